@@ -1,0 +1,43 @@
+# Two commands for a fresh Debian 12 machine:
+#   make test   installs what is missing, builds, and runs every test
+#   make run    installs what is missing, builds, and starts the main program
+BUILD   ?= build
+PREFIX  ?= $(CURDIR)/$(BUILD)/install
+JOBS    ?= $(shell nproc)
+GENERATOR_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+GENERATOR_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+endif
+
+.PHONY: deps configure build test run install bench fuzz clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) $(GENERATOR_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz --timeout 600
+
+install: build
+	cmake --install $(BUILD)
+
+run: install
+	bash scripts/run-main.sh $(PREFIX)
+
+bench: build
+	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+
+# Fuzzers need clang; they get a build folder of their own.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz $(GENERATOR_FLAGS) -DFLEETDESK_FUZZ=ON -DFLEETDESK_BENCH=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	ctest --test-dir $(BUILD)-fuzz --output-on-failure -L fuzz
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-fuzz

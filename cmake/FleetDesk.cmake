@@ -1,0 +1,156 @@
+# Build helpers shared by every folder of the product.
+include(GenerateExportHeader)
+
+# Build layout mirrors the installed one, so that modules found "beside the
+# calling module" at run time are found the same way in the build tree.
+set(FD_LIBDIR ${CMAKE_INSTALL_LIBDIR}/fleetdesk)
+set(FD_DATADIR ${CMAKE_INSTALL_DATADIR}/fleetdesk)
+set(FD_BUILD_LIBDIR ${CMAKE_BINARY_DIR}/lib/fleetdesk)
+set(FD_BUILD_BINDIR ${CMAKE_BINARY_DIR}/bin)
+set(FD_BUILD_DATADIR ${CMAKE_BINARY_DIR}/share/fleetdesk)
+file(MAKE_DIRECTORY ${FD_BUILD_DATADIR})
+set(FD_TEST_ENV_DIR ${CMAKE_BINARY_DIR}/testenv)
+
+# Add every immediate child folder of PARENT that has a CMakeLists.txt.
+function(fd_add_children parent)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# fd_library(NAME [SHARED|STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A shared library with hidden visibility and an export header <NAME>_export.h
+# that defines <NAME>_EXPORT (upper case).  Public headers live in include/.
+function(fd_library name)
+  cmake_parse_arguments(A "STATIC" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(A_STATIC)
+    add_library(${name} STATIC ${A_SOURCES})
+  else()
+    add_library(${name} SHARED ${A_SOURCES})
+  endif()
+  string(TOUPPER ${name} upper)
+  generate_export_header(${name}
+    BASE_NAME ${upper}
+    EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${name}_export.h)
+  if(A_STATIC)
+    target_compile_definitions(${name} PUBLIC ${upper}_STATIC_DEFINE)
+  endif()
+  target_include_directories(${name}
+    PUBLIC
+      $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+      $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/export>)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${FD_BUILD_LIBDIR}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  if(NOT A_STATIC)
+    install(TARGETS ${name} LIBRARY DESTINATION ${FD_LIBDIR})
+  endif()
+endfunction()
+
+# fd_module(NAME SOURCES ... [LIBS ...]): a plug-in loaded at run time (dlopen),
+# placed beside the libraries so that the loaders find it in their own folder.
+function(fd_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${FD_BUILD_LIBDIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${name} LIBRARY DESTINATION ${FD_LIBDIR})
+endfunction()
+
+# fd_program(NAME SOURCES ... [LIBS ...]): an installed program.
+function(fd_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${FD_BUILD_BINDIR}
+    BUILD_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/fleetdesk"
+    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/fleetdesk")
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# fd_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL])
+# A GoogleTest executable; each test case becomes one CTest test.  Tests never
+# touch the user's folders: the data, config and machine-settings folders point
+# into the build tree unless the test sets its own.
+function(fd_test name)
+  if(NOT FLEETDESK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    FD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    FD_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    FD_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    FD_BUILD_LIBDIR="${FD_BUILD_LIBDIR}"
+    FD_BUILD_BINDIR="${FD_BUILD_BINDIR}")
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${FD_BUILD_LIBDIR}")
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "XDG_CONFIG_HOME=${FD_TEST_ENV_DIR}/${name}/config"
+    "XDG_DATA_HOME=${FD_TEST_ENV_DIR}/${name}/data"
+    "XDG_RUNTIME_DIR=${FD_TEST_ENV_DIR}/${name}/run"
+    "FLEETDESK_ETC=${FD_TEST_ENV_DIR}/${name}/etc"
+    "FLEETDESK_LIBDIR=${FD_BUILD_LIBDIR}"
+    "FLEETDESK_SHAREDIR=${FD_BUILD_DATADIR}"
+    "TZ=UTC"
+    ${A_ENV})
+  set(props ENVIRONMENT "${env}")
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  if(A_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()
+
+# fd_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark program under bench/.
+function(fd_bench name)
+  if(NOT FLEETDESK_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH "${FD_BUILD_LIBDIR}")
+endfunction()
+
+# fd_fuzzer(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with
+# FLEETDESK_FUZZ=ON under clang; `make fuzz` runs each for a bounded time.
+function(fd_fuzzer name)
+  if(NOT FLEETDESK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    BUILD_RPATH "${FD_BUILD_LIBDIR}")
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=60 -rss_limit_mb=2048 ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+endfunction()

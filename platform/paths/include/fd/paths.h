@@ -1,0 +1,47 @@
+// The product's folders, following the XDG rules, each overridable by an
+// environment variable so that tests run in a temporary folder:
+//   data      $FLEETDESK_DATA or $XDG_DATA_HOME/fleetdesk (~/.local/share/fleetdesk)
+//   log       $FLEETDESK_LOG  or <data>/log
+//   config    $XDG_CONFIG_HOME/fleetdesk (~/.config/fleetdesk): the user settings hive
+//   machine   $FLEETDESK_ETC or /etc/fleetdesk: the machine settings hive
+//   runtime   $XDG_RUNTIME_DIR/fleetdesk or <temp>/fleetdesk-<uid>: lock files
+//   libdir    $FLEETDESK_LIBDIR or the folder of this library (lib/fleetdesk)
+//   sharedir  $FLEETDESK_SHAREDIR or <libdir>/../../share/fleetdesk
+#pragma once
+
+#include <fd_paths_export.h>
+
+#include <string>
+
+namespace fd::paths {
+
+FD_PATHS_EXPORT std::string data_dir();
+FD_PATHS_EXPORT std::string log_dir();
+FD_PATHS_EXPORT std::string config_dir();
+FD_PATHS_EXPORT std::string machine_dir();
+FD_PATHS_EXPORT std::string runtime_dir();
+FD_PATHS_EXPORT std::string lib_dir();
+FD_PATHS_EXPORT std::string share_dir();
+FD_PATHS_EXPORT std::string temp_dir();
+
+// Creates FOLDER and its parents (mode 0700 for new folders).  True when the
+// folder exists afterwards.
+FD_PATHS_EXPORT bool ensure_dir(const std::string& folder);
+
+// Creates a new, empty file with a unique unpredictable name in FOLDER (the
+// temp folder when empty), mode 0600, and returns its path; empty on failure.
+// PREFIX and SUFFIX frame the random part.
+FD_PATHS_EXPORT std::string make_temp_file(const std::string& folder = {},
+                                           const std::string& prefix = "fd",
+                                           const std::string& suffix = ".tmp");
+
+// Writes CONTENT to PATH atomically: a temporary file in the same folder,
+// fsync, rename over PATH, fsync of the folder.  The old file stays intact
+// when anything fails.  MODE applies to the new file.
+FD_PATHS_EXPORT bool write_file_atomic(const std::string& path, const std::string& content,
+                                       unsigned mode = 0644, std::string* error = nullptr);
+
+// Reads the whole file; false when it cannot be read.
+FD_PATHS_EXPORT bool read_file(const std::string& path, std::string& content);
+
+}  // namespace fd::paths

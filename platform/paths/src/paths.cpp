@@ -1,0 +1,174 @@
+#include "fd/paths.h"
+
+#include "fd/dynlib.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fd::paths {
+namespace fs = std::filesystem;
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : std::string();
+}
+
+std::string home() {
+  std::string h = env("HOME");
+  return h.empty() ? std::string("/tmp") : h;
+}
+
+std::string random_token() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string s;
+  for (int i = 0; i < 12; ++i) s += alphabet[rng() % (sizeof(alphabet) - 1)];
+  return s;
+}
+
+bool fsync_path(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string data_dir() {
+  if (auto v = env("FLEETDESK_DATA"); !v.empty()) return v;
+  if (auto v = env("XDG_DATA_HOME"); !v.empty()) return v + "/fleetdesk";
+  return home() + "/.local/share/fleetdesk";
+}
+
+std::string log_dir() {
+  if (auto v = env("FLEETDESK_LOG"); !v.empty()) return v;
+  return data_dir() + "/log";
+}
+
+std::string config_dir() {
+  if (auto v = env("XDG_CONFIG_HOME"); !v.empty()) return v + "/fleetdesk";
+  return home() + "/.config/fleetdesk";
+}
+
+std::string machine_dir() {
+  if (auto v = env("FLEETDESK_ETC"); !v.empty()) return v;
+  return "/etc/fleetdesk";
+}
+
+std::string temp_dir() {
+  if (auto v = env("TMPDIR"); !v.empty()) return v;
+  return "/tmp";
+}
+
+std::string runtime_dir() {
+  if (auto v = env("XDG_RUNTIME_DIR"); !v.empty()) return v + "/fleetdesk";
+  return temp_dir() + "/fleetdesk-" + std::to_string(::getuid());
+}
+
+std::string lib_dir() {
+  if (auto v = env("FLEETDESK_LIBDIR"); !v.empty()) return v;
+  return fd::dynlib::module_folder(reinterpret_cast<const void*>(&lib_dir));
+}
+
+std::string share_dir() {
+  if (auto v = env("FLEETDESK_SHAREDIR"); !v.empty()) return v;
+  return (fs::path(lib_dir()) / ".." / ".." / "share" / "fleetdesk").lexically_normal().string();
+}
+
+bool ensure_dir(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  fs::path p;
+  for (const auto& part : fs::path(folder)) {
+    p /= part;
+    if (!fs::exists(p, ec)) ::mkdir(p.c_str(), 0700);
+  }
+  return fs::is_directory(folder, ec);
+}
+
+std::string make_temp_file(const std::string& folder, const std::string& prefix,
+                           const std::string& suffix) {
+  std::string dir = folder.empty() ? temp_dir() : folder;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = dir + "/" + prefix + random_token() + suffix;
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+bool write_file_atomic(const std::string& path, const std::string& content, unsigned mode,
+                       std::string* error) {
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+  };
+  fs::path target(path);
+  std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+  std::string tmp = make_temp_file(dir, "." + target.filename().string() + ".", ".new");
+  if (tmp.empty()) return fail("cannot create a temporary file in " + dir);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    ::unlink(tmp.c_str());
+    return fail("cannot open " + tmp);
+  }
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      errno = saved;
+      return fail("cannot write " + tmp);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::fchmod(fd, mode);
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return fail("cannot flush " + tmp);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return fail("cannot replace " + path);
+  }
+  fsync_path(dir, O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+bool read_file(const std::string& path, std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  content = ss.str();
+  return true;
+}
+
+}  // namespace fd::paths
