@@ -1,0 +1,70 @@
+// Helpers for tests that talk to real peers (snmpd, nginx, tinyproxy, device
+// simulators) on loopback: temporary folders, free ports and child processes
+// that are always stopped.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace fd::test {
+
+// A fresh private folder, removed with everything in it on destruction.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "fdtest");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A port on 127.0.0.1 that was free a moment ago (TCP when tcp, else UDP).
+int free_port(bool tcp = true);
+
+// Full path of PROGRAM looked up in PATH, /usr/sbin and /sbin; empty if absent.
+std::string find_program(const std::string& program);
+
+// Writes TEXT to PATH (creating or truncating it); throws on failure.
+void write_text(const std::string& path, const std::string& text);
+std::string read_text(const std::string& path);
+
+// A child process.  Its output goes to LOG (appended) when given.  The
+// destructor stops it (SIGTERM, then SIGKILL after a grace period).
+class Process {
+ public:
+  Process() = default;
+  Process(const std::vector<std::string>& argv, const std::string& log = {},
+          const std::vector<std::string>& extra_env = {});
+  ~Process();
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool running();
+  int pid() const { return pid_; }
+  // Stops the process and returns its exit status (-1 when it was killed).
+  int stop();
+  // Waits for the process to end by itself; returns its exit status, or -2 on time-out.
+  int wait(std::chrono::milliseconds timeout);
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+};
+
+// Polls until a TCP connect to 127.0.0.1:PORT succeeds.
+bool wait_for_tcp(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Polls until PATH exists.
+bool wait_for_file(const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Runs ARGV to completion and returns its exit status; its output is stored in *output.
+int run(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+}  // namespace fd::test
