@@ -1,0 +1,1 @@
+extern "C" __attribute__((visibility("default"))) int pmc_probe_value() { return 7; }
