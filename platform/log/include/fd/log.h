@@ -1,7 +1,7 @@
 // The one log back end of the product.  Every module writes to a log file of
 // its own in the log folder (fd::paths::log_dir()), one record per line:
 //   2026-12-16 19:46:08.123 [tid] LEVEL text
-// Level filter and maximum size come from the log settings (see settings.h);
+// Level filter and maximum size come from the log settings (see fd/log/settings.h);
 // a file over its size rolls over to one kept predecessor ("<name>.1").
 // Writing never fails or blocks the caller on a log file that cannot be written.
 #pragma once

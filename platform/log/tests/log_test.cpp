@@ -1,0 +1,291 @@
+#include "fd/log.h"
+#include "fd/log/settings.h"
+
+#include "BlLogging.h"
+#include "pmcJournal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fd::log::Settings;
+
+namespace {
+
+// Settings a test changes while writers run.
+class TestSource final : public fd::log::SettingsSource {
+ public:
+  explicit TestSource(Settings s) : settings_(s) {}
+  void set(Settings s) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settings_ = s;
+    ++version_;
+  }
+  std::uint64_t version() override { return version_.load(); }
+  Settings read() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return settings_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Settings settings_;
+  std::atomic<std::uint64_t> version_{1};
+};
+
+Settings with(unsigned levels, std::uint64_t max_bytes = 64u << 20) {
+  Settings s;
+  s.levels = levels;
+  s.max_bytes = max_bytes;
+  return s;
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    name_ = std::string(info->name()) + ".log";
+    std::string n = info->name();
+    for (char& c : n) if (c == '/') c = '_';
+    dir_ = fs::path(FD_TEST_BINARY_DIR) / "logs" / n;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ::setenv("FLEETDESK_LOG", dir_.c_str(), 1);
+    fd::log::set_check_interval(std::chrono::milliseconds(0));
+  }
+  fs::path file(const std::string& name) const { return dir_ / name; }
+
+  std::string name_;
+  fs::path dir_;
+};
+
+TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNoRecord) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
+  constexpr int kThreads = 8, kRecords = 2000;
+  const std::string payload(300, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int j = 0; j < kRecords; ++j) fd::log::writef(name_, fd::log::kInfo, "w%d #%d %s", t, j, payload.c_str());
+    });
+  }
+  for (auto& th : threads) th.join();
+
+  const std::regex record(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+\] INFO w(\d+) #(\d+) x{300}$)");
+  std::vector<int> next(kThreads, 0);
+  std::size_t count = 0;
+  for (const auto& line : read_lines(file(name_))) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, record)) << line.substr(0, 120);
+    int t = std::stoi(m[1]), j = std::stoi(m[2]);
+    ASSERT_EQ(j, next[t]) << "records of one thread out of order or lost";
+    ++next[t];
+    ++count;
+  }
+  EXPECT_EQ(count, std::size_t(kThreads * kRecords));
+}
+
+TEST_F(LogTest, LevelTextLetsItsLevelAndMoreSevereThrough) {
+  struct Case {
+    const char* text;
+    std::set<std::string> written;
+  } cases[] = {
+      {"Error", {"ERROR"}},
+      {"Warning", {"ERROR", "WARN"}},
+      {"info", {"ERROR", "WARN", "INFO"}},
+      {"Debug", {"ERROR", "WARN", "INFO", "DEBUG"}},
+      {"TRACE", {"ERROR", "WARN", "INFO", "DEBUG", "TRACE"}},
+  };
+  for (const auto& c : cases) {
+    auto levels = fd::log::levels_from_text(c.text);
+    ASSERT_TRUE(levels) << c.text;
+    std::string name = std::string(c.text) + ".log";
+    fd::log::bind_settings(name, fd::log::fixed_settings(with(*levels)));
+    for (unsigned level : {1u, 2u, 4u, 8u, 16u}) fd::log::writef(name, level, "level %u", level);
+    std::set<std::string> seen;
+    for (const auto& line : read_lines(file(name))) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(\] (\w+) level)")));
+      seen.insert(m[1]);
+    }
+    EXPECT_EQ(seen, c.written) << c.text;
+  }
+  EXPECT_FALSE(fd::log::levels_from_text("Verbose"));
+  EXPECT_FALSE(fd::log::levels_from_text(""));
+}
+
+TEST_F(LogTest, ZeroSizeKeepsNoLog) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31, 0)));
+  EXPECT_FALSE(fd::log::enabled(name_, fd::log::kError));
+  fd::log::write(name_, fd::log::kError, "dropped");
+  EXPECT_FALSE(fs::exists(file(name_)));
+}
+
+TEST_F(LogTest, FullFileRollsOverToOneKeptPredecessor) {
+  constexpr std::uint64_t kMax = 4096;
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31, kMax)));
+  for (int i = 0; i < 300; ++i) fd::log::writef(name_, fd::log::kInfo, "record %04d %s", i, std::string(60, 'r').c_str());
+
+  EXPECT_LE(fs::file_size(file(name_)), kMax);
+  EXPECT_LE(fs::file_size(file(name_ + ".1")), kMax);
+  EXPECT_FALSE(fs::exists(file(name_ + ".2")));
+  auto number = [](const std::string& line) { return std::stoi(line.substr(line.find("record ") + 7, 4)); };
+  auto current = read_lines(file(name_));
+  auto previous = read_lines(file(name_ + ".1"));
+  ASSERT_FALSE(current.empty());
+  ASSERT_FALSE(previous.empty());
+  EXPECT_EQ(number(current.back()), 299);
+  EXPECT_EQ(number(current.front()), number(previous.back()) + 1) << "a record was lost at the roll-over";
+}
+
+TEST_F(LogTest, RunningWriterFollowsChangedSettings) {
+  fd::log::set_check_interval(std::chrono::milliseconds(50));
+  auto source = std::make_shared<TestSource>(with(31));
+  fd::log::bind_settings(name_, source);
+  fd::log::write(name_, fd::log::kDebug, "first");
+  source->set(with(1 | 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  fd::log::write(name_, fd::log::kDebug, "second");
+  fd::log::write(name_, fd::log::kError, "third");
+  source->set(with(31, 1));  // one byte: every record rolls the file over
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  fd::log::write(name_, fd::log::kDebug, "fourth");
+
+  auto lines = read_lines(file(name_));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("DEBUG fourth"), std::string::npos);
+  std::string previous = read_all(file(name_ + ".1"));
+  EXPECT_NE(previous.find("ERROR third"), std::string::npos);
+  EXPECT_EQ(previous.find("second"), std::string::npos);
+}
+
+TEST_F(LogTest, UnwritableLogNeitherFailsNorBlocks) {
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& dir, const std::string& name);
+  } cases[] = {
+      {"fifo in place of the file",
+       [](const fs::path& dir, const std::string& name) { ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0); }},
+      {"log folder is a file",
+       [](const fs::path& dir, const std::string&) {
+         std::ofstream(dir / "folder") << "x";
+         ::setenv("FLEETDESK_LOG", (dir / "folder" / "log").c_str(), 1);
+       }},
+      {"symlink in place of the file",
+       [](const fs::path& dir, const std::string& name) { fs::create_symlink(dir / "target", dir / name); }},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    fs::path dir = dir_ / std::to_string(i);
+    fs::create_directories(dir);
+    ::setenv("FLEETDESK_LOG", dir.c_str(), 1);
+    std::string name = "case" + std::to_string(i++) + ".log";
+    c.prepare(dir, name);
+    fd::log::bind_settings(name, fd::log::fixed_settings(with(31)));
+    auto done = std::async(std::launch::async, [&] {
+      for (int j = 0; j < 50; ++j) fd::log::write(name, fd::log::kError, "lost");
+    });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "target")) << c.what;
+  }
+}
+
+TEST_F(LogTest, RecordStaysOneLine) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
+  fd::log::write(name_, fd::log::kInfo, "two\nlines\r\x01\n");
+  auto lines = read_lines(file(name_));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("INFO two\\nlines\\r\\x01"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].back(), '1');
+}
+
+TEST_F(LogTest, LoggedRequestHoldsNoPassword) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
+  const std::string password = "Pa55@Zq/x";
+  fd::log::writef(name_, fd::log::kTrace, "PUT %s user=admin password=%s",
+                  fd::log::mask_url("https://admin:" + password + "@127.0.0.1:8443/ws?x=1").c_str(),
+                  fd::log::mask(password).c_str());
+  std::string text = read_all(file(name_));
+  EXPECT_NE(text.find("user=admin password="), std::string::npos);
+  EXPECT_EQ(text.find("Pa55"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Zq"), std::string::npos) << text;
+}
+
+TEST(MaskTest, UrlKeepsEverythingButThePassword) {
+  struct Case {
+    const char* url;
+    const char* masked;
+  } cases[] = {
+      {"ftp://u:pw@h/p", "ftp://u:***@h/p"},
+      {"http://u:p@ss@h:80/", "http://u:***@h:80/"},
+      {"ftp://u:p/w@h/p", "ftp://u:***@h/p"},
+      {"http://u@h/", "http://u@h/"},
+      {"http://h:8080/a?mail=a@b", "http://h:8080/a?mail=a@b"},
+      {"http://h:8080/users/@me", "http://h:8080/users/@me"},
+      {"http://[::1]:80/x", "http://[::1]:80/x"},
+      {"no url:pw@h", "no url:pw@h"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fd::log::mask_url(c.url), c.masked) << c.url;
+  EXPECT_EQ(fd::log::mask(""), "");
+  EXPECT_EQ(fd::log::mask("x"), fd::log::mask("a much longer secret"));
+}
+
+TEST_F(LogTest, SessionsAndJournalWriteTheirFiles) {
+  BlLogging early;
+  early.LogWrite(1, "before start");  // not started: nothing
+
+  BlLogMgr::GetInstance().Init(HKEY_CURRENT_USER, "Software\\Test\\Logging", name_.c_str());
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(1 | 2 | 4)));
+  {
+    BlLogging session;
+    session.LogStart("Ravelin");
+    session.LogWrite(4, "CMain::Init : %s", "ready");
+    session.LogWrite(16, "trace filtered");
+    session.LogStop();
+    session.LogWrite(1, "after stop");
+  }
+  auto lines = read_lines(file(name_));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("INFO CMain::Init : ready"), std::string::npos);
+  EXPECT_EQ(BlLogMgr::GetInstance().file_name(), name_);
+
+  fd::log::bind_settings("pm_vxmi.log", fd::log::fixed_settings(with(31)));
+  EXPECT_EQ(pmc_log_write("vxmi", NPmcJournal::LOG_TRACE, "[%s] end, time = %d msec", "GetJob", 12), 0);
+  auto journal = read_lines(file("pm_vxmi.log"));
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_NE(journal[0].find("TRACE [GetJob] end, time = 12 msec"), std::string::npos);
+}
+
+TEST_F(LogTest, FileNameCannotLeaveTheLogFolder) {
+  fd::log::bind_settings("../escape.log", fd::log::fixed_settings(with(31)));
+  fd::log::write("../escape.log", fd::log::kError, "x");
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.log"));
+  EXPECT_TRUE(fs::exists(file("_._escape.log")));
+}
+
+}  // namespace
