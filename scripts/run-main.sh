@@ -3,6 +3,10 @@
 # display it runs under a virtual X server.
 set -euo pipefail
 prefix=$1
+# A private installation keeps its machine settings hive under its own prefix.
+if [ -z "${FLEETDESK_ETC:-}" ] && [ -d "$prefix/etc/fleetdesk" ]; then
+  export FLEETDESK_ETC="$prefix/etc/fleetdesk"
+fi
 for prog in tleframe tleditor rvlogtool; do
   if [ -x "$prefix/bin/$prog" ]; then
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

@@ -1,0 +1,246 @@
+#include "fd/registry.h"
+
+#include "fd/paths.h"
+#include "fd/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fd::registry::Hive;
+using fd::registry::Key;
+using fd::registry::Type;
+
+// Each test gets hives of its own.
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("FLEETDESK_ETC", (dir.path() + "/etc").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+  }
+  // Makes the next read parse the file again, as another process would.
+  static void touch(Hive hive) {
+    timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, fd::registry::hive_file(hive).c_str(), now, 0);
+  }
+  fd::test::TempDir dir;
+};
+
+TEST_F(Registry, TypedValuesSurviveTheFile) {
+  Key key;
+  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, "Software\\Vendor\\Product")) << fd::registry::last_error();
+  const std::string odd = std::string(" a<b>&\"c'\r\n\t\x01 \xff\xfe end ") + '\0' + "tail";
+  const std::vector<std::string> multi = {"one", "", "two\nlines", "\x80 bad utf-8", "\xe6\x97\xa5\xe6\x9c\xac"};
+  const std::vector<std::uint8_t> blob = {0, 1, 0xff, 0x7f, 0};
+  ASSERT_TRUE(key.set_dword("Count", 0xFFFFFFFFu));
+  ASSERT_TRUE(key.set_qword("Big", 0xFFFFFFFFFFFFFFFFull));
+  ASSERT_TRUE(key.set_string("Odd", odd));
+  ASSERT_TRUE(key.set_string("", "default value"));
+  ASSERT_TRUE(key.set_string("we\tird\nname", "x"));
+  ASSERT_TRUE(key.set_multi_string("List", multi));
+  ASSERT_TRUE(key.set_multi_string("Empty", {}));
+  ASSERT_TRUE(key.set_binary("Blob", blob));
+  touch(HKEY_LOCAL_MACHINE);
+
+  Key again;
+  ASSERT_TRUE(again.open(HKEY_LOCAL_MACHINE, "software\\VENDOR\\product"));  // any letter case
+  std::uint32_t d = 0;
+  std::uint64_t q = 0;
+  std::string s;
+  std::vector<std::string> m{"stale"};
+  std::vector<std::uint8_t> b;
+  EXPECT_TRUE(again.get_dword("count", d));
+  EXPECT_EQ(d, 0xFFFFFFFFu);
+  EXPECT_TRUE(again.get_qword("Big", q));
+  EXPECT_EQ(q, 0xFFFFFFFFFFFFFFFFull);
+  EXPECT_TRUE(again.get_string("Odd", s));
+  EXPECT_EQ(s, odd);
+  EXPECT_TRUE(again.get_string("", s));
+  EXPECT_EQ(s, "default value");
+  EXPECT_TRUE(again.get_string("we\tird\nname", s));
+  EXPECT_TRUE(again.get_multi_string("List", m));
+  EXPECT_EQ(m, multi);
+  EXPECT_TRUE(again.get_multi_string("Empty", m));
+  EXPECT_TRUE(m.empty());
+  EXPECT_TRUE(again.get_binary("Blob", b));
+  EXPECT_EQ(b, blob);
+
+  // Absent values and type mismatches fail and leave the output alone.
+  d = 7;
+  EXPECT_FALSE(again.get_dword("Odd", d));
+  EXPECT_FALSE(again.get_dword("Missing", d));
+  EXPECT_EQ(d, 7u);
+  EXPECT_EQ(again.get_type("Blob"), Type::Binary);
+  EXPECT_EQ(again.get_type("Missing"), Type::None);
+
+  // The file is well-formed XML that other tools can read.
+  std::string xmllint = fd::test::find_program("xmllint");
+  if (!xmllint.empty()) {
+    EXPECT_EQ(fd::test::run({xmllint, "--noout", fd::registry::hive_file(HKEY_LOCAL_MACHINE)}), 0);
+  }
+}
+
+TEST_F(Registry, KeysCreateEnumerateDelete) {
+  Key root;
+  EXPECT_FALSE(root.open(HKEY_CURRENT_USER, "Software\\Absent"));
+  EXPECT_FALSE(root.is_open());
+  EXPECT_FALSE(root.set_dword("x", 1));  // a closed key refuses writes
+
+  ASSERT_TRUE(root.create(HKEY_CURRENT_USER, "\\Software\\\\App\\"));
+  EXPECT_EQ(root.path(), "Software\\App");
+  Key sub;
+  ASSERT_TRUE(root.create_subkey("Zeta\\Deep", sub));
+  ASSERT_TRUE(sub.set_dword("v", 1));
+  ASSERT_TRUE(root.create_subkey("alpha", sub));
+  ASSERT_TRUE(root.set_string("b", "1"));
+  ASSERT_TRUE(root.set_dword("A", 2));
+  ASSERT_TRUE(root.set_dword("a", 3));  // the same value, another case
+  EXPECT_EQ(root.subkeys(), (std::vector<std::string>{"alpha", "Zeta"}));
+  auto values = root.values();
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].name, "A");
+  EXPECT_EQ(values[0].type, Type::Dword);
+  EXPECT_EQ(values[1].name, "b");
+
+  EXPECT_TRUE(root.delete_value("B"));
+  EXPECT_FALSE(root.delete_value("b"));
+  EXPECT_TRUE(root.delete_subkey("zeta"));  // with everything below it
+  EXPECT_FALSE(sub.open(HKEY_CURRENT_USER, "Software\\App\\Zeta\\Deep"));
+  EXPECT_FALSE(root.delete_subkey("zeta"));
+
+  // A key deleted behind a handle's back refuses writes instead of reappearing.
+  Key gone;
+  ASSERT_TRUE(root.open_subkey("alpha", gone));
+  ASSERT_TRUE(fd::registry::delete_key(HKEY_CURRENT_USER, "Software\\App\\Alpha"));
+  EXPECT_FALSE(gone.exists());
+  EXPECT_FALSE(gone.set_dword("x", 1));
+  EXPECT_FALSE(fd::registry::delete_key(HKEY_CURRENT_USER, ""));
+
+  // The two hives are separate files in their own folders.
+  EXPECT_FALSE(root.open(HKEY_LOCAL_MACHINE, "Software\\App"));
+  EXPECT_EQ(fd::registry::hive_file(HKEY_CURRENT_USER), dir.path() + "/config/fleetdesk/registry.xml");
+  EXPECT_EQ(fd::registry::hive_file(HKEY_LOCAL_MACHINE), dir.path() + "/etc/registry.xml");
+  EXPECT_TRUE(fs::exists(fd::registry::hive_file(HKEY_CURRENT_USER)));
+  EXPECT_EQ(fs::status(fd::registry::hive_file(HKEY_CURRENT_USER)).permissions() & fs::perms::others_read,
+            fs::perms::none);
+}
+
+TEST_F(Registry, WritesOfSeveralProcessesAreAllKept) {
+  Key key;
+  ASSERT_TRUE(key.create(HKEY_CURRENT_USER, "Software\\Shared"));
+  const int kProcesses = 4, kWrites = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Key k;
+      bool ok = k.open(HKEY_CURRENT_USER, "Software\\Shared");
+      for (int i = 0; ok && i < kWrites; ++i) {
+        ok = k.set_dword("p" + std::to_string(p) + "_" + std::to_string(i), i);
+        Key own;  // and a key of its own, created next to the others'
+        if (ok && i == 0) ok = own.create(HKEY_CURRENT_USER, "Software\\Shared\\K" + std::to_string(p));
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_TRUE(key.open(HKEY_CURRENT_USER, "Software\\Shared"));
+  EXPECT_EQ(key.values().size(), std::size_t(kProcesses * kWrites));
+  EXPECT_EQ(key.subkeys().size(), std::size_t(kProcesses));
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int i = 0; i < kWrites; ++i) {
+      std::uint32_t v = 999;
+      EXPECT_TRUE(key.get_dword("p" + std::to_string(p) + "_" + std::to_string(i), v));
+      EXPECT_EQ(v, std::uint32_t(i));
+    }
+  }
+}
+
+TEST_F(Registry, KilledWriterLeavesTheLastWholeHive) {
+  Key key;
+  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, "Software\\Crash"));
+  ASSERT_TRUE(key.set_string("Padding", std::string(200000, 'x')));  // long writes
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Key k;
+    k.open(HKEY_LOCAL_MACHINE, "Software\\Crash");
+    for (std::uint32_t i = 0;; ++i) k.set_dword("v" + std::to_string(i), i);
+  }
+  // Let it write a while, then kill it wherever it is.
+  std::uint32_t seen = 0;
+  for (int tries = 0; tries < 2000 && !key.get_dword("v20", seen); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+
+  ASSERT_TRUE(key.open(HKEY_LOCAL_MACHINE, "Software\\Crash")) << fd::registry::last_error();
+  std::string padding;
+  EXPECT_TRUE(key.get_string("Padding", padding));
+  EXPECT_EQ(padding.size(), 200000u);
+  std::size_t count = key.values().size() - 1;
+  EXPECT_GE(count, 21u);
+  for (std::uint32_t i = 0; i < count; ++i) {  // every write before the kill is there
+    std::uint32_t v = 0;
+    EXPECT_TRUE(key.get_dword("v" + std::to_string(i), v)) << i;
+  }
+  for (const auto& e : fs::directory_iterator(dir.path() + "/etc")) {
+    EXPECT_EQ(e.path().filename().string().find(".corrupt"), std::string::npos) << e.path();
+  }
+  // A later writer goes on from there.
+  EXPECT_TRUE(key.set_dword("after", 1));
+}
+
+TEST_F(Registry, CorruptHiveIsReportedAndKeptAside) {
+  const char* cases[] = {
+      "not xml at all",
+      "<hive><value name=\"x\" type=\"dword\">12a</value></hive>",
+      "<hive><value name=\"x\" type=\"dword\">4294967296</value></hive>",
+      "<hive><value type=\"string\">nameless</value></hive>",
+      "<other/>",
+      "<?xml version=\"1.0\"?><!DOCTYPE hive [<!ENTITY e \"x\">]><hive/>",
+      "<hive><key name=\"a\"><value name=\"b\" type=\"string\">x</value></key>",  // cut short
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    std::string file = fd::registry::hive_file(HKEY_CURRENT_USER);
+    fs::remove_all(dir.path() + "/config");
+    ASSERT_TRUE(fd::paths::ensure_dir(dir.path() + "/config/fleetdesk"));
+    fd::test::write_text(file, text);
+
+    Key key;
+    ASSERT_TRUE(key.create(HKEY_CURRENT_USER, "fresh"));  // a fresh hive takes its place
+    EXPECT_NE(fd::registry::last_error().find("corrupt"), std::string::npos);
+    EXPECT_FALSE(key.open(HKEY_CURRENT_USER, "a"));
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir.path() + "/config/fleetdesk"))
+      if (e.path().filename().string().rfind("registry.xml.corrupt-", 0) == 0)
+        kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fd::test::read_text(kept[0]), text);  // kept whole for inspection
+    EXPECT_TRUE(key.create(HKEY_CURRENT_USER, "a"));
+    EXPECT_TRUE(key.set_dword("ok", 1));
+  }
+}
+
+}  // namespace
