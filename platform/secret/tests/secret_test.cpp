@@ -1,0 +1,98 @@
+#include "fd/secret.h"
+
+#include "fd/registry.h"
+#include "fd/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Secret : public ::testing::Test {
+ protected:
+  void SetUp() override { use_config(dir.path() + "/config"); }
+  static void use_config(const std::string& folder) {
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  fd::test::TempDir dir;
+};
+
+bool is_base64(const std::string& s) {
+  return !s.empty() && s.size() % 4 == 0 &&
+         s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") ==
+             std::string::npos;
+}
+
+TEST_F(Secret, RoundTripInBase64UnderAPrivateKey) {
+  const std::string secrets[] = {"", "p", "community-kestra", std::string("bin\0ary\xff", 8),
+                                 std::string(5000, 'z')};
+  for (const auto& s : secrets) {
+    std::string text, again, plain;
+    ASSERT_TRUE(fd::secret::protect(s, text));
+    ASSERT_TRUE(fd::secret::protect(s, again));
+    EXPECT_TRUE(is_base64(text)) << text;
+    EXPECT_NE(text, again);  // a fresh nonce each time
+    if (s.size() > 2) {
+      EXPECT_EQ(text.find(s), std::string::npos);
+    }
+    ASSERT_TRUE(fd::secret::unprotect(text, plain));
+    EXPECT_EQ(plain, s);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(fd::secret::key_file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(fd::secret::key_file(), dir.path() + "/config/fleetdesk/secret.key");
+}
+
+TEST_F(Secret, AlteredOrForeignTextsFail) {
+  std::string text, plain = "unchanged";
+  ASSERT_TRUE(fd::secret::protect("password", text));
+  std::string flipped = text;
+  flipped[text.size() / 2] = flipped[text.size() / 2] == 'A' ? 'B' : 'A';
+  for (const std::string& bad : {flipped, text.substr(0, text.size() - 4), std::string("!!!!"),
+                                 std::string(), std::string("AAAA")}) {
+    EXPECT_FALSE(fd::secret::unprotect(bad, plain)) << bad;
+  }
+  EXPECT_EQ(plain, "unchanged");
+
+  use_config(dir.path() + "/other");  // another installation, another key
+  EXPECT_FALSE(fd::secret::unprotect(text, plain));
+  use_config(dir.path() + "/config");
+  EXPECT_TRUE(fd::secret::unprotect(text, plain));
+}
+
+TEST_F(Secret, NeverInClearOnDiskAndReadableAfterRestart) {
+  const std::string secret = "Sup3r-Secret-Community";
+  ::setenv("FLEETDESK_ETC", (dir.path() + "/etc").c_str(), 1);
+  std::string text;
+  ASSERT_TRUE(fd::secret::protect(secret, text));
+  fd::registry::Key key;
+  ASSERT_TRUE(key.create(HKEY_CURRENT_USER, "Software\\Test"));
+  ASSERT_TRUE(key.set_string("Community", text));
+
+  // A new process with only the files to go by gets the secret back.
+  std::string out;
+  EXPECT_EQ(fd::test::run({SECRET_PROBE, "Software\\Test", "Community"}, &out), 0);
+  EXPECT_EQ(out, secret);
+
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str().find(secret), std::string::npos) << e.path();
+  }
+  EXPECT_GE(files, 2);  // at least the hive and the key
+}
+
+}  // namespace
