@@ -2,6 +2,7 @@
 #include "fd/log/settings.h"
 
 #include "BlLogging.h"
+#include "fd/registry.h"
 #include "pmcJournal.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,8 @@ class LogTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     ::setenv("FLEETDESK_LOG", dir_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("FLEETDESK_ETC", (dir_ / "etc").c_str(), 1);
     fd::log::set_check_interval(std::chrono::milliseconds(0));
   }
   fs::path file(const std::string& name) const { return dir_ / name; }
@@ -286,6 +289,24 @@ TEST_F(LogTest, FileNameCannotLeaveTheLogFolder) {
   fd::log::write("../escape.log", fd::log::kError, "x");
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape.log"));
   EXPECT_TRUE(fs::exists(file("_._escape.log")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogTest, JournalCategoryLevelOverridesTheLevelOfAll) {
+  fd::registry::Key levels;
+  ASSERT_TRUE(levels.create(HKEY_CURRENT_USER, fd::log::default_settings_key() + "\\LogLevel"));
+  ASSERT_TRUE(levels.set_string("All", "Error"));
+  ASSERT_TRUE(levels.set_string("MGMT", "Trace"));  // value names ignore letter case
+  EXPECT_EQ(pmc_log_write("mgmt", NPmcJournal::LOG_TRACE, "[%s] begin", "AddJob"), 0);
+  EXPECT_EQ(pmc_log_write("snmp", NPmcJournal::LOG_TRACE, "[%s] begin", "Walk"), 0);
+  EXPECT_EQ(pmc_log_write("snmp", NPmcJournal::LOG_ERROR, "timeout"), 0);
+  EXPECT_NE(read_all(file("pm_mgmt.log")).find("TRACE [AddJob] begin"), std::string::npos);
+  std::string other = read_all(file("pm_snmp.log"));
+  EXPECT_EQ(other.find("Walk"), std::string::npos);
+  EXPECT_NE(other.find("ERROR timeout"), std::string::npos);
 }
 
 }  // namespace
