@@ -99,27 +99,54 @@ class TLDEVADAPTER_EXPORT TLADevicePlugin {
 
 extern "C" {
 
+// Reads the model map and loads the plug-ins: for DEVICE (a sysObjectID) the
+// one model that matches it, selected and merged; without a device (null or
+// empty) every model is listed and only pool-service models are loaded.
+// TLA_OK, TLA_FAILED (map unreadable, no model) or TLA_PLUGIN_FAILED.
 TLDEVADAPTER_EXPORT int TLA_Init(const char* device);
+// Releases everything TLA_Init built.
 TLDEVADAPTER_EXPORT void TLA_Term();
 TLDEVADAPTER_EXPORT int TLA_GetDeviceCount();
+// Fills INFO for model INDEX, or only its version (the lowest of all models)
+// for -1.  TLA_INVALID_ARGUMENT for any other index; TLA_NO_MEMORY leaves
+// nothing allocated.
 TLDEVADAPTER_EXPORT int TLA_GetDeviceInfo(int index, TLADeviceInfo* info);
 TLDEVADAPTER_EXPORT void TLA_FreeDeviceInfo(TLADeviceInfo* info);
+// Index of the model with exactly OID, else (FIGURES > 0) of the model with
+// the highest version whose sysObjectID agrees over FIGURES components; -1.
 TLDEVADAPTER_EXPORT int TLA_FindDevice(const char* oid, int figures);
+// Sets the selected flag of model INDEX (-1: every model).  A model whose
+// plug-in is not loaded stays unselected and the answer is
+// TLA_INVALID_ARGUMENT, as for an index outside the list.
 TLDEVADAPTER_EXPORT int TLA_SelectDevice(int index, int value);
+// 1 when every selected model supports document VERSION.
 TLDEVADAPTER_EXPORT int TLA_IsSupportedVersion(const char* version);
+// The first model's version when ARGUMENT is a device text, else the lowest
+// version of the selected models; null when there is none.
 TLDEVADAPTER_EXPORT const char* TLA_GetSupportedVersion(const char* argument);
+// The services every selected model offers (0 with none selected).
 TLDEVADAPTER_EXPORT int TLA_GetSupportedService(std::intptr_t argument);
+// Whether every selected model allows operation OP on an item of KIND.
 TLDEVADAPTER_EXPORT int TLA_IsAvailableAct4SelfItem(int kind, TLE_item_t parent, int op,
                                                     const char* device);
+// Whether every selected model allows an item of kind OTHER after KIND.
 TLDEVADAPTER_EXPORT int TLA_IsAvailableAct4NextItem(TLE_item_t first, int kind,
                                                     TLE_item_t other, int op,
                                                     const char* device);
+// Whether the selected models support an editor function (all of them, or
+// any one when the request carries TLA_ANY_MODEL).
 TLDEVADAPTER_EXPORT int TLA_IsSupportedFunc(int request, std::intptr_t argument);
+// True for the sysObjectID shared by the first generation of devices.
 TLDEVADAPTER_EXPORT bool IsDMPQCommonDevice(const char* oid);
 
+// Rebuilds the merged tables for the current selection: TLA_OK, or
+// TLA_NO_MEMORY with the previous selection and tables in force again.
 TLDEVADAPTER_EXPORT int TLA_Update();
+// Saves the current selection with its tables (also before any update).
 TLDEVADAPTER_EXPORT void TLA_GetStatus(TLAStatus* out);
+// Returns to a saved selection and its tables.
 TLDEVADAPTER_EXPORT void TLA_SetStatus(TLAStatus* in);
+// Releases a saved selection and clears the handle.
 TLDEVADAPTER_EXPORT void TLA_FreeStatus(TLAStatus* status);
 
 // The merged tables of the selected models: NAME points to the first row and
