@@ -7,43 +7,32 @@
 #include "TLOIDTable.h"
 
 #include <TLCore/TLCore.h>
-#include <fd/dynlib.h>
+#include <fd/resource.h>
 
 #include <cstring>
 
 namespace TLCore {
 namespace {
 
-using LoadStringFn = int (*)(unsigned id, char* buffer, int size);
-
-struct ResourceModule {
-  fd::dynlib::Handle handle = nullptr;
-  LoadStringFn loadString = nullptr;
-};
-
-ResourceModule& Resources() {
-  static ResourceModule module;
+// The display-string module, null when it could not be loaded.
+fd::resource::Handle& Resources() {
+  static fd::resource::Handle module = nullptr;
   return module;
 }
 
 void Attach() {
-  ResourceModule& rc = Resources();
-  std::string folder = fd::dynlib::module_folder(reinterpret_cast<const void*>(&Attach));
-  rc.handle = fd::dynlib::open_in(folder, "TLCoreRc.dll");
-  TL_ASSERT(rc.handle != nullptr);
-  if (rc.handle) {
-    rc.loadString = fd::dynlib::function<LoadStringFn>(rc.handle, "fd_resource_load_string");
-  }
+  fd::resource::Handle& rc = Resources();
+  rc = fd::resource::load_beside(reinterpret_cast<const void*>(&Attach), "TLCoreRc.dll");
+  TL_ASSERT(rc != nullptr);
   // After the module: the table takes its display texts from it.
   TLOIDTable::Instance().Build();
 }
 
 void Detach() {
-  ResourceModule& rc = Resources();
-  if (rc.handle) {
-    fd::dynlib::close(rc.handle);
-    rc.handle = nullptr;
-    rc.loadString = nullptr;
+  fd::resource::Handle& rc = Resources();
+  if (rc) {
+    fd::resource::free(rc);
+    rc = nullptr;
   }
   ResetDocument();
   TLCoreDebug::CloseLogFile();
@@ -63,15 +52,15 @@ LibraryEntry g_libraryEntry;
 
 const char* LoadDisplayText(int id) {
   static char buffer[256];
-  const ResourceModule& rc = Resources();
-  if (!rc.loadString || id < 0 ||
-      rc.loadString(static_cast<unsigned>(id), buffer, sizeof buffer) <= 0) {
+  fd::resource::Handle rc = Resources();
+  if (!rc || id < 0 ||
+      fd::resource::load_string(rc, static_cast<unsigned>(id), buffer, sizeof buffer) <= 0) {
     std::strcpy(buffer, "?????");
   }
   return buffer;
 }
 
-bool IsDisplayTextModuleLoaded() { return Resources().loadString != nullptr; }
+bool IsDisplayTextModuleLoaded() { return Resources() != nullptr; }
 
 // Special members of the interface classes: nothing to copy.
 #define TLCORE_DEFINE_INTERFACE(Class)                        \

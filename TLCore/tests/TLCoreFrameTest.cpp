@@ -54,7 +54,7 @@ TEST(Frame, DisplayTextsComeFromTheResourceModule) {
 TEST(Frame, MissingResourceModuleReadsAsQuestionMarks) {
   namespace fs = std::filesystem;
   std::string folder = tltest::TempFolder();
-  for (const char* name : {"libtlxmlapi.so", "libfd_dynlib.so"}) {
+  for (const char* name : {"libtlxmlapi.so", "libfd_dynlib.so", "libfd_resource.so"}) {
     fs::copy_file(fs::path(FD_BUILD_LIBDIR) / name, fs::path(folder) / name);
   }
   void* library = dlmopen(LM_ID_NEWLM, (folder + "/libtlxmlapi.so").c_str(), RTLD_NOW);
