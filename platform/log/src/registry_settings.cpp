@@ -55,6 +55,8 @@ class RegistrySource final : public SettingsSource {
 }  // namespace
 
 std::shared_ptr<SettingsSource> registry_settings(HKEY root, const std::string& key, const std::string& category) {
+  // No key (the product's identity file is missing): the defaults.
+  if (key.empty()) return fixed_settings(Settings{});
   return std::make_shared<RegistrySource>(root, key, category);
 }
 

@@ -1,14 +1,12 @@
 // Settings sources and the level texts the log settings tool writes.
 #include "fd/log/settings.h"
 
+#include "OemKit.h"
+
 #include <cctype>
 
 namespace fd::log {
 namespace {
-
-// The product's registry key.  Held here alone until the product identity
-// layer provides it; everything else asks default_settings_key().
-constexpr char kProductRegKey[] = "Software\\Welby\\Ravelin";
 
 class FixedSource final : public SettingsSource {
  public:
@@ -35,7 +33,11 @@ std::shared_ptr<SettingsSource> fixed_settings(Settings settings) {
   return std::make_shared<FixedSource>(settings);
 }
 
-std::string default_settings_key() { return std::string(kProductRegKey) + "\\Logging"; }
+std::string default_settings_key() {
+  const char* text = NOemKit::GetOemInfoString("ProductRegKey");
+  std::string product = text ? text : "";
+  return product.empty() ? std::string() : product + "\\Logging";
+}
 
 std::optional<unsigned> levels_from_text(std::string_view text) {
   static constexpr struct {

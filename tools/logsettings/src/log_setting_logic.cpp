@@ -77,7 +77,7 @@ void LogSettingLogic::load(const std::string& program_folder) {
   log_key_ = key ? *key + kLoggingKey : fd::log::default_settings_key();
 
   size_ = registry_.get_dword(HKEY_CURRENT_USER, log_key_, kSizeValue).value_or(kDefaultSize);
-  auto level = registry_.get_string(HKEY_CURRENT_USER, log_key_ + "\\" + kLevelKey, kLevelValue);
+  auto level = registry_.get_string(HKEY_CURRENT_USER, level_key(), kLevelValue);
   stored_level_ = level && level->size() < kLevelCapacity ? *level : std::string(kDefaultLevel);
 
   selected_ = -1;
@@ -88,6 +88,10 @@ void LogSettingLogic::load(const std::string& program_folder) {
       break;
     }
   }
+}
+
+std::string LogSettingLogic::level_key() const {
+  return log_key_.empty() ? std::string(kLevelKey) : log_key_ + "\\" + kLevelKey;
 }
 
 std::optional<std::uint32_t> LogSettingLogic::parse_size(const std::string& text) {
@@ -115,7 +119,7 @@ LogSettingLogic::Result LogSettingLogic::save(const std::string& size_text, int 
   std::string level = selected >= 0 && selected < static_cast<int>(items.size())
                           ? items[static_cast<std::size_t>(selected)]
                           : stored_level_;
-  std::string level_key = log_key_ + "\\" + kLevelKey;
+  std::string level_key = this->level_key();
   // Each step stops at the first failure; what was written stays written.
   if (!registry_.create(HKEY_CURRENT_USER, log_key_) ||
       !registry_.set_dword(HKEY_CURRENT_USER, log_key_, kSizeValue, *size) ||

@@ -50,6 +50,7 @@ class LogSettingLogic {
   void load(const std::string& program_folder);
 
   const std::string& log_key() const { return log_key_; }
+  std::string level_key() const;
   std::uint32_t size() const { return size_; }
   std::string size_text() const { return std::to_string(size_); }
   // Index into levels(), -1 when the stored level matches no item.

@@ -160,6 +160,7 @@ TEST_F(LogicTest, WithoutInstallationTheProductLogKeyIsUsed) {
   HiveRegistry registry;
   LogSettingLogic logic(registry);
   logic.load("/nowhere");
+  EXPECT_FALSE(fd::log::default_settings_key().empty());
   EXPECT_EQ(logic.log_key(), fd::log::default_settings_key());
 }
 

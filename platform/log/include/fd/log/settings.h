@@ -45,13 +45,15 @@ class FD_LOG_EXPORT SettingsSource {
 // A source whose settings never change.
 FD_LOG_EXPORT std::shared_ptr<SettingsSource> fixed_settings(Settings settings);
 
-// The settings stored below ROOT\KEY in the form above.  CATEGORY names the
-// per-category level value that overrides "All" (none when empty).
+// The settings stored below ROOT\KEY in the form above (the defaults when
+// KEY is empty).  CATEGORY names the per-category level value that
+// overrides "All" (none when empty).
 FD_LOG_EXPORT std::shared_ptr<SettingsSource> registry_settings(HKEY root, const std::string& key,
                                                                 const std::string& category = {});
 
 // The key every log file uses unless bound otherwise: the product key
-// followed by "\Logging" in the user hive.
+// followed by "\Logging" in the user hive (empty when the product's
+// identity is unknown; the files then keep the defaults).
 FD_LOG_EXPORT std::string default_settings_key();
 
 // "Error" .. "Trace" (any letter case) to the mask of levels written.
