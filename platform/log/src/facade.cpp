@@ -51,16 +51,16 @@ void BlLogging::LogStop() { started_ = false; }
 
 void BlLogging::LogWrite(unsigned long level, const char* format, ...) {
   if (!started_) return;
+  va_list args;
+  va_start(args, format);
   try {
     fd::log::detail::Sink* sink = fd::log::detail::sink_for(file_);
-    if (!sink->enabled(static_cast<unsigned>(level))) return;
-    va_list args;
-    va_start(args, format);
-    fd::log::detail::vwrite_record(*sink, static_cast<unsigned>(level), format, args);
-    va_end(args);
+    if (sink->enabled(static_cast<unsigned>(level)))
+      fd::log::detail::vwrite_record(*sink, static_cast<unsigned>(level), format, args);
   } catch (...) {
     // Logging never fails its caller.
   }
+  va_end(args);
 }
 
 BlLogMgr& BlLogMgr::GetInstance() {
@@ -104,7 +104,10 @@ long pmc_log_write(const char* category, NPmcJournal::ELogLevel level, const cha
     if (!sink->enabled(static_cast<unsigned>(level))) return 0;
     va_list args;
     va_start(args, format);
-    fd::log::detail::vwrite_record(*sink, static_cast<unsigned>(level), format, args);
+    try {
+      fd::log::detail::vwrite_record(*sink, static_cast<unsigned>(level), format, args);
+    } catch (...) {
+    }
     va_end(args);
   } catch (...) {
     // The journal never changes the caller's result.
