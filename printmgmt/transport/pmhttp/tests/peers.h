@@ -1,0 +1,52 @@
+// Real peers for the HTTP client tests, all on loopback in a private folder:
+// nginx serving plain HTTP and HTTPS with certificates made here (trusted by
+// a test authority, self-signed, expired, for another name), tinyproxy with
+// and without Basic authentication, and a socket that never answers.
+#pragma once
+
+#include "fd/testsupport.h"
+
+#include <memory>
+#include <string>
+
+namespace pmhttp_test {
+
+inline const char kUser[] = "alice";
+inline const char kPassword[] = "s3cret-Pa55";
+inline const char kProxyUser[] = "proxy-bob";
+inline const char kProxyPassword[] = "pr0xy-Pa55";
+inline constexpr std::size_t kLargeSize = 300 * 1024 + 17;
+
+class Peers {
+ public:
+  // Starts everything; throws when a peer cannot be started.
+  Peers();
+  ~Peers();
+
+  int http_port = 0;       // plain HTTP
+  int tls_port = 0;        // certificate of the trusted test authority
+  int self_signed_port = 0;
+  int expired_port = 0;
+  int wrong_name_port = 0;
+  int proxy_port = 0;       // tinyproxy, open
+  int auth_proxy_port = 0;  // tinyproxy with Basic authentication
+  int silent_port = 0;      // accepts connections, never answers
+  int refused_port = 0;     // nothing listens
+  std::string large_body;   // served at /large.bin
+  std::string folder() const { return dir_.path(); }
+
+ private:
+  void make_certificates();
+  void start_nginx();
+  void start_proxies();
+  fd::test::TempDir dir_{"pmhttp"};
+  fd::test::Process nginx_;
+  fd::test::Process proxy_;
+  fd::test::Process auth_proxy_;
+  int silent_fd_ = -1;
+};
+
+// One set of peers per test program.
+Peers& peers();
+
+}  // namespace pmhttp_test
