@@ -22,6 +22,11 @@ class TLCORE_INTERNAL TLAttributeMetaImpl : public TLAttributeMeta {
   const char* ToString() override;
   TLOIDs GetOID() override;
 
+  // The identifier and display name without a log record (for the
+  // library's own searches).
+  TLOIDs GetOIDQuiet() const { return m_id; }
+  const char* GetDisplayNameQuiet() const { return m_displayName.c_str(); }
+
   // Appends ID to the candidates unless it is one already.
   void AddCandidate(TLOIDs id);
   bool HasCandidate(TLOIDs id) const;
