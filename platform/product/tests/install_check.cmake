@@ -1,22 +1,26 @@
 # Runs this folder's install script into a scratch DESTDIR and checks that
-# the installation folder was recorded in the machine hive.
+# the installation folder was recorded in the machine hive the programs of
+# that installation read.
 # Arguments: INSTALL_SCRIPT, FDREG, SCRATCH, REG_KEY.
-file(REMOVE_RECURSE ${SCRATCH})
-set(ENV{DESTDIR} ${SCRATCH})
 unset(ENV{FLEETDESK_ETC})
-set(CMAKE_INSTALL_PREFIX /opt/fleetdesk-check)
-include(${INSTALL_SCRIPT})
-file(GLOB_RECURSE hives ${SCRATCH}/*registry.xml)
-list(LENGTH hives n)
-if(NOT n EQUAL 1)
-  message(FATAL_ERROR "expected one machine hive below ${SCRATCH}, found: ${hives}")
-endif()
-get_filename_component(etc ${hives} DIRECTORY)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env FLEETDESK_ETC=${etc} ${FDREG} get ${REG_KEY} InstallDir
-                OUTPUT_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT out STREQUAL "/opt/fleetdesk-check")
-  message(FATAL_ERROR "InstallDir is '${out}' (fdreg status ${rc})")
-endif()
-if(NOT EXISTS ${SCRATCH}/opt/fleetdesk-check/share/fleetdesk/product.ini)
-  message(FATAL_ERROR "product.ini was not installed")
-endif()
+foreach(case "/opt/fleetdesk-check|/opt/fleetdesk-check/etc/fleetdesk" "/usr/local|/etc/fleetdesk")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 prefix)
+  list(GET case 1 etc)
+  file(REMOVE_RECURSE ${SCRATCH})
+  set(ENV{DESTDIR} ${SCRATCH})
+  set(CMAKE_INSTALL_PREFIX ${prefix})
+  include(${INSTALL_SCRIPT})
+  if(NOT EXISTS ${SCRATCH}${etc}/registry.xml)
+    message(FATAL_ERROR "no machine hive in ${SCRATCH}${etc} for prefix ${prefix}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env FLEETDESK_ETC=${SCRATCH}${etc}
+                          ${FDREG} get ${REG_KEY} InstallDir
+                  OUTPUT_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL prefix)
+    message(FATAL_ERROR "InstallDir is '${out}' (fdreg status ${rc}) for prefix ${prefix}")
+  endif()
+  if(NOT EXISTS ${SCRATCH}${prefix}/share/fleetdesk/product.ini)
+    message(FATAL_ERROR "product.ini was not installed under ${prefix}")
+  endif()
+endforeach()
