@@ -1,5 +1,6 @@
 # Build helpers shared by every folder of the product.
 include(GenerateExportHeader)
+set(FD_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Build layout mirrors the installed one, so that modules found "beside the
 # calling module" at run time are found the same way in the build tree.
@@ -100,6 +101,9 @@ function(fd_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
+  # The environment is set by a static initializer compiled into the test
+  # program itself, so it holds however the program is started (CTest, by
+  # hand, a debugger) and needs no list escaping through test discovery.
   set(env
     "QT_QPA_PLATFORM=offscreen"
     "XDG_CONFIG_HOME=${FD_TEST_ENV_DIR}/${name}/config"
@@ -110,7 +114,20 @@ function(fd_test name)
     "FLEETDESK_SHAREDIR=${FD_BUILD_DATADIR}"
     "TZ=UTC"
     ${A_ENV})
-  set(props ENVIRONMENT "${env}")
+  set(pairs "")
+  foreach(entry ${env})
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} key)
+    math(EXPR vstart "${eq} + 1")
+    string(SUBSTRING "${entry}" ${vstart} -1 value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND pairs "    {\"${key}\", \"${value}\"},\n")
+  endforeach()
+  set(FD_TEST_ENV_PAIRS "${pairs}")
+  configure_file(${FD_CMAKE_DIR}/test_env.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp @ONLY)
+  target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp)
+  set(props TIMEOUT 300)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
