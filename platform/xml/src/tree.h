@@ -1,0 +1,108 @@
+// Internal state behind the DOM handles.
+#pragma once
+
+#include <fd/xml/dom.h>
+
+#include <libxml/tree.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fd::xml::detail {
+
+// Settings and load results of one document object; shared by every tree the
+// document has held, so that nodes of an old content still see them.
+struct Props {
+  bool async = true;
+  bool validateOnParse = true;
+  bool preserveWhiteSpace = false;
+  bool resolveExternals = false;
+  std::string selectionNamespacesText;
+  std::vector<std::pair<std::string, std::string>> selectionNamespaces;  // prefix, URI
+  std::string selectionLanguage = "XPath";
+  long maxElementDepth = 0;
+  std::map<std::string, std::string> other;
+  ParseError parseError;
+  std::string url;
+};
+
+// One libxml2 document and everything unlinked from it.  Nodes removed from
+// the tree may still be held by handles, so they are kept here and freed with
+// the document.
+struct Tree {
+  explicit Tree(xmlDocPtr d, std::shared_ptr<Props> p) : doc(d), props(std::move(p)) {}
+  ~Tree();
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  // A handle on NODE (or on a namespace declaration NS of element OWNER).
+  static Node make(const std::shared_ptr<Tree>& tree, xmlNodePtr node) {
+    return Node(tree, Ref{node, nullptr});
+  }
+  static Node make(const std::shared_ptr<Tree>& tree, Ref ref) { return Node(tree, ref); }
+  static NodeList list(const std::shared_ptr<Tree>& tree, std::shared_ptr<const std::vector<Ref>> items) {
+    return NodeList(tree, std::move(items));
+  }
+
+  void orphan(xmlNodePtr node) { orphans.push_back(node); }
+  void orphanNs(xmlNsPtr ns) { orphanedNs.push_back(ns); }
+
+  xmlDocPtr doc;
+  std::shared_ptr<Props> props;
+  std::vector<xmlNodePtr> orphans;
+  std::vector<xmlNsPtr> orphanedNs;
+  std::weak_ptr<DocState> owner;
+};
+
+struct DocState {
+  std::shared_ptr<Tree> tree;
+  std::shared_ptr<Props> props;
+};
+
+// Marks a namespace declaration that the layer made for an element created in
+// a namespace; it is not an attribute and disappears when an ancestor already
+// declares the same prefix and URI.
+inline void* const kImplicitNs = reinterpret_cast<void*>(1);
+inline bool is_implicit(const xmlNs* ns) { return ns->_private == kImplicitNs; }
+
+inline bool is_ns_ref(const Ref& r) { return r.owner != nullptr; }
+inline xmlNodePtr as_node(const Ref& r) { return static_cast<xmlNodePtr>(r.p); }
+inline xmlNsPtr as_ns(const Ref& r) { return static_cast<xmlNsPtr>(r.p); }
+
+inline std::string str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
+inline const xmlChar* xc(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+[[noreturn]] void raise(HResult code, const std::string& text = {});
+// Raises kOutOfMemory when P is null.
+template <typename T>
+T* check_alloc(T* p) {
+  if (!p) raise(kOutOfMemory);
+  return p;
+}
+
+// Serialisation (serialize.cpp).
+std::string node_markup(const Ref& ref);
+// The document's children as save() writes them, in ENCODING (UTF-8 when empty).
+std::string document_markup(xmlDocPtr doc, const std::string& encoding);
+// Encoding named by the document's declaration ("" when none).
+std::string declared_encoding(xmlDocPtr doc);
+std::string escape_attribute(std::string_view value);
+
+// Deep or shallow copy of N into TREE's document, unattached (node.cpp).
+xmlNodePtr copy_into(Tree& tree, xmlNodePtr n, bool deep);
+// Carries the layer's namespace marks from SRC's subtree over to its copy DST.
+void copy_ns_marks(xmlNodePtr src, xmlNodePtr dst);
+
+// Namespaces (namespaces.cpp).
+// After NODE was put under a new parent: let every namespace its subtree uses
+// resolve in the new place, dropping declarations made redundant.
+void reconcile_namespaces(Tree& tree, xmlNodePtr node);
+// Declares (implicitly) on NODE the namespaces its subtree uses but that are
+// declared outside it; returns the added declarations for undo_declarations.
+std::vector<xmlNsPtr> declare_needed_namespaces(xmlNodePtr node);
+void undo_declarations(xmlNodePtr node, const std::vector<xmlNsPtr>& added);
+
+}  // namespace fd::xml::detail

@@ -1,0 +1,143 @@
+// XPath 1.0 selection relative to a node.
+#include "tree.h"
+
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+namespace fd::xml {
+
+using namespace detail;
+
+namespace {
+
+// Deeply nested expressions would recurse deeply in the evaluator.
+constexpr int kMaxExpressionNesting = 128;
+
+void check_expression(std::string_view expr) {
+  int depth = 0;
+  for (char c : expr) {
+    if (c == '(' || c == '[') {
+      if (++depth > kMaxExpressionNesting) raise(kFail, "The XPath expression is nested too deeply.");
+    } else if ((c == ')' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
+void silent(void*, xmlErrorPtr) {}
+
+const char* xpath_error_text(int code) {
+  switch (code - XML_XPATH_EXPRESSION_OK) {
+    case XPATH_NUMBER_ERROR: return "Number encoding";
+    case XPATH_UNFINISHED_LITERAL_ERROR: return "Unfinished literal";
+    case XPATH_START_LITERAL_ERROR: return "Start of literal";
+    case XPATH_VARIABLE_REF_ERROR: return "Expected $ for variable reference";
+    case XPATH_UNDEF_VARIABLE_ERROR: return "Undefined variable";
+    case XPATH_INVALID_PREDICATE_ERROR: return "Invalid predicate";
+    case XPATH_EXPR_ERROR: return "Invalid expression";
+    case XPATH_UNCLOSED_ERROR: return "Missing closing curly brace";
+    case XPATH_UNKNOWN_FUNC_ERROR: return "Unregistered function";
+    case XPATH_INVALID_OPERAND: return "Invalid operand";
+    case XPATH_INVALID_TYPE: return "Invalid type";
+    case XPATH_INVALID_ARITY: return "Invalid number of arguments";
+    case XPATH_INVALID_CTXT_SIZE: return "Invalid context size";
+    case XPATH_INVALID_CTXT_POSITION: return "Invalid context position";
+    case XPATH_UNDEF_PREFIX_ERROR: return "Reference to undeclared namespace prefix";
+    case XPATH_ENCODING_ERROR: return "Char out of XML range";
+    case XPATH_INVALID_CHAR_ERROR: return "Invalid character";
+    default: return "Invalid expression";
+  }
+}
+
+struct XPathContext {
+  explicit XPathContext(xmlDocPtr doc) : ctx(xmlXPathNewContext(doc)) {
+    if (!ctx) raise(kOutOfMemory);
+    ctx->error = silent;
+  }
+  ~XPathContext() { xmlXPathFreeContext(ctx); }
+  XPathContext(const XPathContext&) = delete;
+  XPathContext& operator=(const XPathContext&) = delete;
+  xmlXPathContextPtr ctx;
+};
+
+struct XPathResult {
+  ~XPathResult() { xmlXPathFreeObject(obj); }
+  xmlXPathObjectPtr obj = nullptr;
+};
+
+void register_scope(xmlXPathContextPtr ctx, xmlDocPtr doc, xmlNodePtr node) {
+  if (!node || node->type != XML_ELEMENT_NODE) return;
+  xmlNsPtr* list = xmlGetNsList(doc, node);
+  if (!list) return;
+  // xmlGetNsList lists the nearest declaration of each prefix first.
+  size_t n = 0;
+  while (list[n]) ++n;
+  for (size_t i = n; i-- > 0;)
+    if (list[i]->prefix) xmlXPathRegisterNs(ctx, list[i]->prefix, list[i]->href);
+  xmlFree(list);
+}
+
+std::vector<Ref> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at, std::string_view expr,
+                          bool single) {
+  check_expression(expr);
+  xmlDocPtr doc = tree->doc;
+  XPathContext xp(doc);
+  xmlNodePtr context = is_ns_ref(at) ? at.owner : as_node(at);
+  xp.ctx->node = context;
+
+  // Prefixes: the root's declarations, overridden by those in scope at the
+  // context node, overridden by the document's SelectionNamespaces.
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  register_scope(xp.ctx, doc, root);
+  xmlNodePtr scope = context;
+  if (scope && scope->type == XML_ATTRIBUTE_NODE) scope = scope->parent;
+  if (scope != root) register_scope(xp.ctx, doc, scope);
+  for (const auto& [prefix, uri] : tree->props->selectionNamespaces)
+    xmlXPathRegisterNs(xp.ctx, xc(prefix), xc(uri));
+
+  std::string text(expr);
+  XPathResult res;
+  res.obj = xmlXPathEvalExpression(xc(text), xp.ctx);
+  if (!res.obj) {
+    const xmlError& e = xp.ctx->lastError;
+    if (e.code == XML_ERR_NO_MEMORY || e.code == XML_XPATH_MEMORY_ERROR) raise(kOutOfMemory);
+    raise(kFail, std::string(xpath_error_text(e.code)) + " in the XPath expression '" + text + "'.");
+  }
+  if (res.obj->type != XPATH_NODESET) raise(kFail, "Expression does not return a DOM node: " + text);
+  std::vector<Ref> out;
+  xmlNodeSetPtr set = res.obj->nodesetval;
+  if (!set || set->nodeNr == 0) return out;
+  if (set->nodeNr > 1 && !single) xmlXPathNodeSetSort(set);
+  out.reserve(single ? 1 : static_cast<size_t>(set->nodeNr));
+  xmlNodePtr first = nullptr;
+  for (int i = 0; i < set->nodeNr; ++i) {
+    xmlNodePtr n = set->nodeTab[i];
+    // Namespace nodes of the XPath data model are copies owned by the result;
+    // they are not nodes of the tree.
+    if (n->type == XML_NAMESPACE_DECL) continue;
+    if (single) {
+      if (!first || xmlXPathCmpNodes(n, first) > 0) first = n;
+      continue;
+    }
+    out.push_back(Ref{n, nullptr});
+  }
+  if (single && first) out.push_back(Ref{first, nullptr});
+  return out;
+}
+
+}  // namespace
+
+Node Node::selectSingleNode(std::string_view xpath) const {
+  sync();
+  auto found = evaluate(tree_, ref_, xpath, true);
+  return found.empty() ? Node() : Node(tree_, found.front());
+}
+
+NodeList Node::selectNodes(std::string_view xpath) const {
+  sync();
+  auto items = std::make_shared<std::vector<Ref>>(evaluate(tree_, ref_, xpath, false));
+  return NodeList(tree_, std::move(items));
+}
+
+}  // namespace fd::xml

@@ -1,0 +1,163 @@
+// Loading and saving: results, errors, encodings and hostile documents.
+#include <fd/xml.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace fd::xml;
+
+namespace {
+
+std::string temp_dir() {
+  std::string dir = std::string(FD_TEST_BINARY_DIR) + "/load_test_tmp";
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+void write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(Load, TextCases) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* root;       // expected root name when ok
+    const char* reason;     // part of the reason when not
+    long line;
+  };
+  const Case cases[] = {
+      {"<a/>", true, "a", nullptr, 0},
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\xE6\x97\xA5</a>", true, "a", nullptr, 0},
+      {"\xEF\xBB\xBF<a/>", true, "a", nullptr, 0},
+      {"", false, nullptr, "", 1},
+      {"<a>", false, nullptr, "", 1},
+      {"<a>\n<b></a>", false, nullptr, "", 2},
+      {"<a/>trailing", false, nullptr, "", 1},
+      {"<a>&undefined;</a>", false, nullptr, "undefined", 1},
+      {"<!DOCTYPE a><a/>", false, nullptr, "DOCTYPE", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Document doc;
+    ASSERT_TRUE(doc.loadXML("<old/>"));
+    Node old = doc.documentElement();
+    EXPECT_EQ(doc.loadXML(c.text), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(doc.documentElement().nodeName(), c.root);
+      EXPECT_EQ(doc.parseError().errorCode, kOk);
+    } else {
+      EXPECT_FALSE(doc.documentElement());  // a failed load leaves the document empty
+      EXPECT_EQ(doc.parseError().errorCode, kParseError);
+      EXPECT_NE(doc.parseError().reason.find(c.reason), std::string::npos) << doc.parseError().reason;
+      EXPECT_EQ(doc.parseError().line, c.line);
+      EXPECT_EQ(old.nodeName(), "old");  // nodes of the old content stay usable
+    }
+  }
+}
+
+TEST(Load, TextKeepsCharactersWhateverTheDeclarationSays) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\xE6\x97\xA5</a>"));
+  EXPECT_EQ(doc.documentElement().text(), "\xE6\x97\xA5");
+}
+
+TEST(Load, BytesApplyTheDeclaredEncodingAndSaveWritesIt) {
+  // "日" in Shift_JIS is 0x93 0xFA.
+  Document doc;
+  ASSERT_TRUE(doc.loadBytes("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x93\xFA</a>"));
+  EXPECT_EQ(doc.documentElement().text(), "\xE6\x97\xA5");
+  EXPECT_EQ(doc.saveToBytes(), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<a>\x93\xFA</a>\r\n");
+}
+
+TEST(Load, FileRoundTripAndUrl) {
+  std::string path = temp_dir() + "/round.xml";
+  Document doc;
+  doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"utf-8\""));
+  Node root = doc.appendChild(doc.createElement("PropertyMap"));
+  root.appendChild(doc.createElement("AttributeName")).appendChild(doc.createTextNode("x\xC3\xA9"));
+  doc.save(path);
+  EXPECT_EQ(read(path),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<PropertyMap><AttributeName>x\xC3\xA9"
+            "</AttributeName></PropertyMap>\r\n");
+  Document back;
+  ASSERT_TRUE(back.load(path));
+  EXPECT_EQ(back.url(), path);
+  EXPECT_EQ(back.selectSingleNode("//AttributeName").text(), "x\xC3\xA9");
+  EXPECT_EQ(back.saveToBytes(), read(path));
+}
+
+TEST(Load, FileErrors) {
+  Document doc;
+  EXPECT_FALSE(doc.load(temp_dir() + "/missing.xml"));
+  EXPECT_EQ(doc.parseError().errorCode, kFileNotFound);
+  EXPECT_FALSE(doc.load("http://127.0.0.1:1/x.xml"));
+  EXPECT_FALSE(doc.load(temp_dir()));
+
+  ASSERT_TRUE(doc.loadXML("<a/>"));
+  try {
+    doc.save(temp_dir() + "/no/such/folder/a.xml");
+    ADD_FAILURE() << "saved";
+  } catch (const ComError& e) {
+    EXPECT_EQ(e.Error() & 0xFFFF, 3);  // path not found
+  }
+  if (geteuid() != 0) {
+    std::string locked = temp_dir() + "/locked.xml";
+    write(locked, "<a/>");
+    chmod(locked.c_str(), 0);
+    try {
+      doc.load(locked);
+      ADD_FAILURE() << "loaded";
+    } catch (const ComError& e) {
+      EXPECT_EQ(e.Error(), kAccessDenied);
+    }
+  }
+}
+
+TEST(Load, HostileDocumentsFailSafely) {
+  std::string secret = temp_dir() + "/secret.txt";
+  write(secret, "TOPSECRET");
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+      "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+      "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">"
+      "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">"
+      "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">"
+      "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">"
+      "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">"
+      "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">"
+      "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]>"
+      "<lolz>&lol9;</lolz>";
+  const std::string xxe = "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]><r>&x;</r>";
+  const std::string dtd = "<!DOCTYPE r SYSTEM \"file://" + secret + "\"><r/>";
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<d>";
+  for (int i = 0; i < 300; ++i) deep += "</d>";
+  for (const std::string& text : {laughs, xxe, dtd, deep}) {
+    for (bool asBytes : {false, true}) {
+      Document doc;
+      doc.setResolveExternals(true);  // asking for it changes nothing
+      bool ok = asBytes ? doc.loadBytes(text) : doc.loadXML(text);
+      EXPECT_FALSE(ok) << text.substr(0, 40);
+      EXPECT_EQ(doc.parseError().errorCode, kParseError);
+      EXPECT_EQ(doc.xml().find("TOPSECRET"), std::string::npos);
+      EXPECT_EQ(doc.parseError().reason.find("TOPSECRET"), std::string::npos);
+    }
+  }
+}
