@@ -62,9 +62,11 @@ class TLXMLAPI_EXPORT TLEditItemDetailInfo {
   virtual TLResult RemoveCandidateValue(int index) = 0;
   virtual TLEditItemDetailInfo& GetDetailInfo() = 0;
 
-  // A new item of the kind; released with DeleteInstance.
-  static TLEditItemDetailInfo& CreateInstance(TLEditItemType type);
-  static void DeleteInstance(const TLEditItemDetailInfo& item);
+  // A new item of TYPE in ITEM, owned by the caller until it is attached;
+  // eInvalidArgument and null for a type that is none of the five kinds.
+  static TLResult CreateInstance(TLEditItemType type, TLEditItemDetailInfo*& item);
+  // Frees an item made by CreateInstance (null is ignored).
+  static void DeleteInstance(const TLEditItemDetailInfo* item);
 };
 
 }  // namespace TLCore
