@@ -25,6 +25,9 @@ class BodySource {
   virtual long advance(std::size_t n) = 0;
   virtual const char* current_data() const = 0;
   virtual std::size_t current_length() const = 0;
+  // The whole body when it sits in memory (handed over in one piece when
+  // nobody watches the progress); null otherwise.
+  virtual const char* whole_data() const { return nullptr; }
 };
 
 class MemoryBody final : public BodySource {
@@ -45,6 +48,7 @@ class MemoryBody final : public BodySource {
   }
   const char* current_data() const override { return left_ ? data_ + offset_ : nullptr; }
   std::size_t current_length() const override { return left_ < chunk_ ? left_ : chunk_; }
+  const char* whole_data() const override { return data_; }
 
  private:
   const char* data_;
@@ -74,11 +78,14 @@ class ProgressReporter {
   virtual ~ProgressReporter() = default;
   // 0, or -750 when the callback asked to stop.
   virtual long report(unsigned long n) = 0;
+  // True when no callback listens.
+  virtual bool silent() const = 0;
 };
 
 class NoProgress final : public ProgressReporter {
  public:
   long report(unsigned long) override { return 0; }
+  bool silent() const override { return true; }
 };
 
 // Calls back for every chunk with (user, total, n); a false answer for n > 0
@@ -92,6 +99,7 @@ class PerChunkProgress final : public ProgressReporter {
     bool go_on = cb_(user_, total_, n);
     return (!go_on && n > 0) ? -750 : 0;
   }
+  bool silent() const override { return cb_ == nullptr; }
 
  private:
   HttpProgressCallback cb_;
@@ -109,6 +117,7 @@ class IntervalProgress final : public ProgressReporter {
                    unsigned long interval, bool strict_end)
       : cb_(cb), user_(user), total_(total), interval_(interval), strict_end_(strict_end) {}
   long report(unsigned long n) override;
+  bool silent() const override { return cb_ == nullptr; }
 
  private:
   HttpProgressCallback cb_;

@@ -4,10 +4,7 @@
 #include "dialog.h"
 #include "oplog.h"
 
-#include <condition_variable>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace NHttp::detail {
 namespace {
@@ -65,47 +62,11 @@ long CHttpTarget::reinitialize(const std::string& url) {
 
 long CHttpRequest::convert_error(unsigned long error) { return NHttpResult::from_wininet_error(error); }
 
-CHttpRequest::Attempt CHttpRequest::worker_attempt(Transfer& transfer, const TransferSpec& base,
-                                                   TransferResult& result) {
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool started = false;
-    bool done = false;
-  } shared;
-  std::atomic<bool> abort{false};
-  TransferSpec spec = base;
-  spec.abort = &abort;
-  spec.on_started = [&shared] {
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.started = true;
-    shared.cv.notify_all();
-  };
-  std::thread worker;
-  try {
-    worker = std::thread([&] {
-      transfer.perform(spec, result);
-      std::lock_guard<std::mutex> lock(shared.mutex);
-      shared.done = true;
-      shared.cv.notify_all();
-    });
-  } catch (const std::system_error&) {
-    return Attempt::NoThread;
-  }
-  std::unique_lock<std::mutex> lock(shared.mutex);
+CHttpRequest::Attempt CHttpRequest::timed_attempt(Transfer& transfer, TransferSpec& spec, TransferResult& result) {
   int32_t timeout = settings_.get_connect_timeout();
-  bool going = shared.cv.wait_for(lock, std::chrono::milliseconds(timeout > 0 ? timeout : 0),
-                                  [&] { return shared.started || shared.done; });
-  if (!going) {
-    abort = true;
-    lock.unlock();
-    worker.join();
-    return Attempt::TimedOut;
-  }
-  shared.cv.wait(lock, [&] { return shared.done; });
-  lock.unlock();
-  worker.join();
-  return Attempt::Done;
+  spec.start_deadline_ms = timeout > 0 ? timeout : 1;
+  transfer.perform(spec, result);
+  return result.start_timeout ? Attempt::TimedOut : Attempt::Done;
 }
 
 bool CHttpRequest::decide_resend(unsigned long error, long status) {
@@ -127,7 +88,6 @@ bool CHttpRequest::decide_resend(unsigned long error, long status) {
 }
 
 long CHttpRequest::send_request(BodySource* body, ProgressReporter* progress, long* status) {
-  OpLog log("CHttpRequest::send_request()");
   *status = 0;
   status_ = 0;
   std::string url = url_of(path_);
@@ -138,13 +98,12 @@ long CHttpRequest::send_request(BodySource* body, ProgressReporter* progress, lo
     Transfer* transfer = target_.transfer();
     if (!transfer || closed_) return NHttpResult::HANDLE_CLOSED;
     TransferSpec spec = make_spec(url, verb, pass_body, progress, true);
-    // The worker wait covers the time until the request gets going.
+    // The start deadline covers the time until the request gets going.
     spec.idle_after_start = true;
     if (!spec.user.empty()) spec.auth = CURLAUTH_ANY;
     if (!spec.proxy.empty() && !spec.proxy_user.empty()) spec.proxy_auth = CURLAUTH_ANY;
     TransferResult result;
-    Attempt attempt = worker_attempt(*transfer, spec, result);
-    if (attempt == Attempt::NoThread) return NHttpResult::SYSTEM_ERROR;
+    Attempt attempt = timed_attempt(*transfer, spec, result);
     if (attempt == Attempt::TimedOut) {
       pmc_log_write("http", NPmcJournal::LOG_ERROR, "the send did not start within %d msec",
                     settings_.get_connect_timeout());

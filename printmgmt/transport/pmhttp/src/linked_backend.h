@@ -1,7 +1,9 @@
-// The default back end, over the linked transport library.  Every send runs
-// on a short-lived worker thread while the caller waits at most the connect
-// time-out for the request to get going, so that a peer that accepts and
-// never answers is cut off.  Certificate errors can be accepted per error,
+// The default back end, over the linked transport library.  Every send gets
+// at most the connect time-out to get going (the request handed over and, for
+// a send without body, the answer begun); a peer that accepts and never
+// answers is cut off and the request closed.  The deadline is kept by the
+// transfer itself rather than by a watching thread: on loopback a thread per
+// send costs ten times the send.  Certificate errors can be accepted per error,
 // silently (security option) or by asking the user; an HTTP to HTTPS
 // redirect re-points the target.
 #pragma once
@@ -34,8 +36,8 @@ class CHttpRequest final : public RequestBase {
   const char* class_name() const override { return "CHttpRequest"; }
 
  private:
-  enum class Attempt { Done, TimedOut, NoThread };
-  Attempt worker_attempt(Transfer& transfer, const TransferSpec& spec, TransferResult& result);
+  enum class Attempt { Done, TimedOut };
+  Attempt timed_attempt(Transfer& transfer, TransferSpec& spec, TransferResult& result);
   // Whether to send again after error E (0 after a response) and STATUS.
   bool decide_resend(unsigned long error, long status);
 

@@ -45,7 +45,6 @@ long CWinHttpRequest::convert_error(unsigned long error) {
 }
 
 long CWinHttpRequest::send_request(BodySource* body, ProgressReporter* progress, long* status) {
-  OpLog log("CWinHttpRequest::send_request()");
   *status = 0;
   status_ = 0;
   Transfer* transfer = target_.transfer();

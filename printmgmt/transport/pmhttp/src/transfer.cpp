@@ -34,6 +34,7 @@ struct Context {
   bool body_first = true;
   bool body_done = false;
   std::size_t chunk_offset = 0;
+  Clock::time_point begin;
   Clock::time_point last_activity;
   curl_off_t last_dl = 0, last_ul = 0;
   TlsCheck tls;
@@ -48,7 +49,6 @@ void notify_started(Context& c) {
   if (c.started) return;
   c.started = true;
   c.last_activity = Clock::now();
-  if (c.spec->on_started) c.spec->on_started();
 }
 
 // Classifies a refused certificate and lets through only the errors whose
@@ -179,11 +179,12 @@ int on_seek(void* user, curl_off_t offset, int origin) {
 
 int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto& c = *static_cast<Context*>(user);
-  if (c.spec->abort && c.spec->abort->load()) {
-    c.result->aborted = true;
+  Clock::time_point now = Clock::now();
+  if (!c.started && c.spec->start_deadline_ms > 0 &&
+      now - c.begin > std::chrono::milliseconds(c.spec->start_deadline_ms)) {
+    c.result->start_timeout = true;
     return 1;
   }
-  Clock::time_point now = Clock::now();
   if (dlnow != c.last_dl || ulnow != c.last_ul) {
     c.last_dl = dlnow;
     c.last_ul = ulnow;
@@ -212,7 +213,9 @@ std::string trim(std::string s) {
 
 }  // namespace
 
-Transfer::Transfer(const CurlApi& api) : api_(api) { handle_ = api_.easy_init(); }
+Transfer::Transfer(const CurlApi& api) : api_(api), trust_file_(extra_trust_file()) {
+  handle_ = api_.easy_init();
+}
 
 Transfer::~Transfer() {
   if (handle_) api_.easy_cleanup(handle_);
@@ -227,9 +230,9 @@ void Transfer::perform(const TransferSpec& spec, TransferResult& result) {
   Context c;
   c.spec = &spec;
   c.result = &result;
-  c.last_activity = Clock::now();
+  c.begin = c.last_activity = Clock::now();
   c.tls.ignore = spec.security_option;
-  c.tls.extra_ca_file = extra_trust_file();
+  c.tls.extra_ca_file = trust_file_;
   NoProgress no_progress;
   TransferSpec local;  // only used to supply a reporter when none was given
   if (spec.body && !spec.progress) {
@@ -305,7 +308,15 @@ void Transfer::perform(const TransferSpec& spec, TransferResult& result) {
   opt_ptr(CURLOPT_XFERINFOFUNCTION, reinterpret_cast<const void*>(&on_progress));
   opt_ptr(CURLOPT_XFERINFODATA, &c);
 
-  if (spec.body) {
+  const char* whole = spec.body && c.spec->progress->silent() ? spec.body->whole_data() : nullptr;
+  if (whole) {
+    // Nobody watches the chunks: the library sends the body with the headers.
+    notify_started(c);
+    opt_long(CURLOPT_POST, 1L);
+    api_.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body->total_length()));
+    opt_ptr(CURLOPT_POSTFIELDS, whole);
+    if (spec.verb != "POST") opt_text(CURLOPT_CUSTOMREQUEST, spec.verb);
+  } else if (spec.body) {
     opt_long(CURLOPT_POST, 1L);
     api_.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body->total_length()));
     opt_ptr(CURLOPT_READFUNCTION, reinterpret_cast<const void*>(&on_read));
@@ -358,7 +369,7 @@ uint32_t secure_failure_of(const TransferResult& r) {
 
 unsigned long stack_error(const TransferResult& r, bool linked) {
   if (r.code == CURLE_OK) return STACK_OK;
-  if (r.idle_timeout || r.aborted) return STACK_TIMEOUT;
+  if (r.idle_timeout || r.start_timeout) return STACK_TIMEOUT;
   switch (r.code) {
     case CURLE_OPERATION_TIMEDOUT: return STACK_TIMEOUT;
     case CURLE_COULDNT_CONNECT: return STACK_CANNOT_CONNECT;

@@ -8,9 +8,7 @@
 #include "body.h"
 #include "curl_api.h"
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +55,7 @@ struct TransferSpec {
   int32_t connect_timeout_ms = 30000;
   int32_t idle_timeout_ms = 30000;  // no byte moved for this long: time-out
   bool idle_after_start = false;    // count idle time only once the request got going
+  int32_t start_deadline_ms = 0;    // not 0: cut off when not going after this long
   std::string proxy;                // "host:port"; empty: see use_system_proxy
   bool use_system_proxy = false;
   // Server credentials: sent only when auth is not 0 (CURLAUTH_* bits).
@@ -66,10 +65,6 @@ struct TransferSpec {
   unsigned long proxy_auth = 0;
   BodySource* body = nullptr;  // null: no body
   ProgressReporter* progress = nullptr;
-  // Called once on the transfer's thread when the request starts going out
-  // (the body is first asked for, or the first response header arrives).
-  std::function<void()> on_started;
-  const std::atomic<bool>* abort = nullptr;  // set by another thread to cut the transfer
 };
 
 struct TransferResult {
@@ -83,7 +78,7 @@ struct TransferResult {
   uint32_t secure_failure = 0;
   long callback_result = 0;  // a body or progress failure (-750, file codes)
   bool idle_timeout = false;
-  bool aborted = false;  // cut through TransferSpec::abort
+  bool start_timeout = false;  // not going within start_deadline_ms
   int os_errno = 0;
 };
 
@@ -101,6 +96,7 @@ class Transfer {
  private:
   const CurlApi& api_;
   CURL* handle_ = nullptr;
+  std::string trust_file_;  // looked up once per connection
 };
 
 // The stack error number of a failed transfer (STACK_OK for success);
