@@ -94,6 +94,10 @@ def main():
             k = key(sys.stdin.readline())
             if k in data:
                 out.write(f"{text(k)}\n{data[k][0]}\n{data[k][1]}\n")
+            elif k[:len(BASE)] == BASE and k[len(BASE):len(BASE) + 1] in ((3880,), (3882,), (3888,)):
+                # Absent but creatable: snmpd lets a SET through only for an
+                # OID the script names; the unknown type reads as absent.
+                out.write(f"{text(k)}\nnone\nnone\n")
             else:
                 out.write('NONE\n')
         elif cmd == 'getnext':

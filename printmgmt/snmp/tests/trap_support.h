@@ -1,0 +1,82 @@
+// Observers and trap sending for the trap receiver's tests.
+#pragma once
+
+#include "fd/testsupport.h"
+#include "pmaMibCatalog.h"
+#include "pmtTrap.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The catalogue places trap id 1907 at this OID.
+inline const std::string kTrapOid = "1.3.6.1.4.1.8072.9999.9999.1907";
+
+class RecordingObserver : public IPmtObserver {
+ public:
+  void update(IPmaDataAccess* trap) override {
+    std::string oid = trap->get_notification_oid();
+    std::string sender = trap->get_sender_address();
+    trap->release();
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      oids_.push_back(oid);
+      senders_.push_back(sender);
+    }
+    if (on_update) on_update();
+    cv_.notify_all();
+  }
+  bool wait_for(std::size_t n, int seconds = 10) {
+    std::unique_lock<std::mutex> g(lock_);
+    return cv_.wait_for(g, std::chrono::seconds(seconds), [&] { return oids_.size() >= n; });
+  }
+  std::vector<std::string> oids() {
+    std::lock_guard<std::mutex> g(lock_);
+    return oids_;
+  }
+  std::vector<std::string> senders() {
+    std::lock_guard<std::mutex> g(lock_);
+    return senders_;
+  }
+  std::function<void()> on_update;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::vector<std::string> oids_, senders_;
+};
+
+// Sends one v2c (or v1 when V1) trap with snmptrap from FROM to 127.0.0.1:PORT.
+inline void send_trap(int port, const std::string& oid, const std::string& from = "127.0.0.1") {
+  std::string out;
+  int rc = fd::test::run({fd::test::find_program("snmptrap"), "-m", "", "--clientaddr=" + from, "-v2c", "-c",
+                          "public", "127.0.0.1:" + std::to_string(port), "", oid},
+                         &out);
+  ASSERT_EQ(rc, 0) << out;
+}
+
+inline IPmtTarget* make_trap_target(const char* device_host, unsigned short device_port, unsigned short trap_port,
+                                    long trap_id = 1907, const char* filter = "") {
+  long rc = 0;
+  IPmaCommunityTarget* device = pma_create_community_target(&rc);
+  device->set_version(NPmaTarget::VERSION_2C);
+  device->set_read_community("public");
+  device->set_write_community("private");
+  device->set_address(device_host, 1, device_port);
+  device->set_timeout(1000);
+  IPmtTarget* t = pmt_create_trap_target(&rc);
+  t->set_target(device);
+  if (trap_port) t->set_port(trap_port);
+  t->set_trap_id(trap_id);
+  t->set_filter(filter);
+  return t;
+}
+
+struct TrapTargetDeleter {
+  void operator()(IPmtTarget* t) const { t->destroy(); }
+};
+using TrapTarget = std::unique_ptr<IPmtTarget, TrapTargetDeleter>;
