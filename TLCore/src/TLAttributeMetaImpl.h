@@ -11,6 +11,8 @@
 
 namespace TLCore {
 
+class TLAttribute;
+
 class TLCORE_INTERNAL TLAttributeMetaImpl : public TLAttributeMeta {
  public:
   TLAttributeMetaImpl(const char* displayName, TLOIDs id, const TLVariant& defaultValue);
@@ -26,6 +28,13 @@ class TLCORE_INTERNAL TLAttributeMetaImpl : public TLAttributeMeta {
   // library's own searches).
   TLOIDs GetOIDQuiet() const { return m_id; }
   const char* GetDisplayNameQuiet() const { return m_displayName.c_str(); }
+
+  // A new value object for this meta, owned by the caller; null (with an
+  // assertion record) when it cannot be made.
+  TLAttribute* CreateAttribute();
+  // False (with an error record) when a value of ATTRIBUTE cannot be of this
+  // meta's type; true for an attribute without values.
+  virtual bool IsValidType(TLAttribute& attribute);
 
   // Appends ID to the candidates unless it is one already.
   void AddCandidate(TLOIDs id);
@@ -96,6 +105,7 @@ class TLCORE_INTERNAL TLAttributeUnknownMeta : public TLAttributeMetaImpl {
   const char* GetDisplayName() override;
   void SetDisplayName(const char* name) override;
   TLVariant GetDefaultValue() override;
+  bool IsValidType(TLAttribute& attribute) override;
 
  private:
   TLAttributeUnknownMeta();

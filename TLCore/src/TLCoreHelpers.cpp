@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fd/uuid.h>
 #include <sys/time.h>
 
 namespace TLCore {
@@ -153,13 +153,14 @@ const char* EscapeXmlText(const char* text) {
 }
 
 std::string UniqueKeywordText() {
-  unsigned char bytes[16];
-  std::ifstream random("/dev/urandom", std::ios::binary);
   char digits[40];
-  if (random.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // random-based form
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    for (int i = 0; i < 16; ++i) std::snprintf(digits + 2 * i, 3, "%02X", bytes[i]);
+  GUID guid{};
+  if (fd::uuid::create(guid)) {
+    // The registry form of the GUID without braces and hyphens.
+    std::snprintf(digits, sizeof digits, "%08lX%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X",
+                  guid.Data1 & 0xFFFFFFFFUL, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                  guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6],
+                  guid.Data4[7]);
   } else {
     timeval now{};
     gettimeofday(&now, nullptr);

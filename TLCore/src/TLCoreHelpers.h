@@ -31,8 +31,8 @@ TLCORE_INTERNAL const char* TimeToString(time_t t);
 TLCORE_INTERNAL const char* EscapeXmlText(const char* text);
 
 // The text of the header keyword that makes a job template unique: "_ID4R_"
-// and 32 upper-case hexadecimal digits of a new random identifier (the local
-// time with milliseconds when no random bytes can be had).
+// and the 32 upper-case hexadecimal digits of a new GUID (the local time with
+// milliseconds when no GUID can be made).
 TLCORE_INTERNAL std::string UniqueKeywordText();
 
 // Moves IT up to N steps forward, stopping at END; an Error record

@@ -54,8 +54,12 @@ TEST(Frame, DisplayTextsComeFromTheResourceModule) {
 TEST(Frame, MissingResourceModuleReadsAsQuestionMarks) {
   namespace fs = std::filesystem;
   std::string folder = tltest::TempFolder();
-  for (const char* name : {"libtlxmlapi.so", "libfd_dynlib.so", "libfd_resource.so"}) {
-    fs::copy_file(fs::path(FD_BUILD_LIBDIR) / name, fs::path(folder) / name);
+  // Everything but the resource module.
+  for (const auto& entry : fs::directory_iterator(FD_BUILD_LIBDIR)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos &&
+        name.find("TLCoreRc") == std::string::npos)
+      fs::copy_file(entry.path(), fs::path(folder) / name);
   }
   void* library = dlmopen(LM_ID_NEWLM, (folder + "/libtlxmlapi.so").c_str(), RTLD_NOW);
   ASSERT_NE(library, nullptr) << dlerror();

@@ -1,0 +1,90 @@
+// Attribute value objects: the values of one attribute of a service item,
+// the XML attributes its element carried and its operator-input item; and
+// structured attributes, one value object per member.
+#pragma once
+
+#include "TLRelations.h"
+
+#include <TLCore/TLComplexAttribute.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TLCore {
+
+class TLCORE_INTERNAL TLAttribute : public TLEditItemHolder, public TLRelationalElement {
+ public:
+  explicit TLAttribute(TLAttributeMeta* meta);
+  ~TLAttribute() override;
+
+  // Drops and deletes ITEM when it is the held operator-input item.
+  bool RequestRemove(TLEditItemDetailInfo* item) override;
+  virtual const char* ToString();
+  // Stores VALUE at INDEX; an index at or beyond the end appends.  A negative
+  // index stores nothing and answers false.
+  virtual bool SetValue(const TLVariant& value, int index);
+  virtual bool AddValue(const TLVariant& value);
+  // An undefined variant (and an error record) outside the list.
+  virtual TLVariant GetValue(int index);
+  virtual int GetCount();
+  virtual void RemoveAllValues();
+
+  enum XMLAttributeMode { eAddOrReplace = 0, eReplace = 1, eKeep = 2 };
+  void AddXMLAttribute(const char* name, const char* value, int mode);
+  int GetXMLAttributeCount();
+  bool GetXMLAttribute(int index, std::string& name, std::string& value);
+
+  TLAttributeMeta* GetMeta();
+  // Takes ITEM when no item is held yet (and tells it its attribute meta).
+  bool SetEditItemDetailInfo(TLEditItemDetailInfo* item);
+  TLEditItemDetailInfo* GetEditItemDetailInfo() const { return m_item; }
+  void RemoveEditItemDetailInfo();
+
+  // Value 0 of an XML-text attribute from the file the user chose: the XML of
+  // the file's document element.  Only the editor's own file choice calls
+  // this; texts read from a document are never taken as paths.
+  bool SetFileValue(const char* path);
+
+ private:
+  bool StoreValue(const TLVariant& value, int index, const char* label, const char* done);
+  std::string Logged(const TLVariant& value) const;
+
+  std::vector<TLVariant> m_values;
+  std::map<std::string, std::string> m_xmlAttributes;
+  TLAttributeMeta* m_meta;
+  TLEditItemDetailInfo* m_item = nullptr;
+};
+
+class TLCORE_INTERNAL TLComplexAttributeImpl : public TLComplexAttribute {
+ public:
+  explicit TLComplexAttributeImpl(TLComplexAttributeMeta* meta);
+  ~TLComplexAttributeImpl() override;
+  TLComplexAttributeImpl(const TLComplexAttributeImpl&) = delete;
+  TLComplexAttributeImpl& operator=(const TLComplexAttributeImpl&) = delete;
+
+  // Stands in when a service item has no structured attribute of a kind.
+  static TLComplexAttributeImpl& Null();
+
+  TLComplexAttributeMeta* GetMeta() override;
+  int GetCount(TLOIDs id) override;
+  int GetCount(TLAttributeMeta* meta) override;
+  TLResult GetValue(TLVariant& value, TLOIDs id, int index) override;
+  TLResult GetValue(TLVariant& value, TLAttributeMeta* meta, int index) override;
+  TLResult SetValue(TLOIDs id, TLVariant value, int index) override;
+  TLResult SetValue(TLAttributeMeta* meta, TLVariant value, int index) override;
+  TLResult AddValue(TLOIDs id, TLVariant value) override;
+  TLResult AddValue(TLAttributeMeta* meta, TLVariant value) override;
+  TLResult RemoveAllValues(TLOIDs id) override;
+  TLResult RemoveAllValues(TLAttributeMeta* meta) override;
+
+  // The member value object of META (or of identifier ID); null when none.
+  TLAttribute* Member(TLAttributeMeta* meta);
+  TLAttribute* Member(TLOIDs id);
+
+ private:
+  TLComplexAttributeMeta* m_meta;
+  std::map<TLAttributeMeta*, TLAttribute*> m_members;
+};
+
+}  // namespace TLCore
