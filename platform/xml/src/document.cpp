@@ -21,6 +21,11 @@ using namespace detail;
 
 namespace {
 
+// libxml2 sets up its global tables once, before any thread parses.
+struct ParserSetup {
+  ParserSetup() { xmlInitParser(); }
+} g_parserSetup;
+
 // Nesting limit when the document sets none (the parser's own limit is 256
 // as well; this one also covers documents built through the DOM).
 constexpr long kDefaultMaxDepth = 256;

@@ -108,21 +108,16 @@ std::vector<Ref> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at, std:
   std::vector<Ref> out;
   xmlNodeSetPtr set = res.obj->nodesetval;
   if (!set || set->nodeNr == 0) return out;
-  if (set->nodeNr > 1 && !single) xmlXPathNodeSetSort(set);
+  // libxml2 hands node-sets of an expression back in document order.
   out.reserve(single ? 1 : static_cast<size_t>(set->nodeNr));
-  xmlNodePtr first = nullptr;
   for (int i = 0; i < set->nodeNr; ++i) {
     xmlNodePtr n = set->nodeTab[i];
     // Namespace nodes of the XPath data model are copies owned by the result;
     // they are not nodes of the tree.
     if (n->type == XML_NAMESPACE_DECL) continue;
-    if (single) {
-      if (!first || xmlXPathCmpNodes(n, first) > 0) first = n;
-      continue;
-    }
     out.push_back(Ref{n, nullptr});
+    if (single) break;
   }
-  if (single && first) out.push_back(Ref{first, nullptr});
   return out;
 }
 

@@ -38,6 +38,7 @@ TEST(XPath, SelectionTable) {
       {body.firstChild(), "following-sibling::*[1]", 1, "b"},
       {doc, "//*", 5, "abc"},
       {doc, "//j:Missing", 0, nullptr},
+      {doc, "//j:other | //j:Item[2] | //j:Item[1]", 3, "a"},  // document order
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xpath);
