@@ -197,6 +197,10 @@ PMHTTP_EXPORT IHttpParameter* create_http_parameter();
 PMHTTP_EXPORT IHttpTarget* create_http_target(const char* host, uint16_t port,
                                               const IHttpParameter* parameter);
 
+// A new, empty buffer (a text buffer when TEXT, else a data buffer), or null
+// when out of memory; the SOAP toolkit keeps its request and response in these.
+PMHTTP_EXPORT IHttpBuffer* create_http_buffer(bool text);
+
 // The question put to the user when a certificate check fails or a server
 // asks for a password (error is the stack's error number, status the HTTP
 // status).  The answer follows the platform's dialog convention: 0 accepted,

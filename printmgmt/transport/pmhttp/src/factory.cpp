@@ -1,5 +1,6 @@
 // The exported factories: which back end serves a target.
 #include "NHttp.h"
+#include "buffer.h"
 #include "dialog.h"
 #include "linked_backend.h"
 #include "oplog.h"
@@ -10,6 +11,10 @@
 namespace NHttp {
 namespace {
 std::atomic<ErrorDialogHandler> g_dialog_handler{nullptr};
+}
+
+IHttpBuffer* create_http_buffer(bool text) {
+  return detail::HttpBuffer::create(text ? detail::HttpBuffer::Kind::Text : detail::HttpBuffer::Kind::Data);
 }
 
 void set_error_dialog_handler(ErrorDialogHandler handler) { g_dialog_handler = handler; }
