@@ -1,21 +1,11 @@
-// Loads the model map file into the reader's element tree.
+// Loads the model map file into the reader's element tree through the XML
+// layer (which refuses DTDs and never resolves external resources).
 #include "model_map.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <fd/xml.h>
 
 namespace tla {
 namespace {
-
-std::string QualifiedName(const xmlChar* local, const xmlNs* ns) {
-  std::string name;
-  if (ns != nullptr && ns->prefix != nullptr) {
-    name = reinterpret_cast<const char*>(ns->prefix);
-    name += ':';
-  }
-  name += reinterpret_cast<const char*>(local);
-  return name;
-}
 
 std::string Trimmed(const std::string& text) {
   const char* space = " \t\r\n";
@@ -24,20 +14,14 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(space) - begin + 1);
 }
 
-void Convert(xmlNode* node, MapElement& element) {
-  element.name = QualifiedName(node->name, node->ns);
-  if (xmlChar* content = xmlNodeGetContent(node)) {
-    element.text = Trimmed(reinterpret_cast<const char*>(content));
-    xmlFree(content);
+void Convert(const fd::xml::Node& node, MapElement& element) {
+  element.name = node.nodeName();
+  element.text = Trimmed(node.text());
+  for (const fd::xml::Node& attribute : node.attributes()) {
+    element.attributes.emplace_back(attribute.nodeName(), attribute.nodeValue());
   }
-  for (xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-    xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
-    element.attributes.emplace_back(QualifiedName(attribute->name, attribute->ns),
-                                    value != nullptr ? reinterpret_cast<const char*>(value) : "");
-    xmlFree(value);
-  }
-  for (xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
+  for (fd::xml::Node child = node.firstChild(); child; child = child.nextSibling()) {
+    if (child.nodeType() != fd::xml::NODE_ELEMENT) continue;
     element.children.emplace_back();
     Convert(child, element.children.back());
   }
@@ -46,19 +30,19 @@ void Convert(xmlNode* node, MapElement& element) {
 }  // namespace
 
 bool LoadMapFile(const std::string& path, MapElement& root) {
-  // No network, no entity substitution, no DTD loading; a DOCTYPE is refused.
-  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (doc == nullptr) return false;
-  bool ok = false;
-  xmlNode* top = xmlDocGetRootElement(doc);
-  if (top != nullptr && doc->intSubset == nullptr) {
+  try {
+    fd::xml::Document document;
+    document.setAsync(false);
+    document.setValidateOnParse(false);
+    if (!document.load(path)) return false;
+    const fd::xml::Node top = document.documentElement();
+    if (!top) return false;
     root = MapElement{};
     Convert(top, root);
-    ok = true;
+    return true;
+  } catch (const fd::xml::ComError&) {
+    return false;
   }
-  xmlFreeDoc(doc);
-  return ok;
 }
 
 }  // namespace tla

@@ -63,8 +63,9 @@ class AdapterTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     dir = new fd::test::TempDir("tldevadapter");
+    // The adapter, its libraries and the plug-ins it loads from its folder.
     for (const char* lib : {"libtldevadapter.so", "libtldevbase.so", "libfd_dynlib.so",
-                            "libtldevz2210.so", "libtldevz3340.so"}) {
+                            "libfd_xml.so", "libtldevz2210.so", "libtldevz3340.so"}) {
       fs::copy_file(fs::path(FD_BUILD_LIBDIR) / lib, fs::path(dir->path()) / lib);
     }
     fs::create_directories(dir->file("editor/schema"));
