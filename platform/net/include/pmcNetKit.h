@@ -8,6 +8,9 @@
 
 #include <fd_net_export.h>
 
+#include "IPmcPtrList.h"
+#include "IPmcStringBuffer.h"
+
 #include <cstddef>
 #include <string>
 #include <sys/socket.h>
@@ -83,6 +86,12 @@ namespace NPmcSocketUtil {
 FD_NET_EXPORT long best_local_address(const IPmcNetworkAddress* toward, IPmcNetworkAddress** out);
 // Resolves a host text to its first address text; 0 or ERR_RESOLUTION.
 FD_NET_EXPORT long name_resolution(const char* host, std::string* address_text);
+// Resolves a host text (name or address) to every address it has, in the
+// resolver's order; the list owns and releases them.  0, or ERR_RESOLUTION
+// with no list when nothing was found.
+FD_NET_EXPORT long name_resolution(const char* host, IPmcPtrList<IPmcNetworkAddress>** out);
 // Resolves an address text to a host name; 0 or ERR_RESOLUTION.
 FD_NET_EXPORT long reverse_resolution(const char* address, std::string* host_name);
+// The same, with the name in a new buffer that the caller releases.
+FD_NET_EXPORT long reverse_resolution(const char* address, IPmcStringBuffer<char>** out);
 }  // namespace NPmcSocketUtil

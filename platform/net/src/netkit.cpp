@@ -312,6 +312,58 @@ long name_resolution(const char* host, std::string* address_text) {
   return 0;
 }
 
+long name_resolution(const char* host, IPmcPtrList<IPmcNetworkAddress>** out) {
+  if (host == nullptr || *host == '\0' || out == nullptr) return ERR_BAD_ARGUMENT;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return ERR_RESOLUTION;
+  IPmcPtrList<IPmcNetworkAddress>* list =
+      pmc_create_ptr_list(CPmcAdoptPolicy<IPmcNetworkAddress, PmcReleaseElement>::instance());
+  long rc = list ? 0 : ERR_NO_MEMORY;
+  for (addrinfo* a = found; a != nullptr && rc == 0; a = a->ai_next) {
+    IPmcNetworkAddress* address = pmc_create_network_address_sockaddr(a->ai_addr, a->ai_addrlen, &rc);
+    if (address == nullptr) {
+      rc = rc == ERR_NOT_SUPPORTED ? 0 : rc;  // a family we do not carry
+      continue;
+    }
+    bool seen = false;
+    IPmcPosition* p = list->create_head_position(nullptr);
+    for (IPmcNetworkAddress* e; p && (e = list->get_data(p)) != nullptr; list->get_next(p))
+      seen = seen || e->equals(address);
+    list->destroy_position(p);
+    if (seen) {
+      address->release();
+      continue;
+    }
+    if ((rc = list->add_tail(address)) != 0) address->release();
+  }
+  freeaddrinfo(found);
+  if (rc == 0 && list->get_count() == 0) rc = ERR_RESOLUTION;
+  if (rc != 0) {
+    if (list) list->release();
+    return rc;
+  }
+  *out = list;
+  return 0;
+}
+
+long reverse_resolution(const char* address, IPmcStringBuffer<char>** out) {
+  if (out == nullptr) return ERR_BAD_ARGUMENT;
+  std::string name;
+  long rc = reverse_resolution(address, &name);
+  if (rc != 0) return rc;
+  IPmcStringBuffer<char>* buffer = pmc_create_string_buffer<char>();
+  if (buffer == nullptr) return ERR_NO_MEMORY;
+  if (buffer->assign(name.c_str()) != 0) {
+    buffer->release();
+    return ERR_NO_MEMORY;
+  }
+  *out = buffer;
+  return 0;
+}
+
 long reverse_resolution(const char* address, std::string* host_name) {
   if (address == nullptr || host_name == nullptr) return ERR_BAD_ARGUMENT;
   long rc = 0;

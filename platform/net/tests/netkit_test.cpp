@@ -108,3 +108,24 @@ TEST(NetKit, BestLocalAddressTowardLoopback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NetKit, ResolutionIntoListAndBuffer) {
+  IPmcPtrList<IPmcNetworkAddress>* list = nullptr;
+  ASSERT_EQ(NPmcSocketUtil::name_resolution("127.0.0.7", &list), 0);
+  ASSERT_EQ(list->get_count(), 1u);
+  IPmcPosition* p = list->create_head_position(nullptr);
+  EXPECT_STREQ(list->get_data(p)->get_address_text(), "127.0.0.7");
+  list->destroy_position(p);
+  list->release();
+  EXPECT_EQ(NPmcSocketUtil::name_resolution("no-such-host.invalid", &list), NPmcNetKit::ERR_RESOLUTION);
+
+  IPmcStringBuffer<char>* name = nullptr;
+  ASSERT_EQ(NPmcSocketUtil::reverse_resolution("127.0.0.1", &name), 0);
+  EXPECT_GT(name->length(), 0u);  // "localhost" or the machine's own name
+  name->release();
+  EXPECT_EQ(NPmcSocketUtil::reverse_resolution("not an address", &name), NPmcNetKit::ERR_RESOLUTION);
+}
+
+}  // namespace

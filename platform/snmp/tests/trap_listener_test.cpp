@@ -69,6 +69,27 @@ TEST(TrapListener, DecodesV1AndV2cTraps) {
   EXPECT_EQ(listener->stop(), 0);
 }
 
+TEST(TrapListener, ReceivesOverIpv6) {
+  if (fd::test::find_program("snmptrap").empty()) GTEST_SKIP() << "snmptrap is not installed";
+  const unsigned short port = static_cast<unsigned short>(fd::test::free_port(false));
+  long rc = 1;
+  Own<IPmsTrapListener> listener(pms_create_trap_listener(NPmcNetKit::KIND_IPV6, port, &rc));
+  ASSERT_EQ(rc, 0);
+  Collector collector;
+  listener->set_callback(&collector);
+  if (listener->start() != 0) GTEST_SKIP() << "no IPv6 on this machine";
+  std::string out;
+  ASSERT_EQ(fd::test::run({fd::test::find_program("snmptrap"), "-m", "", "-v2c", "-c", "public",
+                           "udp6:[::1]:" + std::to_string(port), "", "1.3.6.1.4.1.8072.9999.9999.5.2"},
+                          &out),
+            0)
+      << out;
+  ASSERT_TRUE(collector.wait_for(1));
+  std::lock_guard<std::mutex> g(collector.lock);
+  EXPECT_EQ(collector.senders.back(), "::1");
+  EXPECT_EQ(collector.oids.back(), "1.3.6.1.4.1.8072.9999.9999.5.2");
+}
+
 TEST(TrapListener, IpxIsNotSupported) {
   long rc = 0;
   EXPECT_EQ(pms_create_trap_listener(NPmcNetKit::KIND_IPX, 0x9010, &rc), nullptr);
