@@ -290,6 +290,12 @@ long exchange(SessionCache* cache, const SessionSpec& spec, Op op, const std::ve
     char* text = nullptr;
     snmp_sess_error(session->handle, &liberr, &syserr, &text);
     SNMP_FREE(text);
+    // Some failures (a report such as a wrong digest) are kept only in the
+    // session's own error field.
+    if (liberr == 0) {
+      netsnmp_session* ss = snmp_sess_session(session->handle);
+      if (ss) liberr = ss->s_snmp_errno;
+    }
     if (reply) snmp_free_pdu(reply);
     return status == STAT_TIMEOUT ? NPmaError::ERR_TIMEOUT : map_error(liberr);
   }

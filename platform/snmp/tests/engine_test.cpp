@@ -192,6 +192,19 @@ TEST_F(Engine, SilentAgentGivesTheTimeOutCode) {
   EXPECT_EQ(engine_->get(t.get(), unknown.get(), NPmaAccess::REQUEST_GET, &raw), NPmaError::ERR_UNKNOWN_MIB);
 }
 
+// Failures of the SNMP library other than the time-out keep their own code.
+TEST_F(Engine, WrongPassPhraseGivesTheLibrarysCode) {
+  auto t = target(Auth::V3);
+  auto* usm = dynamic_cast<IPmaUSMTarget*>(t.get());
+  usm->set_auth_password("not-the-pass-phrase");
+  auto req = access();
+  req->add_read(1704, nullptr);
+  IPmaDataAccess* raw = nullptr;
+  long rc = engine_->get(t.get(), req.get(), NPmaAccess::REQUEST_GET, &raw);
+  EXPECT_EQ(rc, -35);  // net-snmp's authentication failure
+  EXPECT_EQ(raw, nullptr);
+}
+
 TEST_F(Engine, TargetsCloneEveryField) {
   auto t = target(Auth::V3);
   t->set_retry_count(4);
