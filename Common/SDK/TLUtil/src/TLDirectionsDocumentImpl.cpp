@@ -247,11 +247,13 @@ const char* TLDirectionsDocumentImpl::GetBuff() {
   if (!dom_) return nullptr;
   if (Rewrite() != TLU::TLR_OK) return nullptr;
   try {
-    const bool kept = spliceable_ && utf8_;
-    std::string text = kept ? source_ : dom_->xml();
-    if (!kept && crlf_) text = ToCrLf(text);
-    if (text.empty()) return nullptr;
-    buff_ = WithUtf8Declaration(text);
+    if (spliceable_ && utf8_) {
+      buff_ = WithUtf8Declaration(source_);
+    } else {
+      std::string text = dom_->xml();
+      if (text.empty()) return nullptr;
+      buff_ = WithUtf8Declaration(crlf_ ? ToCrLf(text) : text);
+    }
     return buff_.c_str();
   } catch (...) {
     TLU_LOG_XML("TLDirectionsDocumentImpl::GetBuff()", CurrentXmlError());
