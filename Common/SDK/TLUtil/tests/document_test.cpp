@@ -89,6 +89,7 @@ class DocumentTest : public ::testing::Test {
 };
 
 TEST_F(DocumentTest, ReadsEveryHeaderField) {
+  LogCapture log;  // all levels, values read included
   TLHeaderInfo* h = Load("full_header.xml");
   ASSERT_NE(h, nullptr);
   EXPECT_STREQ(h->GetVersion(), "3.0.3");
@@ -111,6 +112,9 @@ TEST_F(DocumentTest, ReadsEveryHeaderField) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(h->GetKeywordScope(i), scopes[i]) << i;
   EXPECT_STREQ(h->GetHumanKeyword(), "weekly");
   EXPECT_STREQ(document_->ToString(), "ja");
+  EXPECT_TRUE(log.has(", Result, Get [jt:Name=Scan to folder], "
+                      "TLDirectionsDocumentReader::SetHeaderNodeStringValue(), "));
+  EXPECT_FALSE(log.has("No node [")) << "every header element of the fixture is there";
 }
 
 TEST_F(DocumentTest, RewriteChangesOnlyTheHeader) {

@@ -41,8 +41,9 @@ class TLUTIL_EXPORT TLDirectionsDocument {
   virtual ~TLDirectionsDocument();
 
   // Writes a copy of the document with the header rewritten and the content
-  // of every jt:Password and jt:Passcode replaced by passcode (blank when
-  // null) to path.  The loaded document is not changed.
+  // of every jt:Password and jt:Passcode (text, CDATA or encrypted data)
+  // replaced by passcode (blank when null) to path; empty ones stay empty.
+  // The loaded document is not changed.  Passcodes over 64 bytes: 9.
   virtual TLResult Write(const char* path, const char* passcode) = 0;
   // Rewrites the header inside the loaded document and saves it to path.
   virtual TLResult Write(const char* path) = 0;
