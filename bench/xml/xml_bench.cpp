@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -39,7 +40,9 @@ const std::string& document_text() {
 
 xmlDocPtr bare_load() {
   const std::string& t = document_text();
-  return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+  // The options the layer parses with.
+  return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr,
+                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
 }
 
 void Layer_Load(benchmark::State& state) {
@@ -139,9 +142,17 @@ BENCHMARK(Libxml2_All)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
-        times_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    // One figure per benchmark: the median when repetitions were asked for.
+    for (const Run& r : runs) {
+      if (r.iterations <= 0) continue;
+      double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+      if (r.run_type == Run::RT_Iteration && !medians_.count(r.run_name.function_name))
+        times_[r.run_name.function_name] = t;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        times_[r.run_name.function_name] = t;
+        medians_.insert(r.run_name.function_name);
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void print_ratios() const {
@@ -155,6 +166,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
 
 #include <fcntl.h>
@@ -30,17 +31,29 @@ struct ParserSetup {
 // as well; this one also covers documents built through the DOM).
 constexpr long kDefaultMaxDepth = 256;
 
+// State of one parse, reached from the parser's callbacks.
 struct LoadGuard {
   bool doctype = false;
+  bool tooDeep = false;
+  bool dropBlanks = true;        // whitespace preservation off
+  long maxDepth = kDefaultMaxDepth;
+  std::vector<bool> preserve;    // per open element: white space kept there
+  // The character data since the last markup, held back while it is only
+  // white space: such a text never becomes a node unless preserved.
+  std::string pendingBlanks;
+  bool textHasContent = false;
 };
+
+LoadGuard* guard_of(void* ctx) {
+  return static_cast<LoadGuard*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
 
 // A DOCTYPE stops the parse at once, before its internal subset (entity
 // declarations) is read: no formats of the system use one, and refusing it
 // rules out entity expansion bombs and external entities alike.
 void refuse_doctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (auto* guard = static_cast<LoadGuard*>(ctxt->_private)) guard->doctype = true;
-  xmlStopParser(ctxt);
+  guard_of(ctx)->doctype = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
 void refuse_entity_decl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
@@ -52,73 +65,87 @@ xmlParserInputPtr refuse_resolve(void* ctx, const xmlChar*, const xmlChar*) {
   return nullptr;
 }
 
-bool is_blank_text(const xmlNode* n) {
-  if (n->type != XML_TEXT_NODE) return false;
-  for (const xmlChar* c = n->content; c && *c; ++c)
-    if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') return false;
+bool all_blank(const xmlChar* ch, int len) {
+  for (int i = 0; i < len; ++i)
+    if (ch[i] != ' ' && ch[i] != '\t' && ch[i] != '\n' && ch[i] != '\r') return false;
   return true;
 }
 
-// xml:space on E: 1 preserve, 0 default, -1 not given.
-int space_attr(const xmlNode* e) {
-  for (xmlAttrPtr a = e->properties; a; a = a->next) {
-    if (a->ns && xmlStrEqual(a->name, BAD_CAST "space") &&
-        xmlStrEqual(a->ns->href, XML_XML_NAMESPACE)) {
-      const xmlChar* v = a->children ? a->children->content : nullptr;
-      return v && xmlStrEqual(v, BAD_CAST "preserve") ? 1 : 0;
-    }
+void on_characters(void* ctx, const xmlChar* ch, int len) {
+  LoadGuard* g = guard_of(ctx);
+  bool keep = !g->dropBlanks || (!g->preserve.empty() && g->preserve.back());
+  if (keep || g->textHasContent) return xmlSAX2Characters(ctx, ch, len);
+  if (all_blank(ch, len)) {
+    g->pendingBlanks.append(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+    return;
   }
-  return -1;
+  g->textHasContent = true;
+  if (!g->pendingBlanks.empty()) {
+    xmlSAX2Characters(ctx, reinterpret_cast<const xmlChar*>(g->pendingBlanks.data()),
+                      static_cast<int>(g->pendingBlanks.size()));
+    g->pendingBlanks.clear();
+  }
+  xmlSAX2Characters(ctx, ch, len);
 }
 
-// Drops blank text nodes (unless whitespace is to be kept) and measures the
-// nesting depth.  Returns false when the depth exceeds MAXDEPTH.
-bool tidy_loaded(xmlDocPtr doc, bool preserve, long maxDepth) {
-  std::vector<bool> keep{preserve};  // per open element
-  xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc);
-  xmlNodePtr n = doc->children;
-  long depth = 1;
-  while (n) {
-    if (n->type == XML_TEXT_NODE && !keep.back() && is_blank_text(n)) {
-      xmlNodePtr next = n->next;
-      xmlNodePtr parent = n->parent;
-      xmlUnlinkNode(n);
-      xmlFreeNode(n);
-      if (next) {
-        n = next;
-        continue;
-      }
-      n = parent;
-      --depth;
-      keep.pop_back();
-      while (n && n != top && !n->next) {
-        n = n->parent;
-        --depth;
-        keep.pop_back();
-      }
-      if (!n || n == top) break;
-      n = n->next;
-      continue;
-    }
-    if (n->type == XML_ELEMENT_NODE && n->children) {
-      int sp = n->properties ? space_attr(n) : -1;
-      keep.push_back(sp < 0 ? keep.back() : (sp == 1 || preserve));
-      ++depth;
-      if (depth > maxDepth) return false;
-      n = n->children;
-      continue;
-    }
-    while (n && n != top && !n->next) {
-      n = n->parent;
-      if (n != top) {
-        --depth;
-        keep.pop_back();
-      }
-    }
-    if (!n || n == top) break;
-    n = n->next;
+// Any markup ends a text: held-back white space is dropped.
+void end_text(void* ctx) {
+  LoadGuard* g = guard_of(ctx);
+  g->pendingBlanks.clear();
+  g->textHasContent = false;
+}
+
+void on_start_element(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                      int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                      const xmlChar** attributes) {
+  end_text(ctx);
+  LoadGuard* g = guard_of(ctx);
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (static_cast<long>(g->preserve.size()) >= g->maxDepth) {
+    g->tooDeep = true;
+    xmlStopParser(ctxt);
+    return;
   }
-  return true;
+  bool keep = g->preserve.empty() ? !g->dropBlanks : g->preserve.back();
+  // xml:space on this element: attributes come as five pointers each
+  // (local name, prefix, URI, value start, value end).
+  for (int i = 0; i < nbAttributes; ++i) {
+    const xmlChar** a = attributes + 5 * i;
+    if (xmlStrEqual(a[0], BAD_CAST "space") && a[2] && xmlStrEqual(a[2], XML_XML_NAMESPACE)) {
+      std::string_view v(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
+      keep = v == "preserve" || !g->dropBlanks;
+    }
+  }
+  g->preserve.push_back(keep);
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                        nbDefaulted, attributes);
+}
+
+void on_end_element(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+  end_text(ctx);
+  LoadGuard* g = guard_of(ctx);
+  if (!g->preserve.empty()) g->preserve.pop_back();
+  xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+}
+
+void on_comment(void* ctx, const xmlChar* value) {
+  end_text(ctx);
+  xmlSAX2Comment(ctx, value);
+}
+
+void on_pi(void* ctx, const xmlChar* target, const xmlChar* data) {
+  end_text(ctx);
+  xmlSAX2ProcessingInstruction(ctx, target, data);
+}
+
+void on_cdata(void* ctx, const xmlChar* value, int len) {
+  end_text(ctx);
+  xmlSAX2CDataBlock(ctx, value, len);
+}
+
+void on_reference(void* ctx, const xmlChar* name) {
+  end_text(ctx);
+  xmlSAX2Reference(ctx, name);
 }
 
 // The declaration as written at the start of TEXT ("version=..." without
@@ -345,18 +372,29 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) raise(kOutOfMemory);
   LoadGuard guard;
+  guard.dropBlanks = !props->preserveWhiteSpace;
+  guard.maxDepth = props->maxElementDepth > 0 ? props->maxElementDepth : kDefaultMaxDepth;
   ctxt->_private = &guard;
-  ctxt->sax->internalSubset = refuse_doctype;
-  ctxt->sax->externalSubset = refuse_doctype;
-  ctxt->sax->entityDecl = refuse_entity_decl;
-  ctxt->sax->resolveEntity = refuse_resolve;
+  xmlSAXHandler* sax = ctxt->sax;
+  sax->internalSubset = refuse_doctype;
+  sax->externalSubset = refuse_doctype;
+  sax->entityDecl = refuse_entity_decl;
+  sax->resolveEntity = refuse_resolve;
+  sax->characters = on_characters;
+  sax->ignorableWhitespace = on_characters;
+  sax->startElementNs = on_start_element;
+  sax->endElementNs = on_end_element;
+  sax->comment = on_comment;
+  sax->processingInstruction = on_pi;
+  sax->cdataBlock = on_cdata;
+  sax->reference = on_reference;
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()),
                                     urlText.empty() ? nullptr : urlText.c_str(), forcedEncoding,
                                     options);
   ParseError err;
   err.url = urlText;
-  bool ok = doc != nullptr && ctxt->wellFormed && !guard.doctype;
+  bool ok = doc != nullptr && ctxt->wellFormed && !guard.doctype && !guard.tooDeep;
   if (!ok) {
     xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
     if (e && e->code == XML_ERR_NO_MEMORY) {
@@ -367,6 +405,8 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
     err.errorCode = kParseError;
     if (guard.doctype) {
       err.reason = "A DOCTYPE declaration is not allowed in this document.";
+    } else if (guard.tooDeep) {
+      err.reason = "Elements are nested too deeply (limit " + std::to_string(guard.maxDepth) + ").";
     } else if (e && e->message) {
       err.reason = trimmed(e->message);
     } else {
@@ -381,14 +421,6 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
   }
   xmlFreeParserCtxt(ctxt);
 
-  if (ok) {
-    long maxDepth = props->maxElementDepth > 0 ? props->maxElementDepth : kDefaultMaxDepth;
-    if (!tidy_loaded(doc, props->preserveWhiteSpace, maxDepth)) {
-      ok = false;
-      err.errorCode = kParseError;
-      err.reason = "Elements are nested too deeply (limit " + std::to_string(maxDepth) + ").";
-    }
-  }
   if (ok && doc->standalone != -1) {
     try {
       auto decl = raw_declaration(bytes);

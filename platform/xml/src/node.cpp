@@ -406,11 +406,11 @@ Node Node::nextSibling() const {
 
 NodeList Node::childNodes() const {
   sync();
-  auto items = std::make_shared<std::vector<Ref>>();
+  auto items = std::make_shared<RefVector>();
   if (!is_ns_ref(ref_)) {
     xmlNodePtr n = as_node(ref_);
     if (is_container(n) || n->type == XML_ATTRIBUTE_NODE)
-      for (xmlNodePtr c = n->children; c; c = c->next) items->push_back(Ref{c, nullptr});
+      for (xmlNodePtr c = n->children; c; c = c->next) items->refs.push_back(Ref{c, nullptr});
   }
   return NodeList(tree_, std::move(items));
 }
@@ -424,15 +424,15 @@ bool Node::hasChildNodes() const {
 
 NamedNodeMap Node::attributes() const {
   sync();
-  auto items = std::make_shared<std::vector<Ref>>();
+  auto items = std::make_shared<RefVector>();
   Node owner;
   if (!is_ns_ref(ref_) && as_node(ref_)->type == XML_ELEMENT_NODE) {
     xmlNodePtr n = as_node(ref_);
     owner = *this;
     owner.state_.reset();
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-      if (!is_implicit(ns)) items->push_back(Ref{ns, n});
-    for (xmlAttrPtr a = n->properties; a; a = a->next) items->push_back(Ref{a, nullptr});
+      if (!is_implicit(ns)) items->refs.push_back(Ref{ns, n});
+    for (xmlAttrPtr a = n->properties; a; a = a->next) items->refs.push_back(Ref{a, nullptr});
   }
   return NamedNodeMap(owner, NodeList(tree_, std::move(items)));
 }
@@ -744,12 +744,12 @@ Node Node::setAttributeNode(const Node& attrHandle) const {
 
 NodeList Node::getElementsByTagName(std::string_view name) const {
   xmlNodePtr top = node();
-  auto items = std::make_shared<std::vector<Ref>>();
+  auto items = std::make_shared<RefVector>();
   bool all = name == "*";
   xmlNodePtr n = top->children;
   while (n) {
     if (n->type == XML_ELEMENT_NODE) {
-      if (all || qualified_name(n) == name) items->push_back(Ref{n, nullptr});
+      if (all || qualified_name(n) == name) items->refs.push_back(Ref{n, nullptr});
       if (n->children) {
         n = n->children;
         continue;
@@ -766,7 +766,7 @@ NodeList Node::getElementsByTagName(std::string_view name) const {
 
 Node NodeList::item(long index) const {
   if (!items_ || index < 0 || index >= length()) return {};
-  return Node(tree_, (*items_)[static_cast<size_t>(index)]);
+  return Node(tree_, items_->at(static_cast<size_t>(index)));
 }
 
 Node NodeList::nextNode() {

@@ -43,7 +43,7 @@ struct Tree {
     return Node(tree, Ref{node, nullptr});
   }
   static Node make(const std::shared_ptr<Tree>& tree, Ref ref) { return Node(tree, ref); }
-  static NodeList list(const std::shared_ptr<Tree>& tree, std::shared_ptr<const std::vector<Ref>> items) {
+  static NodeList list(const std::shared_ptr<Tree>& tree, std::shared_ptr<const Items> items) {
     return NodeList(tree, std::move(items));
   }
 
@@ -55,6 +55,12 @@ struct Tree {
   std::vector<xmlNodePtr> orphans;
   std::vector<xmlNsPtr> orphanedNs;
   std::weak_ptr<DocState> owner;
+};
+
+struct RefVector final : Items {
+  size_t size() const override { return refs.size(); }
+  Ref at(size_t index) const override { return refs[index]; }
+  std::vector<Ref> refs;
 };
 
 struct DocState {

@@ -66,6 +66,19 @@ struct XPathResult {
   xmlXPathObjectPtr obj = nullptr;
 };
 
+// A node-set result handed to the list as it is, without a copy.
+struct XPathItems final : Items {
+  explicit XPathItems(xmlXPathObjectPtr o) : obj(o) {}
+  ~XPathItems() override { xmlXPathFreeObject(obj); }
+  XPathItems(const XPathItems&) = delete;
+  XPathItems& operator=(const XPathItems&) = delete;
+  size_t size() const override {
+    return obj->nodesetval ? static_cast<size_t>(obj->nodesetval->nodeNr) : 0;
+  }
+  Ref at(size_t index) const override { return Ref{obj->nodesetval->nodeTab[index], nullptr}; }
+  xmlXPathObjectPtr obj;
+};
+
 void register_scope(xmlXPathContextPtr ctx, xmlDocPtr doc, xmlNodePtr node) {
   if (!node || node->type != XML_ELEMENT_NODE) return;
   xmlNsPtr* list = xmlGetNsList(doc, node);
@@ -78,8 +91,8 @@ void register_scope(xmlXPathContextPtr ctx, xmlDocPtr doc, xmlNodePtr node) {
   xmlFree(list);
 }
 
-std::vector<Ref> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at, std::string_view expr,
-                          bool single) {
+std::shared_ptr<const Items> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at,
+                                      std::string_view expr, bool single) {
   check_expression(expr);
   xmlDocPtr doc = tree->doc;
   XPathContext xp(doc);
@@ -105,17 +118,25 @@ std::vector<Ref> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at, std:
     raise(kFail, std::string(xpath_error_text(e.code)) + " in the XPath expression '" + text + "'.");
   }
   if (res.obj->type != XPATH_NODESET) raise(kFail, "Expression does not return a DOM node: " + text);
-  std::vector<Ref> out;
   xmlNodeSetPtr set = res.obj->nodesetval;
-  if (!set || set->nodeNr == 0) return out;
   // libxml2 hands node-sets of an expression back in document order.
-  out.reserve(single ? 1 : static_cast<size_t>(set->nodeNr));
-  for (int i = 0; i < set->nodeNr; ++i) {
+  // Namespace nodes of the XPath data model are copies owned by the result,
+  // not nodes of the tree: a result holding any is copied without them.
+  // Only the namespace axis yields them.
+  bool plain = true;
+  if (expr.find("namespace") != std::string_view::npos)
+    for (int i = 0; set && i < set->nodeNr && plain; ++i)
+      plain = set->nodeTab[i]->type != XML_NAMESPACE_DECL;
+  if (plain && !single) {
+    auto items = std::make_shared<XPathItems>(res.obj);
+    res.obj = nullptr;
+    return items;
+  }
+  auto out = std::make_shared<RefVector>();
+  for (int i = 0; set && i < set->nodeNr; ++i) {
     xmlNodePtr n = set->nodeTab[i];
-    // Namespace nodes of the XPath data model are copies owned by the result;
-    // they are not nodes of the tree.
     if (n->type == XML_NAMESPACE_DECL) continue;
-    out.push_back(Ref{n, nullptr});
+    out->refs.push_back(Ref{n, nullptr});
     if (single) break;
   }
   return out;
@@ -126,13 +147,12 @@ std::vector<Ref> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at, std:
 Node Node::selectSingleNode(std::string_view xpath) const {
   sync();
   auto found = evaluate(tree_, ref_, xpath, true);
-  return found.empty() ? Node() : Node(tree_, found.front());
+  return found->size() == 0 ? Node() : Node(tree_, found->at(0));
 }
 
 NodeList Node::selectNodes(std::string_view xpath) const {
   sync();
-  auto items = std::make_shared<std::vector<Ref>>(evaluate(tree_, ref_, xpath, false));
-  return NodeList(tree_, std::move(items));
+  return NodeList(tree_, evaluate(tree_, ref_, xpath, false));
 }
 
 }  // namespace fd::xml

@@ -72,6 +72,14 @@ TEST(Load, TextCases) {
   }
 }
 
+TEST(Load, DepthLimit) {
+  Document doc;
+  doc.setProperty("MaxElementDepth", "3");
+  EXPECT_TRUE(doc.loadXML("<a><b><c/></b></a>"));
+  EXPECT_FALSE(doc.loadXML("<a><b><c><d/></c></b></a>"));
+  EXPECT_NE(doc.parseError().reason.find("nested"), std::string::npos);
+}
+
 TEST(Load, TextKeepsCharactersWhateverTheDeclarationSays) {
   Document doc;
   ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\xE6\x97\xA5</a>"));

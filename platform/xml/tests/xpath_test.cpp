@@ -78,6 +78,21 @@ TEST(XPath, ErrorsRaise) {
   EXPECT_THROW(doc.selectNodes(deep + "1" + std::string(500, ')')), ComError);
 }
 
+TEST(XPath, DocumentOrderAfterMoves) {
+  Document doc;
+  ASSERT_TRUE(doc.loadXML("<r><a/><b/><c><d/></c></r>"));
+  Node r = doc.documentElement();
+  r.insertBefore(doc.selectSingleNode("//c"), r.firstChild());  // c (with d) first now
+  r.appendChild(doc.selectSingleNode("//a"));
+  r.insertBefore(doc.createElement("n"), r.firstChild());
+  std::string order;
+  for (Node n : doc.selectNodes("//*")) order += n.nodeName();
+  EXPECT_EQ(order, "rncdba");
+  order.clear();
+  for (Node n : doc.selectNodes("//a | //d | //n | //b")) order += n.nodeName();
+  EXPECT_EQ(order, "ndba");
+}
+
 TEST(XPath, NamespaceAxisGivesNoNodes) {
   Document doc;
   ASSERT_TRUE(doc.loadXML(kDoc));

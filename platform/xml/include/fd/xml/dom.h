@@ -62,6 +62,13 @@ struct Ref {
   _xmlNode* owner = nullptr;
   bool operator==(const Ref&) const = default;
 };
+// The nodes of a list: a vector of the layer's own, or a libxml2 result kept
+// as it came.
+struct Items {
+  virtual ~Items() = default;
+  virtual size_t size() const = 0;
+  virtual Ref at(size_t index) const = 0;
+};
 }  // namespace detail
 
 class Document;
@@ -194,10 +201,10 @@ class FD_XML_EXPORT NodeList {
   friend class Document;
   friend struct detail::Tree;
   NodeList(std::shared_ptr<detail::Tree> tree,
-           std::shared_ptr<const std::vector<detail::Ref>> items)
+           std::shared_ptr<const detail::Items> items)
       : tree_(std::move(tree)), items_(std::move(items)) {}
   std::shared_ptr<detail::Tree> tree_;
-  std::shared_ptr<const std::vector<detail::Ref>> items_;
+  std::shared_ptr<const detail::Items> items_;
   long cursor_ = 0;
 };
 
