@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -195,6 +196,20 @@ TEST_P(BackEnd, ProxiesWithAndWithoutAuthentication) {
   EXPECT_EQ(answered.rc, 0);
   EXPECT_EQ(answered.status, 200);
   EXPECT_EQ(answered.body, "hello");
+}
+
+TEST_P(BackEnd, ProxyModeOneTakesTheSystemProxy) {
+  auto& p = peers();
+  // The system's proxy setting, as the environment gives it to every program.
+  ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(p.auth_proxy_port)).c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  Outcome system = exchange(p.http_port, false, "GET", "/ok", [](NHttp::IHttpParameter* param) { param->set_proxy_mode(1); });
+  Outcome direct = exchange(p.http_port, false, "GET", "/ok");
+  ::unsetenv("http_proxy");
+  EXPECT_EQ(system.status, 407);  // went through the (authenticating) proxy
+  EXPECT_EQ(direct.status, 200);
+  EXPECT_EQ(direct.body, "hello");
 }
 
 TEST_P(BackEnd, RedirectsFollowTheirRules) {
