@@ -52,6 +52,9 @@ TEST(Frame, DisplayTextsComeFromTheResourceModule) {
 // Loads a copy of the library from a folder without the resource module, in
 // a namespace of its own, and reads display texts through it.
 TEST(Frame, MissingResourceModuleReadsAsQuestionMarks) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a second link-map namespace cannot host the sanitizer runtime";
+#endif
   namespace fs = std::filesystem;
   std::string folder = tltest::TempFolder();
   // Everything but the resource module.

@@ -185,3 +185,43 @@ TEST_F(SchemaTest, ElementPairs) {
 
 }  // namespace
 }  // namespace TLCore
+
+#include "FakeServiceItem.h"
+
+namespace TLCore {
+namespace {
+
+TEST(MediumSizeAliases, ReadTheFilledMemberAndStoreByValueKind) {
+  using S = TLDirectionsDocumentSchemaImpl;
+  struct Case {
+    int alias, standard, nonStandard;
+  } pairs[] = {{70900, 70940, 70941}, {71350, 70942, 70943}, {71805, 70938, 70939}};
+  for (const Case& c : pairs) {
+    tltest::FakeServiceItem item;
+    TLOIDs id = static_cast<TLOIDs>(c.alias);
+    S::ResolveMediumSizeForGet(item, id);
+    EXPECT_EQ(id, c.alias);  // neither member holds a value
+    item.values[c.standard] = TLVariant(static_cast<TLOIDs>(70904));
+    S::ResolveMediumSizeForGet(item, id);
+    EXPECT_EQ(id, c.standard);
+    item.values[c.nonStandard] = TLVariant(5);
+    id = static_cast<TLOIDs>(c.alias);
+    S::ResolveMediumSizeForGet(item, id);
+    EXPECT_EQ(id, c.nonStandard);  // both: the non-standard size wins
+
+    id = static_cast<TLOIDs>(c.alias);
+    S::ResolveMediumSizeForSet(item, id, TLVariant(static_cast<TLOIDs>(70904)));
+    EXPECT_EQ(id, c.standard);
+    id = static_cast<TLOIDs>(c.alias);
+    S::ResolveMediumSizeForSet(item, id, TLVariant(210));
+    EXPECT_EQ(id, c.nonStandard);
+  }
+  tltest::FakeServiceItem item;
+  TLOIDs plain = static_cast<TLOIDs>(71230);
+  S::ResolveMediumSizeForGet(item, plain);
+  S::ResolveMediumSizeForSet(item, plain, TLVariant(1));
+  EXPECT_EQ(plain, 71230);
+}
+
+}  // namespace
+}  // namespace TLCore
