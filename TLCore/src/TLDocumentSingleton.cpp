@@ -3,6 +3,7 @@
 #include "TLDocumentSingleton.h"
 
 #include "TLLog.h"
+#include "TLSetupNodeImpl.h"
 
 namespace TLCore {
 
@@ -14,6 +15,11 @@ TLDirectionsDocument* ResetAndReadDocument(const char* source, bool isText, TLRe
   return nullptr;
 }
 
-void ResetDocument() {}
+void ResetDocument() { DocumentSetupNode().Clear(); }
+
+TLSetupNodeImpl& DocumentSetupNode() {
+  static TLSetupNodeImpl node;
+  return node;
+}
 
 }  // namespace TLCore

@@ -2,9 +2,16 @@
 // process.  The document model supplies these.
 #pragma once
 
+#include "TLLog.h"
+
 #include <TLCore/TLDirectionsDocument.h>
 
 namespace TLCore {
+
+class TLSetupNodeImpl;
+
+// The setup node of the one document of the process.
+TLCORE_INTERNAL TLSetupNodeImpl& DocumentSetupNode();
 
 // Empties the document and reads SOURCE into it: a file path, or with
 // IS_TEXT the whole XML text.  Returns the document on success, with RESULT 0;
