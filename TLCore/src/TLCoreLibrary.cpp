@@ -5,6 +5,7 @@
 
 #include "TLDocumentSingleton.h"
 #include "TLOIDTable.h"
+#include "TLSetupNodeImpl.h"
 
 #include <TLCore/TLCore.h>
 #include <fd/resource.h>
@@ -21,6 +22,9 @@ fd::resource::Handle& Resources() {
 }
 
 void Attach() {
+  // The document's parts are built before the entry object completes, so
+  // that they outlive the detach step that empties them.
+  DocumentSetupNode();
   fd::resource::Handle& rc = Resources();
   rc = fd::resource::load_beside(reinterpret_cast<const void*>(&Attach), "TLCoreRc.dll");
   TL_ASSERT(rc != nullptr);
