@@ -1,0 +1,136 @@
+// Reads a job-template document (a file or a text) into the document model:
+// the envelope and process-request attributes, the header, the setup node
+// with its groups and operator inputs.  One reader serves exactly one read:
+// Read or ReadFromBuff, then GetDocument, then it is destroyed.
+//
+// Documents come from devices and from files the user picked, so loading is
+// strict: the XML layer never opens another file, fetches anything or
+// expands entities, and refuses a DOCTYPE; everything that cannot be read
+// ends in one of the exceptions below, never in a crash.
+#pragma once
+
+#include "TLLog.h"
+
+#include <fd/xml/dom.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TLCore {
+
+class TLHeaderInfo;
+class TLSetupNode;
+class TLDocumentProcess;
+class TLEditGroup;
+class TLEditItemDetailInfo;
+
+// The job-template namespace the library writes and the metadata tree of the
+// reader is built in when a document does not declare the "jt" prefix.
+TLCORE_INTERNAL extern const char* const kJobTemplateNamespace;
+
+using TLNameValue = std::pair<std::string, std::string>;
+
+// What a read yields besides the three model objects; the document takes it
+// over after GetDocument.
+struct TLDocumentReadParts {
+  // The attributes of soapENV:Envelope and of jt:ProcessRequest, one value
+  // per name, in name order.
+  std::map<std::string, std::string> envelopeAttributes;
+  std::map<std::string, std::string> processRequestAttributes;
+  // jt:Setup content the model keeps as markup.
+  std::string exceptionHandler;
+  std::vector<TLNameValue> exceptionHandlerAttributes;
+  std::vector<std::string> otherContent;
+  // Header lists: execution hints in order, keywords as (text, scope).
+  std::vector<std::string> executionHints;
+  std::vector<TLNameValue> keywords;
+};
+
+class TLCORE_INTERNAL TLDirectionsDocumentReader {
+ public:
+  // Thrown by value by every operation.
+  enum ETLDirectionsDocumentReaderException {
+    eCreateDomFailed = 0,
+    eParseFailed = 1,
+    eNotLoaded = 2,
+    eInvalidDocument = 3,
+    eInvalidHeader = 4,
+    eInvalidSetup = 5,
+    eInvalidJob = 6,
+    eInvalidService = 7,
+    eInvalidAttributeValue = 8,
+    eNoXPath = 9,
+    eInvalidHeaderData = 10,
+    eInvalidFilePath = 11,
+  };
+
+  TLDirectionsDocumentReader();
+  virtual ~TLDirectionsDocumentReader();
+  TLDirectionsDocumentReader(const TLDirectionsDocumentReader&) = delete;
+  TLDirectionsDocumentReader& operator=(const TLDirectionsDocumentReader&) = delete;
+
+  // Loads the file at PATH.  Throws eCreateDomFailed or eParseFailed.
+  void Read(const char* path);
+  // Loads a whole document held in memory, with or without its XML
+  // declaration; the encoding the declaration names is applied (UTF-8
+  // without one).  Anything after the last ">" is ignored.  Throws
+  // eCreateDomFailed or eParseFailed.
+  void ReadFromBuff(const char* text);
+  // Walks the loaded document into the three objects.  Throws eNotLoaded to
+  // eNoXPath and eInvalidFilePath.
+  void GetDocument(TLHeaderInfo* header, TLSetupNode* setup, TLDocumentProcess* process);
+  void Clear();
+
+  const TLDocumentReadParts& GetReadParts() const { return m_parts; }
+  TLDocumentReadParts& GetReadParts() { return m_parts; }
+  // The jt:DocumentProcess element of the last GetDocument (none when the
+  // document has none).
+  const fd::xml::Node& GetDocumentProcessElement() const { return m_processElement; }
+  // The loaded document (none before loading).
+  const fd::xml::Document* GetDom() const { return m_dom.get(); }
+
+  static const char* GetErrorMessage(ETLDirectionsDocumentReaderException error);
+
+  // The first child of NODE named NAME (descending depth first when
+  // RECURSIVE); false when there is none.
+  static bool FindNode(const fd::xml::Node& node, const char* name, fd::xml::Node& found,
+                       bool recursive = false);
+
+  // The "SelectionNamespaces" text for the "xmlns:" declarations of ROOT and
+  // all its descendants (a later declaration of a name replaces an earlier).
+  static std::string BuildSelectionNamespaces(const fd::xml::Node& root);
+
+ private:
+  using Exception = ETLDirectionsDocumentReaderException;
+
+  void CreateDom();
+  void PrepareLoadedDom();
+  void AppendMetadataSkeleton(const std::string& jtNamespace);
+
+  void ReadBody(const fd::xml::Node& body, TLSetupNode* setup, TLDocumentProcess* process);
+
+  // Header (TLReaderHeader.cpp).
+  bool CreateHeader(const fd::xml::Node& headerElement, TLHeaderInfo* header);
+  void ReadHeaderLists(const fd::xml::Node& jobTemplate, TLHeaderInfo* header);
+
+  // Setup (TLReaderSetup.cpp).
+  bool CreateSetupNode(const fd::xml::Node& setupElement, TLSetupNode* setup);
+  TLEditGroup* CreateEditGroup(const fd::xml::Node& groupElement, TLSetupNode* setup);
+
+ public:
+  // One jt:Input into a new operator-input item (null when the element
+  // cannot make one).  The caller owns the item.
+  static TLEditItemDetailInfo* CreateInputItem(const fd::xml::Node& inputElement);
+
+ private:
+  static void AppendChoiceTypeNodes(TLEditItemDetailInfo* item, const fd::xml::Node& input);
+
+  std::unique_ptr<fd::xml::Document> m_dom;
+  TLDocumentReadParts m_parts;
+  fd::xml::Node m_processElement;
+};
+
+}  // namespace TLCore
