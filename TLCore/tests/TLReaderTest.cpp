@@ -373,3 +373,27 @@ TEST(Reader, LinkEndpointsAgreeWithXmllint) {
 
 }  // namespace
 }  // namespace TLCore
+
+#include "TLHeaderInfoImpl.h"
+
+namespace TLCore {
+namespace {
+
+TEST(Reader, FillsTheLibrarysHeader) {
+  TLHeaderInfoImpl header;
+  Reader reader;
+  reader.Read(Fixture("header.xml").c_str());
+  reader.GetDocument(&header, nullptr, nullptr);
+  EXPECT_STREQ(header.GetName(), "Monthly scan");
+  ASSERT_EQ(header.GetExecutionHintCount(), 2);
+  EXPECT_STREQ(header.GetExecutionHint(1), "Distribute/SMTP");
+  EXPECT_EQ(header.GetKeywordCount(), 2);
+  std::string keyword, scope;
+  ASSERT_TRUE(header.GetKeyword(0, keyword, scope));
+  EXPECT_EQ(keyword, "monthly");
+  EXPECT_EQ(scope, "user");
+  EXPECT_FALSE(header.HasUniqueKeyword());
+}
+
+}  // namespace
+}  // namespace TLCore

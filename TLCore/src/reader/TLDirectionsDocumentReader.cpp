@@ -2,6 +2,8 @@
 // the walk over the envelope.
 #include "TLDirectionsDocumentReader.h"
 
+#include "TLHeaderInfoImpl.h"
+
 #include <TLCore/TLHeaderInfo.h>
 
 #include <new>
@@ -243,6 +245,7 @@ void TLDirectionsDocumentReader::GetDocument(TLHeaderInfo* header, TLSetupNode* 
     TL_LOG(TLCoreDebug::eLogError, kLabelGetDocument, "%s", e.what());
     throw eInvalidDocument;
   }
+  if (auto* impl = dynamic_cast<TLHeaderInfoImpl*>(header)) impl->UpdateServiceKinds();
 }
 
 void TLDirectionsDocumentReader::ReadBody(const Node& body, TLSetupNode* setup,

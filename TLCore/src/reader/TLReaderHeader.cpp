@@ -4,6 +4,7 @@
 #include "TLDirectionsDocumentReader.h"
 
 #include "TLCoreHelpers.h"
+#include "TLHeaderInfoImpl.h"
 
 #include <TLCore/TLHeaderInfo.h>
 
@@ -125,12 +126,17 @@ bool TLDirectionsDocumentReader::CreateHeader(const Node& headerElement, TLHeade
 }
 
 void TLDirectionsDocumentReader::ReadHeaderLists(const Node& jobTemplate, TLHeaderInfo* header) {
+  // The library's own header takes the lists directly; they are also kept
+  // with the read parts.
+  auto* impl = dynamic_cast<TLHeaderInfoImpl*>(header);
   ListTexts(jobTemplate, "jt:TargetInterpreters", "jt:MachineOID",
             [&](const std::string& oid) { header->AddTargetInterpreter(oid.c_str()); });
   Node hints;
   if (FindNode(jobTemplate, "jt:ExecutionHints", hints)) {
-    ListTexts(hints, "jt:Resources", "jt:Resource",
-              [&](const std::string& hint) { m_parts.executionHints.push_back(hint); });
+    ListTexts(hints, "jt:Resources", "jt:Resource", [&](const std::string& hint) {
+      m_parts.executionHints.push_back(hint);
+      if (impl) impl->AddExecutionHint(hint.c_str());
+    });
   } else {
     TL_LOG(TLCoreDebug::eLogInfo, kLabelListValue, "ノードが存在しない [%s]", "jt:ExecutionHints");
   }
@@ -157,6 +163,7 @@ void TLDirectionsDocumentReader::ReadHeaderLists(const Node& jobTemplate, TLHead
     } else {
       TL_LOG(TLCoreDebug::eLogInfo, kLabelKeywords, "ヘッダ属性が見つからない [%s]", "jt:scope");
     }
+    if (impl) impl->AddKeyword(text.c_str(), scope.c_str());
     m_parts.keywords.emplace_back(text, scope);
   }
 }

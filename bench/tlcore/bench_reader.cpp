@@ -1,0 +1,94 @@
+// Reading a job template of the editor's size limit (200000 bytes) from
+// text, beside libxml2 parsing the same text alone in the same run.  The
+// reader's cost over the bare parse is its walk, the namespace collection
+// and the metadata tree.
+#include "ReaderFakes.h"
+#include "TLHeaderInfoImpl.h"
+#include "reader/TLDirectionsDocumentReader.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <string>
+
+namespace {
+
+// Groups of inputs of every kind and a flow of mail steps, grown until the
+// text reaches LIMIT bytes.
+std::string MakeTemplate(std::size_t limit) {
+  std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:jt=\"http://www.fleetdesk.example/2003/12/vxm/jobTemplate\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
+      "\t<soapENV:Header>\r\n\t\t<jt:JobTemplate jt:version=\"1.0\" jt:profile=\"1\">\r\n"
+      "\t\t\t<jt:Name>請求書 &amp; 控え</jt:Name>\r\n\t\t\t<jt:Description>bench</jt:Description>\r\n"
+      "\t\t\t<jt:ExecutionHints><jt:Resources><jt:Resource>Acquire/Scanner/Color</jt:Resource>"
+      "</jt:Resources></jt:ExecutionHints>\r\n"
+      "\t\t\t<jt:Keywords><jt:Keyword jt:scope=\"u\">k</jt:Keyword></jt:Keywords>\r\n"
+      "\t\t</jt:JobTemplate>\r\n\t</soapENV:Header>\r\n\t<soapENV:Body>\r\n"
+      "\t\t<jt:ProcessRequest>\r\n\t\t\t<jt:Setup>\r\n\t\t\t\t<jt:OperatorInputs>\r\n";
+  std::string middle = "\t\t\t\t</jt:OperatorInputs>\r\n\t\t\t</jt:Setup>\r\n\t\t\t<jt:DocumentProcess>\r\n";
+  std::string tail =
+      "\t\t\t</jt:DocumentProcess>\r\n\t\t</jt:ProcessRequest>\r\n\t</soapENV:Body>\r\n"
+      "</soapENV:Envelope>\r\n";
+  std::string groups, flow;
+  for (int i = 1; head.size() + groups.size() + middle.size() + flow.size() + tail.size() < limit;
+       ++i) {
+    std::string n = std::to_string(i);
+    groups += "\t\t\t\t\t<jt:Group jt:name=\"g" + n + "\" jt:label=\"グループ" + n + "\">\r\n"
+              "\t\t\t\t\t\t<jt:Input xsi:type=\"jt:StringType\" jt:name=\"s" + n +
+              "\" jt:label=\"件名\" jt:required=\"true\" jt:hidden=\"false\" jt:priority=\"1\" "
+              "jt:maxLength=\"64\">\r\n\t\t\t\t\t\t\t<jt:Value>a &amp; b</jt:Value>\r\n"
+              "\t\t\t\t\t\t</jt:Input>\r\n"
+              "\t\t\t\t\t\t<jt:Input xsi:type=\"jt:ChoiceType\" jt:name=\"c" + n +
+              "\" jt:label=\"形式\" jt:required=\"false\" jt:hidden=\"false\" jt:priority=\"2\">\r\n"
+              "\t\t\t\t\t\t\t<jt:Choice jt:label=\"PDF\" jt:defaultValue=\"true\">PDF</jt:Choice>\r\n"
+              "\t\t\t\t\t\t\t<jt:Choice jt:label=\"TIFF\">TIFF</jt:Choice>\r\n"
+              "\t\t\t\t\t\t\t<jt:Value>PDF</jt:Value>\r\n\t\t\t\t\t\t</jt:Input>\r\n"
+              "\t\t\t\t\t</jt:Group>\r\n";
+    flow += "\t\t\t\t<jt:Distribute jt:label=\"mail" + n + "\">\r\n"
+            "\t\t\t\t\t<jt:Subject>Report " + n + "</jt:Subject>\r\n"
+            "\t\t\t\t\t<jt:Serialization><jt:Format>PDF</jt:Format></jt:Serialization>\r\n"
+            "\t\t\t\t\t<jt:Destinations><jt:Smtp><jt:Address>user" + n +
+            "@example.com</jt:Address></jt:Smtp></jt:Destinations>\r\n"
+            "\t\t\t\t</jt:Distribute>\r\n";
+  }
+  return head + groups + middle + flow + tail;
+}
+
+const std::string& Template() {
+  static const std::string text = MakeTemplate(200000);
+  return text;
+}
+
+void BM_BareLibxml2Parse(benchmark::State& state) {
+  const std::string& text = Template();
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BareLibxml2Parse)->Unit(benchmark::kMicrosecond);
+
+void BM_ReaderFromText(benchmark::State& state) {
+  const std::string& text = Template();
+  for (auto _ : state) {
+    TLCore::TLHeaderInfoImpl header;
+    tltest::FakeSetup setup;
+    TLCore::TLDirectionsDocumentReader reader;
+    reader.ReadFromBuff(text.c_str());
+    reader.GetDocument(&header, &setup, nullptr);
+    benchmark::DoNotOptimize(setup.GetEditGroupCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReaderFromText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
