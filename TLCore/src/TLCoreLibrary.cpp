@@ -5,6 +5,7 @@
 
 #include "TLDocumentSingleton.h"
 #include "TLOIDTable.h"
+#include "TLRelations.h"
 #include "TLSetupNodeImpl.h"
 
 #include <TLCore/TLCore.h>
@@ -25,6 +26,7 @@ void Attach() {
   // The document's parts are built before the entry object completes, so
   // that they outlive the detach step that empties them.
   DocumentSetupNode();
+  TLRelationManager::Instance();
   fd::resource::Handle& rc = Resources();
   rc = fd::resource::load_beside(reinterpret_cast<const void*>(&Attach), "TLCoreRc.dll");
   TL_ASSERT(rc != nullptr);

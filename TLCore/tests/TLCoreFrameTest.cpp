@@ -1,4 +1,5 @@
 #include "TLCoreLibrary.h"
+#include "TLDirectionsDocumentSchemaImpl.h"
 #include "TestFiles.h"
 
 #include <TLCore/TLCore.h>
@@ -35,8 +36,12 @@ TEST(Frame, FactoriesRefuseNullAndLeaveThePointer) {
   EXPECT_EQ(TLDirectionsDocument::CreateInstanceEx(nullptr, &document), eInvalidArgument);
   EXPECT_EQ(document, marker);
   std::string missing = tltest::TempFolder() + "/missing.xml";
+  TLDirectionsDocumentSchemaImpl::Instance().Clear();
   EXPECT_EQ(TLDirectionsDocument::CreateInstance(missing.c_str(), &document), eReadFailed);
   EXPECT_EQ(document, marker);
+  // A read starts by rebuilding the schema.
+  EXPECT_NE(TLDirectionsDocumentSchemaImpl::Instance().GetServiceItemMeta(TLServiceItemMeta::eScan),
+            nullptr);
 }
 
 TEST(Frame, DisplayTextsComeFromTheResourceModule) {
