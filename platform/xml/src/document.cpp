@@ -22,9 +22,18 @@ using namespace detail;
 
 namespace {
 
-// libxml2 sets up its global tables once, before any thread parses.
+void quiet(void*, const char*, ...) {}
+
+// libxml2 sets up its global tables once, before any thread parses.  Its own
+// messages (encoding and output errors) would go to stderr: the layer
+// reports errors to its callers instead, so they are silenced for every
+// thread.
 struct ParserSetup {
-  ParserSetup() { xmlInitParser(); }
+  ParserSetup() {
+    xmlInitParser();
+    xmlThrDefSetGenericErrorFunc(nullptr, quiet);
+    xmlSetGenericErrorFunc(nullptr, quiet);
+  }
 } g_parserSetup;
 
 // Nesting limit when the document sets none (the parser's own limit is 256
