@@ -397,3 +397,26 @@ TEST(Reader, FillsTheLibrarysHeader) {
 
 }  // namespace
 }  // namespace TLCore
+
+#include "TLSetupNodeImpl.h"
+
+namespace TLCore {
+namespace {
+
+TEST(Reader, FillsTheLibrarysSetupNode) {
+  TLSetupNodeImpl setup;
+  tltest::FakeHeader header;
+  Reader reader;
+  reader.Read(Fixture("inputs.xml").c_str());
+  reader.GetDocument(&header, &setup, nullptr);
+  ASSERT_EQ(setup.GetEditGroupCount(), 2);
+  EXPECT_STREQ(setup.GetEditGroup(0)->GetLabel(), "Send");
+  EXPECT_EQ(setup.GetEditGroup(0)->GetEditItemDetailInfoCount(), 5);
+  EXPECT_EQ(setup.GetExceptionHandler(), reader.GetReadParts().exceptionHandler);
+  EXPECT_EQ(setup.GetExceptionHandlerAttributeCount(), 1);
+  std::string other = setup.GetOtherContent();
+  EXPECT_LT(other.find("<jt:Notifications"), other.find("<jt:Custom"));
+}
+
+}  // namespace
+}  // namespace TLCore

@@ -4,6 +4,7 @@
 #include "TLDirectionsDocumentReader.h"
 
 #include "TLEditItemDetailInfoImpl.h"
+#include "TLSetupNodeImpl.h"
 
 #include <TLCore/TLSetupNode.h>
 #include <TLCore/TLVariant.h>
@@ -33,6 +34,9 @@ bool TLDirectionsDocumentReader::CreateSetupNode(const Node& setupElement, TLSet
     TL_LOG(TLCoreDebug::eLogWarning, kLabelSetup, "Setupタグ内にOperatorInputsが存在しない");
     return true;
   }
+  // The library's own setup node keeps the markup directly; it is also
+  // kept with the read parts.
+  auto* impl = dynamic_cast<TLSetupNodeImpl*>(setup);
   Node operatorInputs;
   for (Node child = setupElement.firstChild(); child; child = child.nextSibling()) {
     std::string name = child.nodeName();
@@ -40,14 +44,21 @@ bool TLDirectionsDocumentReader::CreateSetupNode(const Node& setupElement, TLSet
       operatorInputs = child;
     } else if (name == "jt:ExceptionHandler") {
       m_parts.exceptionHandler = child.xml();
-      for (Node attribute : child.attributes())
+      if (impl) impl->SetExceptionHandler(m_parts.exceptionHandler.c_str());
+      for (Node attribute : child.attributes()) {
         m_parts.exceptionHandlerAttributes.emplace_back(attribute.nodeName(), attribute.nodeValue());
+        if (impl)
+          impl->AddExceptionHandlerAttribute(attribute.nodeName().c_str(),
+                                             attribute.nodeValue().c_str());
+      }
     } else {
       // jt:Notifications and anything unknown go back out as they came.
       if (name != "jt:Notifications")
         TL_LOG(TLCoreDebug::eLogError, kLabelSetup, "不明な要素の為、無視 [%s]", name.c_str());
       std::string xml = child.xml();
-      if (!xml.empty()) m_parts.otherContent.push_back(std::move(xml));
+      if (xml.empty()) continue;
+      if (impl) impl->AppendOtherContent(xml.c_str());
+      m_parts.otherContent.push_back(std::move(xml));
     }
   }
   if (!operatorInputs) return true;
