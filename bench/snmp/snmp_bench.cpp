@@ -214,7 +214,8 @@ void BM_TrapIntake_10000_at_5000_per_s(benchmark::State& state) {
     state.counters["send_s"] = std::chrono::duration<double>(sent - start).count();
   }
   snmp_sess_close(sess);
-  manager->unregister_observer(&observer);
+  while (manager->unregister_observer(&observer) == NPmtTrap::ERR_BUSY)  // last delivery still ending
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   target->destroy();
 }
 

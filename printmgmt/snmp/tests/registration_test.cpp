@@ -50,7 +50,7 @@ TEST_F(Registration, WritesClientAndFilterRowsAndRemovesThem) {
   send_trap(port_, kTrapOid + ".9");
   ASSERT_TRUE(o.wait_for(1));
 
-  ASSERT_EQ(manager_->unregister_observer(&o), 0);
+  ASSERT_EQ(unregister_when_idle(manager_, &o), 0);
   EXPECT_TRUE(logged("SET .3888." + kFilter + " 6"));
   EXPECT_TRUE(logged("SET .3880." + row_ + " 6"));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The catalogue places trap id 1907 at this OID.
@@ -22,12 +23,12 @@ class RecordingObserver : public IPmtObserver {
     std::string oid = trap->get_notification_oid();
     std::string sender = trap->get_sender_address();
     trap->release();
+    if (on_update) on_update();
     {
       std::lock_guard<std::mutex> g(lock_);
       oids_.push_back(oid);
       senders_.push_back(sender);
     }
-    if (on_update) on_update();
     cv_.notify_all();
   }
   bool wait_for(std::size_t n, int seconds = 10) {
@@ -74,6 +75,17 @@ inline IPmtTarget* make_trap_target(const char* device_host, unsigned short devi
   t->set_trap_id(trap_id);
   t->set_filter(filter);
   return t;
+}
+
+// Unregisters O once no delivery to it is running: right after an update
+// has returned, the receiver may still hold the observer's delivery mark.
+inline long unregister_when_idle(IPmtTrapManager* manager, IPmtObserver* o) {
+  long rc = manager->unregister_observer(o);
+  for (int i = 0; i < 500 && rc == NPmtTrap::ERR_BUSY; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rc = manager->unregister_observer(o);
+  }
+  return rc;
 }
 
 struct TrapTargetDeleter {

@@ -121,7 +121,7 @@ TEST_F(Receiving, MatchesTrapOidAtArcBoundariesAndOnlyFromTheDevice) {
   EXPECT_TRUE(other_device.oids().empty());
 
   for (IPmtObserver* o : std::initializer_list<IPmtObserver*>{&a, &b, &filtered, &other_device})
-    EXPECT_EQ(manager_->unregister_observer(o), 0);
+    EXPECT_EQ(unregister_when_idle(manager_, o), 0);
   EXPECT_EQ(manager_->unregister_observer(&a), -1);  // no receiver left
 }
 
@@ -147,8 +147,8 @@ TEST_F(Receiving, ObserversMayUnregisterAndRegisterDuringDelivery) {
   EXPECT_TRUE(second.oids().empty());  // unregistered before its turn
   EXPECT_EQ(first.oids().size(), 2u);
   EXPECT_EQ(manager_->unregister_observer(&second), NPmtTrap::ERR_NOT_FOUND);
-  EXPECT_EQ(manager_->unregister_observer(&first), 0);
-  EXPECT_EQ(manager_->unregister_observer(&late), 0);
+  EXPECT_EQ(unregister_when_idle(manager_, &first), 0);
+  EXPECT_EQ(unregister_when_idle(manager_, &late), 0);
 }
 
 TEST_F(Receiving, RefusesBadArgumentsAndUnsupportedTransports) {
@@ -185,7 +185,7 @@ TEST(StandardPort, TargetWithoutPortListensOn162) {
     ASSERT_EQ(manager->register_observer(&o, t.get()), 0);
     send_trap(NPmtTrap::IP_TRAP_PORT, kTrapOid + ".1");
     ASSERT_TRUE(o.wait_for(1));
-    EXPECT_EQ(manager->unregister_observer(&o), 0);
+    EXPECT_EQ(unregister_when_idle(manager, &o), 0);
     return;
   }
   const std::string unshare = fd::test::find_program("unshare");
