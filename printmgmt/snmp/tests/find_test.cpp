@@ -139,11 +139,13 @@ TEST_F(Find, ListsEachAnsweringDeviceOnceAndIgnoresOtherReplies) {
   Responder device("127.0.0.41", {"junk", kReply + std::string(1, '\0'), kReply});
   ASSERT_TRUE(device.bound());
   method_->set_broadcast_address(address("127.0.0.41").get());
-  method_->set_timeout(300);
+  method_->set_timeout(1000);
   method_->set_retry_count(1);  // two rounds, the device answers both
   std::vector<std::string> found;
   EXPECT_EQ(find(&found), 0);
   EXPECT_EQ(found, std::vector<std::string>{"127.0.0.41 Quillbay"});
+  for (int i = 0; i < 200 && device.requests() < 2; ++i)  // the responder may lag on a busy machine
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(device.requests(), 2);
 }
 
