@@ -5,6 +5,7 @@
 #include "TLCoreHelpers.h"
 #include "TLEditItemDetailInfoImpl.h"
 
+#include <TLCore/TLServiceItemMeta.h>
 #include <TLCore/TLVariant.h>
 #include <fd/testsupport.h>
 #include <gtest/gtest.h>
@@ -416,6 +417,72 @@ TEST(Reader, FillsTheLibrarysSetupNode) {
   EXPECT_EQ(setup.GetExceptionHandlerAttributeCount(), 1);
   std::string other = setup.GetOtherContent();
   EXPECT_LT(other.find("<jt:Notifications"), other.find("<jt:Custom"));
+}
+
+}  // namespace
+}  // namespace TLCore
+
+#include "reader/TLReaderFlowNames.h"
+
+namespace TLCore {
+namespace {
+
+TEST(ReaderFlow, OperationAndServiceNames) {
+  EXPECT_EQ(OperationKind("jt:Acquire"), 1);
+  EXPECT_EQ(OperationKind("jt:Workspace"), 7);
+  EXPECT_EQ(OperationKind("jt:Sequence"), 0);
+  struct Case {
+    int kind;
+    const char* name;
+    int type;
+  } cases[] = {{1, "jt:Mailbox", TLServiceItemMeta::eBoxIn},
+               {2, "jt:Mailbox", TLServiceItemMeta::eBoxOut},
+               {2, "jt:FileTransfer", TLServiceItemMeta::eFileTransfer},
+               {3, "jt:Print", TLServiceItemMeta::ePrint},
+               {2, "jt:Print", 0},  // a relay fax's print setting is no service
+               {1, "jt:Smtp", 0},
+               {5, "jt:Duplicate", 0}};
+  for (const Case& c : cases) EXPECT_EQ(ServiceTypeOf(c.kind, c.name), c.type) << c.name;
+}
+
+TEST(ReaderFlow, NodePathsSelectTheirOperation) {
+  Reader reader;
+  reader.Read(Fixture("services.xml").c_str());
+  const fd::xml::Document& dom = *reader.GetDom();
+  fd::xml::Node root = dom.documentElement();
+  const std::string concurrence = "//jt:DocumentProcess/jt:Sequence[1]/jt:Concurrence[1]";
+  struct Case {
+    const char* select;
+    std::string expected;
+  } cases[] = {
+      {"//jt:Smtp[jt:Address='a@example.com']", concurrence + "/jt:Distribute[1]/jt:Destinations[1]/jt:Smtp[1]"},
+      {"//jt:FileTransfer/..", concurrence + "/jt:Distribute[4]"},  // jt:Destinations
+      {"//jt:LocalPrint", concurrence + "/jt:Print[1]/jt:LocalPrint[1]"},
+      {"//jt:Sequence/jt:Workspace", "//jt:DocumentProcess/jt:Sequence[1]/jt:Workspace[1]"},
+      {"//jt:Setup", ""},
+  };
+  for (const Case& c : cases) {
+    fd::xml::Node node = root.selectSingleNode(c.select);
+    ASSERT_TRUE(node) << c.select;
+    std::string path = GetNodeXPath(node);
+    EXPECT_EQ(path, c.expected) << c.select;
+    if (!path.empty()) {
+      EXPECT_EQ(root.selectNodes(path).length(), 1) << path;
+    }
+  }
+}
+
+TEST(ReaderFlow, InvokeContentWithoutTheElementsOwnTags) {
+  struct Case {
+    const char* raw;
+    const char* expected;
+  } cases[] = {
+      {"<jt:Invoke a=\"1\"> <jt:A>x</jt:A><jt:B/> </jt:Invoke>", "<jt:A>x</jt:A><jt:B/>"},
+      {"<jt:Invoke/>", "<jt:Invoke/>"},
+      {"<jt:Invoke a=\"1\"></jt:Invoke>", "<jt:Invoke a=\"1\"></jt:Invoke>"},
+      {"<jt:Invoke>text only</jt:Invoke>", "<jt:Invoke>text only</jt:Invoke>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InvokeContentXml(c.raw), c.expected) << c.raw;
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "TLReaderFlowNames.h"
+
+#include <TLCore/TLServiceItemMeta.h>
+
+namespace TLCore {
+
+using fd::xml::Node;
+
+int OperationKind(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"jt:Acquire", "jt:Distribute", "jt:Print",
+                                                "jt:Invoke",  "jt:Assign",     "jt:Message",
+                                                "jt:Workspace"};
+  for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+    if (kNames[i] == name) return i + 1;
+  return 0;
+}
+
+int ServiceTypeOf(int kind, std::string_view name) {
+  struct Entry {
+    int kind;
+    std::string_view name;
+    TLServiceType type;
+  };
+  static constexpr Entry kTable[] = {
+      {1, "jt:Scanner", TLServiceItemMeta::eScan},
+      {1, "jt:Mailbox", TLServiceItemMeta::eBoxIn},
+      {2, "jt:Mailbox", TLServiceItemMeta::eBoxOut},
+      {2, "jt:Smtp", TLServiceItemMeta::eMail},
+      {2, "jt:Fax", TLServiceItemMeta::eFax},
+      {2, "jt:IFax", TLServiceItemMeta::eIFax},
+      {2, "jt:FileTransfer", TLServiceItemMeta::eFileTransfer},
+      {3, "jt:Print", TLServiceItemMeta::ePrint},
+      {4, "jt:Invoke", TLServiceItemMeta::eExternalService},
+      {6, "jt:Message", TLServiceItemMeta::eMailNotification},
+      {7, "jt:Workspace", TLServiceItemMeta::eWorkspace},
+  };
+  for (const Entry& entry : kTable)
+    if (entry.kind == kind && entry.name == name) return entry.type;
+  return 0;
+}
+
+std::string GetNodeXPath(const Node& start) {
+  Node node = start;
+  if (node.nodeName() == "jt:Destinations") {
+    do {
+      node = node.parentNode();
+    } while (node && node.nodeName() != "jt:Distribute");
+    if (!node) {
+      TL_ASSERT_FAILED();
+      return std::string();
+    }
+  }
+  std::string path;
+  while (node) {
+    std::string name = node.nodeName();
+    if (name == "jt:DocumentProcess") return "//jt:DocumentProcess" + path;
+    Node parent = node.parentNode();
+    if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT) return std::string();
+    int before = 0;
+    for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
+      if (sibling.nodeName() == name) ++before;
+    path = "/" + name + "[" + std::to_string(before + 1) + "]" + path;
+    node = parent;
+  }
+  return std::string();
+}
+
+std::string InvokeContentXml(const std::string& raw) {
+  std::size_t a = raw.find('>');
+  std::size_t b = raw.rfind('<');
+  if (a == std::string::npos || b == std::string::npos || a >= b) return raw;
+  std::size_t c = raw.find('<', a);
+  std::size_t d = raw.rfind('>', b);
+  if (c == std::string::npos || d == std::string::npos || c >= d || c >= b) return raw;
+  return raw.substr(c, d - c + 1);
+}
+
+}  // namespace TLCore

@@ -1,0 +1,34 @@
+// The names that drive the reading of the flow: which element is an
+// operation, which element inside an operation makes which service, and the
+// XPath of an operation element as links and service items name it.
+#pragma once
+
+#include "TLLog.h"
+
+#include <fd/xml/dom.h>
+
+#include <string>
+#include <string_view>
+
+namespace TLCore {
+
+// Operation kinds: 1 jt:Acquire, 2 jt:Distribute, 3 jt:Print, 4 jt:Invoke,
+// 5 jt:Assign, 6 jt:Message, 7 jt:Workspace; 0 for any other name.
+TLCORE_INTERNAL int OperationKind(std::string_view name);
+
+// The service type (TLServiceItemMeta::TLServiceType) that element NAME
+// makes inside an operation of KIND; 0 when it makes none.
+TLCORE_INTERNAL int ServiceTypeOf(int kind, std::string_view name);
+
+// "//jt:DocumentProcess/..." with a position on every step, counted among
+// same-named siblings.  jt:Destinations stands for its jt:Distribute, so
+// every service of one distribution shares that step's path.  "" when the
+// node is not below jt:DocumentProcess.
+TLCORE_INTERNAL std::string GetNodeXPath(const fd::xml::Node& node);
+
+// The markup of an external service's content: RAW (the whole element)
+// without the element's own start and end tags and without text before the
+// first or after the last child tag.  An element without content keeps RAW.
+TLCORE_INTERNAL std::string InvokeContentXml(const std::string& raw);
+
+}  // namespace TLCore
