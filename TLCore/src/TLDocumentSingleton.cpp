@@ -1,34 +1,19 @@
-// Until the document model and its reader are in place, there is no document
-// to read into: every read rebuilds the schema and empties what the document
-// holds so far, then fails cleanly.
+// The document factories' side of the one document: read into it, empty it.
 #include "TLDocumentSingleton.h"
 
-#include "TLLog.h"
-#include "TLDirectionsDocumentSchemaImpl.h"
-#include "TLRelations.h"
-#include "TLSetupNodeImpl.h"
+#include "TLDirectionsDocumentImpl.h"
 
 namespace TLCore {
 
 TLDirectionsDocument* ResetAndReadDocument(const char* source, bool isText, TLResult& result) {
-  // Every read starts from a freshly built schema.
-  TLDirectionsDocumentSchemaImpl::Instance().Clear();
-  TLDirectionsDocumentSchemaImpl::Instance().Build();
-  ResetDocument();
-  TL_LOG(TLCoreDebug::eLogError, "TLDirectionsDocumentImpl::Read()", "読み込み失敗 [%s]",
-         isText ? "(buffer)" : source);
-  result = eReadFailed;
-  return nullptr;
+  TLDirectionsDocumentImpl& document = TLDirectionsDocumentImpl::Instance();
+  result = isText ? document.ReadFromBuff(source) : document.Read("", source);
+  return result == eSuccess ? &document : nullptr;
 }
 
 void ResetDocument() {
-  DocumentSetupNode().Clear();
-  TLRelationManager::Instance().ClearRelations();
-}
-
-TLSetupNodeImpl& DocumentSetupNode() {
-  static TLSetupNodeImpl node;
-  return node;
+  // At unload the document may be gone already; never make it again then.
+  if (TLDirectionsDocumentImpl* document = TLDirectionsDocumentImpl::Existing()) document->Reset();
 }
 
 }  // namespace TLCore

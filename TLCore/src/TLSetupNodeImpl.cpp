@@ -1,11 +1,14 @@
 #include "TLSetupNodeImpl.h"
 
 #include "TLAttribute.h"
-#include "TLDocumentSingleton.h"
-#include "TLPathSteps.h"
+#include "TLDirectionsDocumentImpl.h"
+#include "TLInputPredicate.h"
+#include "TLXPath.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <list>
 
 namespace TLCore {
 namespace {
@@ -13,96 +16,27 @@ namespace {
 #define GROUP_LABEL(op) "TLEditGroupImpl::" op "()"
 #define NODE_LABEL(op) "TLSetupNodeImpl::" op "()"
 
-const char* ValueText(TLEditItemDetailInfo* item, TLVariant& holder) {
-  holder = item->GetValue();
-  // A password item's value never reaches the log.
-  if (item->GetType() == TLEditItemDetailInfo::ePassword)
-    return *static_cast<const char*>(holder) ? "********" : "";
-  return holder;
+// Input items taken out of their group, waiting to be inserted again.  Not
+// owned while they wait: they belong to whoever inserts them.
+std::list<TLInputItem*>& Pool() {
+  static std::list<TLInputItem*> pool;
+  return pool;
 }
 
-void DeleteInput(TLInputItem* input) {
+std::string ValueText(TLEditItemDetailInfo* item) {
+  TLVariant value = item->GetValue();
+  const char* text = value.IsUndefined() ? "" : static_cast<const char*>(value);
+  return text ? text : "";
+}
+
+void DeleteInputItem(TLInputItem* input) {
   TL_ASSERT(TLCoreDebug::IsValidAddress(input, sizeof(TLInputItem)));
   delete input;
 }
 
-struct Condition {
-  std::string name;
-  std::string op;
-  std::string value;
-};
-
-// Parses "@a='x' and @b=y" into conditions; false on a malformed predicate.
-bool ParseConditions(const std::string& text, std::vector<Condition>& out) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  int state = 0;
-  bool begun = false;
-  Condition current;
-  while (true) {
-    while (i < n && text[i] == ' ') ++i;
-    if (i >= n) break;
-    switch (state) {
-      case 0:
-        current.name.clear();
-        current.op.clear();
-        current.value.clear();
-        begun = true;
-        while (i < n && text[i] != ' ' && text[i] != '=') current.name += text[i++];
-        state = 1;
-        break;
-      case 1:
-        if (text[i] != '=') return false;
-        current.op.assign(1, text[i]);
-        ++i;
-        state = 2;
-        break;
-      case 2:
-        if (text[i] == '\'') {
-          ++i;
-          while (i < n && text[i] != '\'') current.value += text[i++];
-          if (i < n) ++i;
-        } else {
-          while (i < n && text[i] != ' ') current.value += text[i++];
-          if (i < n) ++i;
-        }
-        state = 3;
-        break;
-      case 3: {
-        std::string joiner;
-        while (i < n && text[i] != ' ') joiner += text[i++];
-        if (i < n) ++i;
-        if (joiner != "and") return false;
-        out.push_back(current);
-        begun = false;
-        state = 0;
-        break;
-      }
-    }
-  }
-  if (begun) out.push_back(current);
-  return true;
-}
-
-// -1: the condition names an unknown attribute (the search ends).
-int Holds(const Condition& condition, TLEditItemDetailInfo* item) {
-  const std::string& v = condition.value;
-  if (condition.name == "@jt:name") return v == item->GetName();
-  if (condition.name == "@jt:label") return v == item->GetLabel();
-  if (condition.name == "@jt:required") return v == (item->IsRequired() ? "true" : "false");
-  if (condition.name == "@jt:hidden") return v == (item->IsHidden() ? "true" : "false");
-  if (condition.name == "@jt:priority") return std::atoi(v.c_str()) == item->GetPriority();
-  return -1;
-}
-
 }  // namespace
 
-// --- edit group -----------------------------------------------------------------------
-
-std::list<TLInputItem*>& TLEditGroupImpl::Pool() {
-  static std::list<TLInputItem*> pool;
-  return pool;
-}
+// ---- TLEditGroupImpl
 
 TLEditGroupImpl::TLEditGroupImpl(const char* name, const char* label)
     : m_name(name ? name : ""), m_label(label ? label : "") {}
@@ -110,15 +44,12 @@ TLEditGroupImpl::TLEditGroupImpl(const char* name, const char* label)
 TLEditGroupImpl::~TLEditGroupImpl() { Clear(); }
 
 const char* TLEditGroupImpl::GetName() { return m_name.c_str(); }
+
 const char* TLEditGroupImpl::GetLabel() { return m_label.c_str(); }
+
 const char* TLEditGroupImpl::ToString() { return "TLEditGroupImpl::ToString"; }
 
-int TLEditGroupImpl::GetEditItemDetailInfoCount() { return static_cast<int>(m_inputs.size()); }
-
-TLInputItem* TLEditGroupImpl::GetInputItem(int index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= m_inputs.size()) return nullptr;
-  return m_inputs[static_cast<std::size_t>(index)];
-}
+int TLEditGroupImpl::GetEditItemDetailInfoCount() { return static_cast<int>(m_items.size()); }
 
 TLEditItemDetailInfo* TLEditGroupImpl::GetEditItemDetailInfo(int index) {
   TLInputItem* input = GetInputItem(index);
@@ -140,14 +71,18 @@ TLEditItemDetailInfo* TLEditGroupImpl::ExtractEditItemDetailInfo(int index) {
     return nullptr;
   }
   Pool().push_back(input);
-  m_inputs.erase(m_inputs.begin() + index);
+  m_items.erase(m_items.begin() + index);
   return input->GetEditItemDetailInfo();
 }
 
 TLResult TLEditGroupImpl::InsertEditItemDetailInfo(TLEditItemDetailInfo* item, int index) {
   TL_ASSERT(index >= 0);
+  if (!item) {
+    TL_ASSERT_FAILED();
+    return eInvalidArgument;
+  }
   TLInputItem* input = nullptr;
-  auto& pool = Pool();
+  std::list<TLInputItem*>& pool = Pool();
   auto pooled = std::find_if(pool.begin(), pool.end(), [item](TLInputItem* candidate) {
     return candidate->GetEditItemDetailInfo() == item;
   });
@@ -157,40 +92,40 @@ TLResult TLEditGroupImpl::InsertEditItemDetailInfo(TLEditItemDetailInfo* item, i
   } else {
     input = new TLInputItem(item);
   }
-  if (index < 0 || static_cast<std::size_t>(index) >= m_inputs.size()) {
-    m_inputs.push_back(input);
-  } else {
-    m_inputs.insert(m_inputs.begin() + index, input);
-  }
+  if (index < 0 || static_cast<std::size_t>(index) >= m_items.size())
+    m_items.push_back(input);
+  else
+    m_items.insert(m_items.begin() + index, input);
   return eSuccess;
 }
 
-bool TLEditGroupImpl::DropItem(TLEditItemDetailInfo* item) {
-  auto first = std::find_if(m_inputs.begin(), m_inputs.end(), [item](TLInputItem* input) {
-    return input->GetEditItemDetailInfo() == item;
-  });
-  if (first == m_inputs.end()) return false;
-  std::string name = item ? item->GetName() : "";
-  TLInputItem* dropped = *first;
-  m_inputs.erase(first);
-  DeleteInput(dropped);
-  // The same jt:name in one group means the same operator input.
-  for (auto it = m_inputs.begin(); it != m_inputs.end();) {
-    TLEditItemDetailInfo* other = (*it)->GetEditItemDetailInfo();
-    if (other && name == other->GetName()) {
-      TLInputItem* twin = *it;
-      it = m_inputs.erase(it);
-      DeleteInput(twin);
+void TLEditGroupImpl::DeleteWithSameName(std::size_t pos) {
+  TLInputItem* first = m_items[pos];
+  const char* noted = first->GetEditItemDetailInfo()->GetName();
+  std::string name = noted ? noted : "";
+  DeleteInputItem(first);
+  m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(pos));
+  // The same jt:name in one group is the same operator input.  An unnamed
+  // input identifies nothing, so it takes no other input with it.
+  if (name.empty()) return;
+  for (std::size_t i = 0; i < m_items.size();) {
+    const char* other = m_items[i]->GetEditItemDetailInfo()->GetName();
+    if (other && name == other) {
+      DeleteInputItem(m_items[i]);
+      m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
-      ++it;
+      ++i;
     }
   }
-  return true;
 }
 
 TLResult TLEditGroupImpl::RemoveEditItemDetailInfo(TLEditItemDetailInfo* item) {
-  if (!DropItem(item)) return eNotFound;
-  auto& pool = Pool();
+  auto it = std::find_if(m_items.begin(), m_items.end(), [item](TLInputItem* input) {
+    return input->GetEditItemDetailInfo() == item;
+  });
+  if (it == m_items.end()) return eNotFound;
+  DeleteWithSameName(static_cast<std::size_t>(it - m_items.begin()));
+  std::list<TLInputItem*>& pool = Pool();
   auto pooled = std::find_if(pool.begin(), pool.end(), [item](TLInputItem* candidate) {
     return candidate->GetEditItemDetailInfo() == item;
   });
@@ -208,119 +143,154 @@ TLResult TLEditGroupImpl::RemoveEditItemDetailInfo(int index) {
   return RemoveEditItemDetailInfo(input->GetEditItemDetailInfo());
 }
 
+bool TLEditGroupImpl::RequestRemove(TLEditItemDetailInfo* item) {
+  auto it = std::find_if(m_items.begin(), m_items.end(), [item](TLInputItem* input) {
+    return input->GetEditItemDetailInfo() == item;
+  });
+  if (it == m_items.end()) {
+    TL_LOG(TLCoreDebug::eLogWarning, GROUP_LABEL("RequestRemove"),
+           "指定されたEditItemDetailInfoが見つからない [%s]",
+           item ? ValueText(item).c_str() : "");
+    return false;
+  }
+  DeleteWithSameName(static_cast<std::size_t>(it - m_items.begin()));
+  return true;
+}
+
 void TLEditGroupImpl::AddEditItemDetailInfo(TLEditItemDetailInfo* item) {
-  TL_ASSERT(item && item->GetType() != TLEditItemDetailInfo::eUnknownItem);
-  if (DocumentSetupNode().HasEditItemDetailInfo(item)) {
-    TLVariant holder;
-    TL_LOG(TLCoreDebug::eLogError, GROUP_LABEL("AddEditItemDetailInfo"), "登録済 [%s]",
-           ValueText(item, holder));
+  if (!item) {
+    TL_ASSERT_FAILED();
     return;
   }
-  m_inputs.push_back(new TLInputItem(item));
+  TL_ASSERT(item->GetType() != TLEditItemDetailInfo::eUnknownItem);
+  if (DocumentSetupNode().HasEditItemDetailInfo(item) || HasEditItemDetailInfo(item)) {
+    TL_LOG(TLCoreDebug::eLogError, GROUP_LABEL("AddEditItemDetailInfo"), "登録済 [%s]",
+           ValueText(item).c_str());
+    return;
+  }
+  m_items.push_back(new TLInputItem(item));
 }
 
 void TLEditGroupImpl::AddEditItemDetailInfo(TLEditItemDetailInfo* item, TLAttribute* attribute) {
-  TL_ASSERT(item && item->GetType() != TLEditItemDetailInfo::eUnknownItem);
-  if (DocumentSetupNode().HasEditItemDetailInfo(item)) {
+  if (!item) {
+    TL_ASSERT_FAILED();
+    return;
+  }
+  TL_ASSERT(item->GetType() != TLEditItemDetailInfo::eUnknownItem);
+  if (DocumentSetupNode().HasEditItemDetailInfo(item) || HasEditItemDetailInfo(item)) {
     TL_LOG(TLCoreDebug::eLogError, GROUP_LABEL("AddEditItemDetailInfo"), "登録済 [%s]",
            item->GetLabel());
     return;
   }
   auto* input = new TLInputItem(item, attribute);
-  m_inputs.push_back(input);
+  m_items.push_back(input);
   if (attribute) TLRelationManager::Instance().AddRelation(input->GetID(), attribute->GetID());
 }
 
-bool TLEditGroupImpl::RequestRemove(TLEditItemDetailInfo* item) {
-  if (DropItem(item)) return true;
-  if (TLCoreDebug::IsLogged(TLCoreDebug::eLogWarning) && item) {
-    TLVariant holder;
-    TL_LOG(TLCoreDebug::eLogWarning, GROUP_LABEL("RequestRemove"),
-           "指定されたEditItemDetailInfoが見つからない [%s]", ValueText(item, holder));
-  }
-  return false;
-}
-
-bool TLEditGroupImpl::HasEditItemDetailInfo(TLEditItemDetailInfo* item) const {
-  return std::any_of(m_inputs.begin(), m_inputs.end(), [item](TLInputItem* input) {
+bool TLEditGroupImpl::HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const {
+  return std::any_of(m_items.begin(), m_items.end(), [item](TLInputItem* input) {
     return input->GetEditItemDetailInfo() == item;
   });
 }
 
-bool TLEditGroupImpl::IsAssociatedAttribute(TLAttribute* attribute) const {
-  return std::any_of(m_inputs.begin(), m_inputs.end(), [attribute](TLInputItem* input) {
+bool TLEditGroupImpl::IsAssociatedAttribute(const TLAttribute* attribute) const {
+  return std::any_of(m_items.begin(), m_items.end(), [attribute](TLInputItem* input) {
     return input->GetAttribute() == attribute;
   });
 }
 
+TLInputItem* TLEditGroupImpl::GetInputItem(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_items.size()) return nullptr;
+  return m_items[static_cast<std::size_t>(index)];
+}
+
 TLInputItem* TLEditGroupImpl::FindInputItem(const char* predicate) const {
-  std::string text = predicate ? predicate : "";
-  if (text.find('@') == std::string::npos) return GetInputItem(std::atoi(text.c_str()) - 1);
-  std::vector<Condition> conditions;
-  if (!ParseConditions(text, conditions)) return nullptr;
-  for (TLInputItem* input : m_inputs) {
-    TLEditItemDetailInfo* item = input->GetEditItemDetailInfo();
-    bool all = true;
-    for (const Condition& condition : conditions) {
-      int holds = Holds(condition, item);
-      if (holds < 0) return nullptr;
-      if (!holds) {
-        all = false;
-        break;
-      }
+  if (!predicate) return nullptr;
+  if (!std::strchr(predicate, '@')) return GetInputItem(std::atoi(predicate) - 1);
+  TLInputPredicate conditions;
+  if (!conditions.Parse(predicate)) return nullptr;
+  for (TLInputItem* input : m_items) {
+    switch (conditions.Test(*input->GetEditItemDetailInfo())) {
+      case TLInputPredicate::eMatch: return input;
+      case TLInputPredicate::eUnknownCondition: return nullptr;
+      case TLInputPredicate::eNoMatch: break;
     }
-    if (all) return input;
   }
   return nullptr;
 }
 
 void TLEditGroupImpl::Clear() {
-  std::vector<TLInputItem*> inputs;
-  inputs.swap(m_inputs);
-  for (TLInputItem* input : inputs) DeleteInput(input);
+  // Take the list first: deleting a bound input item reaches its attribute,
+  // which may ask this group again.
+  std::vector<TLInputItem*> items;
+  items.swap(m_items);
+  for (TLInputItem* input : items) DeleteInputItem(input);
 }
 
-// --- setup node -------------------------------------------------------------------------
+void TLEditGroupImpl::DropPooledInputItemsOf(const TLAttribute* attribute) {
+  std::list<TLInputItem*>& pool = Pool();
+  for (auto it = pool.begin(); it != pool.end();) {
+    if ((*it)->GetAttribute() == attribute) {
+      TLInputItem* input = *it;
+      it = pool.erase(it);
+      DeleteInputItem(input);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TLEditGroupImpl::ClearPool() {
+  std::list<TLInputItem*> pool;
+  pool.swap(Pool());
+  for (TLInputItem* input : pool) DeleteInputItem(input);
+}
+
+int TLEditGroupImpl::GetPoolSize() { return static_cast<int>(Pool().size()); }
+
+// ---- TLSetupNodeImpl
 
 TLSetupNodeImpl::TLSetupNodeImpl() = default;
+
 TLSetupNodeImpl::~TLSetupNodeImpl() { Clear(); }
 
 int TLSetupNodeImpl::GetEditGroupCount() { return static_cast<int>(m_groups.size()); }
 
 TLEditGroup* TLSetupNodeImpl::GetEditGroup(int index) {
-  if (index < 0 || index >= GetEditGroupCount()) {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_groups.size()) {
     TL_LOG(TLCoreDebug::eLogError, NODE_LABEL("GetEditGroup"), "不正なインデックス [%d]", index);
     TL_ASSERT_FAILED();
     return nullptr;
   }
-  TLEditGroupImpl* group = m_groups[static_cast<std::size_t>(index)];
+  TLEditGroup* group = m_groups[static_cast<std::size_t>(index)];
   TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("GetEditGroup"), "取得 [%s]", group->GetLabel());
   return group;
 }
 
 void TLSetupNodeImpl::AddEditGroup(TLEditGroup* group) {
-  auto* impl = static_cast<TLEditGroupImpl*>(group);
-  if (!impl) return;
-  if (std::find(m_groups.begin(), m_groups.end(), impl) != m_groups.end()) {
-    TL_LOG(TLCoreDebug::eLogError, NODE_LABEL("AddEditGroup"), "登録済 [%s]", impl->GetLabel());
+  if (!group) {
+    TL_ASSERT_FAILED();
     return;
   }
-  m_groups.push_back(impl);
-  TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("AddEditGroup"), "追加 [%s]", impl->GetLabel());
+  if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end()) {
+    TL_LOG(TLCoreDebug::eLogError, NODE_LABEL("AddEditGroup"), "登録済 [%s]", group->GetLabel());
+    return;
+  }
+  m_groups.push_back(group);
+  TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("AddEditGroup"), "追加 [%s]", group->GetLabel());
 }
 
 void TLSetupNodeImpl::RemoveEditGroup(TLEditGroup* group) {
-  auto* impl = static_cast<TLEditGroupImpl*>(group);
-  auto it = std::find(m_groups.begin(), m_groups.end(), impl);
+  auto it = std::find(m_groups.begin(), m_groups.end(), group);
   if (it == m_groups.end()) {
     TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("RemoveEditGroup"), "グループが見つからない [%s]",
-           impl ? impl->GetLabel() : "");
+           TLCoreDebug::IsValidAddress(group, sizeof(TLEditGroupImpl)) ? group->GetLabel() : "");
     return;
   }
-  TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("RemoveEditGroup"), "削除 [%s]", impl->GetLabel());
+  TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("RemoveEditGroup"), "削除 [%s]", group->GetLabel());
   m_groups.erase(it);
-  TL_ASSERT(TLCoreDebug::IsValidAddress(impl, sizeof(TLEditGroupImpl)));
-  delete impl;
+  TL_ASSERT(TLCoreDebug::IsValidAddress(group, sizeof(TLEditGroupImpl)));
+  delete group;
 }
 
 TLEditGroup* TLSetupNodeImpl::CreateEditGroup(const char* name, const char* label) {
@@ -333,7 +303,8 @@ const char* TLSetupNodeImpl::ToString() { return "TLSetupNodeImpl::ToString"; }
 
 TLRelationalElement* TLSetupNodeImpl::FindElementByID(int id) {
   if (id == 0) return nullptr;
-  for (TLEditGroupImpl* group : m_groups) {
+  for (std::size_t g = 0; g < m_groups.size(); ++g) {
+    TLEditGroupImpl* group = Group(g);
     for (int i = 0; TLInputItem* input = group->GetInputItem(i); ++i) {
       if (input->GetID() == id) return input;
     }
@@ -343,93 +314,110 @@ TLRelationalElement* TLSetupNodeImpl::FindElementByID(int id) {
 
 TLRelationalElement* TLSetupNodeImpl::FindElementByName(const char* name) {
   if (!name) return nullptr;
-  for (TLEditGroupImpl* group : m_groups) {
+  for (std::size_t g = 0; g < m_groups.size(); ++g) {
+    TLEditGroupImpl* group = Group(g);
     for (int i = 0; TLInputItem* input = group->GetInputItem(i); ++i) {
-      if (std::string(input->GetName()) == name) return input;
+      if (std::strcmp(input->GetName(), name) == 0) return input;
     }
   }
   return nullptr;
 }
 
 TLInputItem* TLSetupNodeImpl::FindEditItemDetailInfo(const char* xpath) {
-  const char* label = NODE_LABEL("FindEditItemDetailInfo");
   if (m_groups.empty()) return nullptr;
-  TLPathSteps steps(xpath);
-  const TLPathStep* groupStep = steps.Find("jt:Group");
+  TLXPath path(xpath);
+  const TLXPathStep* groupStep = path.Find("jt:Group");
   if (!groupStep) {
-    TL_LOG(TLCoreDebug::eLogWarning, label, "XPathにグループが記述されていない");
+    TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("FindEditItemDetailInfo"),
+           "XPathにグループが記述されていない");
     return nullptr;
   }
   if (static_cast<unsigned>(groupStep->GetIndex()) >= m_groups.size()) {
-    TL_LOG(TLCoreDebug::eLogWarning, label, "指定されたグループのインデックスが異常");
+    TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("FindEditItemDetailInfo"),
+           "指定されたグループのインデックスが異常");
     return nullptr;
   }
-  TLEditGroupImpl* group = m_groups[static_cast<std::size_t>(groupStep->GetIndex())];
-  const TLPathStep* inputStep = steps.Find("jt:Input");
+  TLEditGroupImpl* group = Group(static_cast<std::size_t>(groupStep->GetIndex()));
+  const TLXPathStep* inputStep = path.Find("jt:Input");
   if (!inputStep) {
-    TL_LOG(TLCoreDebug::eLogWarning, label, "XPathにインプットアイテムが記述されていない");
+    TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("FindEditItemDetailInfo"),
+           "XPathにインプットアイテムが記述されていない");
     return nullptr;
   }
   if (inputStep->GetIndex() >= group->GetEditItemDetailInfoCount()) {
-    TL_LOG(TLCoreDebug::eLogWarning, label, "指定されたグループのインデックスが異常");
+    TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("FindEditItemDetailInfo"),
+           "指定されたグループのインデックスが異常");
     return nullptr;
   }
   TLInputItem* input = group->FindInputItem(inputStep->GetPredicate());
-  if (!input) TL_LOG(TLCoreDebug::eLogWarning, label, "XPathにインプットアイテムが記述されていない");
+  if (!input) {
+    TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("FindEditItemDetailInfo"),
+           "XPathにインプットアイテムが記述されていない");
+  }
   return input;
 }
 
-bool TLSetupNodeImpl::HasEditItemDetailInfo(TLEditItemDetailInfo* item) const {
-  return std::any_of(m_groups.begin(), m_groups.end(),
-                     [item](TLEditGroupImpl* group) { return group->HasEditItemDetailInfo(item); });
+bool TLSetupNodeImpl::HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const {
+  for (std::size_t g = 0; g < m_groups.size(); ++g) {
+    if (Group(g)->HasEditItemDetailInfo(item)) return true;
+  }
+  return false;
 }
 
-bool TLSetupNodeImpl::IsAssociatedAttribute(TLAttribute* attribute) const {
-  return std::any_of(m_groups.begin(), m_groups.end(), [attribute](TLEditGroupImpl* group) {
-    return group->IsAssociatedAttribute(attribute);
-  });
+bool TLSetupNodeImpl::IsAssociatedAttribute(const TLAttribute* attribute) const {
+  for (std::size_t g = 0; g < m_groups.size(); ++g) {
+    if (Group(g)->IsAssociatedAttribute(attribute)) return true;
+  }
+  return false;
 }
 
 void TLSetupNodeImpl::AppendOtherContent(const char* xml) {
   if (!xml || !*xml) return;
   m_otherContent += xml;
-  m_otherContent += "\n";
+  m_otherContent += '\n';
 }
 
 void TLSetupNodeImpl::AddExceptionHandlerAttribute(const char* name, const char* value) {
-  m_exceptionAttributes.emplace_back(name ? name : "", value ? value : "");
+  m_exceptionHandlerAttributes.emplace_back(name ? name : "", value ? value : "");
+}
+
+int TLSetupNodeImpl::GetExceptionHandlerAttributeCount() const {
+  return static_cast<int>(m_exceptionHandlerAttributes.size());
 }
 
 bool TLSetupNodeImpl::GetExceptionHandlerAttribute(int index, std::string& name,
                                                    std::string& value) const {
   if (index < 0 || index >= GetExceptionHandlerAttributeCount()) return false;
-  name = m_exceptionAttributes[static_cast<std::size_t>(index)].first;
-  value = m_exceptionAttributes[static_cast<std::size_t>(index)].second;
+  name = m_exceptionHandlerAttributes[static_cast<std::size_t>(index)].first;
+  value = m_exceptionHandlerAttributes[static_cast<std::size_t>(index)].second;
   return true;
 }
 
 void TLSetupNodeImpl::Clear() {
-  std::vector<TLEditGroupImpl*> groups;
+  std::vector<TLEditGroup*> groups;
   groups.swap(m_groups);
-  for (TLEditGroupImpl* group : groups) {
+  for (TLEditGroup* group : groups) {
     TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("Clear"), "削除 [%s]", group->GetLabel());
+    TL_ASSERT(TLCoreDebug::IsValidAddress(group, sizeof(TLEditGroupImpl)));
     delete group;
   }
   m_otherContent.clear();
   m_exceptionHandler.clear();
-  m_exceptionAttributes.clear();
+  m_exceptionHandlerAttributes.clear();
 }
 
-// --- unregistered attributes ------------------------------------------------------------
+// ---- TLUnregisteredAttributes
 
 TLUnregisteredAttributes::~TLUnregisteredAttributes() { Clear(); }
 
 TLRelationalElement* TLUnregisteredAttributes::CreateElement() {
-  m_elements.push_back(new TLRelationalElement());
-  return m_elements.back();
+  auto* element = new TLRelationalElement;
+  m_elements.push_back(element);
+  return element;
 }
 
 TLRelationalElement* TLUnregisteredAttributes::FindElementByID(int id) {
+  if (id == 0) return nullptr;
   for (TLRelationalElement* element : m_elements) {
     if (element->GetID() == id) return element;
   }
@@ -439,14 +427,15 @@ TLRelationalElement* TLUnregisteredAttributes::FindElementByID(int id) {
 TLRelationalElement* TLUnregisteredAttributes::FindElementByName(const char* name) {
   if (!name) return nullptr;
   for (TLRelationalElement* element : m_elements) {
-    if (std::string(element->GetName()) == name) return element;
+    if (std::strcmp(element->GetName(), name) == 0) return element;
   }
   return nullptr;
 }
 
 void TLUnregisteredAttributes::Clear() {
-  for (TLRelationalElement* element : m_elements) delete element;
-  m_elements.clear();
+  std::vector<TLRelationalElement*> elements;
+  elements.swap(m_elements);
+  for (TLRelationalElement* element : elements) delete element;
 }
 
 }  // namespace TLCore

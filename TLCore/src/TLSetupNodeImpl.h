@@ -1,17 +1,19 @@
-// The setup node: edit groups of operator inputs, the setup content the model
-// does not interpret, and the unregistered link ends.
+// The setup node: the operator inputs of the job template, grouped into edit
+// groups, plus the parts of jt:Setup that the model keeps as raw XML; and the
+// relational elements of links that name nothing the document holds.
 #pragma once
 
 #include "TLRelations.h"
 
 #include <TLCore/TLSetupNode.h>
 
-#include <list>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace TLCore {
+
+class TLAttribute;
 
 class TLCORE_INTERNAL TLEditGroupImpl : public TLEditGroup, public TLEditItemHolder {
  public:
@@ -24,7 +26,10 @@ class TLCORE_INTERNAL TLEditGroupImpl : public TLEditGroup, public TLEditItemHol
   const char* GetLabel() override;
   const char* ToString() override;
   int GetEditItemDetailInfoCount() override;
+  // Null (after an error record) for an index outside the group.
   TLEditItemDetailInfo* GetEditItemDetailInfo(int index) override;
+  // Moves the input item at INDEX into the extracted pool, so that a later
+  // insert takes the same input item (ID, name, binding) back.
   TLEditItemDetailInfo* ExtractEditItemDetailInfo(int index) override;
   TLResult InsertEditItemDetailInfo(TLEditItemDetailInfo* item, int index) override;
   TLResult RemoveEditItemDetailInfo(int index) override;
@@ -34,25 +39,28 @@ class TLCORE_INTERNAL TLEditGroupImpl : public TLEditGroup, public TLEditItemHol
 
   // Appends an input item bound to ATTRIBUTE and records the relation.
   void AddEditItemDetailInfo(TLEditItemDetailInfo* item, TLAttribute* attribute);
-  bool HasEditItemDetailInfo(TLEditItemDetailInfo* item) const;
-  bool IsAssociatedAttribute(TLAttribute* attribute) const;
-  // Null when INDEX is negative or not below the count.
+  bool HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const;
+  bool IsAssociatedAttribute(const TLAttribute* attribute) const;
+  // Null for an index outside the group.
   TLInputItem* GetInputItem(int index) const;
-  // The input item a predicate names: a 1-based position, or conditions on
-  // @jt:name, @jt:label, @jt:required, @jt:hidden and @jt:priority joined by
-  // "and".  Null when none.
+  // The input item a predicate selects: a 1-based position, or conditions
+  // on the operator input's name, label, required, hidden and priority.
   TLInputItem* FindInputItem(const char* predicate) const;
   void Clear();
 
-  // The pool of input items taken out by ExtractEditItemDetailInfo.
-  static std::list<TLInputItem*>& Pool();
+  // The extracted-input-item pool.  An input item in the pool that is bound
+  // to ATTRIBUTE goes (with its operator input) before the attribute goes.
+  static void DropPooledInputItemsOf(const TLAttribute* attribute);
+  // Deletes what is left in the pool (the document is emptied).
+  static void ClearPool();
+  static int GetPoolSize();
 
  private:
-  // Deletes the first input item carrying ITEM and every other one with the
-  // same operator-input name; false when none carries it.
-  bool DropItem(TLEditItemDetailInfo* item);
+  // Deletes the input item at POS and every later one whose operator input
+  // has the same name; answers the position after the first.
+  void DeleteWithSameName(std::size_t pos);
 
-  std::vector<TLInputItem*> m_inputs;
+  std::vector<TLInputItem*> m_items;
   std::string m_name;
   std::string m_label;
 };
@@ -70,32 +78,39 @@ class TLCORE_INTERNAL TLSetupNodeImpl : public TLSetupNode, public TLRelationalE
   void RemoveEditGroup(TLEditGroup* group) override;
   TLEditGroup* CreateEditGroup(const char* name, const char* label) override;
   const char* ToString() override;
+
   TLRelationalElement* FindElementByID(int id) override;
   TLRelationalElement* FindElementByName(const char* name) override;
 
-  // The input item an XPath (jt:Group[n]/jt:Input[predicate]) names.
+  // The input item an XPath names: jt:Group by position, then jt:Input by
+  // position or predicate.  Null when none.
   TLInputItem* FindEditItemDetailInfo(const char* xpath);
-  bool HasEditItemDetailInfo(TLEditItemDetailInfo* item) const;
-  bool IsAssociatedAttribute(TLAttribute* attribute) const;
+  bool HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const;
+  bool IsAssociatedAttribute(const TLAttribute* attribute) const;
+
   void AppendOtherContent(const char* xml);
   const char* GetOtherContent() const { return m_otherContent.c_str(); }
   void SetExceptionHandler(const char* xml) { m_exceptionHandler = xml ? xml : ""; }
   const char* GetExceptionHandler() const { return m_exceptionHandler.c_str(); }
   void AddExceptionHandlerAttribute(const char* name, const char* value);
-  int GetExceptionHandlerAttributeCount() const {
-    return static_cast<int>(m_exceptionAttributes.size());
-  }
+  int GetExceptionHandlerAttributeCount() const;
   bool GetExceptionHandlerAttribute(int index, std::string& name, std::string& value) const;
+
   void Clear();
 
  private:
-  std::vector<TLEditGroupImpl*> m_groups;
+  TLEditGroupImpl* Group(std::size_t index) const {
+    return static_cast<TLEditGroupImpl*>(m_groups[index]);
+  }
+
+  std::vector<TLEditGroup*> m_groups;
   std::string m_otherContent;
   std::string m_exceptionHandler;
-  std::vector<std::pair<std::string, std::string>> m_exceptionAttributes;
+  std::vector<std::pair<std::string, std::string>> m_exceptionHandlerAttributes;
 };
 
-// Relational elements for link ends that name nothing the document holds.
+// Relational elements for the ends of links that name nothing the document
+// holds, so that such a link survives a read and a write.
 class TLCORE_INTERNAL TLUnregisteredAttributes : public TLRelationalElementContainer {
  public:
   TLUnregisteredAttributes() = default;
@@ -103,6 +118,7 @@ class TLCORE_INTERNAL TLUnregisteredAttributes : public TLRelationalElementConta
   TLUnregisteredAttributes(const TLUnregisteredAttributes&) = delete;
   TLUnregisteredAttributes& operator=(const TLUnregisteredAttributes&) = delete;
 
+  // A new element with a fresh ID, owned here.
   TLRelationalElement* CreateElement();
   TLRelationalElement* FindElementByID(int id) override;
   TLRelationalElement* FindElementByName(const char* name) override;

@@ -1,0 +1,77 @@
+#include "TLDocumentIO.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace TLCore {
+namespace {
+
+// Until a reader and writer are installed: nothing can be read, and the
+// rendered document is empty.
+class NoDocumentIO : public TLDocumentIO {
+ public:
+  void Read(TLDirectionsDocumentImpl&, const char*, bool) override { throw 1; }
+  const char* GetReaderMessage(int) override { return "読み込み機能がない"; }
+  std::string Render(TLDirectionsDocumentImpl&) override { return std::string(); }
+};
+
+TLDocumentIO*& Installed() {
+  static TLDocumentIO* io = nullptr;
+  return io;
+}
+
+}  // namespace
+
+TLDocumentIO& GetDocumentIO() {
+  static NoDocumentIO none;
+  TLDocumentIO* io = Installed();
+  return io ? *io : none;
+}
+
+void SetDocumentIO(TLDocumentIO* io) { Installed() = io; }
+
+TLWriterException WriterExceptionOfErrno(int error) {
+  switch (error) {
+    case EACCES: return eWriterAccessDenied;
+    case ENOMEM: return eWriterOutOfMemory;
+    case ENOSPC: return eWriterDiskFull;
+    default: return eWriterCannotOpenFile;
+  }
+}
+
+const char* GetWriterExceptionMessage(int exception) {
+  switch (exception) {
+    case eWriterCannotOpenFile: return "ファイルを開けません";
+    case eWriterAccessDenied: return "アクセスが拒否されました";
+    case eWriterOutOfMemory: return "メモリが足りません";
+    case eWriterDiskFull: return "ディスクに空き容量がありません";
+    default: return "不明なエラーです";
+  }
+}
+
+TLResult ResultOfWriterException(int exception) {
+  switch (exception) {
+    case eWriterAccessDenied: return eNotPermitted;
+    case eWriterOutOfMemory: return eOutOfMemory;
+    case eWriterDiskFull: return eDiskFull;
+    default: return eWriteFailed;
+  }
+}
+
+void WriteTextToFile(const char* path, const std::string& text) {
+  if (!path) throw eWriterCannotOpenFile;
+  errno = 0;
+  std::FILE* file = std::fopen(path, "wb");
+  if (!file) throw WriterExceptionOfErrno(errno);
+  errno = 0;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int writeError = errno;
+  // A full disk often shows only when the buffered text is flushed.
+  errno = 0;
+  bool closed = std::fclose(file) == 0;
+  int closeError = errno;
+  if (!written) throw WriterExceptionOfErrno(writeError);
+  if (!closed) throw WriterExceptionOfErrno(closeError);
+}
+
+}  // namespace TLCore

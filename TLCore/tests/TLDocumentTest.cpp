@@ -1,0 +1,268 @@
+#include "ModelFixture.h"
+
+#include "TLDocumentIO.h"
+#include "TLServiceItemMetaImpl.h"
+#include "TestFiles.h"
+
+#include <cerrno>
+
+namespace TLCore {
+namespace {
+
+using Kind = TLServiceItemMeta;
+const char* const kSeq = "//jt:DocumentProcess/jt:Sequence[1]";
+
+// A stand-in reader and writer: the reader builds a small flow (and fails
+// on request), the writer renders a fixed text or fails with a given value.
+class FakeIO : public TLDocumentIO {
+ public:
+  void Read(TLDirectionsDocumentImpl& document, const char* source, bool) override {
+    TLServiceItem* item = nullptr;
+    TLServiceItemMeta::CreateInstance(Kind::eScan, item);
+    document.Process().AddNextServiceItem(item);
+    if (std::string(source) == "broken") throw 7;
+  }
+  const char* GetReaderMessage(int) override { return "broken"; }
+  std::string Render(TLDirectionsDocumentImpl&) override {
+    if (fail >= 0) throw static_cast<TLWriterException>(fail);
+    return "<xml/>";
+  }
+  int fail = -1;
+};
+
+class DocumentTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    SetDocumentIO(&m_io);
+  }
+  void TearDown() override {
+    SetDocumentIO(nullptr);
+    ModelTest::TearDown();
+  }
+
+  // scan, then fax and mail at once, then print after the mail.
+  void BuildFlow() {
+    scan = Item(Kind::eScan, (std::string(kSeq) + "/jt:Acquire[1]/jt:Scanner[1]").c_str());
+    fax = Item(Kind::eFax, (std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[1]/jt:Distribute[1]/jt:Fax[1]").c_str());
+    mail = Item(Kind::eMail, (std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[2]/jt:Distribute[1]/jt:Smtp[1]").c_str());
+    print = Item(Kind::ePrint, (std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[2]/jt:Print[1]/jt:Printer[1]").c_str());
+    process().AddNextServiceItem(scan);
+    scan->AddNextServiceItem(fax);
+    scan->AddNextServiceItem(mail);
+    mail->AddNextServiceItem(print);
+  }
+
+  FakeIO m_io;
+  TLServiceItemImpl *scan = nullptr, *fax = nullptr, *mail = nullptr, *print = nullptr;
+};
+
+TEST_F(DocumentTest, FlowIsBuiltFoundAndUnbound) {
+  BuildFlow();
+  EXPECT_TRUE(process().ContainsServiceItem(print));
+  mail->AddNextServiceItem(fax);  // already in the flow: refused
+  EXPECT_EQ(mail->GetNextServiceItemCount(), 1);
+  std::vector<TLServiceItem*> all;
+  process().CollectServiceItems(all);
+  EXPECT_EQ(all, (std::vector<TLServiceItem*>{scan, fax, mail, print}));
+
+  const std::string mailPath = std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[2]/jt:Distribute[1]/jt:Smtp[1]";
+  struct Case {
+    std::string path;
+    TLServiceItem* item;
+  } cases[] = {
+      {mailPath + "/jt:Subject", mail},
+      {"/soapENV:Envelope/soapENV:Body/jt:ProcessRequest/jt:DocumentProcess/jt:Sequence/"
+       "jt:Concurrence/jt:Sequence[2]/jt:Distribute/jt:Smtp/jt:Address",
+       mail},
+      {std::string(kSeq) + "/jt:Acquire[1]/jt:Scanner[1]/jt:ColorMode", scan},
+      {std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[2]/jt:Print[1]/jt:Printer[1]/jt:Copies", print},
+      // Whole steps only: the first distribute is not the twelfth.
+      {std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[2]/jt:Distribute[12]/jt:Smtp[1]", nullptr},
+      {std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[21]/jt:Distribute[1]/jt:Smtp[1]", nullptr},
+      {"//jt:Setup", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(process().FindServiceItem(c.path.c_str()), c.item) << c.path;
+
+  // Attributes by path: an element under the service, the destination of a
+  // path that ends at the service element, nothing for a print element.
+  TLAttribute* subject = process().FindAttribute((mailPath + "/jt:Subject").c_str());
+  ASSERT_NE(subject, nullptr);
+  EXPECT_STREQ(static_cast<TLServiceItemMetaImpl*>(mail->GetMeta())->GetTagName(subject->GetMeta(), nullptr),
+               "jt:Subject");
+  EXPECT_EQ(mail->GetAttributeCount(subject->GetMeta()), 1);  // the default was set
+  TLAttribute* dial = process().FindAttribute(
+      (std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[1]/jt:Distribute[1]/jt:Fax[1]").c_str());
+  ASSERT_NE(dial, nullptr);
+  EXPECT_EQ(dial->GetMeta(), Meta(fax, 70200));
+  EXPECT_EQ(process().FindAttribute((std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[2]/jt:Print[1]/jt:Printer[1]").c_str()),
+            nullptr);
+  EXPECT_EQ(process().FindAttribute("//jt:Setup/jt:OperatorInputs"), nullptr);
+
+  // An operator input bound to the mail's address is found by both paths
+  // and goes with its binding.
+  TLEditGroupImpl* group = Group("g");
+  TLEditItemDetailInfo* to = Input("to", TLEditItemDetailInfo::eDestination);
+  ASSERT_EQ(mail->SetEditItemDetailInfo(to, Meta(mail, 70150)), eSuccess);
+  TLAttribute* address = process().FindAttribute(mailPath.c_str());
+  TLInputItem* input = setup().FindEditItemDetailInfo("jt:Group[1]/jt:Input[@jt:name='to']");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->GetAttribute(), address);
+  EXPECT_EQ(process().FindServiceItemOf(to), mail);
+  EXPECT_EQ(process().FindElementByID(address->GetID()), address);
+  TLRelationalElement* inputElement = nullptr;
+  TLRelationalElement* attributeElement = nullptr;
+  TLRelationManager& relations = TLRelationManager::Instance();
+  ASSERT_TRUE(relations.GetRelation(relations.GetRelationCount() - 1, inputElement, attributeElement));
+  EXPECT_EQ(inputElement, input);
+  EXPECT_EQ(attributeElement, address);
+
+  process().RemoveNextServiceItem(scan);  // its followers stay, as the editor expects
+  EXPECT_EQ(group->GetEditItemDetailInfoCount(), 1);
+  mail->RemoveAttributeValue(Meta(mail, 70150));
+  EXPECT_EQ(group->GetEditItemDetailInfoCount(), 0);
+  EXPECT_FALSE(relations.GetRelation(relations.GetRelationCount() - 1, inputElement, attributeElement));
+  for (TLServiceItem* item : {static_cast<TLServiceItem*>(fax), static_cast<TLServiceItem*>(mail)}) {
+    if (item == mail) mail->ExtractNextServiceItem(0);
+    delete item;
+  }
+  delete print;
+}
+
+TEST_F(DocumentTest, InvalidCombination) {
+  struct Case {
+    TLVariant magnification;
+    int other;  // kind of the second item
+    bool invalid;
+  } cases[] = {
+      {TLVariant(25), Kind::eFax, true},
+      {TLVariant("25"), Kind::eIFax, true},
+      {TLVariant(OID(25)), Kind::eFax, true},
+      {TLVariant(""), Kind::eFax, true},
+      {TLVariant(50), Kind::eFax, false},
+      {TLVariant(100), Kind::eFax, false},
+      {TLVariant(25), Kind::eMail, false},
+      {TLVariant(), Kind::eFax, false},
+  };
+  for (const Case& c : cases) {
+    document().Reset();
+    TLServiceItemImpl* scanItem = Item(Kind::eScan);
+    process().AddNextServiceItem(scanItem);
+    if (!c.magnification.IsUndefined()) {
+      ASSERT_EQ(scanItem->SetAttributeValue(OID(71420), c.magnification, 0), eSuccess);
+    }
+    TLServiceItemImpl* other = Item(static_cast<TLServiceType>(c.other));
+    TLServiceItemImpl* middle = Item(Kind::ePrint);
+    scanItem->AddNextServiceItem(middle);
+    middle->AddNextServiceItem(other);  // at any depth
+    EXPECT_EQ(document().HasInvalidCombination(), c.invalid)
+        << static_cast<const char*>(c.magnification.IsUndefined() ? TLVariant("(none)") : c.magnification)
+        << " " << c.other;
+  }
+}
+
+TEST_F(DocumentTest, AttributeMapsAndBuffer) {
+  for (const char* name : {"xmlns:xsi", "xmlns:jt", "xmlns:ds"}) document().AddEnvelopeAttribute(name, "u");
+  document().AddEnvelopeAttribute("xmlns:jt", "v");
+  document().AddEnvelopeAttribute(nullptr, "x");
+  ASSERT_EQ(document().GetEnvelopeAttributeCount(), 3);
+  std::string names;
+  for (int i = 0; i < 3; ++i) {
+    std::string name, value;
+    ASSERT_TRUE(document().GetEnvelopeAttribute(i, name, value));
+    names += name + "=" + value + " ";
+  }
+  EXPECT_EQ(names, "xmlns:ds=u xmlns:jt=v xmlns:xsi=u ");
+  std::string name = "kept", value;
+  EXPECT_FALSE(document().GetProcessRequestAttribute(0, name, value));
+  EXPECT_EQ(name, "kept");
+  document().AddAssignAttribute("a", "1");
+  EXPECT_EQ(document().GetAssignAttributeCount(), 1);
+
+  EXPECT_EQ(document().GetBuff(), nullptr);
+  ASSERT_EQ(document().WriteToBuff(), eSuccess);
+  EXPECT_STREQ(document().GetBuff(), "<xml/>");
+  m_io.fail = eWriterOutOfMemory;
+  EXPECT_EQ(document().WriteToBuff(), eOutOfMemory);
+  document().Reset();
+  EXPECT_EQ(document().GetBuff(), nullptr);
+  EXPECT_EQ(document().GetEnvelopeAttributeCount(), 0);
+  EXPECT_EQ(document().GetAssignAttributeCount(), 0);
+}
+
+TEST_F(DocumentTest, WriteResults) {
+  std::string folder = tltest::TempFolder();
+  EXPECT_EQ(document().Write((folder + "/missing/out.xml").c_str()), eWriteFailed);
+  ASSERT_EQ(document().Write((folder + "/out.xml").c_str()), eSuccess);
+  EXPECT_EQ(tltest::ReadAll(folder + "/out.xml"), "<xml/>");
+  m_io.fail = 9;
+  EXPECT_EQ(document().Write((folder + "/out.xml").c_str()), eWriteFailed);
+
+  struct Case {
+    int error;
+    TLResult result;
+    const char* message;
+  } cases[] = {
+      {EACCES, eNotPermitted, "アクセスが拒否されました"},
+      {ENOMEM, eOutOfMemory, "メモリが足りません"},
+      {ENOSPC, eDiskFull, "ディスクに空き容量がありません"},
+      {ENOENT, eWriteFailed, "ファイルを開けません"},
+      {EIO, eWriteFailed, "ファイルを開けません"},
+  };
+  for (const Case& c : cases) {
+    TLWriterException exception = WriterExceptionOfErrno(c.error);
+    EXPECT_EQ(ResultOfWriterException(exception), c.result) << c.error;
+    EXPECT_STREQ(GetWriterExceptionMessage(exception), c.message) << c.error;
+  }
+  EXPECT_STREQ(GetWriterExceptionMessage(4), "不明なエラーです");
+  EXPECT_EQ(ResultOfWriterException(4), eWriteFailed);
+}
+
+TEST_F(DocumentTest, ReadsThroughTheFactories) {
+  TLDirectionsDocument* handed = nullptr;
+  ASSERT_EQ(TLDirectionsDocument::CreateInstanceEx("<doc/>", &handed), eSuccess);
+  EXPECT_EQ(handed, &document());
+  EXPECT_EQ(process().GetNextServiceItemCount(), 1);
+  // A failed read keeps what was read up to the failure, after emptying.
+  TLDirectionsDocument* untouched = nullptr;
+  EXPECT_EQ(TLDirectionsDocument::CreateInstance("broken", &untouched), eReadFailed);
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(process().GetNextServiceItemCount(), 1);
+  EXPECT_EQ(TLDirectionsDocument::CreateInstance(nullptr, &untouched), eInvalidArgument);
+}
+
+// The editor reads, edits and reads again many times in one process: every
+// round must leave nothing behind that the next one could reach (run under
+// AddressSanitizer to see it).
+TEST_F(DocumentTest, RepeatedReadsLeaveNothingDangling) {
+  for (int round = 0; round < 200; ++round) {
+    TLDirectionsDocument* handed = nullptr;
+    ASSERT_EQ(TLDirectionsDocument::CreateInstanceEx("<doc/>", &handed), eSuccess);
+    auto* first = static_cast<TLServiceItemImpl*>(process().GetNextServiceItem(0));
+    first->SetPath((std::string(kSeq) + "/jt:Acquire[1]/jt:Scanner[1]").c_str());
+    TLEditGroupImpl* group = Group("g");
+    TLEditGroupImpl* other = Group("h");
+    ASSERT_EQ(first->SetEditItemDetailInfo(Input("mode", TLEditItemDetailInfo::eChoice),
+                                           Meta(first, 71200)),
+              eSuccess);
+    group->AddEditItemDetailInfo(Input("free"));
+    other->AddEditItemDetailInfo(Input("kept"));
+    // Leave one bound and one unbound operator input in the pool.
+    group->ExtractEditItemDetailInfo(round % 2);
+    group->ExtractEditItemDetailInfo(0);
+    TLServiceItemImpl* mail = Item(Kind::eMail);
+    first->AddNextServiceItem(mail);
+    mail->AddDependentItem(TLDependentItem());
+    TLDependentItem notification;
+    notification.SetServiceItem(Item(Kind::eMailNotification));
+    mail->AddDependentItem(notification);
+    EXPECT_NE(process().FindAttribute((std::string(kSeq) + "/jt:Acquire[1]/jt:Scanner[1]/jt:ColorMode").c_str()),
+              nullptr);
+  }
+  document().Reset();
+  EXPECT_EQ(TLEditGroupImpl::GetPoolSize(), 0);
+  EXPECT_EQ(setup().GetEditGroupCount(), 0);
+}
+
+}  // namespace
+}  // namespace TLCore
