@@ -51,6 +51,11 @@ function(fd_library name)
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
   if(NOT A_STATIC)
+    # A library's calls to its own functions stay inside it, as they would
+    # between separately linked modules on other systems: two libraries that
+    # export the same name (each job-template library has its own log
+    # facility) never call into each other.
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
     install(TARGETS ${name} LIBRARY DESTINATION ${FD_LIBDIR})
   endif()
 endfunction()
@@ -167,7 +172,10 @@ function(fd_fuzzer name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
+  # New inputs go to a corpus folder in the build tree; the source corpus only seeds it.
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  file(MAKE_DIRECTORY ${work_corpus})
   add_test(NAME fuzz.${name}
-    COMMAND ${name} -max_total_time=60 -rss_limit_mb=2048 ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+    COMMAND ${name} -max_total_time=60 -rss_limit_mb=2048 ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
