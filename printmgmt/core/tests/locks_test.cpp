@@ -57,12 +57,19 @@ TEST(CPmcCriticalSection, OwnerMayEnterAgainOthersWait) {
   cs.enter();
   cs.enter();  // re-entrant for the owning thread
   std::atomic<bool> other_got_it{false};
+  std::atomic<bool> other_tried{false};
   std::thread other([&] {
-    EXPECT_FALSE(cs.try_enter());
+    const bool got = cs.try_enter();
+    EXPECT_FALSE(got);
+    if (got) cs.leave();
+    other_tried = true;
     cs.enter();
     other_got_it = true;
     cs.leave();
   });
+  // The other thread must have tried while the lock was held, however late
+  // it was scheduled.
+  while (!other_tried) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(other_got_it);
   cs.leave();
