@@ -487,3 +487,35 @@ TEST(ReaderFlow, InvokeContentWithoutTheElementsOwnTags) {
 
 }  // namespace
 }  // namespace TLCore
+
+namespace TLCore {
+namespace {
+
+TEST(ReaderFlow, ElementValueTexts) {
+  fd::xml::Document dom;
+  ASSERT_TRUE(dom.loadXML(
+      "<r xmlns:jt=\"urn:jt\"><jt:Comment>A &amp;amp; B &lt;x&gt;</jt:Comment>"
+      "<jt:Subject>a &amp; b</jt:Subject><jt:Message><jt:Call a=\"1\"/></jt:Message>"
+      "<jt:Attachment jt:transfer=\"inline\">ignored</jt:Attachment><jt:Attachment/></r>"));
+  struct Case {
+    long index;
+    bool ok;
+    const char* text;
+  } cases[] = {
+      // Unescaped exactly once: the writer's single escaping gives back the file's text.
+      {0, true, "A &amp; B <x>"},
+      {1, true, "a & b"},
+      {2, true, "<jt:Call xmlns:jt=\"urn:jt\" a=\"1\"/>"},
+      {3, true, "inline"},
+      {4, false, ""},
+  };
+  fd::xml::NodeList children = dom.documentElement().childNodes();
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_EQ(ElementValueText(children.item(c.index), text), c.ok) << c.index;
+    EXPECT_EQ(text, c.text) << c.index;
+  }
+}
+
+}  // namespace
+}  // namespace TLCore

@@ -76,3 +76,23 @@ std::string InvokeContentXml(const std::string& raw) {
 }
 
 }  // namespace TLCore
+
+namespace TLCore {
+
+bool ElementValueText(const fd::xml::Node& node, std::string& text) {
+  std::string name = node.nodeName();
+  if (name == "jt:Message" && node.hasChildNodes()) {
+    text = node.firstChild().xml();
+    return true;
+  }
+  if (name == "jt:Attachment") {
+    std::optional<std::string> transfer = node.getAttribute("jt:transfer");
+    if (!transfer) return false;
+    text = *transfer;
+    return true;
+  }
+  text = node.text();
+  return true;
+}
+
+}  // namespace TLCore

@@ -32,3 +32,14 @@ TLCORE_INTERNAL std::string GetNodeXPath(const fd::xml::Node& node);
 TLCORE_INTERNAL std::string InvokeContentXml(const std::string& raw);
 
 }  // namespace TLCore
+
+namespace TLCore {
+
+// The value text an attribute element or XML attribute NODE carries: its
+// text, except the raw markup of the first child of jt:Message (an external
+// service's call), and the jt:transfer attribute of jt:Attachment (false
+// when it has none).  jt:Comment is its text like any other element, so that
+// it is unescaped once here and escaped once by the writer.
+TLCORE_INTERNAL bool ElementValueText(const fd::xml::Node& node, std::string& text);
+
+}  // namespace TLCore
