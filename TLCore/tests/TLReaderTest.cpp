@@ -519,3 +519,33 @@ TEST(ReaderFlow, ElementValueTexts) {
 
 }  // namespace
 }  // namespace TLCore
+
+#include "TLDirectionsDocumentImpl.h"
+#include "reader/TLReaderDocument.h"
+
+namespace TLCore {
+namespace {
+
+TEST(ReaderDocument, ReadsIntoTheOneDocumentAndPassesFailuresOn) {
+  TLDirectionsDocumentImpl& document = TLDirectionsDocumentImpl::Instance();
+  document.Reset();
+  ReadIntoDocument(document, Fixture("header.xml").c_str(), false);
+  EXPECT_STREQ(document.GetHeaderInfo()->GetName(), "Monthly scan");
+  EXPECT_EQ(document.GetEnvelopeAttributeCount(), 4);
+  EXPECT_EQ(document.GetProcessRequestAttributeCount(), 1);
+  std::string name, value;
+  ASSERT_TRUE(document.GetEnvelopeAttribute(3, name, value));
+  EXPECT_EQ(name, "xsi:schemaLocation");
+  EXPECT_EQ(value, "a b");
+  document.Reset();
+  try {
+    ReadIntoDocument(document, "<broken", true);
+    ADD_FAILURE() << "a broken text was read";
+  } catch (int error) {
+    EXPECT_EQ(error, Reader::eParseFailed);
+  }
+  document.Reset();
+}
+
+}  // namespace
+}  // namespace TLCore
