@@ -90,7 +90,9 @@ TEST_F(ServiceItemTest, OperatorInputsAreBoundAndReleased) {
   TLAttribute* attribute = mail->FindAttributeObject(address);
   EXPECT_EQ(group->GetInputItem(0)->GetAttribute(), attribute);
   EXPECT_EQ(TLRelationManager::Instance().GetRelationCount(), relations + 1);
-  EXPECT_EQ(mail->SetEditItemDetailInfo(Input("again"), address), eNotPermitted);
+  TLEditItemDetailInfo* refused = Input("again");
+  EXPECT_EQ(mail->SetEditItemDetailInfo(refused, address), eNotPermitted);
+  TLEditItemDetailInfo::DeleteInstance(refused);  // a refused item stays the caller's
   EXPECT_TRUE(mail->HasEditItemDetailInfo(OID(70150)));
 
   // Removing the value takes the operator input out of its group.
