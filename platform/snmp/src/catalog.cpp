@@ -127,8 +127,8 @@ class CMibCatalog final : public IPmaMibCatalog {
     if (target == nullptr || request == nullptr || reply == nullptr) return -2;
     if (request_type != NPmaAccess::REQUEST_GET && request_type != NPmaAccess::REQUEST_GET_NEXT) return -2;
     auto* in = dynamic_cast<const CDataAccess*>(request);
-    SessionSpec spec;
-    if (in == nullptr || !spec_of(target, false, &spec)) return -2;
+    SessionSetup setup;
+    if (in == nullptr || !setup_of(target, false, &setup)) return -2;
     try {
       Owned<CDataAccess> out(new CDataAccess());
       std::vector<std::vector<std::uint32_t>> oids(in->vars.size());
@@ -143,8 +143,8 @@ class CMibCatalog final : public IPmaMibCatalog {
         r.instance = v.instance;
         out->vars.push_back(std::move(r));
       }
-      long rc = request_type == NPmaAccess::REQUEST_GET ? run_get(spec, oids, out.get())
-                                                        : run_get_next(spec, oids, out.get());
+      long rc = request_type == NPmaAccess::REQUEST_GET ? run_get(setup, oids, out.get())
+                                                        : run_get_next(setup, oids, out.get());
       if (rc != 0) return rc;
       *reply = out.release();
       return 0;
@@ -156,8 +156,8 @@ class CMibCatalog final : public IPmaMibCatalog {
   long walk(IPmaTargetBase* target, const IPmaDataAccess* request, IPmaDataAccessListList** reply) override {
     if (target == nullptr || request == nullptr || reply == nullptr) return -2;
     auto* in = dynamic_cast<const CDataAccess*>(request);
-    SessionSpec spec;
-    if (in == nullptr || !spec_of(target, false, &spec)) return -2;
+    SessionSetup setup;
+    if (in == nullptr || !setup_of(target, false, &setup)) return -2;
     try {
       Owned<CDataAccessListList> out(new CDataAccessListList());
       for (const Variable& v : in->vars) {
@@ -171,7 +171,7 @@ class CMibCatalog final : public IPmaMibCatalog {
           start.insert(start.end(), more.begin(), more.end());
         }
         Owned<CDataAccess> rows(new CDataAccess());
-        rc = walk_column(spec, v.mib_id, column, start, rows.get());
+        rc = walk_column(setup, v.mib_id, column, start, rows.get());
         if (rc != 0) return rc;
         out->ids.push_back(v.mib_id);
         out->columns.push_back(std::move(rows));
@@ -186,8 +186,8 @@ class CMibCatalog final : public IPmaMibCatalog {
   long set(IPmaTargetBase* target, const IPmaDataAccess* request, IPmaDataAccess** reply) override {
     if (target == nullptr || request == nullptr || reply == nullptr) return -2;
     auto* in = dynamic_cast<const CDataAccess*>(request);
-    SessionSpec spec;
-    if (in == nullptr || in->vars.empty() || !spec_of(target, true, &spec)) return -2;
+    SessionSetup setup;
+    if (in == nullptr || in->vars.empty() || !setup_of(target, true, &setup)) return -2;
     try {
       std::vector<Binding> bindings(in->vars.size());
       for (std::size_t i = 0; i < in->vars.size(); ++i) {
@@ -198,7 +198,7 @@ class CMibCatalog final : public IPmaMibCatalog {
         bindings[i].value = v.value.get();
       }
       Response resp;
-      long rc = exchange(sessions_, spec, Op::Set, bindings, &resp);
+      long rc = exchange(sessions_, setup, Op::Set, bindings, &resp);
       if (rc != 0) return rc;
       Owned<CDataAccess> out(new CDataAccess());
       out->vars = in->vars;
@@ -236,7 +236,7 @@ class CMibCatalog final : public IPmaMibCatalog {
   // GET.  An SNMPv1 agent answers noSuchName for the whole request when one
   // variable is missing: that variable is marked and the rest asked again,
   // so every variable gets its own result.
-  long run_get(const SessionSpec& spec, const std::vector<std::vector<std::uint32_t>>& oids,
+  long run_get(const SessionSetup& setup, const std::vector<std::vector<std::uint32_t>>& oids,
                CDataAccess* out) {
     std::vector<std::size_t> pending(oids.size());
     for (std::size_t i = 0; i < pending.size(); ++i) pending[i] = i;
@@ -244,7 +244,7 @@ class CMibCatalog final : public IPmaMibCatalog {
       std::vector<Binding> bindings(pending.size());
       for (std::size_t k = 0; k < pending.size(); ++k) bindings[k].oid = oids[pending[k]];
       Response resp;
-      long rc = exchange(sessions_, spec, Op::Get, bindings, &resp);
+      long rc = exchange(sessions_, setup, Op::Get, bindings, &resp);
       if (rc != 0) return rc;
       if (resp.error_status == 2 && resp.error_index >= 1 &&
           resp.error_index <= static_cast<long>(pending.size())) {
@@ -273,12 +273,12 @@ class CMibCatalog final : public IPmaMibCatalog {
 
   // GET-NEXT: each variable answers with the object that follows it; one
   // that leaves its own object (or the MIB) counts as missing.
-  long run_get_next(const SessionSpec& spec, const std::vector<std::vector<std::uint32_t>>& oids,
+  long run_get_next(const SessionSetup& setup, const std::vector<std::vector<std::uint32_t>>& oids,
                     CDataAccess* out) {
     std::vector<Binding> bindings(oids.size());
     for (std::size_t i = 0; i < oids.size(); ++i) bindings[i].oid = oids[i];
     Response resp;
-    long rc = exchange(sessions_, spec, Op::GetNext, bindings, &resp);
+    long rc = exchange(sessions_, setup, Op::GetNext, bindings, &resp);
     if (rc != 0) return rc;
     if (resp.error_status != 0) {
       for (std::size_t i = 0; i < out->vars.size(); ++i)
@@ -301,14 +301,14 @@ class CMibCatalog final : public IPmaMibCatalog {
     return 0;
   }
 
-  long walk_column(const SessionSpec& spec, long mib_id, const std::vector<std::uint32_t>& column,
+  long walk_column(const SessionSetup& setup, long mib_id, const std::vector<std::uint32_t>& column,
                    std::vector<std::uint32_t> cursor, CDataAccess* rows) {
-    const bool bulk = spec.version != 0;
+    const bool bulk = setup.version != 0;
     for (;;) {
       std::vector<Binding> bindings(1);
       bindings[0].oid = cursor;
       Response resp;
-      long rc = exchange(sessions_, spec, bulk ? Op::GetBulk : Op::GetNext, bindings, &resp, 50);
+      long rc = exchange(sessions_, setup, bulk ? Op::GetBulk : Op::GetNext, bindings, &resp, 50);
       if (rc != 0) return rc;
       if (resp.error_status != 0) return 0;  // v1 noSuchName: past the end of the MIB
       if (resp.answers.empty()) return 0;

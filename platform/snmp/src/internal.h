@@ -127,7 +127,7 @@ struct Response {
 };
 
 // Where and how to reach one device: everything a session needs.
-struct SessionSpec {
+struct SessionSetup {
   std::string host;  // numeric or name
   long address_kind = 1;
   unsigned short port = 161;
@@ -144,15 +144,15 @@ struct SessionSpec {
 // PDU kinds for exchange().
 enum class Op { Get, GetNext, GetBulk, Set };
 
-// Sends one request over the session for SPEC (opened on first use and kept
+// Sends one request over the session for SETUP (opened on first use and kept
 // by CACHE) and waits for the answer.  0, -203 on time-out, or net-snmp's code.
 class SessionCache;
-long exchange(SessionCache* cache, const SessionSpec& spec, Op op,
+long exchange(SessionCache* cache, const SessionSetup& setup, Op op,
               const std::vector<Binding>& request, Response* response, long max_repetitions = 0);
 SessionCache* create_session_cache();
 void destroy_session_cache(SessionCache* cache);
 
-// The spec of a toolkit target; USE_WRITE picks the write community.
-bool spec_of(const IPmaTargetBase* target, bool use_write, SessionSpec* spec);
+// The setup of a toolkit target; USE_WRITE picks the write community.
+bool setup_of(const IPmaTargetBase* target, bool use_write, SessionSetup* setup);
 
 }  // namespace fdsnmp

@@ -68,50 +68,50 @@ struct Session {
   }
 };
 
-long open_session(const SessionSpec& spec, void** handle) {
+long open_session(const SessionSetup& setup, void** handle) {
   init_library();
   netsnmp_session s;
   snmp_sess_init(&s);
-  std::string host = spec.host;
-  if (spec.address_kind == 2) return -5;  // no IPX transport here
-  std::string peer = (spec.address_kind == 4 || host.find(':') != std::string::npos)
-                         ? "udp6:[" + host + "]:" + std::to_string(spec.port)
-                         : "udp:" + host + ":" + std::to_string(spec.port);
+  std::string host = setup.host;
+  if (setup.address_kind == 2) return -5;  // no IPX transport here
+  std::string peer = (setup.address_kind == 4 || host.find(':') != std::string::npos)
+                         ? "udp6:[" + host + "]:" + std::to_string(setup.port)
+                         : "udp:" + host + ":" + std::to_string(setup.port);
   s.peername = peer.data();
-  s.timeout = static_cast<long>(spec.timeout_ms) * 1000L;
-  s.retries = static_cast<int>(spec.retries);
-  if (spec.max_message_size) s.rcvMsgMaxSize = spec.max_message_size;
-  std::string community = spec.community;
-  std::string user = spec.user, context = spec.context;
-  if (spec.version == 3) {
+  s.timeout = static_cast<long>(setup.timeout_ms) * 1000L;
+  s.retries = static_cast<int>(setup.retries);
+  if (setup.max_message_size) s.rcvMsgMaxSize = setup.max_message_size;
+  std::string community = setup.community;
+  std::string user = setup.user, context = setup.context;
+  if (setup.version == 3) {
     s.version = SNMP_VERSION_3;
     s.securityName = user.data();
     s.securityNameLen = user.size();
     s.securityModel = SNMP_SEC_MODEL_USM;
-    s.securityLevel = spec.level == NPmaTarget::AUTH_PRIV     ? SNMP_SEC_LEVEL_AUTHPRIV
-                      : spec.level == NPmaTarget::AUTH_NO_PRIV ? SNMP_SEC_LEVEL_AUTHNOPRIV
+    s.securityLevel = setup.level == NPmaTarget::AUTH_PRIV     ? SNMP_SEC_LEVEL_AUTHPRIV
+                      : setup.level == NPmaTarget::AUTH_NO_PRIV ? SNMP_SEC_LEVEL_AUTHNOPRIV
                                                                : SNMP_SEC_LEVEL_NOAUTH;
     if (!context.empty()) {
       s.contextName = context.data();
       s.contextNameLen = context.size();
     }
-    if (spec.level >= NPmaTarget::AUTH_NO_PRIV) {
+    if (setup.level >= NPmaTarget::AUTH_NO_PRIV) {
       size_t len = 0;
-      const oid* a = auth_oid(spec.auth, &len);
+      const oid* a = auth_oid(setup.auth, &len);
       if (a == nullptr) return NPmaError::ERR_BAD_VALUE;
       s.securityAuthProto = snmp_duplicate_objid(a, len);
       s.securityAuthProtoLen = len;
       s.securityAuthKeyLen = USM_AUTH_KU_LEN;
       if (generate_Ku(s.securityAuthProto, static_cast<u_int>(len),
-                      reinterpret_cast<const u_char*>(spec.auth_pass.data()), spec.auth_pass.size(),
+                      reinterpret_cast<const u_char*>(setup.auth_pass.data()), setup.auth_pass.size(),
                       s.securityAuthKey, &s.securityAuthKeyLen) != SNMPERR_SUCCESS) {
         SNMP_FREE(s.securityAuthProto);
         return NPmaError::ERR_BAD_VALUE;
       }
     }
-    if (spec.level == NPmaTarget::AUTH_PRIV) {
+    if (setup.level == NPmaTarget::AUTH_PRIV) {
       size_t len = 0;
-      const oid* p = priv_oid(spec.priv, &len);
+      const oid* p = priv_oid(setup.priv, &len);
       if (p == nullptr) {
         SNMP_FREE(s.securityAuthProto);
         return NPmaError::ERR_BAD_VALUE;
@@ -120,7 +120,7 @@ long open_session(const SessionSpec& spec, void** handle) {
       s.securityPrivProtoLen = len;
       s.securityPrivKeyLen = USM_PRIV_KU_LEN;
       if (generate_Ku(s.securityAuthProto, static_cast<u_int>(s.securityAuthProtoLen),
-                      reinterpret_cast<const u_char*>(spec.priv_pass.data()), spec.priv_pass.size(),
+                      reinterpret_cast<const u_char*>(setup.priv_pass.data()), setup.priv_pass.size(),
                       s.securityPrivKey, &s.securityPrivKeyLen) != SNMPERR_SUCCESS) {
         SNMP_FREE(s.securityAuthProto);
         SNMP_FREE(s.securityPrivProto);
@@ -128,7 +128,7 @@ long open_session(const SessionSpec& spec, void** handle) {
       }
     }
   } else {
-    s.version = spec.version == 1 ? SNMP_VERSION_2c : SNMP_VERSION_1;
+    s.version = setup.version == 1 ? SNMP_VERSION_2c : SNMP_VERSION_1;
     s.community = reinterpret_cast<u_char*>(community.data());
     s.community_len = community.size();
   }
@@ -230,7 +230,7 @@ IPmcAsnDatum* value_of(const netsnmp_variable_list* vb) {
   }
 }
 
-std::string SessionSpec::key() const {
+std::string SessionSetup::key() const {
   // Credentials are part of the key only as they are, inside this process.
   return std::to_string(version) + '|' + host + '|' + std::to_string(address_kind) + '|' +
          std::to_string(port) + '|' + std::to_string(timeout_ms) + '|' + std::to_string(retries) +
@@ -241,8 +241,8 @@ std::string SessionSpec::key() const {
 
 class SessionCache {
  public:
-  std::shared_ptr<Session> find(const SessionSpec& spec, long* rc) {
-    std::string key = spec.key();
+  std::shared_ptr<Session> find(const SessionSetup& setup, long* rc) {
+    std::string key = setup.key();
     std::shared_ptr<Session> s;
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -251,7 +251,7 @@ class SessionCache {
       s = slot;
     }
     std::lock_guard<std::mutex> g(s->lock);
-    if (s->handle == nullptr) *rc = open_session(spec, &s->handle);
+    if (s->handle == nullptr) *rc = open_session(setup, &s->handle);
     return s;
   }
 
@@ -263,10 +263,10 @@ class SessionCache {
 SessionCache* create_session_cache() { return new SessionCache(); }
 void destroy_session_cache(SessionCache* cache) { delete cache; }
 
-long exchange(SessionCache* cache, const SessionSpec& spec, Op op, const std::vector<Binding>& request,
+long exchange(SessionCache* cache, const SessionSetup& setup, Op op, const std::vector<Binding>& request,
               Response* response, long max_repetitions) {
   long rc = 0;
-  std::shared_ptr<Session> session = cache->find(spec, &rc);
+  std::shared_ptr<Session> session = cache->find(setup, &rc);
   if (rc != 0) return rc;
   std::lock_guard<std::mutex> g(session->lock);
   if (session->handle == nullptr) return NPmaError::ERR_SESSION;

@@ -74,37 +74,37 @@ class CPmsTarget final : public IPmsTarget {
   void release() override { delete this; }
   long set_version(long v) override {
     if (v != 0 && v != 1) return -2;
-    spec.version = v;
+    setup.version = v;
     return 0;
   }
   long set_community(const char* c) override {
     if (c == nullptr) return -2;
-    spec.community = c;
+    setup.community = c;
     return 0;
   }
   long set_timeout(unsigned long ms) override {
-    spec.timeout_ms = ms;
+    setup.timeout_ms = ms;
     return 0;
   }
   long set_retry_count(unsigned long n) override {
-    spec.retries = n;
+    setup.retries = n;
     return 0;
   }
   long set_max_message_size(unsigned long bytes) override {
-    spec.max_message_size = bytes;
+    setup.max_message_size = bytes;
     return 0;
   }
   long set_address(const IPmcNetworkAddress* a) override {
     if (a == nullptr || a->get_address_text()[0] == '\0') return -2;
-    spec.host = a->get_address_text();
-    spec.address_kind = a->get_kind();
-    spec.port = a->get_port();
-    text = spec.host;
+    setup.host = a->get_address_text();
+    setup.address_kind = a->get_kind();
+    setup.port = a->get_port();
+    text = setup.host;
     return 0;
   }
   const char* get_address_text() const override { return text.c_str(); }
 
-  SessionSpec spec;
+  SessionSetup setup;
   std::string text;
 };
 
@@ -142,7 +142,7 @@ class CSnmpManager final : public IPmsSnmpManager {
 
   long send(IPmsRequest* request) override {
     auto* r = dynamic_cast<CRequest*>(request);
-    if (r == nullptr || !r->pdu_ || !r->target_ || r->target_->spec.host.empty()) return -2;
+    if (r == nullptr || !r->pdu_ || !r->target_ || r->target_->setup.host.empty()) return -2;
     try {
       std::vector<Binding> bindings;
       for (const auto& v : r->pdu_->vars) bindings.push_back(Binding{v.oid->get_arcs(), v.value.get()});
@@ -150,7 +150,7 @@ class CSnmpManager final : public IPmsSnmpManager {
               : r->pdu_->get_type() == NPmsSnmp::PDU_GET_NEXT ? Op::GetNext
                                                               : Op::Get;
       Response resp;
-      long rc = exchange(sessions_, r->target_->spec, op, bindings, &resp);
+      long rc = exchange(sessions_, r->target_->setup, op, bindings, &resp);
       if (rc != 0) return rc;
       Owned<CPdu> out(new CPdu());
       out->error_status = resp.error_status;

@@ -33,7 +33,7 @@ class CTargetCommon : public Interface {
   void set_retry_count(unsigned long count) override { retries_ = count; }
   unsigned long get_retry_count() const override { return retries_; }
 
-  void fill(SessionSpec* s) const {
+  void fill(SessionSetup* s) const {
     s->host = host_;
     s->address_kind = address_kind_;
     s->port = port_;
@@ -66,7 +66,7 @@ class CCommunityTarget final : public CTargetCommon<IPmaCommunityTarget> {
   long set_write_community(const char* c) override { return assign(write_, c); }
   const char* get_write_community() const override { return write_.c_str(); }
 
-  void fill_spec(bool use_write, SessionSpec* s) const {
+  void fill_spec(bool use_write, SessionSetup* s) const {
     fill(s);
     s->version = version_;
     s->community = use_write ? write_ : read_;
@@ -108,7 +108,7 @@ class CUSMTarget final : public CTargetCommon<IPmaUSMTarget> {
   long set_priv_password(const char* p) override { return assign(priv_pass_, p); }
   long set_context_name(const char* c) override { return assign(context_, c); }
 
-  void fill_spec(SessionSpec* s) const {
+  void fill_spec(SessionSetup* s) const {
     fill(s);
     s->version = 3;
     s->user = user_;
@@ -141,13 +141,13 @@ class CUSMTarget final : public CTargetCommon<IPmaUSMTarget> {
 
 }  // namespace
 
-bool spec_of(const IPmaTargetBase* target, bool use_write, SessionSpec* spec) {
+bool setup_of(const IPmaTargetBase* target, bool use_write, SessionSetup* setup) {
   if (auto* c = dynamic_cast<const CCommunityTarget*>(target)) {
-    c->fill_spec(use_write, spec);
+    c->fill_spec(use_write, setup);
     return true;
   }
   if (auto* u = dynamic_cast<const CUSMTarget*>(target)) {
-    u->fill_spec(spec);
+    u->fill_spec(setup);
     return true;
   }
   return false;

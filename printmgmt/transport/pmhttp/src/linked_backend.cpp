@@ -62,10 +62,10 @@ long CHttpTarget::reinitialize(const std::string& url) {
 
 long CHttpRequest::convert_error(unsigned long error) { return NHttpResult::from_wininet_error(error); }
 
-CHttpRequest::Attempt CHttpRequest::timed_attempt(Transfer& transfer, TransferSpec& spec, TransferResult& result) {
+CHttpRequest::Attempt CHttpRequest::timed_attempt(Transfer& transfer, TransferSetup& setup, TransferResult& result) {
   int32_t timeout = settings_.get_connect_timeout();
-  spec.start_deadline_ms = timeout > 0 ? timeout : 1;
-  transfer.perform(spec, result);
+  setup.start_deadline_ms = timeout > 0 ? timeout : 1;
+  transfer.perform(setup, result);
   return result.start_timeout ? Attempt::TimedOut : Attempt::Done;
 }
 
@@ -97,13 +97,13 @@ long CHttpRequest::send_request(BodySource* body, ProgressReporter* progress, lo
   for (int resend = 0; resend < kMaxResends; ++resend) {
     Transfer* transfer = target_.transfer();
     if (!transfer || closed_) return NHttpResult::HANDLE_CLOSED;
-    TransferSpec spec = make_spec(url, verb, pass_body, progress, true);
+    TransferSetup setup = make_setup(url, verb, pass_body, progress, true);
     // The start deadline covers the time until the request gets going.
-    spec.idle_after_start = true;
-    if (!spec.user.empty()) spec.auth = CURLAUTH_ANY;
-    if (!spec.proxy.empty() && !spec.proxy_user.empty()) spec.proxy_auth = CURLAUTH_ANY;
+    setup.idle_after_start = true;
+    if (!setup.user.empty()) setup.auth = CURLAUTH_ANY;
+    if (!setup.proxy.empty() && !setup.proxy_user.empty()) setup.proxy_auth = CURLAUTH_ANY;
     TransferResult result;
-    Attempt attempt = timed_attempt(*transfer, spec, result);
+    Attempt attempt = timed_attempt(*transfer, setup, result);
     if (attempt == Attempt::TimedOut) {
       pmc_log_write("http", NPmcJournal::LOG_ERROR, "the send did not start within %d msec",
                     settings_.get_connect_timeout());

@@ -37,7 +37,7 @@ class CHttpRequest final : public RequestBase {
 
  private:
   enum class Attempt { Done, TimedOut };
-  Attempt timed_attempt(Transfer& transfer, TransferSpec& spec, TransferResult& result);
+  Attempt timed_attempt(Transfer& transfer, TransferSetup& setup, TransferResult& result);
   // Whether to send again after error E (0 after a response) and STATUS.
   bool decide_resend(unsigned long error, long status);
 

@@ -97,33 +97,33 @@ RequestBase::RequestBase(TargetBase& target, const char* verb, const char* objec
   for (const char** a = accept_types; a && *a; ++a) accept_.emplace_back(*a);
 }
 
-TransferSpec RequestBase::make_spec(const std::string& url, const std::string& verb, BodySource* body,
+TransferSetup RequestBase::make_setup(const std::string& url, const std::string& verb, BodySource* body,
                                     ProgressReporter* progress, bool send_credentials) {
-  TransferSpec spec;
-  spec.url = url;
-  spec.verb = verb;
-  spec.headers = queued_;
-  spec.accept_types = accept_;
-  spec.reload = settings_.get_reload();
-  spec.user_agent = settings_.user_agent();
-  spec.security_option = settings_.get_security_option();
-  spec.connect_timeout_ms = settings_.get_connect_timeout();
-  spec.idle_timeout_ms = settings_.get_receive_timeout();
+  TransferSetup setup;
+  setup.url = url;
+  setup.verb = verb;
+  setup.headers = queued_;
+  setup.accept_types = accept_;
+  setup.reload = settings_.get_reload();
+  setup.user_agent = settings_.user_agent();
+  setup.security_option = settings_.get_security_option();
+  setup.connect_timeout_ms = settings_.get_connect_timeout();
+  setup.idle_timeout_ms = settings_.get_receive_timeout();
   std::string proxy = settings_.proxy_server();
   if (!proxy.empty()) {
     bool v6 = proxy.find(':') != std::string::npos && proxy.front() != '[';
-    spec.proxy = (v6 ? "[" + proxy + "]" : proxy) + ":" + std::to_string(settings_.get_proxy_port());
+    setup.proxy = (v6 ? "[" + proxy + "]" : proxy) + ":" + std::to_string(settings_.get_proxy_port());
   }
-  spec.use_system_proxy = target_.use_system_proxy();
+  setup.use_system_proxy = target_.use_system_proxy();
   if (send_credentials) {
-    spec.user = settings_.user_name();
-    spec.password = settings_.password();
+    setup.user = settings_.user_name();
+    setup.password = settings_.password();
   }
-  spec.proxy_user = settings_.proxy_user_name();
-  spec.proxy_password = settings_.proxy_password();
-  spec.body = body;
-  spec.progress = progress;
-  return spec;
+  setup.proxy_user = settings_.proxy_user_name();
+  setup.proxy_password = settings_.proxy_password();
+  setup.body = body;
+  setup.progress = progress;
+  return setup;
 }
 
 void RequestBase::keep_response(TransferResult&& result) {

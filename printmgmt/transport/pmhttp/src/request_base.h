@@ -87,8 +87,8 @@ class RequestBase : public IHttpRequest {
   virtual unsigned long no_response_error() const = 0;
   virtual const char* class_name() const = 0;
 
-  // A spec for one pass, built from the target's settings as they are now.
-  TransferSpec make_spec(const std::string& url, const std::string& verb, BodySource* body,
+  // A setup for one pass, built from the target's settings as they are now.
+  TransferSetup make_setup(const std::string& url, const std::string& verb, BodySource* body,
                          ProgressReporter* progress, bool send_credentials);
   // Keeps RESULT as the current response.
   void keep_response(TransferResult&& result);

@@ -57,11 +57,11 @@ long CWinHttpRequest::send_request(BodySource* body, ProgressReporter* progress,
   std::string verb = verb_;
   BodySource* pass_body = body;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    TransferSpec spec = make_spec(url, verb, pass_body, progress, true);
-    spec.auth = server_auth;
-    spec.proxy_auth = proxy_auth;
+    TransferSetup setup = make_setup(url, verb, pass_body, progress, true);
+    setup.auth = server_auth;
+    setup.proxy_auth = proxy_auth;
     TransferResult result;
-    transfer->perform(spec, result);
+    transfer->perform(setup, result);
     // A proxy that refuses a tunnel answers like a server.
     if (result.code != CURLE_OK && result.connect_status == 407 && result.status == 0) {
       result.status = 407;

@@ -28,7 +28,7 @@ struct TlsCheck {
 };
 
 struct Context {
-  const TransferSpec* spec = nullptr;
+  const TransferSetup* setup = nullptr;
   TransferResult* result = nullptr;
   bool started = false;
   bool body_first = true;
@@ -129,8 +129,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 size_t on_read(char* buffer, size_t size, size_t count, void* user) {
   auto& c = *static_cast<Context*>(user);
   notify_started(c);
-  BodySource& body = *c.spec->body;
-  ProgressReporter& progress = *c.spec->progress;
+  BodySource& body = *c.setup->body;
+  ProgressReporter& progress = *c.setup->progress;
   if (c.body_first) {
     c.body_first = false;
     if (long r = body.advance(0)) {
@@ -170,7 +170,7 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
 int on_seek(void* user, curl_off_t offset, int origin) {
   auto& c = *static_cast<Context*>(user);
   if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
-  if (c.spec->body->reset() != 0) return CURL_SEEKFUNC_FAIL;
+  if (c.setup->body->reset() != 0) return CURL_SEEKFUNC_FAIL;
   c.body_first = true;
   c.body_done = false;
   c.chunk_offset = 0;
@@ -180,8 +180,8 @@ int on_seek(void* user, curl_off_t offset, int origin) {
 int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto& c = *static_cast<Context*>(user);
   Clock::time_point now = Clock::now();
-  if (!c.started && c.spec->start_deadline_ms > 0 &&
-      now - c.begin > std::chrono::milliseconds(c.spec->start_deadline_ms)) {
+  if (!c.started && c.setup->start_deadline_ms > 0 &&
+      now - c.begin > std::chrono::milliseconds(c.setup->start_deadline_ms)) {
     c.result->start_timeout = true;
     return 1;
   }
@@ -189,8 +189,8 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t
     c.last_dl = dlnow;
     c.last_ul = ulnow;
     c.last_activity = now;
-  } else if (c.spec->idle_timeout_ms > 0 && (c.started || !c.spec->idle_after_start) &&
-             now - c.last_activity > std::chrono::milliseconds(c.spec->idle_timeout_ms)) {
+  } else if (c.setup->idle_timeout_ms > 0 && (c.started || !c.setup->idle_after_start) &&
+             now - c.last_activity > std::chrono::milliseconds(c.setup->idle_timeout_ms)) {
     c.result->idle_timeout = true;
     return 1;
   }
@@ -221,24 +221,24 @@ Transfer::~Transfer() {
   if (handle_) api_.easy_cleanup(handle_);
 }
 
-void Transfer::perform(const TransferSpec& spec, TransferResult& result) {
+void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
   result = TransferResult{};
   if (!handle_) {
     result.code = CURLE_FAILED_INIT;
     return;
   }
   Context c;
-  c.spec = &spec;
+  c.setup = &setup;
   c.result = &result;
   c.begin = c.last_activity = Clock::now();
-  c.tls.ignore = spec.security_option;
+  c.tls.ignore = setup.security_option;
   c.tls.extra_ca_file = trust_file_;
   NoProgress no_progress;
-  TransferSpec local;  // only used to supply a reporter when none was given
-  if (spec.body && !spec.progress) {
-    local = spec;
+  TransferSetup local;  // only used to supply a reporter when none was given
+  if (setup.body && !setup.progress) {
+    local = setup;
     local.progress = &no_progress;
-    c.spec = &local;
+    c.setup = &local;
   }
 
   CURL* h = handle_;
@@ -249,33 +249,33 @@ void Transfer::perform(const TransferSpec& spec, TransferResult& result) {
   api_.easy_reset(h);
   char error_text[CURL_ERROR_SIZE] = {};
   opt_ptr(CURLOPT_ERRORBUFFER, error_text);
-  opt_text(CURLOPT_URL, spec.url);
+  opt_text(CURLOPT_URL, setup.url);
   opt_text(CURLOPT_PROTOCOLS_STR, "http,https");
   opt_long(CURLOPT_NOSIGNAL, 1L);
   opt_long(CURLOPT_FOLLOWLOCATION, 0L);
   opt_long(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  opt_text(CURLOPT_USERAGENT, spec.user_agent);
-  if (spec.connect_timeout_ms > 0) opt_long(CURLOPT_CONNECTTIMEOUT_MS, spec.connect_timeout_ms);
+  opt_text(CURLOPT_USERAGENT, setup.user_agent);
+  if (setup.connect_timeout_ms > 0) opt_long(CURLOPT_CONNECTTIMEOUT_MS, setup.connect_timeout_ms);
 
-  if (!spec.proxy.empty()) {
-    opt_text(CURLOPT_PROXY, "http://" + spec.proxy);
+  if (!setup.proxy.empty()) {
+    opt_text(CURLOPT_PROXY, "http://" + setup.proxy);
     opt_text(CURLOPT_NOPROXY, "");  // an explicit proxy carries every host
-  } else if (!spec.use_system_proxy) {
+  } else if (!setup.use_system_proxy) {
     opt_text(CURLOPT_PROXY, "");  // ignore the environment's proxy settings
   }
-  if (spec.proxy_auth) {
-    opt_text(CURLOPT_PROXYUSERNAME, spec.proxy_user);
-    opt_text(CURLOPT_PROXYPASSWORD, spec.proxy_password);
-    opt_long(CURLOPT_PROXYAUTH, static_cast<long>(spec.proxy_auth));
+  if (setup.proxy_auth) {
+    opt_text(CURLOPT_PROXYUSERNAME, setup.proxy_user);
+    opt_text(CURLOPT_PROXYPASSWORD, setup.proxy_password);
+    opt_long(CURLOPT_PROXYAUTH, static_cast<long>(setup.proxy_auth));
   }
-  if (spec.auth) {
-    opt_text(CURLOPT_USERNAME, spec.user);
-    opt_text(CURLOPT_PASSWORD, spec.password);
-    opt_long(CURLOPT_HTTPAUTH, static_cast<long>(spec.auth));
+  if (setup.auth) {
+    opt_text(CURLOPT_USERNAME, setup.user);
+    opt_text(CURLOPT_PASSWORD, setup.password);
+    opt_long(CURLOPT_HTTPAUTH, static_cast<long>(setup.auth));
   }
 
   opt_long(CURLOPT_SSL_VERIFYPEER, 1L);
-  opt_long(CURLOPT_SSL_VERIFYHOST, (spec.security_option & SECURITY_IGNORE_CERT_CN_INVALID) ? 0L : 2L);
+  opt_long(CURLOPT_SSL_VERIFYHOST, (setup.security_option & SECURITY_IGNORE_CERT_CN_INVALID) ? 0L : 2L);
   api_.easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &setup_tls);
   opt_ptr(CURLOPT_SSL_CTX_DATA, &c.tls);
   if (!c.tls.extra_ca_file.empty()) {
@@ -286,17 +286,17 @@ void Transfer::perform(const TransferSpec& spec, TransferResult& result) {
 
   curl_slist* headers = nullptr;
   headers = api_.slist_append(headers, "Expect:");
-  if (spec.reload) {
+  if (setup.reload) {
     headers = api_.slist_append(headers, "Cache-Control: no-cache");
     headers = api_.slist_append(headers, "Pragma: no-cache");
   }
-  if (!spec.accept_types.empty()) {
+  if (!setup.accept_types.empty()) {
     std::string accept = "Accept: ";
-    for (std::size_t i = 0; i < spec.accept_types.size(); ++i)
-      accept += (i ? ", " : "") + spec.accept_types[i];
+    for (std::size_t i = 0; i < setup.accept_types.size(); ++i)
+      accept += (i ? ", " : "") + setup.accept_types[i];
     headers = api_.slist_append(headers, accept.c_str());
   }
-  for (const auto& [name, value] : spec.headers)
+  for (const auto& [name, value] : setup.headers)
     headers = api_.slist_append(headers, (name + ": " + value).c_str());
   opt_ptr(CURLOPT_HTTPHEADER, headers);
 
@@ -308,31 +308,31 @@ void Transfer::perform(const TransferSpec& spec, TransferResult& result) {
   opt_ptr(CURLOPT_XFERINFOFUNCTION, reinterpret_cast<const void*>(&on_progress));
   opt_ptr(CURLOPT_XFERINFODATA, &c);
 
-  const char* whole = spec.body && c.spec->progress->silent() ? spec.body->whole_data() : nullptr;
+  const char* whole = setup.body && c.setup->progress->silent() ? setup.body->whole_data() : nullptr;
   if (whole) {
     // Nobody watches the chunks: the library sends the body with the headers.
     notify_started(c);
     opt_long(CURLOPT_POST, 1L);
-    api_.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body->total_length()));
+    api_.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(setup.body->total_length()));
     opt_ptr(CURLOPT_POSTFIELDS, whole);
-    if (spec.verb != "POST") opt_text(CURLOPT_CUSTOMREQUEST, spec.verb);
-  } else if (spec.body) {
+    if (setup.verb != "POST") opt_text(CURLOPT_CUSTOMREQUEST, setup.verb);
+  } else if (setup.body) {
     opt_long(CURLOPT_POST, 1L);
-    api_.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body->total_length()));
+    api_.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(setup.body->total_length()));
     opt_ptr(CURLOPT_READFUNCTION, reinterpret_cast<const void*>(&on_read));
     opt_ptr(CURLOPT_READDATA, &c);
     opt_ptr(CURLOPT_SEEKFUNCTION, reinterpret_cast<const void*>(&on_seek));
     opt_ptr(CURLOPT_SEEKDATA, &c);
-    if (spec.verb != "POST") opt_text(CURLOPT_CUSTOMREQUEST, spec.verb);
-  } else if (spec.verb == "HEAD") {
+    if (setup.verb != "POST") opt_text(CURLOPT_CUSTOMREQUEST, setup.verb);
+  } else if (setup.verb == "HEAD") {
     opt_long(CURLOPT_NOBODY, 1L);
-  } else if (spec.verb == "GET") {
+  } else if (setup.verb == "GET") {
     opt_long(CURLOPT_HTTPGET, 1L);
   } else {
-    opt_text(CURLOPT_CUSTOMREQUEST, spec.verb);
+    opt_text(CURLOPT_CUSTOMREQUEST, setup.verb);
   }
 
-  long rewind = spec.body ? spec.body->reset() : 0;
+  long rewind = setup.body ? setup.body->reset() : 0;
   if (rewind != 0) {
     result.callback_result = rewind;
     result.code = CURLE_ABORTED_BY_CALLBACK;

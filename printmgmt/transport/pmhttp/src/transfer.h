@@ -44,7 +44,7 @@ enum StackError : unsigned long {
   STACK_SECURE_FAILURE = 12175,
 };
 
-struct TransferSpec {
+struct TransferSetup {
   std::string url;
   std::string verb;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -91,7 +91,7 @@ class Transfer {
   bool valid() const { return handle_ != nullptr; }
 
   // Runs one exchange; keeps the connection for the next one.
-  void perform(const TransferSpec& spec, TransferResult& result);
+  void perform(const TransferSetup& setup, TransferResult& result);
 
  private:
   const CurlApi& api_;
