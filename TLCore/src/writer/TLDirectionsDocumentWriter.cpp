@@ -1,0 +1,313 @@
+#include "TLDirectionsDocumentWriter.h"
+
+#include "TLAttribute.h"
+#include "TLDirectionsDocumentImpl.h"
+#include "TLDocumentIO.h"
+#include "TLElementWriter.h"
+#include "TLHeaderWriter.h"
+#include "TLServiceItemImpl.h"
+
+#include <TLCore/TLServiceItemMeta.h>
+
+#include <fd/paths.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <new>
+
+namespace TLCore {
+namespace {
+
+constexpr TLOIDs O(int id) { return static_cast<TLOIDs>(id); }
+
+void Collect(TLServiceItem* item, std::vector<TLServiceItemImpl*>& out) {
+  auto* impl = static_cast<TLServiceItemImpl*>(item);
+  out.push_back(impl);
+  for (TLServiceItem* next : impl->NextItems()) Collect(next, out);
+}
+
+// Every item of the flow: each top-level item and, depth first, its
+// followers.
+std::vector<TLServiceItemImpl*> AllItems(TLDocumentProcessImpl& process) {
+  std::vector<TLServiceItemImpl*> items;
+  for (int i = 0; i < process.GetNextServiceItemCount(); ++i)
+    Collect(process.GetNextServiceItem(i), items);
+  return items;
+}
+
+bool HasValue(TLServiceItemImpl* item, int id) {
+  TLVariant value;
+  return item->GetAttributeCount(O(id)) > 0 &&
+         item->GetAttributeValue(value, O(id), 0) == eSuccess && !value.IsUndefined();
+}
+
+}  // namespace
+
+TLDirectionsDocumentWriter::TLDirectionsDocumentWriter() = default;
+
+TLDirectionsDocumentWriter::~TLDirectionsDocumentWriter() {
+  for (TLServiceItemImpl* item : m_notificationItems) {
+    TLServiceItem* owned = item;
+    TLServiceItemMeta::DeleteInstance(owned);
+  }
+}
+
+void TLDirectionsDocumentWriter::ResetCounters() {
+  std::fill(std::begin(m_positions), std::end(m_positions), 0);
+  m_sequencePosition = 0;
+  m_concurrencePosition = 0;
+}
+
+std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& document) {
+  m_document = &document;
+  m_process = &document.Process();
+  m_failed = false;
+  RebuildExecutionHints(document);
+  EnsureIdentifierKeyword(document.Header(), m_identifierSource);
+  // A write that an exception cut short may have left elements open.
+  TLElementWriter::ResetState();
+  std::string text;
+  for (int pass = 0; pass < 2; ++pass) {
+    ResetCounters();
+    text.clear();
+    text.reserve(64 * 1024);
+    WritePass(document, text);
+  }
+  TLCoreDebug::Trace("######### Unwrittend ###########\n");
+  TLRelationManager& relations = TLRelationManager::Instance();
+  for (int i = 0; i < relations.GetRelationCount(); ++i) {
+    TLRelationalElement* source = nullptr;
+    TLRelationalElement* destination = nullptr;
+    if (!relations.GetRelation(i, source, destination)) break;
+    TLCoreDebug::Trace("src = %s\n", source->GetName());
+    TLCoreDebug::Trace("dst = %s\n", destination->GetName());
+  }
+  TLCoreDebug::Trace("######### Unwrittend ###########\n");
+  m_process = nullptr;
+  m_document = nullptr;
+  // The text is UTF-8 already: the model holds UTF-8 throughout.
+  if (m_failed) throw eWriterCannotOpenFile;
+  return text;
+}
+
+void TLDirectionsDocumentWriter::WritePass(TLDirectionsDocumentImpl& document, std::string& out) {
+  WritePrologue(out);
+  TLElementWriter envelope(out, "soapENV:Envelope", false, false);
+  std::map<std::string, std::string> kept;
+  std::string name, value;
+  for (int i = 0; i < document.GetEnvelopeAttributeCount(); ++i) {
+    if (document.GetEnvelopeAttribute(i, name, value)) kept[name] = value;
+  }
+  WriteEnvelopeAttributes(envelope, kept, HasEncryptedData());
+  envelope.CloseStartTag(true);
+  if (!WriteHeader(out, document.Header())) m_failed = true;
+  WriteBody(document, out);
+}
+
+bool TLDirectionsDocumentWriter::HasEncryptedData() {
+  for (TLServiceItemImpl* item : AllItems(*m_process)) {
+    if (HasValue(item, 77130) || HasValue(item, 77133)) return true;
+    if (!HasValue(item, 70123)) continue;
+    TLComplexAttribute* protection = item->GetComplexAttribute(O(70123));
+    TLVariant value;
+    if (protection && ((protection->GetCount(O(77131)) > 0 &&
+                        protection->GetValue(value, O(77131), 0) == eSuccess) ||
+                       (protection->GetCount(O(77132)) > 0 &&
+                        protection->GetValue(value, O(77132), 0) == eSuccess)))
+      return true;
+  }
+  return false;
+}
+
+void TLDirectionsDocumentWriter::RebuildExecutionHints(TLDirectionsDocumentImpl& document) {
+  TLHeaderInfoImpl& header = document.Header();
+  header.RemoveAllExecutionHints();
+  if (document.Setup().GetEditGroupCount() > 0) header.AddExecutionHint("OperatorInputs/Simple");
+  auto addOnce = [&header](const char* hint) {
+    if (!header.HasExecutionHint(hint)) header.AddExecutionHint(hint);
+  };
+  for (TLServiceItemImpl* item : AllItems(document.Process())) {
+    switch (static_cast<int>(item->GetItemServiceType())) {
+      case TLServiceItemMeta::eScan:
+        if (item->IsNeedFunction(eScanColor)) {
+          header.AddExecutionHint("Acquire/Scanner/Color");
+          if (item->IsNeedFunction(eScanMultiLayers))
+            header.AddExecutionHint("Acquire/Scanner/MultiLayers");
+        } else {
+          header.AddExecutionHint("Acquire/Scanner/BW");
+        }
+        break;
+      case TLServiceItemMeta::eBoxIn: addOnce("Acquire/Mailbox"); break;
+      case TLServiceItemMeta::eBoxOut: addOnce("Distribute/Mailbox/Store"); break;
+      case TLServiceItemMeta::eMail:
+        addOnce(item->IsNeedFunction(eMailSecure) ? "Distribute/SMTP/Secure" : "Distribute/SMTP");
+        break;
+      case TLServiceItemMeta::eFax:
+        addOnce(item->IsNeedFunction(eFaxG4) ? "Distribute/Fax/G4" : "Distribute/Fax/G3");
+        break;
+      case TLServiceItemMeta::eIFax:
+        addOnce(item->IsNeedFunction(eIFaxSecure) ? "Distribute/IFax/Secure" : "Distribute/IFax");
+        break;
+      case TLServiceItemMeta::eFileTransfer: addOnce("Distribute/FileTransfer"); break;
+      case TLServiceItemMeta::ePrint: addOnce("Print"); break;
+      case TLServiceItemMeta::eExternalService:
+        addOnce(item->IsNeedFunction(eWebServiceAttachment) ? "Invoke/WebService/Attachment"
+                                                            : "Invoke/WebService");
+        break;
+      default: break;
+    }
+  }
+}
+
+void TLDirectionsDocumentWriter::WriteBody(TLDirectionsDocumentImpl& document, std::string& out) {
+  TLElementWriter body(out, "soapENV:Body", true, true);
+  TLElementWriter request(out, "jt:ProcessRequest", false, false);
+  std::string name, value;
+  for (int i = 0; i < document.GetProcessRequestAttributeCount(); ++i) {
+    if (document.GetProcessRequestAttribute(i, name, value)) request.AddAttribute(name.c_str(), value);
+  }
+  request.CloseStartTag(true);
+  {
+    TLElementWriter setup(out, "jt:Setup", true, true);
+    WriteSetupNode(document.Setup(), out);
+    WriteExceptionHandler(document.Setup(), out);
+    out += document.Setup().GetOtherContent();
+  }
+  TLElementWriter process(out, "jt:DocumentProcess", true, true);
+  WriteDocumentProcess(out);
+}
+
+void TLDirectionsDocumentWriter::WriteExceptionHandler(TLSetupNodeImpl& setup, std::string& out) {
+  if (m_notificationItems.empty() || !m_notificationsPrepared) {
+    out += setup.GetExceptionHandler();
+    return;
+  }
+  TLElementWriter handler(out, "jt:ExceptionHandler", false, false);
+  std::string name, value;
+  for (int i = 0; i < setup.GetExceptionHandlerAttributeCount(); ++i) {
+    if (setup.GetExceptionHandlerAttribute(i, name, value)) handler.AddAttribute(name.c_str(), value);
+  }
+  handler.CloseStartTag(true);
+  {
+    TLElementWriter element(out, "jt:Catch", false, false);
+    element.AddAttribute("jt:exceptionName", "SubSequenceCanceled");
+    element.AddAttribute("jt:action", "AbortProcess");
+    element.CloseStartTag(true);
+  }
+  TLElementWriter element(out, "jt:CatchAll", false, false);
+  element.AddAttribute("jt:action", "ContinueProcess");
+  element.CloseStartTag(true);
+}
+
+void TLDirectionsDocumentWriter::WriteDocumentProcess(std::string& out) {
+  int count = m_process->GetNextServiceItemCount();
+  if (count == 1) {
+    WriteFlow(out, m_process->GetNextServiceItem(0), true);
+  } else if (count > 1) {
+    // Several top-level items are parallel branches: a concurrence directly
+    // in the document process holds them all, as it was read.
+    TLElementWriter concurrence(out, "jt:Concurrence", true, true, m_concurrencePosition++);
+    int saved[eOperationCount + 2];
+    std::copy(std::begin(m_positions), std::end(m_positions), saved);
+    saved[eOperationCount] = m_sequencePosition;
+    saved[eOperationCount + 1] = m_concurrencePosition;
+    ResetCounters();
+    for (int i = 0; i < count; ++i) WriteFlow(out, m_process->GetNextServiceItem(i), false);
+    concurrence.End();
+    std::copy(saved, saved + eOperationCount, m_positions);
+    m_sequencePosition = saved[eOperationCount];
+    m_concurrencePosition = saved[eOperationCount + 1];
+  }
+  WriteNotifications(out);
+  m_notificationsPrepared = true;
+}
+
+void TLDirectionsDocumentWriter::WriteFlow(std::string& out, TLServiceItem* item, bool parentFlag) {
+  auto* impl = static_cast<TLServiceItemImpl*>(item);
+  const std::vector<TLServiceItem*>& next = impl->NextItems();
+  std::size_t n = next.size();
+  bool ownFlag = n == 0 ? parentFlag : n == 1;
+  // An item that opens a branch of a concurrence and has several followers
+  // is wrapped in a sequence of its own, so that its followers read back as
+  // its followers and not as further branches.
+  bool sequence = (ownFlag && !parentFlag) || (n > 1 && !parentFlag);
+  bool concurrence = n > 1;
+
+  int saved[2][eOperationCount + 2];
+  auto save = [&](int slot) {
+    std::copy(std::begin(m_positions), std::end(m_positions), saved[slot]);
+    saved[slot][eOperationCount] = m_sequencePosition;
+    saved[slot][eOperationCount + 1] = m_concurrencePosition;
+    ResetCounters();
+  };
+  auto restore = [&](int slot) {
+    std::copy(saved[slot], saved[slot] + eOperationCount, m_positions);
+    m_sequencePosition = saved[slot][eOperationCount];
+    m_concurrencePosition = saved[slot][eOperationCount + 1];
+  };
+
+  std::unique_ptr<TLElementWriter> sequenceElement, concurrenceElement;
+  if (sequence) {
+    sequenceElement =
+        std::make_unique<TLElementWriter>(out, "jt:Sequence", true, true, m_sequencePosition++);
+    save(0);
+  }
+  WriteServiceItem(out, impl, false);
+  if (concurrence) {
+    concurrenceElement = std::make_unique<TLElementWriter>(out, "jt:Concurrence", true, true,
+                                                           m_concurrencePosition++);
+    save(1);
+  }
+  for (TLServiceItem* follower : next) WriteFlow(out, follower, ownFlag);
+  if (concurrenceElement) {
+    concurrenceElement->End();
+    restore(1);
+  }
+  if (sequenceElement) {
+    sequenceElement->End();
+    restore(0);
+  }
+}
+
+}  // namespace TLCore
+
+namespace TLCore {
+
+std::string RenderDocument(TLDirectionsDocumentImpl& document) {
+  TLDirectionsDocumentWriter writer;
+  return writer.WriteDocument(document);
+}
+
+}  // namespace TLCore
+
+namespace TLCore {
+
+void WriteDocumentFile(const char* path, const std::string& text) {
+  if (!path || !*path) throw eWriterCannotOpenFile;
+  std::string target = path;
+  mode_t mode;
+  struct stat status;
+  if (::stat(path, &status) == 0) {
+    // Replacing the file must not get round its protection.
+    if (::access(path, W_OK) != 0) throw WriterExceptionOfErrno(errno);
+    mode = status.st_mode & 07777;
+    // Through a link the file it names is replaced, not the link.
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    if (!error) target = resolved.string();
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  errno = 0;
+  if (!fd::paths::write_file_atomic(target, text, mode)) {
+    int error = errno;
+    throw WriterExceptionOfErrno(error);
+  }
+}
+
+}  // namespace TLCore

@@ -1,0 +1,211 @@
+// The jt:Assign elements: links from operator inputs to service attributes,
+// links kept with a service step, and the notification mails the writer
+// makes for fax and file-transfer steps.
+#include "TLAttribute.h"
+#include "TLCoreLibrary.h"
+#include "TLDirectionsDocumentImpl.h"
+#include "TLDirectionsDocumentWriter.h"
+#include "TLElementWriter.h"
+#include "TLServiceItemImpl.h"
+
+#include <TLCore/TLServiceItemMeta.h>
+
+namespace TLCore {
+namespace {
+
+constexpr TLOIDs O(int id) { return static_cast<TLOIDs>(id); }
+
+// The pair of a relation's source that decides which jt:Assign it joins.
+std::pair<std::string, std::string> AssignPair(TLRelationalElement* source) {
+  std::pair<std::string, std::string> pair;
+  for (int i = 0; i < source->GetNextAttributeInfoItemCount(); ++i) {
+    auto [name, value] = source->GetNextAttributeInfoItem(i);
+    if (name == "jt:associationName") pair.first = value;
+    if (name == "jt:associatedBy") pair.second = value;
+  }
+  return pair;
+}
+
+bool Counts(int index, TLRelationalElement*& source, TLRelationalElement*& destination) {
+  return TLRelationManager::Instance().GetRelation(index, source, destination) && source->HasName();
+}
+
+}  // namespace
+
+void TLDirectionsDocumentWriter::WriteAssignGroups(std::string& out) {
+  int n = TLRelationManager::Instance().GetRelationCount();
+  int start = 0;
+  do {
+    int stop = start;
+    bool first = true;
+    std::pair<std::string, std::string> groupPair;
+    for (; stop < n; ++stop) {
+      TLRelationalElement *source, *destination;
+      if (!Counts(stop, source, destination)) continue;
+      auto pair = AssignPair(source);
+      if (first) {
+        groupPair = pair;
+        first = false;
+      } else if (pair != groupPair) {
+        break;
+      }
+    }
+    std::string assign;
+    WriteAssign(assign, start, stop);
+    out += assign;
+    start = stop;
+  } while (start < n);
+}
+
+bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, int first, int last) {
+  TLElementWriter assign(out, "jt:Assign", false, false);
+  bool wrote = false, opened = false;
+  for (int i = first; i < last; ++i) {
+    TLRelationalElement *source, *destination;
+    if (!Counts(i, source, destination)) continue;
+    std::string sourcePath = source->GetName();
+    std::string destinationPath = destination->GetName();
+    std::string type = source->GetXMLAttribute("xsi:type");
+    TLPathReference link;
+    if (m_process->GetLinkPath(source->GetID(), link)) link.GetPath(sourcePath);
+    bool destinationLinked = false;
+    link = TLPathReference();
+    if (m_process->GetLinkPath(destination->GetID(), link)) {
+      destinationLinked = true;
+      link.GetPath(destinationPath);
+    }
+    if (!opened) {
+      for (int a = 0; a < source->GetNextAttributeInfoItemCount(); ++a) {
+        auto [name, value] = source->GetNextAttributeInfoItem(a);
+        assign.AddAttribute(name.c_str(), value);
+      }
+      assign.CloseStartTag(true);
+      opened = true;
+    }
+    TLUnregisteredAttributes* unregistered = m_document->GetUnregisteredAttributes();
+    if (!destinationLinked &&
+        !(unregistered && unregistered->FindElementByName(destinationPath.c_str()))) {
+      // A bound input fills a value that is set, or adds to an empty one.
+      type = "jt:Append";
+      auto* attribute =
+          dynamic_cast<TLAttribute*>(m_process->FindElementByName(destinationPath.c_str()));
+      if (attribute && attribute->GetCount() > 0) {
+        TLVariant value = attribute->GetValue(0);
+        const char* text = value.IsUndefined() ? nullptr
+                           : value.GetType() == eVtOID ? value.GetName()
+                                                       : static_cast<const char*>(value);
+        if (text && *text) type = "jt:Replace";
+      }
+    }
+    if (WriteDuplicate(out, sourcePath, destinationPath, type)) wrote = true;
+  }
+  return wrote;
+}
+
+void TLDirectionsDocumentWriter::WriteDependentAssign(std::string& out, TLDependentItem& dependent) {
+  TLElementWriter assign(out, "jt:Assign", false, false);
+  for (const auto& [name, value] : dependent.Attributes()) assign.AddAttribute(name.c_str(), value);
+  assign.CloseStartTag(true);
+  for (const TLDuplicateAssignment& duplicate : dependent.Duplicates()) {
+    std::string source, destination, type, ignored;
+    duplicate.GetSource(source, type);
+    duplicate.GetDestination(destination, ignored);
+    WriteDuplicate(out, source, destination, type);
+  }
+}
+
+int TLDirectionsDocumentWriter::PrepareNotification(TLServiceItemImpl* item) {
+  if (m_notificationsPrepared) return 0;
+  if (item->GetAttributeCount(O(72009)) == 0) return 0;
+  TLServiceItem* created = nullptr;
+  if (TLServiceItemMeta::CreateInstance(TLServiceItemMeta::eMailNotification, created) != eSuccess ||
+      !created)
+    return 0;
+  auto* notification = static_cast<TLServiceItemImpl*>(created);
+  auto giveUp = [&created]() {
+    TLServiceItemMeta::DeleteInstance(created);
+    return 0;
+  };
+  if (notification->SetAttributeValue(O(75300), TLVariant("false"), 0) != eSuccess) return giveUp();
+  for (int i = 0; i < item->GetAttributeCount(O(72009)); ++i) {
+    TLVariant address;
+    if (item->GetAttributeValue(address, O(72009), i) != eSuccess) break;
+    if (notification->SetAttributeValue(O(70150), address, i) != eSuccess) return giveUp();
+  }
+  const std::pair<int, int> texts[] = {{72010, 70050}, {72011, 70051}};
+  for (const auto& [from, to] : texts) {
+    TLVariant value;
+    if (item->GetAttributeCount(O(from)) == 0 ||
+        item->GetAttributeValue(value, O(from), 0) != eSuccess ||
+        notification->SetAttributeValue(O(to), value, 0) != eSuccess)
+      return giveUp();
+    TLAttribute* attribute =
+        notification->FindAttributeObject(notification->GetMeta()->GetAttribute(O(to)));
+    if (!attribute) return giveUp();
+    attribute->AddXMLAttribute("jt:lang", LoadDisplayText(5376), TLAttribute::eAddOrReplace);
+    attribute->AddXMLAttribute("jt:encoding", LoadDisplayText(5377), TLAttribute::eAddOrReplace);
+  }
+  TLAttribute* enabled =
+      notification->FindAttributeObject(notification->GetMeta()->GetAttribute(O(75300)));
+  if (!enabled) return giveUp();
+  m_notificationItems.push_back(notification);
+  return enabled->GetID();
+}
+
+void TLDirectionsDocumentWriter::AddNotificationAssign(TLServiceItemImpl* item) {
+  std::string source, target;
+  if (!m_registry.Get(item, source, target) || source.empty() || target.empty()) return;
+  TLDuplicateAssignment duplicate;
+  duplicate.SetType("jt:Replace");
+  duplicate.SetSourcePath(source.c_str());
+  duplicate.SetDestinationPath(target.c_str());
+  for (int i = 0; i < item->GetDependentItemCount(); ++i) {
+    TLDependentItem* existing = item->GetNextDependentItems(i);
+    if (existing && existing->GetKind() == TLDependentItem::eAssign &&
+        existing->Duplicates().size() == 1 && existing->Duplicates()[0] == duplicate)
+      return;
+  }
+  TLDependentItem dependent;
+  dependent.SetKind(TLDependentItem::eAssign);
+  dependent.Duplicates().push_back(duplicate);
+  item->AddDependentItem(dependent);
+}
+
+void TLDirectionsDocumentWriter::WriteNotifications(std::string& out) {
+  for (TLServiceItemImpl* notification : m_notificationItems) WriteNotification(out, notification);
+}
+
+void TLDirectionsDocumentWriter::WriteNotification(std::string& out,
+                                                   TLServiceItemImpl* notification) {
+  TLElementWriter message(out, "jt:Message", true, true, m_positions[eMessage]);
+  notification->SetPathReferenceBase(TLElementWriter::GetXPath(3).c_str());
+  WriteParameter(out, notification, "jt:Enabled", 75300);
+  TLAttribute* enabled =
+      notification->FindAttributeObject(notification->GetMeta()->GetAttribute(O(75300)));
+  if (enabled) m_registry.SetTarget(enabled->GetID(), (std::string(enabled->GetName()) + "/node()").c_str());
+  WriteParameters(out, notification, {{"jt:Subject", 70050}, {"jt:Comment", 70051}});
+  for (int i = 0; i < notification->GetAttributeCount(O(70150)); ++i) {
+    TLVariant address;
+    if (notification->GetAttributeValue(address, O(70150), i) != eSuccess) break;
+    TLServiceItem* created = nullptr;
+    if (TLServiceItemMeta::CreateInstance(TLServiceItemMeta::eMailNotification, created) !=
+            eSuccess ||
+        !created)
+      break;
+    auto* one = static_cast<TLServiceItemImpl*>(created);
+    bool set = one->SetAttributeValue(O(70150), address, 0) == eSuccess;
+    if (set) {
+      TLElementWriter smtp(out, "jt:Smtp", true, true);
+      WriteParameters(out, one,
+                      {{"jt:Name", 76001}, {"jt:KeyNumber", 70600}, {"jt:Address", 70150},
+                       {"jt:Result", 70300}});
+      WriteGroup(out, one, "jt:Recipient", {{"jt:Surname", 74000}, {"jt:GivenName", 74001}}, true);
+    }
+    TLServiceItemMeta::DeleteInstance(created);
+    if (!set) break;
+  }
+  message.End();
+  ++m_positions[eMessage];
+}
+
+}  // namespace TLCore
