@@ -77,3 +77,4 @@ void BM_Libxml2Serialise(benchmark::State& state) {
 BENCHMARK(BM_Libxml2Serialise)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();

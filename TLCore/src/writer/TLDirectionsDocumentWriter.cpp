@@ -39,9 +39,8 @@ std::vector<TLServiceItemImpl*> AllItems(TLDocumentProcessImpl& process) {
 }
 
 bool HasValue(TLServiceItemImpl* item, int id) {
-  TLVariant value;
-  return item->GetAttributeCount(O(id)) > 0 &&
-         item->GetAttributeValue(value, O(id), 0) == eSuccess && !value.IsUndefined();
+  TLAttribute* attribute = FindItemAttribute(item, id);
+  return attribute && attribute->GetCount() > 0 && !attribute->GetValue(0).IsUndefined();
 }
 
 }  // namespace
@@ -53,6 +52,7 @@ TLDirectionsDocumentWriter::~TLDirectionsDocumentWriter() {
     TLServiceItem* owned = item;
     TLServiceItemMeta::DeleteInstance(owned);
   }
+  ForgetAttributeIndex();
 }
 
 void TLDirectionsDocumentWriter::ResetCounters() {
@@ -88,6 +88,7 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
   TLCoreDebug::Trace("######### Unwrittend ###########\n");
   m_process = nullptr;
   m_document = nullptr;
+  ForgetAttributeIndex();
   // The text is UTF-8 already: the model holds UTF-8 throughout.
   if (m_failed) throw eWriterCannotOpenFile;
   return text;

@@ -131,6 +131,15 @@ class TLCORE_INTERNAL TLDirectionsDocumentWriter {
 
 namespace TLCore {
 
+// The jt:lang and jt:encoding values of mail subjects and comments.
+const char* LanguageText();
+const char* EncodingText();
+// Drops the writer's index of an item's attributes (the item goes away).
+void ForgetAttributeIndex();
+// The value object of attribute ID of ITEM; null when the item has none.
+class TLAttribute;
+TLAttribute* FindItemAttribute(TLServiceItemImpl* item, int id);
+
 // The document's text as Write and WriteToBuff hand it out: what the
 // installed document input/output renders.  Throws a TLWriterException.
 TLCORE_INTERNAL std::string RenderDocument(TLDirectionsDocumentImpl& document);

@@ -14,10 +14,11 @@ struct WriterState {
   bool suppressed = false;
 };
 
-WriterState& State() {
-  static WriterState state;
-  return state;
-}
+// A plain global rather than a function-local static: every element call
+// reaches it, and it needs no guard.
+WriterState g_state;
+
+inline WriterState& State() { return g_state; }
 
 std::string& PathEntry(int level) {
   WriterState& state = State();

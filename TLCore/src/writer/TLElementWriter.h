@@ -62,7 +62,8 @@ class TLCORE_INTERNAL TLElementWriter {
   bool m_ended = false;
   bool m_inline = false;
   std::string& m_stream;
-  std::string m_name;
+  // Element names are literals or outlive the element.
+  const char* m_name = "";
   int m_level = 0;
 };
 

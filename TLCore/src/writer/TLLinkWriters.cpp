@@ -50,9 +50,7 @@ void TLDirectionsDocumentWriter::WriteAssignGroups(std::string& out) {
         break;
       }
     }
-    std::string assign;
-    WriteAssign(assign, start, stop);
-    out += assign;
+    WriteAssign(out, start, stop);
     start = stop;
   } while (start < n);
 }
@@ -124,6 +122,7 @@ int TLDirectionsDocumentWriter::PrepareNotification(TLServiceItemImpl* item) {
   auto* notification = static_cast<TLServiceItemImpl*>(created);
   auto giveUp = [&created]() {
     TLServiceItemMeta::DeleteInstance(created);
+    ForgetAttributeIndex();
     return 0;
   };
   if (notification->SetAttributeValue(O(75300), TLVariant("false"), 0) != eSuccess) return giveUp();
@@ -142,8 +141,8 @@ int TLDirectionsDocumentWriter::PrepareNotification(TLServiceItemImpl* item) {
     TLAttribute* attribute =
         notification->FindAttributeObject(notification->GetMeta()->GetAttribute(O(to)));
     if (!attribute) return giveUp();
-    attribute->AddXMLAttribute("jt:lang", LoadDisplayText(5376), TLAttribute::eAddOrReplace);
-    attribute->AddXMLAttribute("jt:encoding", LoadDisplayText(5377), TLAttribute::eAddOrReplace);
+    attribute->AddXMLAttribute("jt:lang", LanguageText(), TLAttribute::eAddOrReplace);
+    attribute->AddXMLAttribute("jt:encoding", EncodingText(), TLAttribute::eAddOrReplace);
   }
   TLAttribute* enabled =
       notification->FindAttributeObject(notification->GetMeta()->GetAttribute(O(75300)));
@@ -202,6 +201,7 @@ void TLDirectionsDocumentWriter::WriteNotification(std::string& out,
       WriteGroup(out, one, "jt:Recipient", {{"jt:Surname", 74000}, {"jt:GivenName", 74001}}, true);
     }
     TLServiceItemMeta::DeleteInstance(created);
+    ForgetAttributeIndex();
     if (!set) break;
   }
   message.End();

@@ -1,6 +1,7 @@
 // The elements of one service item, in the fixed order of its kind, and the
 // items that depend on it.
 #include "TLAttribute.h"
+#include "TLAttributeMetaImpl.h"
 #include "TLCoreLibrary.h"
 #include "TLDirectionsDocumentImpl.h"
 #include "TLDirectionsDocumentWriter.h"
@@ -11,6 +12,7 @@
 #include <TLCore/TLServiceItemMeta.h>
 
 #include <cstring>
+#include <unordered_map>
 
 namespace TLCore {
 namespace {
@@ -25,8 +27,41 @@ std::string ValueText(const TLVariant& value) {
   return text ? text : "";
 }
 
+// The value objects of the item being written, by identifier.  The item's
+// meta finds an identifier by walking all its attributes; a write asks for
+// every element of every item, so the objects are indexed once per item.
+struct AttributeIndex {
+  TLServiceItemImpl* item = nullptr;
+  std::size_t size = 0;
+  std::unordered_map<int, TLAttribute*> byId;
+};
+AttributeIndex g_index;
+
+TLAttribute* FindAttribute(TLServiceItemImpl* item, int id) {
+  const auto& objects = item->AttributeObjects();
+  if (g_index.item != item || g_index.size != objects.size()) {
+    g_index.item = item;
+    g_index.size = objects.size();
+    g_index.byId.clear();
+    for (const auto& [meta, attribute] : objects)
+      g_index.byId[static_cast<TLAttributeMetaImpl*>(meta)->GetOIDQuiet()] = attribute;
+  }
+  auto it = g_index.byId.find(id);
+  return it == g_index.byId.end() ? nullptr : it->second;
+}
+
+// The same without a copy; valid while VALUE lives.
+const char* ValueChars(const TLVariant& value) {
+  if (value.IsUndefined()) return "";
+  const char* text = value.GetType() == eVtOID ? value.GetName() : static_cast<const char*>(value);
+  return text ? text : "";
+}
+
 bool FirstValue(TLServiceItemImpl* item, int id, TLVariant& value) {
-  return item->GetAttributeCount(O(id)) > 0 && item->GetAttributeValue(value, O(id), 0) == eSuccess;
+  TLAttribute* attribute = FindAttribute(item, id);
+  if (!attribute || attribute->GetCount() == 0) return false;
+  value = attribute->GetValue(0);
+  return true;
 }
 
 std::string FirstText(TLServiceItemImpl* item, int id) {
@@ -45,6 +80,26 @@ bool HasAnyValue(TLServiceItemImpl* item, std::initializer_list<int> ids) {
   }
   return false;
 }
+
+}  // namespace
+
+// The language and character set written with mail subjects and comments;
+// settings of the display-string module, read once.
+const char* LanguageText() {
+  static const std::string text = LoadDisplayText(5376);
+  return text.c_str();
+}
+
+const char* EncodingText() {
+  static const std::string text = LoadDisplayText(5377);
+  return text.c_str();
+}
+
+void ForgetAttributeIndex() { g_index = AttributeIndex(); }
+
+TLAttribute* FindItemAttribute(TLServiceItemImpl* item, int id) { return FindAttribute(item, id); }
+
+namespace {
 
 // Kept XML put on lines of its own one level deeper than the element that
 // receives it (DEPTH counts that element); the last line end brings the end
@@ -67,19 +122,20 @@ std::string Reindent(const std::string& xml, int depth) {
 
 void TLDirectionsDocumentWriter::WriteParameter(std::string& out, TLServiceItemImpl* item,
                                                 const char* name, int id) {
-  TLAttributeMeta* meta = item->GetMeta() ? item->GetMeta()->GetAttribute(O(id)) : nullptr;
-  if (!meta || !item->HasAttributeMeta(meta)) {
-    TL_LOG(TLCoreDebug::eLogInfo, "TLDirectionsDocumentWriter::WriteParameter()",
-           "Attributeが存在しない [%s]", name);
+  TLAttribute* attribute = FindAttribute(item, id);
+  if (!attribute) {
+    // Only worth the search of the meta when the record is written.
+    if (TLCoreDebug::IsLogged(TLCoreDebug::eLogInfo) &&
+        !(item->GetMeta() && item->HasAttributeMeta(item->GetMeta()->GetAttribute(O(id)))))
+      TL_LOG(TLCoreDebug::eLogInfo, "TLDirectionsDocumentWriter::WriteParameter()",
+             "Attributeが存在しない [%s]", name);
     return;
   }
-  TLAttribute* attribute = item->FindAttributeObject(meta);
-  if (!attribute) return;
   int type = static_cast<int>(item->GetItemServiceType());
   if ((type == TLServiceItemMeta::eMail || type == TLServiceItemMeta::eIFax) &&
       (id == 70050 || id == 70051)) {
-    attribute->AddXMLAttribute("jt:lang", LoadDisplayText(5376), TLAttribute::eKeep);
-    attribute->AddXMLAttribute("jt:encoding", LoadDisplayText(5377), TLAttribute::eKeep);
+    attribute->AddXMLAttribute("jt:lang", LanguageText(), TLAttribute::eKeep);
+    attribute->AddXMLAttribute("jt:encoding", EncodingText(), TLAttribute::eKeep);
   }
   int encrypted = std::strcmp(name, "jt:Password") == 0   ? 77130
                   : std::strcmp(name, "jt:Passcode") == 0 ? 77133
@@ -97,7 +153,7 @@ void TLDirectionsDocumentWriter::WriteParameter(std::string& out, TLServiceItemI
                         false);
     } else {
       // The external service's message is XML of its own, written as kept.
-      element.WriteText(ValueText(attribute->GetValue(i)), id != 70410);
+      element.WriteText(ValueChars(attribute->GetValue(i)), id != 70410);
     }
     if (!m_destinationMode) attribute->SetName(TLElementWriter::GetXPath(3).c_str());
   }
@@ -127,8 +183,7 @@ void TLDirectionsDocumentWriter::WriteOperationAttributes(TLElementWriter& eleme
   const std::pair<const char*, int> named[] = {
       {"jt:associationName", 77010}, {"jt:associatedBy", 77011}, {"jt:label", 77002}};
   for (const auto& [name, id] : named) {
-    TLAttributeMeta* meta = item->GetMeta() ? item->GetMeta()->GetAttribute(O(id)) : nullptr;
-    if (meta && item->HasAttributeMeta(meta)) element.AddAttribute(name, FirstText(item, id));
+    element.AddAttribute(name, FirstText(item, id));
   }
   TLVariant retry;
   if (FirstValue(item, 77020, retry) && !ValueText(retry).empty() && retry != 0) {
@@ -565,9 +620,7 @@ void TLDirectionsDocumentWriter::WriteDependentItems(std::string& out, TLService
         }
         break;
       case TLDependentItem::eAssign: {
-        std::string assign;
-        WriteDependentAssign(assign, *dependent);
-        out += assign;
+        WriteDependentAssign(out, *dependent);
         break;
       }
       case TLDependentItem::eServiceItem: {
@@ -606,11 +659,20 @@ void TLDirectionsDocumentWriter::WriteServiceItem(std::string& out, TLServiceIte
                                                   bool destinationMode) {
   m_destinationMode = destinationMode;
   int type = static_cast<int>(item->GetItemServiceType());
-  std::string text;
+  if (type < TLServiceItemMeta::eScan || type > TLServiceItemMeta::eExternalService) {
+    TL_ASSERT_FAILED();
+    m_destinationMode = false;
+    return;
+  }
   int key = 0;
   bool notifying = !destinationMode &&
                    (type == TLServiceItemMeta::eFax || type == TLServiceItemMeta::eFileTransfer);
   if (notifying) key = PrepareNotification(item);
+  // The links into an input step stand before it; they use the paths of the
+  // first pass, which writing the step does not change.
+  if (!destinationMode && (type == TLServiceItemMeta::eScan || type == TLServiceItemMeta::eBoxIn))
+    WriteAssignGroups(out);
+  std::string& text = out;
   switch (type) {
     case TLServiceItemMeta::eScan: WriteScan(text, item); break;
     case TLServiceItemMeta::eBoxIn: WriteBoxIn(text, item); break;
@@ -621,19 +683,13 @@ void TLDirectionsDocumentWriter::WriteServiceItem(std::string& out, TLServiceIte
     case TLServiceItemMeta::eFileTransfer: WriteFileTransfer(text, item, key); break;
     case TLServiceItemMeta::ePrint: WritePrint(text, item); break;
     case TLServiceItemMeta::eExternalService: WriteInvoke(text, item); break;
-    default:
-      TL_ASSERT_FAILED();
-      m_destinationMode = false;
-      return;
+    default: break;
   }
   if (destinationMode) {
-    out += text;
     m_destinationMode = false;
     return;
   }
   if (notifying) AddNotificationAssign(item);
-  if (type == TLServiceItemMeta::eScan || type == TLServiceItemMeta::eBoxIn) WriteAssignGroups(out);
-  out += text;
   WriteDependentItems(out, item);
 }
 
