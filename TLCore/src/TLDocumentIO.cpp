@@ -1,18 +1,20 @@
 #include "TLDocumentIO.h"
 
+#include "writer/TLDirectionsDocumentWriter.h"
+
 #include <cerrno>
 #include <cstdio>
 
 namespace TLCore {
 namespace {
 
-// Until a reader and writer are installed: nothing can be read, and the
-// rendered document is empty.
+// Until a reader is installed: nothing can be read; the document is
+// rendered by the library's writer.
 class NoDocumentIO : public TLDocumentIO {
  public:
   void Read(TLDirectionsDocumentImpl&, const char*, bool) override { throw 1; }
   const char* GetReaderMessage(int) override { return "読み込み機能がない"; }
-  std::string Render(TLDirectionsDocumentImpl&) override { return std::string(); }
+  std::string Render(TLDirectionsDocumentImpl& document) override { return RenderDocument(document); }
 };
 
 TLDocumentIO*& Installed() {
@@ -58,20 +60,6 @@ TLResult ResultOfWriterException(int exception) {
   }
 }
 
-void WriteTextToFile(const char* path, const std::string& text) {
-  if (!path) throw eWriterCannotOpenFile;
-  errno = 0;
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) throw WriterExceptionOfErrno(errno);
-  errno = 0;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int writeError = errno;
-  // A full disk often shows only when the buffered text is flushed.
-  errno = 0;
-  bool closed = std::fclose(file) == 0;
-  int closeError = errno;
-  if (!written) throw WriterExceptionOfErrno(writeError);
-  if (!closed) throw WriterExceptionOfErrno(closeError);
-}
+void WriteTextToFile(const char* path, const std::string& text) { WriteDocumentFile(path, text); }
 
 }  // namespace TLCore

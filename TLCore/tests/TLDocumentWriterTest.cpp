@@ -163,6 +163,7 @@ TEST_F(DocumentWriter, OperatorInputLinksSelectTheirNodes) {
   process().AddNextServiceItem(scan);
   scan->AddNextServiceItem(mail);
   mail->SetAttributeValue(OID(70050), TLVariant("a < b & 'c'"), 0);
+  mail->SetAttributeValue(OID(70051), TLVariant("R&D"), 0);
   mail->AddAttributeValue(OID(70150), TLVariant("x@example.org"));
   Group("g");
   TLEditItemDetailInfo* to = Input("to");
@@ -189,6 +190,9 @@ TEST_F(DocumentWriter, OperatorInputLinksSelectTheirNodes) {
   // The subject is escaped once and carries the language pair.
   EXPECT_NE(text.find("<jt:Subject jt:encoding=\"UTF-8\" jt:lang=\"en\">a &lt; b &amp; 'c'</jt:Subject>"),
             std::string::npos);
+  // A comment is escaped exactly once: its text reads back as it was.
+  EXPECT_EQ(dom.selectSingleNode("//jt:Distribute[1]/jt:Comment").text(), "R&D");
+  EXPECT_EQ(dom.selectSingleNode("//jt:Distribute[1]/jt:Subject").text(), "a < b & 'c'");
   EXPECT_EQ(Write(), text);
 }
 
@@ -233,6 +237,21 @@ TEST_F(DocumentWriter, UnboundFaxDestinationInputFailsTheWrite) {
   TLDirectionsDocumentWriter writer;
   EXPECT_THROW(writer.WriteDocument(document()), TLWriterException);
   EXPECT_EQ(TLElementWriter::GetCurrentDepth(), 0);
+}
+
+TEST_F(DocumentWriter, WriteAndWriteToBuffGiveTheSameText) {
+  process().AddNextServiceItem(Scan());
+  document().Header().SetName("名前");
+  ASSERT_EQ(document().WriteToBuff(), eSuccess);
+  std::string buffer = document().GetBuff();
+  EXPECT_NE(buffer.find("<jt:Name>\xE5\x90\x8D\xE5\x89\x8D</jt:Name>"), std::string::npos);
+  fd::test::TempDir dir;
+  std::string path = dir.file("job.xml");
+  ASSERT_EQ(document().Write(path.c_str()), eSuccess);
+  std::string content;
+  ASSERT_TRUE(fd::paths::read_file(path, content));
+  EXPECT_EQ(content, buffer);
+  EXPECT_EQ(document().Write(dir.file("missing/job.xml").c_str()), eWriteFailed);
 }
 
 TEST(DocumentFile, ReplacesTheFileOnlyWhenTheWholeTextIsWritten) {
