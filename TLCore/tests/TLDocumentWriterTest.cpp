@@ -239,6 +239,40 @@ TEST_F(DocumentWriter, UnboundFaxDestinationInputFailsTheWrite) {
   EXPECT_EQ(TLElementWriter::GetCurrentDepth(), 0);
 }
 
+TEST_F(DocumentWriter, ServiceElementDetails) {
+  TLServiceItemImpl* box = Item(TLServiceItemMeta::eBoxIn);
+  process().AddNextServiceItem(box);
+  ASSERT_EQ(box->SetAttributeValue(OID(70939), TLVariant(""), 0), eSuccess);
+  const int geometry[][2] = {{71500, 0}, {71501, 0}, {71502, 210}, {71503, 297}};
+  for (const auto& [id, value] : geometry)
+    ASSERT_EQ(box->SetAttributeValue(OID(id), TLVariant(value), 0), eSuccess);
+  ASSERT_EQ(box->SetAttributeValue(OID(71512), TLVariant(OID(71515)), 0), eSuccess);
+  ASSERT_EQ(box->SetAttributeValue(OID(70003), TLVariant("plain"), 0), eSuccess);
+  ASSERT_EQ(box->SetAttributeValue(OID(77130), TLVariant("\r\n<xenc:EncryptedData>\r\n\t<x/>\r\n</xenc:EncryptedData>\r\n"), 0),
+            eSuccess);
+  TLServiceItemImpl* transfer = Item(TLServiceItemMeta::eFileTransfer);
+  box->AddNextServiceItem(transfer);
+  ASSERT_EQ(transfer->SetAttributeValue(OID(77020), TLVariant("0"), 0), eSuccess);
+  ASSERT_EQ(transfer->SetAttributeValue(OID(77021), TLVariant("60"), 0), eSuccess);
+  std::string text = Write();
+  EXPECT_NE(text.find("\t\t\t\t\t\t\t<jt:NonStandardMediumSize jt:x=\"0\" jt:y=\"0\" jt:w=\"210\" "
+                      "jt:h=\"297\" jt:unit=\"mm\"></jt:NonStandardMediumSize>\r\n"),
+            std::string::npos);
+  // Kept encrypted data one level deeper than its element (at depth 8),
+  // the end tag back at the element's indentation.
+  EXPECT_NE(text.find("\t\t\t\t\t\t\t<jt:Password>\r\n"
+                      "\t\t\t\t\t\t\t\t<xenc:EncryptedData>\r\n"
+                      "\t\t\t\t\t\t\t\t\t<x/>\r\n"
+                      "\t\t\t\t\t\t\t\t</xenc:EncryptedData>\r\n"
+                      "\t\t\t\t\t\t\t</jt:Password>\r\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("plain"), std::string::npos);
+  EXPECT_EQ(text.find("jt:numberOfRetry"), std::string::npos);
+  EXPECT_EQ(text.find("jt:retryInterval"), std::string::npos);
+  ASSERT_EQ(transfer->SetAttributeValue(OID(77020), TLVariant("3"), 0), eSuccess);
+  EXPECT_NE(Write().find(" jt:numberOfRetry=\"3\" jt:retryInterval=\"60\">"), std::string::npos);
+}
+
 TEST_F(DocumentWriter, WriteAndWriteToBuffGiveTheSameText) {
   process().AddNextServiceItem(Scan());
   document().Header().SetName("名前");
