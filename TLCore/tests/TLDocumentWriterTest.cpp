@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 #include "TLDocumentIO.h"
+#include "reader/TLDirectionsDocumentReader.h"
 #include "writer/TLDirectionsDocumentWriter.h"
 #include "writer/TLElementWriter.h"
 
@@ -286,6 +287,76 @@ TEST_F(DocumentWriter, WriteAndWriteToBuffGiveTheSameText) {
   ASSERT_TRUE(fd::paths::read_file(path, content));
   EXPECT_EQ(content, buffer);
   EXPECT_EQ(document().Write(dir.file("missing/job.xml").c_str()), eWriteFailed);
+}
+
+// What a read leaves in the model's header and operator inputs, as text.
+std::string Snapshot(TLDirectionsDocumentImpl& document) {
+  TLHeaderInfoImpl& h = document.Header();
+  std::string out = std::string(h.GetVersion()) + "|" + std::to_string(h.GetProfile()) + "|" +
+                    h.GetName() + "|" + h.GetDescription() + "|" + h.GetCopyright() + "|" +
+                    h.GetAuthor() + "|" + h.GetCreatedBy() + "|" +
+                    std::to_string(h.GetCreatorIdentifier()) + "|" +
+                    std::to_string(h.GetCreationDateTime()) + "|" +
+                    std::to_string(h.GetModificationDateTime()) + "\n";
+  for (int i = 0; i < h.GetTargetInterpreterCount(); ++i) out += std::string("oid ") + h.GetTargetInterpreter(i) + "\n";
+  std::string keyword, scope;
+  for (int i = 0; i < h.GetKeywordCount(); ++i) {
+    if (h.GetKeyword(i, keyword, scope) && keyword.find("_ID4R_") == std::string::npos)
+      out += "keyword " + keyword + "/" + scope + "\n";
+  }
+  TLSetupNodeImpl& setup = document.Setup();
+  for (int g = 0; g < setup.GetEditGroupCount(); ++g) {
+    TLEditGroup* group = setup.GetEditGroup(g);
+    out += std::string("group ") + group->GetName() + "/" + group->GetLabel() + "\n";
+    for (int u = 0; u < group->GetEditItemDetailInfoCount(); ++u) {
+      TLEditItemDetailInfo* item = group->GetEditItemDetailInfo(u);
+      TLVariant value = item->GetValue();
+      const char* text = value.IsUndefined() ? "(none)"
+                         : value.GetType() == eVtOID ? value.GetName()
+                                                     : static_cast<const char*>(value);
+      int a = -1, b = -1, c = -1, d = -1, count = 0;
+      item->GetMinLength(a);
+      item->GetMaxLength(b);
+      item->GetMinValue(c);
+      item->GetMaxValue(d);
+      item->GetCandidateCount(count);
+      out += "input " + std::to_string(item->GetType()) + " " + item->GetName() + "/" +
+             item->GetLabel() + " " + std::to_string(item->IsRequired()) +
+             std::to_string(item->IsHidden()) + " " + std::to_string(item->GetPriority()) + " " +
+             item->GetAssociationName() + "/" + item->GetAssociatedBy() + " " +
+             std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
+             std::to_string(d) + " candidates " + std::to_string(count) + " value " +
+             (item->GetType() == TLEditItemDetailInfo::ePassword ? "-" : (text ? text : "")) + "\n";
+    }
+  }
+  return out;
+}
+
+void ReadInto(TLDirectionsDocumentImpl& document, const std::string& source, bool isText) {
+  document.Reset();
+  TLDirectionsDocumentReader reader;
+  if (isText)
+    reader.ReadFromBuff(source.c_str());
+  else
+    reader.Read(source.c_str());
+  reader.GetDocument(&document.Header(), &document.Setup(), &document.Process());
+  for (const auto& [name, value] : reader.GetReadParts().envelopeAttributes)
+    document.AddEnvelopeAttribute(name.c_str(), value.c_str());
+  for (const auto& [name, value] : reader.GetReadParts().processRequestAttributes)
+    document.AddProcessRequestAttribute(name.c_str(), value.c_str());
+}
+
+TEST_F(DocumentWriter, HeaderAndOperatorInputsSurviveARoundTrip) {
+  for (const char* name : {"header.xml", "inputs.xml", "japanese.xml"}) {
+    SCOPED_TRACE(name);
+    ReadInto(document(), std::string(FD_TEST_SOURCE_DIR) + "/data/reader/" + name, false);
+    std::string before = Snapshot(document());
+    std::string first = Write();
+    ReadInto(document(), first, true);
+    EXPECT_EQ(Snapshot(document()), before);
+    // Written again, the document comes out byte for byte the same.
+    EXPECT_EQ(Write(), first);
+  }
 }
 
 TEST(DocumentFile, ReplacesTheFileOnlyWhenTheWholeTextIsWritten) {

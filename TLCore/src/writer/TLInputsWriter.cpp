@@ -24,15 +24,6 @@ std::string VariantText(const TLVariant& value) {
   return text ? text : "";
 }
 
-const char* DestinationTypeName(int type) {
-  static const char* const names[] = {"Any",       "Fax/G4",           "Fax/G3",
-                                      "Fax/Any",   "FileTransfer/FTP", "FileTransfer/SMB",
-                                      "FileTransfer/Any", "SMTP",      "SMTP/Certification",
-                                      "IFax",      "IFax/Certification"};
-  if (type < 0 || type >= static_cast<int>(std::size(names))) return "";
-  return names[type];
-}
-
 bool IsMailDestination(const std::string& type) {
   return type == "SMTP" || type == "SMTP/Certification";
 }
@@ -103,7 +94,7 @@ void TLDirectionsDocumentWriter::WriteInput(std::string& out, TLEditGroupImpl& g
     case TLEditItemDetailInfo::eDestination: {
       element.AddAttribute("xsi:type", "jt:DestinationType");
       std::string type;
-      if (item.GetDestinationType(number) == eSuccess) type = DestinationTypeName(number);
+      if (item.GetDestinationType(number) == eSuccess) type = DestinationTypeToText(number);
       element.AddAttribute("jt:destinationType", type);
       element.CloseStartTag(true);
       WriteDestination(out, group, input, item, type);
@@ -160,8 +151,9 @@ void TLDirectionsDocumentWriter::WriteInput(std::string& out, TLEditGroupImpl& g
   TLElementWriter value(out, "jt:Value", true, false);
   input.SetName(TLElementWriter::GetXPath(3).c_str());
   // A password's value never leaves the model.
-  if (item.GetType() != TLEditItemDetailInfo::ePassword)
-    value.WriteText(VariantText(item.GetValue()), true);
+  value.WriteText(item.GetType() == TLEditItemDetailInfo::ePassword ? std::string()
+                                                                    : VariantText(item.GetValue()),
+                  true);
 }
 
 void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupImpl& group,
@@ -204,7 +196,10 @@ void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupI
       m_failed = true;
       return;
     }
+    // Kept as read; its own line, so the end tag of the input keeps its
+    // place and the document its CR LF line ends.
     out += item.GetAddressXML();
+    if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
   }
   std::string xpath = TLElementWriter::GetXPath(3);
   if (TLCoreConfiguration::GetInstance().GetOption() && IsMailDestination(type)) {
