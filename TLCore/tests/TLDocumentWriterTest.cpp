@@ -1,6 +1,7 @@
 #include "ModelFixture.h"
 #include "TLDocumentIO.h"
 #include "reader/TLDirectionsDocumentReader.h"
+#include "reader/TLReaderDocument.h"
 #include "writer/TLDirectionsDocumentWriter.h"
 #include "writer/TLElementWriter.h"
 
@@ -355,6 +356,20 @@ TEST_F(DocumentWriter, HeaderAndOperatorInputsSurviveARoundTrip) {
     ReadInto(document(), first, true);
     EXPECT_EQ(Snapshot(document()), before);
     // Written again, the document comes out byte for byte the same.
+    EXPECT_EQ(Write(), first);
+  }
+}
+
+// A written document read back writes out byte for byte the same.
+TEST_F(DocumentWriter, EveryFixtureReadsBackIntoTheTextItWasWrittenAs) {
+  for (const char* name : {"header.xml", "inputs.xml", "japanese.xml", "services.xml"}) {
+    SCOPED_TRACE(name);
+    document().Reset();
+    ReadIntoDocument(document(), (std::string(FD_TEST_SOURCE_DIR) + "/data/reader/" + name).c_str(),
+                     false);
+    std::string first = Write();
+    document().Reset();
+    ReadIntoDocument(document(), first.c_str(), true);
     EXPECT_EQ(Write(), first);
   }
 }
