@@ -68,7 +68,7 @@ TEST_F(DocumentWriter, NewDocumentWithOneScanIsWrittenByteForByte) {
   std::string want =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<!-- edited with task line editor -->\r\n"
-      "<soapENV:Envelope xmlns:jt=\"http://www.fleetdesk.example/2003/12/vxm/jobTemplate\" "
+      "<soapENV:Envelope xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
       "\t<soapENV:Header>\r\n"
       "\t\t<jt:JobTemplate>\r\n"
@@ -175,7 +175,7 @@ TEST_F(DocumentWriter, OperatorInputLinksSelectTheirNodes) {
   fd::xml::Document dom;
   ASSERT_TRUE(dom.loadXML(text));
   dom.setProperty("SelectionNamespaces",
-                  "xmlns:jt='http://www.fleetdesk.example/2003/12/vxm/jobTemplate' "
+                  "xmlns:jt='http://www.welby.example/2003/12/vxm/jobTemplate' "
                   "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'");
   fd::xml::NodeList duplicates = dom.selectNodes("//jt:Assign/jt:Duplicate");
   ASSERT_EQ(duplicates.length(), 1);
@@ -213,7 +213,7 @@ TEST_F(DocumentWriter, FaxNotificationMail) {
   fd::xml::Document dom;
   ASSERT_TRUE(dom.loadXML(text));
   dom.setProperty("SelectionNamespaces",
-                  "xmlns:jt='http://www.fleetdesk.example/2003/12/vxm/jobTemplate' "
+                  "xmlns:jt='http://www.welby.example/2003/12/vxm/jobTemplate' "
                   "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'");
   EXPECT_EQ(dom.selectNodes("//jt:DocumentProcess/jt:Message[1]/jt:Smtp").length(), 2);
   EXPECT_EQ(dom.selectSingleNode("//jt:DocumentProcess/jt:Message[1]/jt:Enabled").text(), "false");

@@ -142,7 +142,7 @@ TEST(Reader, MetadataTreeIsSelectableButNotInTheModel) {
   const fd::xml::Document& dom = *reader.GetDom();
   fd::xml::Node job = dom.selectSingleNode("//jt:Metadata/jt:Job/jt:Identifier");
   ASSERT_TRUE(job);
-  EXPECT_EQ(job.namespaceURI(), "http://www.fleetdesk.example/2003/12/vxm/jobTemplate");
+  EXPECT_EQ(job.namespaceURI(), "http://www.welby.example/2003/12/vxm/jobTemplate");
   EXPECT_TRUE(dom.selectSingleNode("/soapENV:Envelope/soapENV:Body/jt:Metadata/jt:Environment/"
                                    "jt:Host/jt:Address/jt:Ipv4"));
   EXPECT_EQ(dom.selectSingleNode("/soapENV:Envelope/soapENV:Body").lastChild().nodeName(),
@@ -163,7 +163,7 @@ TEST(Reader, EnvelopeAndHeader) {
 
   const TLDocumentReadParts& parts = reader.GetReadParts();
   std::map<std::string, std::string> envelope{
-      {"xmlns:jt", "http://www.fleetdesk.example/2003/12/vxm/jobTemplate"},
+      {"xmlns:jt", "http://www.welby.example/2003/12/vxm/jobTemplate"},
       {"xmlns:soapENV", "http://schemas.xmlsoap.org/soap/envelope/"},
       {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
       {"xsi:schemaLocation", "a b"}};
@@ -344,7 +344,7 @@ TEST(Reader, LinkEndpointsAgreeWithXmllint) {
     reader.Read(file.c_str());
     const fd::xml::Document& dom = *reader.GetDom();
     std::string script = tltest::TempFolder() + "/xpath.txt";
-    std::string commands = "setns jt=http://www.fleetdesk.example/2003/12/vxm/jobTemplate\n";
+    std::string commands = "setns jt=http://www.welby.example/2003/12/vxm/jobTemplate\n";
     std::vector<std::string> paths;
     for (const char* end : {"jt:Source", "jt:Destination"}) {
       for (fd::xml::Node node : dom.getElementsByTagName(end)) {

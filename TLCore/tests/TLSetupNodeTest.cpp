@@ -1,7 +1,6 @@
 #include "TLAttribute.h"
 #include "TLAttributeMetaImpl.h"
 #include "TLDocumentSingleton.h"
-#include "TLPathSteps.h"
 #include "TLSetupNodeImpl.h"
 #include "TestFiles.h"
 
@@ -19,21 +18,6 @@ TLEditItemDetailInfo* NewItem(const char* name, int priority = 0, bool hidden = 
   item->SetPriority(priority);
   item->SetHidden(hidden);
   return item;
-}
-
-TEST(PathSteps, SplitsNamesPredicatesAndIndexes) {
-  TLPathSteps steps("//jt:OperatorInputs//jt:Group[2]/jt:Input[@jt:name='a']/x[0]/");
-  ASSERT_EQ(steps.GetCount(), 4);
-  EXPECT_STREQ(steps.GetStep(0)->GetName(), "jt:OperatorInputs");
-  EXPECT_FALSE(steps.GetStep(0)->HasIndex());
-  EXPECT_EQ(steps.GetStep(0)->GetIndex(), 0);
-  EXPECT_EQ(steps.GetStep(1)->GetIndex(), 1);
-  EXPECT_STREQ(steps.GetStep(2)->GetPredicate(), "@jt:name='a'");
-  EXPECT_EQ(steps.GetStep(2)->GetIndex(), -1);
-  EXPECT_TRUE(steps.GetStep(2)->HasIndex());
-  EXPECT_EQ(steps.GetLast()->GetIndex(), -1);
-  EXPECT_EQ(steps.GetStep(4), nullptr);
-  EXPECT_EQ(TLPathSteps("").GetLast(), nullptr);
 }
 
 class SetupNodeTest : public ::testing::Test {

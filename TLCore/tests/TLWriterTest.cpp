@@ -175,13 +175,13 @@ TEST(EnvelopeWriter, KeptAttributesAndAddedDeclarations) {
     const char* want;
   } cases[] = {
       {{}, false,
-       "<soapENV:Envelope xmlns:jt=\"http://www.fleetdesk.example/2003/12/vxm/jobTemplate\" "
+       "<soapENV:Envelope xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\" "
        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"},
       {{{"xmlns:ds", "D"}, {"xmlns:soapENV", "S"}, {"xsi:schemaLocation", "nolocation"},
         {"xmlns:xsi", "X"}},
        false,
        "<soapENV:Envelope xmlns:soapENV=\"S\" xmlns:xsi=\"X\" "
-       "xmlns:jt=\"http://www.fleetdesk.example/2003/12/vxm/jobTemplate\">\r\n"},
+       "xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\">\r\n"},
       {{{"xmlns:ds", "D"}, {"xmlns:jt", "J"}, {"xsi:schemaLocation", "n l"}}, true,
        "<soapENV:Envelope xmlns:ds=\"D\" xmlns:jt=\"J\" xsi:schemaLocation=\"n l\" "
        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"},

@@ -19,7 +19,7 @@ std::string MakeTemplate(std::size_t limit) {
   std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:jt=\"http://www.fleetdesk.example/2003/12/vxm/jobTemplate\" "
+      "xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
       "\t<soapENV:Header>\r\n\t\t<jt:JobTemplate jt:version=\"1.0\" jt:profile=\"1\">\r\n"
       "\t\t\t<jt:Name>請求書 &amp; 控え</jt:Name>\r\n\t\t\t<jt:Description>bench</jt:Description>\r\n"

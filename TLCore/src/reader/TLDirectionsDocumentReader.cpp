@@ -1,5 +1,6 @@
 // Loading, the selection namespaces, the metadata tree for link sources and
 // the walk over the envelope.
+#include "fd/product.h"
 #include "TLDirectionsDocumentReader.h"
 
 #include "TLHeaderInfoImpl.h"
@@ -14,7 +15,10 @@ namespace TLCore {
 using fd::xml::ComError;
 using fd::xml::Node;
 
-const char* const kJobTemplateNamespace = "http://www.fleetdesk.example/2003/12/vxm/jobTemplate";
+std::string JobTemplateNamespace() {
+  static const std::string uri = fd::product::maker_namespace("/2003/12/vxm/jobTemplate");
+  return uri;
+}
 
 namespace {
 
@@ -193,7 +197,7 @@ void TLDirectionsDocumentReader::PrepareLoadedDom() {
   if (!namespaces.empty()) m_dom->setProperty("SelectionNamespaces", namespaces);
   auto jt = declarations.find("xmlns:jt");
   AppendMetadataSkeleton(jt != declarations.end() ? jt->second
-                                                  : std::string(kJobTemplateNamespace));
+                                                  : JobTemplateNamespace());
 }
 
 void TLDirectionsDocumentReader::AppendMetadataSkeleton(const std::string& jtNamespace) {

@@ -29,7 +29,9 @@ class TLEditItemDetailInfo;
 
 // The job-template namespace the library writes and the metadata tree of the
 // reader is built in when a document does not declare the "jt" prefix.
-TLCORE_INTERNAL extern const char* const kJobTemplateNamespace;
+// It lies on the device maker's web host (a product setting), so the reader,
+// the writer and the header library use the same text.
+TLCORE_INTERNAL std::string JobTemplateNamespace();
 
 using TLNameValue = std::pair<std::string, std::string>;
 

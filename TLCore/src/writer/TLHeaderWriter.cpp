@@ -3,15 +3,13 @@
 #include "TLCoreHelpers.h"
 #include "TLElementWriter.h"
 #include "TLHeaderInfoImpl.h"
+#include "reader/TLDirectionsDocumentReader.h"
 
 #include <exception>
 #include <new>
 
 namespace TLCore {
 
-// The same text as the reader's and the editor's.
-const char* const kWriterJobTemplateNamespace =
-    "http://www.fleetdesk.example/2003/12/vxm/jobTemplate";
 const char* const kSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 const char* const kXmlSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
 
@@ -31,7 +29,7 @@ void WriteEnvelopeAttributes(TLElementWriter& envelope,
     if (name == "xmlns:xsi") hasXsi = true;
     envelope.AddAttribute(name.c_str(), value);
   }
-  if (!hasJt) envelope.AddAttribute("xmlns:jt", kWriterJobTemplateNamespace);
+  if (!hasJt) envelope.AddAttribute("xmlns:jt", JobTemplateNamespace().c_str());
   if (!hasXsi) envelope.AddAttribute("xmlns:xsi", kSchemaInstanceNamespace);
 }
 

@@ -13,8 +13,6 @@ namespace TLCore {
 class TLElementWriter;
 class TLHeaderInfoImpl;
 
-// The job-template namespace written when a document declares none.
-TLCORE_INTERNAL extern const char* const kWriterJobTemplateNamespace;
 TLCORE_INTERNAL extern const char* const kSchemaInstanceNamespace;
 TLCORE_INTERNAL extern const char* const kXmlSignatureNamespace;
 

@@ -6,6 +6,7 @@
 #include "TLDirectionsDocumentImpl.h"
 #include "TLDirectionsDocumentWriter.h"
 #include "TLEditItemDetailInfoImpl.h"
+#include "reader/TLDirectionsDocumentReader.h"
 #include "TLElementWriter.h"
 #include "TLHeaderWriter.h"
 #include "TLServiceItemImpl.h"
@@ -34,7 +35,7 @@ bool IsMailDestination(const std::string& type) {
 std::string AddressElementName(const char* xml) {
   try {
     fd::xml::Document document;
-    std::string wrapped = std::string("<a xmlns:jt=\"") + kWriterJobTemplateNamespace +
+    std::string wrapped = std::string("<a xmlns:jt=\"") + JobTemplateNamespace() +
                           "\" xmlns:xsi=\"" + kSchemaInstanceNamespace + "\" xmlns:ds=\"" +
                           kXmlSignatureNamespace +
                           "\" xmlns:xenc=\"http://www.w3.org/2001/04/xmlenc#\">" + xml + "</a>";

@@ -48,6 +48,18 @@ const std::string& get(const std::string& key) {
   return it == settings().end() ? empty : it->second;
 }
 
+std::string maker_namespace(const std::string& path) {
+  std::string base = get("ManagementNamespaceBase");
+  if (base.empty()) {
+    const std::string& home = get("VendorHomePage");
+    auto scheme = home.find("://");
+    std::string host = scheme == std::string::npos ? home : home.substr(scheme + 3);
+    base = "http://" + host.substr(0, host.find('/'));
+  }
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
+}
+
 }  // namespace fd::product
 
 namespace NOemKit {

@@ -5,6 +5,8 @@
 #include "TLTime.h"
 #include "TLXmlError.h"
 
+#include "fd/product.h"
+
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ std::string JobTemplateNamespace(const Node& parent) {
       if (!uri.empty()) return uri;
     }
   }
-  return std::string(kJobTemplateNamespace);
+  return fd::product::maker_namespace(std::string(kJobTemplatePath));
 }
 
 Node NewElement(const Node& parent, std::string_view name) {

@@ -13,8 +13,7 @@ namespace tlu {
 
 // The job-template namespace used for new elements when the document binds
 // no URI to the jt prefix itself.
-inline constexpr std::string_view kJobTemplateNamespace =
-    "http://www.welby.example/2003/12/vxm/jobTemplate";
+inline constexpr std::string_view kJobTemplatePath = "/2003/12/vxm/jobTemplate";
 
 class TLDirectionsDocumentWriter {
  public:

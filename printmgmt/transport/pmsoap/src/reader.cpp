@@ -10,21 +10,8 @@ namespace {
 
 constexpr const char kFaultPath[] = "/2003/12/vxm/management/fault";
 
-// The devices' management fault namespace starts with their maker's web
-// domain: the product setting "ManagementNamespaceBase", else the host of
-// the vendor's home page.
-std::string fault_namespace() {
-  std::string base = fd::product::get("ManagementNamespaceBase");
-  if (base.empty()) {
-    std::string home = fd::product::get("VendorHomePage");
-    auto scheme = home.find("://");
-    std::string host = scheme == std::string::npos ? home : home.substr(scheme + 3);
-    host = host.substr(0, host.find('/'));
-    base = "http://" + host;
-  }
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + kFaultPath;
-}
+// The devices' management fault namespace, on their maker's web host.
+std::string fault_namespace() { return fd::product::maker_namespace(kFaultPath); }
 
 }  // namespace
 
