@@ -1,4 +1,5 @@
 // The library's log file and its three formats.
+#include "fd/log.h"
 #include "TLCoreHelpers.h"
 #include "TLLog.h"
 
@@ -137,13 +138,15 @@ void LogTrace(ESelfTestMessageType level, const char* function, const char* file
   ++s.record;
 }
 
+// The debugger line: a trace record in the product log, never the
+// terminal of whoever runs the program.
 void Trace(const char* format, ...) {
-  static char buffer[1024];
+  char buffer[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
   va_end(args);
-  std::fputs(buffer, stderr);
+  fd::log::write("TLCore.log", fd::log::kTrace, buffer);
 }
 
 bool OpenLogFile(const char* path) {
