@@ -549,3 +549,130 @@ TEST(ReaderDocument, ReadsIntoTheOneDocumentAndPassesFailuresOn) {
 
 }  // namespace
 }  // namespace TLCore
+
+#include "ModelFixture.h"
+#include "TLDependentItem.h"
+#include "TLServiceItemMetaImpl.h"
+
+namespace TLCore {
+namespace {
+
+class ReaderFlowTree : public ModelTest {
+ protected:
+  // Reads TEXT (a file path when FILE) into the document's process.
+  void ReadFlow(const std::string& source, bool file) {
+    tltest::FakeHeader header;
+    tltest::FakeSetup setup;
+    Reader reader;
+    if (file)
+      reader.Read(source.c_str());
+    else
+      reader.ReadFromBuff(source.c_str());
+    reader.GetDocument(&header, &setup, &process());
+  }
+  static std::string Text(TLServiceItem* item, int id, int index = 0) {
+    TLVariant value;
+    if (item->GetAttributeValue(value, static_cast<TLOIDs>(id), index) != eSuccess)
+      return "<none>";
+    const char* text = static_cast<const char*>(value);
+    return text ? text : "<null>";
+  }
+  static std::string Path(TLServiceItem* item) {
+    return static_cast<TLServiceItemImpl*>(item)->GetPath();
+  }
+};
+
+TEST_F(ReaderFlowTree, EveryServiceKindFromTheFixture) {
+  ReadFlow(Fixture("services.xml"), true);
+  ASSERT_EQ(process().GetNextServiceItemCount(), 1);
+  TLServiceItem* scan = process().GetNextServiceItem(0);
+  EXPECT_EQ(scan->GetMeta()->GetServiceType(), TLServiceItemMeta::eScan);
+  EXPECT_EQ(Path(scan), "//jt:DocumentProcess/jt:Sequence[1]/jt:Acquire[1]");
+  EXPECT_EQ(Text(scan, 71230), "300");
+
+  // The concurrence branches from the scan; the message and the workspace
+  // after it hang on the scan too.
+  struct Expected {
+    TLServiceType type;
+    const char* path;
+  };
+  const std::string concurrence = "//jt:DocumentProcess/jt:Sequence[1]/jt:Concurrence[1]";
+  const Expected expected[] = {
+      {TLServiceItemMeta::eMail, "/jt:Distribute[1]"},
+      {TLServiceItemMeta::eFax, "/jt:Distribute[2]"},
+      {TLServiceItemMeta::eIFax, "/jt:Distribute[3]"},
+      {TLServiceItemMeta::eFileTransfer, "/jt:Distribute[4]"},
+      {TLServiceItemMeta::eBoxOut, "/jt:Distribute[5]"},
+      {TLServiceItemMeta::ePrint, "/jt:Print[1]"},
+      {TLServiceItemMeta::eExternalService, "/jt:Invoke[1]"},
+  };
+  ASSERT_EQ(scan->GetNextServiceItemCount(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < scan->GetNextServiceItemCount(); ++i) {
+    SCOPED_TRACE(i);
+    TLServiceItem* next = scan->GetNextServiceItem(i);
+    EXPECT_EQ(next->GetMeta()->GetServiceType(), expected[i].type);
+    EXPECT_EQ(Path(next), concurrence + expected[i].path);
+    EXPECT_EQ(next->GetNextServiceItemCount(), 0);
+  }
+  EXPECT_EQ(static_cast<TLServiceItemImpl*>(scan)->GetDependentItemCount(), 2);
+
+  // Values below the service element, and those of the operation around it.
+  TLServiceItem* mail = scan->GetNextServiceItem(0);
+  EXPECT_EQ(mail->GetAttributeCount(static_cast<TLOIDs>(70150)), 2);
+  EXPECT_EQ(Text(mail, 70150, 1), "b@example.com");
+  EXPECT_EQ(Text(mail, 70050), "Report");
+  EXPECT_EQ(Text(scan->GetNextServiceItem(1), 70200), "0312345678");
+  EXPECT_EQ(Text(scan->GetNextServiceItem(4), 71800), "12");
+  EXPECT_EQ(Text(scan->GetNextServiceItem(5), 75050), "2");
+
+  TLServiceItem* transfer = scan->GetNextServiceItem(3);
+  EXPECT_EQ(Text(transfer, 72001), "ftp://host/a b/c");
+  std::string encrypted = Text(transfer, 77130);
+  EXPECT_EQ(encrypted.rfind("\r\n<xenc:EncryptedData", 0), 0u) << encrypted;
+  EXPECT_NE(encrypted.find("QUJD</xenc:CipherValue>"), std::string::npos);
+  auto* transferMeta = static_cast<TLServiceItemMetaImpl*>(transfer->GetMeta());
+  TLAttributeMeta* password = transferMeta->FindAttribute("jt:Password", "jt:AuthInfo");
+  ASSERT_NE(password, nullptr);
+  TLVariant marker;
+  ASSERT_EQ(transfer->GetAttributeValue(marker, password, 0), eSuccess);
+  EXPECT_STREQ(static_cast<const char*>(marker), "CryptedPassword");
+
+  auto* invoke = static_cast<TLServiceItemImpl*>(scan->GetNextServiceItem(6));
+  EXPECT_STREQ(invoke->GetRawXml(),
+               "<jt:Endpoint>http://127.0.0.1/ws</jt:Endpoint>"
+               "<jt:Message><jt:Call a=\"1\"/></jt:Message>");
+}
+
+TEST_F(ReaderFlowTree, SequencesChainAndConcurrencesBranch) {
+  const std::string flow =
+      "<jt:ProcessRequest><jt:DocumentProcess><jt:Sequence>"
+      "<jt:Acquire><jt:Scanner/></jt:Acquire>"
+      "<jt:Bogus/>"
+      "<jt:Concurrence>"
+      "<jt:Distribute><jt:Destinations><jt:Smtp/><jt:Fax/></jt:Destinations></jt:Distribute>"
+      "<jt:Distribute><jt:Destinations><jt:IFax/></jt:Destinations></jt:Distribute>"
+      "</jt:Concurrence>"
+      "<jt:Distribute><jt:Destinations><jt:Fax><jt:Print/></jt:Fax></jt:Destinations>"
+      "</jt:Distribute>"
+      "<jt:Print/>"
+      "</jt:Sequence></jt:DocumentProcess></jt:ProcessRequest>";
+  ReadFlow(Doc(flow), false);
+  ASSERT_EQ(process().GetNextServiceItemCount(), 1);
+  TLServiceItem* scan = process().GetNextServiceItem(0);
+  // Smtp and Fax of one distribution, the IFax branch, then the relay fax
+  // after the concurrence: all follow the scan.
+  ASSERT_EQ(scan->GetNextServiceItemCount(), 4);
+  const TLServiceType types[] = {TLServiceItemMeta::eMail, TLServiceItemMeta::eFax,
+                                 TLServiceItemMeta::eIFax, TLServiceItemMeta::eFax};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(scan->GetNextServiceItem(i)->GetMeta()->GetServiceType(), types[i]) << i;
+  EXPECT_EQ(Path(scan->GetNextServiceItem(0)), Path(scan->GetNextServiceItem(1)));
+  // The jt:Print inside the fax is one of its values, not a service; the
+  // jt:Print of the sequence follows the fax.
+  TLServiceItem* relay = scan->GetNextServiceItem(3);
+  ASSERT_EQ(relay->GetNextServiceItemCount(), 1);
+  EXPECT_EQ(relay->GetNextServiceItem(0)->GetMeta()->GetServiceType(), TLServiceItemMeta::ePrint);
+}
+
+}  // namespace
+}  // namespace TLCore

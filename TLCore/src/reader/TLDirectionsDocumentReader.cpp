@@ -263,9 +263,8 @@ void TLDirectionsDocumentReader::ReadBody(const Node& body, TLSetupNode* setup,
     if (name == "jt:Setup") {
       if (!CreateSetupNode(child, setup)) throw eInvalidSetup;
     } else if (name == "jt:DocumentProcess") {
-      // The flow is read from here once the whole envelope is known.
-      (void)process;
       m_processElement = child;
+      if (process) CreateDocumentProcess(child, process);
     } else {
       TL_LOG(TLCoreDebug::eLogWarning, kLabelGetDocument,
              "不明なProcessRequestの子要素を無視 [%s]", name.c_str());

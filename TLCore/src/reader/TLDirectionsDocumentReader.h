@@ -26,6 +26,8 @@ class TLSetupNode;
 class TLDocumentProcess;
 class TLEditGroup;
 class TLEditItemDetailInfo;
+class TLServiceItem;
+class TLServiceItemImpl;
 
 // The job-template namespace the library writes and the metadata tree of the
 // reader is built in when a document does not declare the "jt" prefix.
@@ -122,6 +124,20 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   bool CreateSetupNode(const fd::xml::Node& setupElement, TLSetupNode* setup);
   TLEditGroup* CreateEditGroup(const fd::xml::Node& groupElement, TLSetupNode* setup);
 
+  // Flow (TLReaderFlow.cpp).
+  bool CreateDocumentProcess(const fd::xml::Node& processElement, TLDocumentProcess* process);
+  void BuildServiceItemTree(TLServiceItem* parent, const fd::xml::Node& element, bool inSequence);
+  void ProcessOperationNode(TLServiceItem* target, const fd::xml::Node& element, bool setCurrent,
+                            bool topLevel, bool printAllowed);
+  TLServiceItem* CreateServiceItem(int type, const fd::xml::Node& element);
+  void ProcessServiceItemNode(TLServiceItem* item, const fd::xml::Node& node, bool keepUnknown);
+  void ProcessChildNodes(TLServiceItem* item, const fd::xml::Node& element, bool keepUnknown);
+  void EncryptedPasswordChildNode(TLServiceItem* item, const fd::xml::Node& element, int id);
+  void ProcessInvokeOrPrintNode(TLServiceItem* target, int type, const fd::xml::Node& element,
+                                bool setCurrent);
+  void ProcessDependentServiceNode(TLServiceItem* target, int type, const fd::xml::Node& element);
+  void ResetFlowState();
+
  public:
   // One jt:Input into a new operator-input item (null when the element
   // cannot make one).  The caller owns the item.
@@ -133,6 +149,23 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   std::unique_ptr<fd::xml::Document> m_dom;
   TLDocumentReadParts m_parts;
   fd::xml::Node m_processElement;
+
+  // State of the flow walk.  The saved item is one field, not a stack: a
+  // concurrence restores the item that was current when it began.
+  TLServiceItem* m_currentItem = nullptr;
+  TLServiceItem* m_savedItem = nullptr;
+  bool m_inSequence = false;
+  int m_operationKind = 0;
+  // The items one top-level operation made, and the nodes outside its
+  // service elements whose values every one of those items takes.
+  std::vector<TLServiceItem*> m_createdItems;
+  std::vector<fd::xml::Node> m_pendingNodes;
+  // Element names from the operation down to the node being read; the top
+  // is the parent name the schema looks attribute elements up with.
+  std::vector<std::string> m_nameStack;
+  // (operation XPath, item) for every service element read, in order; the
+  // links of jt:Assign are resolved against them.
+  std::vector<std::pair<std::string, TLServiceItem*>> m_operationPaths;
 };
 
 }  // namespace TLCore

@@ -1,0 +1,320 @@
+// The flow half of the reader: jt:DocumentProcess into a tree of service
+// items.  Sequences chain their operations, concurrences branch from the
+// item that was current when they began; every element below a service
+// element becomes an attribute value of that service's item, looked up in
+// the schema by its own name and its parent element's name.
+#include "TLDirectionsDocumentReader.h"
+#include "TLReaderFlowNames.h"
+
+#include "TLAttribute.h"
+#include "TLDependentItem.h"
+#include "TLDirectionsDocumentSchemaImpl.h"
+#include "TLServiceItemImpl.h"
+#include "TLServiceItemMetaImpl.h"
+
+#include <TLCore/TLDocumentProcess.h>
+#include <TLCore/TLUriUtil.h>
+#include <TLCore/TLVariant.h>
+
+namespace TLCore {
+
+using fd::xml::Node;
+
+namespace {
+
+constexpr const char* kLabelTree = "TLDirectionsDocumentReader::BuildServiceItemTree()";
+constexpr const char* kLabelCreate = "TLDirectionsDocumentReader::CreateServiceItem()";
+constexpr const char* kLabelNode = "TLDirectionsDocumentReader::ProcessServiceItemNode()";
+constexpr const char* kLabelPassword = "TLDirectionsDocumentReader::EncryptedPasswordChildNode()";
+
+constexpr int kEncryptedPassword = 77130;
+constexpr int kEncryptedPasscode = 77133;
+
+bool IsElement(const Node& node) { return node.nodeType() == fd::xml::NODE_ELEMENT; }
+
+// Pushes a name for the lifetime of the guard, however the scope ends.
+class NamePush {
+ public:
+  NamePush(std::vector<std::string>& stack, std::string name) : m_stack(stack) {
+    m_stack.push_back(std::move(name));
+  }
+  ~NamePush() { m_stack.pop_back(); }
+  NamePush(const NamePush&) = delete;
+  NamePush& operator=(const NamePush&) = delete;
+
+ private:
+  std::vector<std::string>& m_stack;
+};
+
+// Deletes ITEM and, before it, every item that follows it.
+void DeleteTree(TLServiceItem* item) {
+  while (item->GetNextServiceItemCount() > 0) DeleteTree(item->ExtractNextServiceItem(0));
+  TLServiceItemMeta::DeleteInstance(item);
+}
+
+bool HasEncryptedData(const Node& element) {
+  Node found;
+  return TLDirectionsDocumentReader::FindNode(element, "xenc:EncryptedData", found);
+}
+
+}  // namespace
+
+void TLDirectionsDocumentReader::ResetFlowState() {
+  m_currentItem = nullptr;
+  m_savedItem = nullptr;
+  m_inSequence = false;
+  m_operationKind = 0;
+  m_createdItems.clear();
+  m_pendingNodes.clear();
+  m_nameStack.clear();
+}
+
+bool TLDirectionsDocumentReader::CreateDocumentProcess(const Node& processElement,
+                                                       TLDocumentProcess* process) {
+  TL_ASSERT(processElement.nodeName() == "jt:DocumentProcess");
+  // A scratch root without attributes (service type 0) collects the
+  // top-level items; they are handed to the process in document order.
+  TLDirectionsDocumentSchemaImpl::Instance().Build();
+  TLServiceItemMetaImpl rootMeta;
+  auto* root = new TLServiceItemImpl(&rootMeta);
+  ResetFlowState();
+  m_operationPaths.clear();
+  m_currentItem = root;
+  try {
+    BuildServiceItemTree(root, processElement, true);
+  } catch (...) {
+    ResetFlowState();
+    m_operationPaths.clear();
+    DeleteTree(root);
+    throw;
+  }
+  ResetFlowState();
+  int count = root->GetNextServiceItemCount();
+  for (int i = 0; i < count; ++i) {
+    TLServiceItem* item = root->ExtractNextServiceItem(0);
+    if (process) {
+      process->AddNextServiceItem(item);
+    } else {
+      DeleteTree(item);
+    }
+  }
+  if (!process) m_operationPaths.clear();
+  delete root;
+  return true;
+}
+
+void TLDirectionsDocumentReader::BuildServiceItemTree(TLServiceItem* parent, const Node& element,
+                                                      bool inSequence) {
+  for (Node child = element.firstChild(); child; child = child.nextSibling()) {
+    if (!IsElement(child)) continue;
+    std::string name = child.nodeName();
+    if (name == "jt:Concurrence") {
+      m_savedItem = m_currentItem;
+      m_inSequence = false;
+      BuildServiceItemTree(m_currentItem, child, false);
+      m_currentItem = m_savedItem;
+    } else if (name == "jt:Sequence") {
+      if (m_inSequence && m_savedItem) m_currentItem = m_savedItem;
+      m_inSequence = true;
+      BuildServiceItemTree(parent, child, true);
+    } else {
+      m_operationKind = OperationKind(name);
+      if (m_operationKind == 0) {
+        TL_LOG(TLCoreDebug::eLogWarning, kLabelTree, "不明な操作要素 [%s]", name.c_str());
+        continue;
+      }
+      ProcessOperationNode(inSequence ? m_currentItem : parent, child, inSequence, true, true);
+    }
+  }
+}
+
+void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, const Node& element,
+                                                      bool setCurrent, bool topLevel,
+                                                      bool printAllowed) {
+  std::string name = element.nodeName();
+  NamePush push(m_nameStack, name);
+  if (name == "jt:Assign") {
+    // Links are bound once every operation is known; not read here yet.
+    TL_LOG(TLCoreDebug::eLogInfo, kLabelTree, "リンク要素は未対応 [%s]", name.c_str());
+  } else if (name == "jt:Message") {
+    ProcessDependentServiceNode(target, TLServiceItemMeta::eMailNotification, element);
+  } else if (name == "jt:Workspace") {
+    ProcessDependentServiceNode(target, TLServiceItemMeta::eWorkspace, element);
+  } else if (name == "jt:Invoke") {
+    ProcessInvokeOrPrintNode(target, TLServiceItemMeta::eExternalService, element, setCurrent);
+  } else if (name == "jt:Print" && printAllowed) {
+    ProcessInvokeOrPrintNode(target, TLServiceItemMeta::ePrint, element, setCurrent);
+  } else {
+    for (Node child = element.firstChild(); child; child = child.nextSibling()) {
+      if (!IsElement(child)) continue;
+      std::string childName = child.nodeName();
+      int type = ServiceTypeOf(m_operationKind, childName);
+      if (type != 0) {
+        TLServiceItem* item = CreateServiceItem(type, child);
+        std::string path = GetNodeXPath(element);
+        static_cast<TLServiceItemImpl*>(item)->SetPath(path.c_str());
+        target->AddNextServiceItem(item);
+        m_createdItems.push_back(item);
+        m_currentItem = item;
+        m_operationPaths.emplace_back(path, item);
+        continue;
+      }
+      m_pendingNodes.push_back(child);
+      // Signature and protection are read whole from the pending node.
+      if (name == "jt:Serialization" &&
+          (childName == "jt:Protection" || childName == "jt:Signature"))
+        continue;
+      ProcessOperationNode(setCurrent ? m_currentItem : target, child, setCurrent, false, false);
+    }
+  }
+  if (!topLevel) return;
+  // What the operation element carries outside its service elements
+  // applies to every item it made, with the operation as parent name.
+  for (Node attribute : element.attributes()) m_pendingNodes.push_back(attribute);
+  for (TLServiceItem* item : m_createdItems)
+    for (const Node& node : m_pendingNodes) ProcessServiceItemNode(item, node, false);
+  m_pendingNodes.clear();
+  m_createdItems.clear();
+}
+
+TLServiceItem* TLDirectionsDocumentReader::CreateServiceItem(int type, const Node& element) {
+  TLServiceItem* item = nullptr;
+  if (TLServiceItemMeta::CreateInstance(static_cast<TLServiceType>(type), item) != eSuccess ||
+      !item) {
+    TL_LOG(TLCoreDebug::eLogError, kLabelCreate, "サービスアイテムのインスタンス生成に失敗");
+    throw eInvalidService;
+  }
+  try {
+    ProcessServiceItemNode(item, element, true);
+    ProcessChildNodes(item, element, true);
+  } catch (...) {
+    TLServiceItemMeta::DeleteInstance(item);
+    throw;
+  }
+  return item;
+}
+
+void TLDirectionsDocumentReader::ProcessChildNodes(TLServiceItem* item, const Node& element,
+                                                   bool keepUnknown) {
+  NamePush push(m_nameStack, element.nodeName());
+  for (Node child = element.firstChild(); child; child = child.nextSibling()) {
+    if (!IsElement(child)) continue;
+    ProcessServiceItemNode(item, child, keepUnknown);
+    ProcessChildNodes(item, child, keepUnknown);
+  }
+}
+
+void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, const Node& node,
+                                                        bool keepUnknown) {
+  std::string name = node.nodeName();
+  if (name == "#text") return;
+  if (name == "jt:Signature" || name == "jt:Protection") {
+    // Structured security settings are not read yet: left out whole rather
+    // than half-read.
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelNode, "未対応の要素を無視 [%s]", name.c_str());
+    return;
+  }
+  if ((name == "jt:Password" || name == "jt:Passcode") && HasEncryptedData(node)) {
+    EncryptedPasswordChildNode(item, node,
+                               name == "jt:Password" ? kEncryptedPassword : kEncryptedPasscode);
+    return;
+  }
+  auto* impl = static_cast<TLServiceItemImpl*>(item);
+  auto* meta = static_cast<TLServiceItemMetaImpl*>(item->GetMeta());
+  const char* parent = m_nameStack.empty() ? nullptr : m_nameStack.back().c_str();
+  TLAttributeMeta* attributeMeta = meta->FindAttribute(name.c_str(), parent);
+  if (!attributeMeta) {
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelNode, "AttirbuteMetaが見つからない [%s]", name.c_str());
+    return;
+  }
+  std::string text;
+  if (!ElementValueText(node, text)) {
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelNode, "Attachment要素にtransfer属性が無い");
+    return;
+  }
+  if (name == "jt:Address") {
+    item->AddAttributeValue(attributeMeta, TLVariant(text.c_str()));
+  } else if (name == "jt:Repository") {
+    item->SetAttributeValue(attributeMeta, TLVariant(TLUriUtil::Decode(text).c_str()), 0);
+  } else {
+    item->SetAttributeValue(attributeMeta, TLVariant(text.c_str()), 0);
+  }
+  TLAttribute* attribute = impl->FindAttributeObject(attributeMeta);
+  TL_ASSERT(attribute != nullptr);
+  TL_LOG(TLCoreDebug::eLogResult, kLabelNode, "属性値追加 [%s=%s]", name.c_str(), text.c_str());
+  if (node.nodeType() != fd::xml::NODE_ELEMENT) return;
+  for (Node xmlAttribute : node.attributes()) {
+    std::string attributeName = xmlAttribute.nodeName();
+    std::string value = xmlAttribute.nodeValue();
+    if (TLAttributeMeta* own = meta->FindAttribute(attributeName.c_str(), parent)) {
+      item->SetAttributeValue(own, TLVariant(value.c_str()), 0);
+      TL_LOG(TLCoreDebug::eLogResult, kLabelNode, "XML属性値取得 [%s=%s]", attributeName.c_str(),
+             value.c_str());
+    } else if (keepUnknown && attribute) {
+      // Kept so that the writer can put it back.
+      attribute->AddXMLAttribute(attributeName.c_str(), value.c_str(), TLAttribute::eAddOrReplace);
+      TL_LOG(TLCoreDebug::eLogResult, kLabelNode, "XML属性値取得 [%s=%s]", attributeName.c_str(),
+             value.c_str());
+    } else {
+      TL_LOG(TLCoreDebug::eLogResult, kLabelNode, "不明な属性のため無視 [%s=%s]",
+             attributeName.c_str(), value.c_str());
+    }
+  }
+}
+
+void TLDirectionsDocumentReader::EncryptedPasswordChildNode(TLServiceItem* item,
+                                                            const Node& element, int id) {
+  if (!HasEncryptedData(element)) return;
+  std::string name = element.nodeName();
+  auto* meta = static_cast<TLServiceItemMetaImpl*>(item->GetMeta());
+  const char* parent = m_nameStack.empty() ? nullptr : m_nameStack.back().c_str();
+  TLAttributeMeta* attributeMeta = meta->FindAttribute(name.c_str(), parent);
+  if (!attributeMeta) {
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelPassword, "AttirbuteMetaが見つからない [%s]",
+           name.c_str());
+    return;
+  }
+  // The encrypted content is kept as written; it is never decoded here.
+  if (element.hasChildNodes()) {
+    std::string raw = "\r\n" + element.firstChild().xml() + "\r\n";
+    if (item->SetAttributeValue(static_cast<TLOIDs>(id), TLVariant(raw.c_str()), 0) != eSuccess)
+      TL_LOG(TLCoreDebug::eLogError, kLabelPassword, "SetAttributeValue()");
+  }
+  // The marker the writer recognises as "write the encrypted content".
+  item->SetAttributeValue(attributeMeta, TLVariant("CryptedPassword"), 0);
+}
+
+void TLDirectionsDocumentReader::ProcessInvokeOrPrintNode(TLServiceItem* target, int type,
+                                                          const Node& element, bool setCurrent) {
+  TLServiceItem* item = CreateServiceItem(type, element);
+  auto* impl = static_cast<TLServiceItemImpl*>(item);
+  m_createdItems.push_back(item);
+  impl->SetPath(GetNodeXPath(element).c_str());
+  if (type == TLServiceItemMeta::eExternalService)
+    impl->SetRawXml(InvokeContentXml(element.xml()).c_str());
+  target->AddNextServiceItem(item);
+  if (setCurrent) m_currentItem = item;
+}
+
+void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* target, int type,
+                                                             const Node& element) {
+  TLServiceItem* item = CreateServiceItem(type, element);
+  TLDependentItem dependent;
+  dependent.SetServiceItem(item);  // owned by the dependent item from here
+  for (Node attribute : element.attributes()) {
+    ProcessServiceItemNode(item, attribute, false);
+    dependent.Attributes().emplace_back(attribute.nodeName(), attribute.nodeValue());
+  }
+  auto* impl = static_cast<TLServiceItemImpl*>(item);
+  impl->SetPath(GetNodeXPath(element).c_str());
+  if (type == TLServiceItemMeta::eWorkspace) impl->SetRawXml(element.xml().c_str());
+  // Before any service there is no item to attach it to.
+  if (target->GetMeta()->GetServiceType() == 0) {
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelTree, "付属先のサービスが無いため無視 [%s]",
+           element.nodeName().c_str());
+    return;
+  }
+  static_cast<TLServiceItemImpl*>(target)->AddDependentItem(dependent);
+}
+
+}  // namespace TLCore
