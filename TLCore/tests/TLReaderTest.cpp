@@ -621,6 +621,22 @@ TEST_F(ReaderFlowTree, EveryServiceKindFromTheFixture) {
   EXPECT_EQ(mail->GetAttributeCount(static_cast<TLOIDs>(70150)), 2);
   EXPECT_EQ(Text(mail, 70150, 1), "b@example.com");
   EXPECT_EQ(Text(mail, 70050), "Report");
+  // Security settings: the PDF format picks the PDF identifiers of the
+  // signature and protection keywords; the password of an "All" permission.
+  TLVariant value;
+  ASSERT_EQ(mail->GetAttributeValue(value, static_cast<TLOIDs>(70112), 0), eSuccess);
+  EXPECT_EQ(static_cast<TLOIDs>(value), static_cast<TLOIDs>(70116));
+  ASSERT_EQ(mail->GetAttributeValue(value, static_cast<TLOIDs>(70123), 0), eSuccess);
+  EXPECT_EQ(static_cast<TLOIDs>(value), static_cast<TLOIDs>(70129));
+  TLComplexAttribute* signature = mail->GetComplexAttribute(static_cast<TLOIDs>(70112));
+  ASSERT_NE(signature, nullptr);
+  ASSERT_EQ(signature->GetValue(value, static_cast<TLOIDs>(70118), 0), eSuccess);
+  EXPECT_EQ(static_cast<TLOIDs>(value), static_cast<TLOIDs>(70120));
+  TLComplexAttribute* protection = mail->GetComplexAttribute(static_cast<TLOIDs>(70123));
+  ASSERT_NE(protection, nullptr);
+  ASSERT_EQ(protection->GetValue(value, static_cast<TLOIDs>(70130), 0), eSuccess);
+  EXPECT_STREQ(static_cast<const char*>(value), "open");
+  EXPECT_EQ(protection->GetCount(static_cast<TLOIDs>(70132)), 0);
   EXPECT_EQ(Text(scan->GetNextServiceItem(1), 70200), "0312345678");
   EXPECT_EQ(Text(scan->GetNextServiceItem(4), 71800), "12");
   EXPECT_EQ(Text(scan->GetNextServiceItem(5), 75050), "2");
@@ -672,6 +688,35 @@ TEST_F(ReaderFlowTree, SequencesChainAndConcurrencesBranch) {
   TLServiceItem* relay = scan->GetNextServiceItem(3);
   ASSERT_EQ(relay->GetNextServiceItemCount(), 1);
   EXPECT_EQ(relay->GetNextServiceItem(0)->GetMeta()->GetServiceType(), TLServiceItemMeta::ePrint);
+}
+
+TEST_F(ReaderFlowTree, ProtectionPasswordsAndCertificatesByPermission) {
+  const std::string flow =
+      "<jt:ProcessRequest><jt:DocumentProcess><jt:Sequence>"
+      "<jt:Distribute xmlns:ds=\"urn:ds\"><jt:Serialization><jt:Format>Paperlyn</jt:Format>"
+      "<jt:Protection><jt:Method>AES/128</jt:Method>"
+      "<jt:Permission><jt:AccessControl>All</jt:AccessControl>"
+      "<jt:Keys><jt:Password>a</jt:Password></jt:Keys></jt:Permission>"
+      "<jt:Permission><jt:Keys><jt:Certifications><ds:KeyInfo><ds:X509Data>"
+      "<ds:X509Certificate>MIIC</ds:X509Certificate></ds:X509Data></ds:KeyInfo>"
+      "</jt:Certifications></jt:Keys></jt:Permission>"
+      "</jt:Protection></jt:Serialization>"
+      "<jt:Destinations><jt:Smtp/></jt:Destinations></jt:Distribute>"
+      "</jt:Sequence></jt:DocumentProcess></jt:ProcessRequest>";
+  ReadFlow(Doc(flow), false);
+  ASSERT_EQ(process().GetNextServiceItemCount(), 1);
+  TLServiceItem* mail = process().GetNextServiceItem(0);
+  // Certificates make the method the certified one.
+  TLVariant value;
+  ASSERT_EQ(mail->GetAttributeValue(value, static_cast<TLOIDs>(70123), 0), eSuccess);
+  EXPECT_EQ(static_cast<TLOIDs>(value), static_cast<TLOIDs>(70127));
+  TLComplexAttribute* protection = mail->GetComplexAttribute(static_cast<TLOIDs>(70123));
+  ASSERT_NE(protection, nullptr);
+  ASSERT_EQ(protection->GetValue(value, static_cast<TLOIDs>(70130), 0), eSuccess);
+  EXPECT_STREQ(static_cast<const char*>(value), "a");
+  ASSERT_EQ(protection->GetValue(value, static_cast<TLOIDs>(70133), 0), eSuccess);
+  EXPECT_STREQ(static_cast<const char*>(value), "MIIC");
+  EXPECT_EQ(protection->GetCount(static_cast<TLOIDs>(70131)), 0);
 }
 
 }  // namespace

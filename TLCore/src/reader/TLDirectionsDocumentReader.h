@@ -132,6 +132,8 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   TLServiceItem* CreateServiceItem(int type, const fd::xml::Node& element);
   void ProcessServiceItemNode(TLServiceItem* item, const fd::xml::Node& node, bool keepUnknown);
   void ProcessChildNodes(TLServiceItem* item, const fd::xml::Node& element, bool keepUnknown);
+  void SignatureChildNode(TLServiceItem* item, const fd::xml::Node& element);
+  void ProtectionChildNode(TLServiceItem* item, const fd::xml::Node& element);
   void EncryptedPasswordChildNode(TLServiceItem* item, const fd::xml::Node& element, int id);
   void ProcessInvokeOrPrintNode(TLServiceItem* target, int type, const fd::xml::Node& element,
                                 bool setCurrent);

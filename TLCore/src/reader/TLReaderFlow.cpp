@@ -7,11 +7,13 @@
 #include "TLReaderFlowNames.h"
 
 #include "TLAttribute.h"
+#include "TLAttributeMetaImpl.h"
 #include "TLDependentItem.h"
 #include "TLDirectionsDocumentSchemaImpl.h"
 #include "TLServiceItemImpl.h"
 #include "TLServiceItemMetaImpl.h"
 
+#include <TLCore/TLComplexAttribute.h>
 #include <TLCore/TLDocumentProcess.h>
 #include <TLCore/TLUriUtil.h>
 #include <TLCore/TLVariant.h>
@@ -25,8 +27,30 @@ namespace {
 constexpr const char* kLabelTree = "TLDirectionsDocumentReader::BuildServiceItemTree()";
 constexpr const char* kLabelCreate = "TLDirectionsDocumentReader::CreateServiceItem()";
 constexpr const char* kLabelNode = "TLDirectionsDocumentReader::ProcessServiceItemNode()";
+constexpr const char* kLabelProtection = "TLDirectionsDocumentReader::ProtectionChildNode()";
 constexpr const char* kLabelPassword = "TLDirectionsDocumentReader::EncryptedPasswordChildNode()";
 
+constexpr int kFormat = 70100;
+constexpr int kFormatPdf = 70106;
+constexpr int kFormatPaperlyn = 70107;
+constexpr int kFormatXps = 70146;
+constexpr int kSignature = 70112;
+constexpr int kSignatureNone = 70114;
+constexpr int kStampLocation = 70118;
+constexpr int kProtection = 70123;
+constexpr int kProtectionNone = 70124;
+constexpr int kProtectionAes = 70126;
+constexpr int kProtectionAesCertified = 70127;
+constexpr int kProtectionAesPdf = 70129;
+constexpr int kAllPassword = 70130;
+constexpr int kAllCertificate = 70131;
+constexpr int kPassword = 70132;
+constexpr int kCertificate = 70133;
+constexpr int kEditRight = 70134;
+constexpr int kPrintRight = 70135;
+constexpr int kCopyRight = 70136;
+constexpr int kAllEncryptedPassword = 77131;
+constexpr int kEncryptedKeysPassword = 77132;
 constexpr int kEncryptedPassword = 77130;
 constexpr int kEncryptedPasscode = 77133;
 
@@ -55,6 +79,54 @@ void DeleteTree(TLServiceItem* item) {
 bool HasEncryptedData(const Node& element) {
   Node found;
   return TLDirectionsDocumentReader::FindNode(element, "xenc:EncryptedData", found);
+}
+
+// The keyword TEXT as the identifier META offers for it, else the text.
+TLVariant ToAttributeValue(TLAttributeMeta* meta, const std::string& text) {
+  if (auto* impl = dynamic_cast<TLAttributeMetaImpl*>(meta)) {
+    TLOIDs id = impl->GetCandidateOID(text.c_str());
+    if (id != eOIDNone) return TLVariant(id);
+  }
+  return TLVariant(text.c_str());
+}
+
+// The identifier VALUE stands for under META (eOIDNone when none).
+int IdentifierOf(TLAttributeMeta* meta, const TLVariant& value) {
+  if (value.GetType() == eVtOID) return static_cast<TLOIDs>(value);
+  if (value.GetType() != eVtString) return eOIDNone;
+  auto* impl = dynamic_cast<TLAttributeMetaImpl*>(meta);
+  return impl ? impl->GetCandidateOID(static_cast<const char*>(value)) : eOIDNone;
+}
+
+// The first value of attribute ID of ITEM as an identifier (eOIDNone when
+// the item has none).
+int FirstIdentifier(TLServiceItem* item, int id) {
+  TLVariant value;
+  if (item->GetAttributeValue(value, static_cast<TLOIDs>(id), 0) != eSuccess) return eOIDNone;
+  return IdentifierOf(item->GetMeta()->GetAttribute(static_cast<TLOIDs>(id)), value);
+}
+
+std::string ChildText(const Node& element, const char* name, bool& found) {
+  Node child;
+  found = TLDirectionsDocumentReader::FindNode(element, name, child);
+  return found ? child.text() : std::string();
+}
+
+// The document format the security setting of ELEMENT applies to: the
+// item's own format value, else the jt:Format beside the setting.
+int FormatOf(TLServiceItem* item, const Node& element) {
+  int format = FirstIdentifier(item, kFormat);
+  if (format != eOIDNone) return format;
+  bool found = false;
+  std::string text = ChildText(element.parentNode(), "jt:Format", found);
+  if (!found) return eOIDNone;
+  return IdentifierOf(item->GetMeta()->GetAttribute(static_cast<TLOIDs>(kFormat)),
+                      ToAttributeValue(item->GetMeta()->GetAttribute(static_cast<TLOIDs>(kFormat)),
+                                       text));
+}
+
+bool IsUnknownMeta(TLAttributeMeta* meta) {
+  return !meta || meta->GetType() == eUnknown;
 }
 
 }  // namespace
@@ -208,10 +280,12 @@ void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, con
                                                         bool keepUnknown) {
   std::string name = node.nodeName();
   if (name == "#text") return;
-  if (name == "jt:Signature" || name == "jt:Protection") {
-    // Structured security settings are not read yet: left out whole rather
-    // than half-read.
-    TL_LOG(TLCoreDebug::eLogWarning, kLabelNode, "未対応の要素を無視 [%s]", name.c_str());
+  if (name == "jt:Signature") {
+    SignatureChildNode(item, node);
+    return;
+  }
+  if (name == "jt:Protection") {
+    ProtectionChildNode(item, node);
     return;
   }
   if ((name == "jt:Password" || name == "jt:Passcode") && HasEncryptedData(node)) {
@@ -258,6 +332,103 @@ void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, con
     } else {
       TL_LOG(TLCoreDebug::eLogResult, kLabelNode, "不明な属性のため無視 [%s=%s]",
              attributeName.c_str(), value.c_str());
+    }
+  }
+}
+
+void TLDirectionsDocumentReader::SignatureChildNode(TLServiceItem* item, const Node& element) {
+  bool found = false;
+  std::string method = ChildText(element, "jt:Method", found);
+  if (!found) return;
+  TLAttributeMeta* meta = item->GetMeta()->GetAttribute(static_cast<TLOIDs>(kSignature));
+  item->AddAttributeValue(static_cast<TLOIDs>(kSignature), ToAttributeValue(meta, method));
+  int value = FirstIdentifier(item, kSignature);
+  if (value == eOIDNone || value == kSignatureNone) return;
+  // One keyword names a visible or invisible signature; which identifier it
+  // is depends on the format it is made in.
+  int format = FormatOf(item, element);
+  int adjusted = value;
+  if ((value == 70115 || value == 70147) && format == kFormatPdf) adjusted = 70116;
+  else if (value == 70116 && format == kFormatPaperlyn) adjusted = 70115;
+  else if (value == 70117 && format == kFormatXps) adjusted = 70147;
+  if (adjusted != value)
+    item->SetAttributeValue(static_cast<TLOIDs>(kSignature),
+                            TLVariant(static_cast<TLOIDs>(adjusted)), 0);
+  item->AddComplexAttribute(static_cast<TLOIDs>(kSignature));
+  TLComplexAttribute* structure = item->GetComplexAttribute(static_cast<TLOIDs>(kSignature));
+  if (!structure || IsUnknownMeta(structure->GetMeta()->GetAttributeMeta())) return;
+  TLAttributeMeta* stampMeta = structure->GetMeta()->GetAttribute(static_cast<TLOIDs>(kStampLocation));
+  if (IsUnknownMeta(stampMeta)) return;
+  std::optional<std::string> stamp = element.getAttribute("jt:stampLocation");
+  structure->AddValue(stampMeta, stamp ? ToAttributeValue(stampMeta, *stamp)
+                                       : stampMeta->GetDefaultValue());
+}
+
+void TLDirectionsDocumentReader::ProtectionChildNode(TLServiceItem* item, const Node& element) {
+  bool found = false;
+  std::string text = ChildText(element, "jt:Method", found);
+  if (!found) return;
+  TLAttributeMeta* meta = item->GetMeta()->GetAttribute(static_cast<TLOIDs>(kProtection));
+  item->AddAttributeValue(static_cast<TLOIDs>(kProtection), ToAttributeValue(meta, text));
+  int method = FirstIdentifier(item, kProtection);
+  if (method == eOIDNone || method == kProtectionNone) return;
+  int format = FormatOf(item, element);
+  int adjusted = method;
+  if (method == kProtectionAes && format == kFormatPdf) adjusted = kProtectionAesPdf;
+  else if (method == kProtectionAesPdf && format == kFormatPaperlyn) adjusted = kProtectionAes;
+  if (adjusted != method) {
+    method = adjusted;
+    item->SetAttributeValue(static_cast<TLOIDs>(kProtection),
+                            TLVariant(static_cast<TLOIDs>(method)), 0);
+  }
+  item->AddComplexAttribute(static_cast<TLOIDs>(kProtection));
+  TLComplexAttribute* structure = item->GetComplexAttribute(static_cast<TLOIDs>(kProtection));
+  if (!structure || IsUnknownMeta(structure->GetMeta()->GetAttributeMeta())) return;
+  auto member = [&](int id) {
+    return structure->GetMeta()->GetAttribute(static_cast<TLOIDs>(id));
+  };
+  for (Node permission = element.firstChild(); permission; permission = permission.nextSibling()) {
+    if (permission.nodeName() != "jt:Permission") continue;
+    bool hasControl = false;
+    bool all = ChildText(permission, "jt:AccessControl", hasControl) == "All" && hasControl;
+    bool rightsSet = structure->GetCount(static_cast<TLOIDs>(kEditRight)) > 0 ||
+                     structure->GetCount(static_cast<TLOIDs>(kPrintRight)) > 0 ||
+                     structure->GetCount(static_cast<TLOIDs>(kCopyRight)) > 0;
+    if (!(all && rightsSet)) {
+      const std::pair<const char*, int> rights[] = {
+          {"jt:Edit", kEditRight}, {"jt:Print", kPrintRight}, {"jt:Copy", kCopyRight}};
+      for (const auto& [rightName, id] : rights) {
+        bool has = false;
+        std::string right = ChildText(permission, rightName, has);
+        if (has) structure->SetValue(member(id), ToAttributeValue(member(id), right), 0);
+      }
+    }
+    Node keys;
+    if (!FindNode(permission, "jt:Keys", keys)) continue;
+    Node password;
+    Node certifications;
+    if (FindNode(keys, "jt:Password", password)) {
+      int id = all ? kAllPassword : kPassword;
+      structure->SetValue(member(id), TLVariant(password.text().c_str()), 0);
+      if (HasEncryptedData(password) && password.hasChildNodes()) {
+        int encryptedId = all ? kAllEncryptedPassword : kEncryptedKeysPassword;
+        std::string raw = "\r\n" + password.firstChild().xml() + "\r\n";
+        if (structure->SetValue(member(encryptedId), TLVariant(raw.c_str()), 0) != eSuccess)
+          TL_LOG(TLCoreDebug::eLogError, kLabelProtection, "SetItemValue()");
+      }
+    } else if (FindNode(keys, "jt:Certifications", certifications)) {
+      if (method == kProtectionAes)
+        item->SetAttributeValue(static_cast<TLOIDs>(kProtection),
+                                TLVariant(static_cast<TLOIDs>(kProtectionAesCertified)), 0);
+      int id = all ? kAllCertificate : kCertificate;
+      for (Node info = certifications.firstChild(); info; info = info.nextSibling()) {
+        if (info.nodeName() != "ds:KeyInfo") continue;
+        Node data;
+        Node certificate;
+        if (FindNode(info, "ds:X509Data", data) &&
+            FindNode(data, "ds:X509Certificate", certificate))
+          structure->AddValue(member(id), TLVariant(certificate.text().c_str()));
+      }
     }
   }
 }
