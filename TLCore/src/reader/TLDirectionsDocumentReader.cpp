@@ -47,10 +47,10 @@ const SkeletonNode kMetadata{
        {"jt:OperatorClass", {}}}},
      {"jt:Job", {{"jt:Identifier", {}}, {"jt:StartDateTime", {}}, {"jt:Observer", {}}}}}};
 
-Node BuildSkeleton(const fd::xml::Document& dom, const SkeletonNode& spec,
+Node BuildSkeleton(const fd::xml::Document& dom, const SkeletonNode& shape,
                    const std::string& ns) {
-  Node element = dom.createNode(fd::xml::NODE_ELEMENT, spec.name, ns);
-  for (const SkeletonNode& child : spec.children) element.appendChild(BuildSkeleton(dom, child, ns));
+  Node element = dom.createNode(fd::xml::NODE_ELEMENT, shape.name, ns);
+  for (const SkeletonNode& child : shape.children) element.appendChild(BuildSkeleton(dom, child, ns));
   return element;
 }
 
