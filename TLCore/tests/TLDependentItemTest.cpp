@@ -1,3 +1,4 @@
+#include "FakeServiceItem.h"
 #include "TLDependentItem.h"
 
 #include <TLCore/TLServiceItem.h>
@@ -87,46 +88,10 @@ TEST(DuplicateAssignment, SharesAndCompares) {
 }
 
 // Counts its deletions, to see when the last handle lets go.
-class CountedItem : public TLServiceItem {
+class CountedItem : public tltest::FakeServiceItem {
  public:
   explicit CountedItem(int& deleted) : m_deleted(deleted) {}
   ~CountedItem() override { ++m_deleted; }
-  int GetNextServiceItemCount() override { return 0; }
-  TLServiceItem* GetNextServiceItem(int) override { return nullptr; }
-  void RemoveNextServiceItem(TLServiceItem*) override {}
-  void RemoveAllNextServiceItems() override {}
-  void AddNextServiceItem(TLServiceItem*) override {}
-  TLServiceItem* ExtractNextServiceItem(int) override { return nullptr; }
-  const char* GetDisplayName() override { return ""; }
-  const char* ToString() override { return ""; }
-  TLServiceItemMeta* GetMeta() override { return nullptr; }
-  TLResult GetAttributeValue(TLVariant&, TLOIDs, int) override { return eNotFound; }
-  TLResult GetAttributeValue(TLVariant&, TLAttributeMeta*, int) override { return eNotFound; }
-  int GetAttributeCount(TLOIDs) override { return 0; }
-  int GetAttributeCount(TLAttributeMeta*) override { return 0; }
-  TLResult SetAttributeValue(TLOIDs, TLVariant, int) override { return eNotFound; }
-  TLResult SetAttributeValue(TLAttributeMeta*, TLVariant, int) override { return eNotFound; }
-  TLResult AddAttributeValue(TLOIDs, TLVariant) override { return eNotFound; }
-  TLResult AddAttributeValue(TLAttributeMeta*, TLVariant) override { return eNotFound; }
-  TLResult RemoveAttributeValue(TLOIDs) override { return eNotFound; }
-  TLResult RemoveAttributeValue(TLAttributeMeta*) override { return eNotFound; }
-  TLComplexAttribute* GetComplexAttribute(TLOIDs) override { return nullptr; }
-  TLComplexAttribute* GetComplexAttribute(TLAttributeMeta*) override { return nullptr; }
-  TLComplexAttribute* GetComplexAttribute(TLComplexAttributeMeta*) override { return nullptr; }
-  TLResult AddComplexAttribute(TLOIDs) override { return eNotFound; }
-  TLResult AddComplexAttribute(TLAttributeMeta*) override { return eNotFound; }
-  TLResult AddComplexAttribute(TLComplexAttributeMeta*) override { return eNotFound; }
-  TLResult RemoveComplexAttribute(TLOIDs) override { return eNotFound; }
-  TLResult RemoveComplexAttribute(TLAttributeMeta*) override { return eNotFound; }
-  TLResult RemoveComplexAttribute(TLComplexAttributeMeta*) override { return eNotFound; }
-  std::intptr_t GetAttributeID(TLOIDs) override { return 0; }
-  std::intptr_t GetAttributeID(TLAttributeMeta*) override { return 0; }
-  TLEditItemDetailInfo& GetEditItemDetailInfo(TLAttributeMeta*) override { std::abort(); }
-  TLResult SetEditItemDetailInfo(TLEditItemDetailInfo*, TLAttributeMeta*) override {
-    return eNotFound;
-  }
-  bool NormalizeValue(TLAttributeMeta*, TLVariant&) override { return false; }
-  bool IsInvokeItem() override { return false; }
 
  private:
   int& m_deleted;

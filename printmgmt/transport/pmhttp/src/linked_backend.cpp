@@ -31,17 +31,7 @@ IHttpTarget* CHttpTarget::create(const char* host, uint16_t port, const IHttpPar
   OpLog log("CHttpTarget::create()");
   if (!host) return nullptr;
   auto* target = new (std::nothrow) CHttpTarget(linked_curl_api(), host, port);
-  if (!target) return nullptr;
-  IHttpParameter* fallback = parameter ? nullptr : create_http_parameter();
-  const IHttpParameter* use = parameter ? parameter : fallback;
-  bool ok = use && target->open(*use, true);
-  if (fallback) fallback->destroy();
-  if (!ok) {
-    pmc_log_write("http", NPmcJournal::LOG_ERROR, "failed to open a session for %s", host);
-    target->destroy();
-    return nullptr;
-  }
-  return target;
+  return open_or_destroy(target, parameter, true);
 }
 
 IHttpRequest* CHttpTarget::create_request(const char* verb, const char* object_name, const char** accept_types) {

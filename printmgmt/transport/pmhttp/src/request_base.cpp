@@ -44,6 +44,22 @@ long TargetBase::query_interface(const char* id, void** out) const {
   return 0;
 }
 
+IHttpTarget* TargetBase::open_or_destroy(TargetBase* target, const IHttpParameter* parameter,
+                                         bool copy_dialog_settings) {
+  if (!target) return nullptr;
+  IHttpParameter* fallback = parameter ? nullptr : create_http_parameter();
+  const IHttpParameter* use = parameter ? parameter : fallback;
+  bool ok = use && target->open(*use, copy_dialog_settings);
+  if (fallback) fallback->destroy();
+  if (!ok) {
+    pmc_log_write("http", NPmcJournal::LOG_ERROR, "failed to open a session for %s",
+                  target->host_.c_str());
+    target->destroy();
+    return nullptr;
+  }
+  return target;
+}
+
 bool TargetBase::open(const IHttpParameter& parameter, bool copy_dialog_settings) {
   copy_connection_settings(parameter, store_);
   if (copy_dialog_settings) {

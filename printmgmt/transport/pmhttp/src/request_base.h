@@ -35,6 +35,11 @@ class TargetBase : public IHttpTarget {
   TargetBase(const CurlApi& api, const char* host, uint16_t port);
   // Copies the settings, opens the connection; false on failure.
   bool open(const IHttpParameter& parameter, bool copy_dialog_settings);
+  // The last step of both back ends' create(): opens TARGET with PARAMETER
+  // (the defaults when null) and hands it out, or logs, destroys it and
+  // answers null.
+  static IHttpTarget* open_or_destroy(TargetBase* target, const IHttpParameter* parameter,
+                                      bool copy_dialog_settings);
   void close();
   void repoint(bool ssl, const std::string& host, uint16_t port);
 

@@ -13,17 +13,7 @@ IHttpTarget* CWinHttpTarget::create(const char* host, uint16_t port, const IHttp
   if (!api || !curl_supports_platform(*api)) return nullptr;
   if (!host) return nullptr;
   auto* target = new (std::nothrow) CWinHttpTarget(*api, host, port);
-  if (!target) return nullptr;
-  IHttpParameter* fallback = parameter ? nullptr : create_http_parameter();
-  const IHttpParameter* use = parameter ? parameter : fallback;
-  bool ok = use && target->open(*use, false);
-  if (fallback) fallback->destroy();
-  if (!ok) {
-    pmc_log_write("http", NPmcJournal::LOG_ERROR, "failed to open a session for %s", host);
-    target->destroy();
-    return nullptr;
-  }
-  return target;
+  return open_or_destroy(target, parameter, false);
 }
 
 IHttpRequest* CWinHttpTarget::create_request(const char* verb, const char* object_name, const char** accept_types) {
