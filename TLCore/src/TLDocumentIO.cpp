@@ -1,5 +1,7 @@
 #include "TLDocumentIO.h"
 
+#include "reader/TLDirectionsDocumentReader.h"
+#include "reader/TLReaderDocument.h"
 #include "writer/TLDirectionsDocumentWriter.h"
 
 #include <cerrno>
@@ -8,12 +10,16 @@
 namespace TLCore {
 namespace {
 
-// Until a reader is installed: nothing can be read; the document is
-// rendered by the library's writer.
-class NoDocumentIO : public TLDocumentIO {
+// The library's own reader and writer.
+class LibraryDocumentIO : public TLDocumentIO {
  public:
-  void Read(TLDirectionsDocumentImpl&, const char*, bool) override { throw 1; }
-  const char* GetReaderMessage(int) override { return "読み込み機能がない"; }
+  void Read(TLDirectionsDocumentImpl& document, const char* source, bool isText) override {
+    ReadIntoDocument(document, source, isText);
+  }
+  const char* GetReaderMessage(int exception) override {
+    return TLDirectionsDocumentReader::GetErrorMessage(
+        static_cast<TLDirectionsDocumentReader::ETLDirectionsDocumentReaderException>(exception));
+  }
   std::string Render(TLDirectionsDocumentImpl& document) override { return RenderDocument(document); }
 };
 
@@ -25,9 +31,9 @@ TLDocumentIO*& Installed() {
 }  // namespace
 
 TLDocumentIO& GetDocumentIO() {
-  static NoDocumentIO none;
+  static LibraryDocumentIO library;
   TLDocumentIO* io = Installed();
-  return io ? *io : none;
+  return io ? *io : library;
 }
 
 void SetDocumentIO(TLDocumentIO* io) { Installed() = io; }

@@ -1,7 +1,6 @@
 // What the document needs from its reader and writer: filling the model
-// from a file or a text, and rendering it as XML text.  The reader and the
-// writer install themselves here; until then every read fails cleanly and
-// the rendered text is empty.
+// from a file or a text, and rendering it as XML text.  The library's own
+// reader and writer serve unless a test installs another pair.
 #pragma once
 
 #include "TLLog.h"
@@ -34,8 +33,8 @@ class TLCORE_INTERNAL TLDocumentIO {
   virtual std::string Render(TLDirectionsDocumentImpl& document) = 0;
 };
 
-// The installed reader and writer (a stand-in that reads nothing until one
-// is installed).  IO stays the caller's; null puts the stand-in back.
+// The installed reader and writer (the library's own unless another is
+// installed).  IO stays the caller's; null puts the library's back.
 TLCORE_INTERNAL TLDocumentIO& GetDocumentIO();
 TLCORE_INTERNAL void SetDocumentIO(TLDocumentIO* io);
 

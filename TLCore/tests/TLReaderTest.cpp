@@ -239,7 +239,14 @@ TEST(Reader, OperatorInputsAndSetupContent) {
   tltest::FakeSetup setup;
   Reader reader;
   reader.Read(Fixture("inputs.xml").c_str());
-  reader.GetDocument(&header, &setup, nullptr);
+  // Without the flow the choice input is bound to nothing, which ends the
+  // read with 9 once the setup node is filled.
+  try {
+    reader.GetDocument(&header, &setup, nullptr);
+    ADD_FAILURE() << "an unbound choice input was accepted";
+  } catch (Reader::ETLDirectionsDocumentReaderException error) {
+    EXPECT_EQ(error, Reader::eNoXPath);
+  }
   TLCoreDebug::CloseLogFile();
 
   // The group without a label is dropped with its input; its sibling stays.
@@ -399,17 +406,21 @@ TEST(Reader, FillsTheLibrarysHeader) {
 }  // namespace
 }  // namespace TLCore
 
+#include "TLDocumentProcessImpl.h"
 #include "TLSetupNodeImpl.h"
 
 namespace TLCore {
 namespace {
 
 TEST(Reader, FillsTheLibrarysSetupNode) {
+  // The setup node goes first: its bound inputs hand their items back to
+  // the attributes of the flow.
+  TLDocumentProcessImpl process;
   TLSetupNodeImpl setup;
   tltest::FakeHeader header;
   Reader reader;
   reader.Read(Fixture("inputs.xml").c_str());
-  reader.GetDocument(&header, &setup, nullptr);
+  reader.GetDocument(&header, &setup, &process);
   ASSERT_EQ(setup.GetEditGroupCount(), 2);
   EXPECT_STREQ(setup.GetEditGroup(0)->GetLabel(), "Send");
   EXPECT_EQ(setup.GetEditGroup(0)->GetEditItemDetailInfoCount(), 5);

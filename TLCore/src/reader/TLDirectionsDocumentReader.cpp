@@ -3,6 +3,9 @@
 #include "fd/product.h"
 #include "TLDirectionsDocumentReader.h"
 
+#include "TLRelations.h"
+#include "TLSetupNodeImpl.h"
+
 #include "TLHeaderInfoImpl.h"
 
 #include <TLCore/TLHeaderInfo.h>
@@ -66,11 +69,17 @@ std::string Quoted(const std::string& value, char preferred) {
 
 TLDirectionsDocumentReader::TLDirectionsDocumentReader() = default;
 
-TLDirectionsDocumentReader::~TLDirectionsDocumentReader() { Clear(); }
+TLDirectionsDocumentReader::~TLDirectionsDocumentReader() {
+  Clear();
+  if (m_ownUnregistered) TLRelationManager::Instance().UnregisterContainer(m_ownUnregistered.get());
+}
 
 void TLDirectionsDocumentReader::Clear() {
   m_processElement = Node();
   m_dom.reset();
+  m_documentLinks.clear();
+  m_serviceLinks.clear();
+  m_process = nullptr;
 }
 
 const char* TLDirectionsDocumentReader::GetErrorMessage(ETLDirectionsDocumentReaderException error) {
@@ -228,6 +237,9 @@ bool TLDirectionsDocumentReader::FindNode(const Node& node, const char* name, No
 void TLDirectionsDocumentReader::GetDocument(TLHeaderInfo* header, TLSetupNode* setup,
                                              TLDocumentProcess* process) {
   if (!m_dom) throw eNotLoaded;
+  m_documentLinks.clear();
+  m_serviceLinks.clear();
+  m_process = process;
   try {
     Node root = m_dom->documentElement();
     if (!root) throw eNotLoaded;
@@ -250,6 +262,10 @@ void TLDirectionsDocumentReader::GetDocument(TLHeaderInfo* header, TLSetupNode* 
     throw eInvalidDocument;
   }
   if (auto* impl = dynamic_cast<TLHeaderInfoImpl*>(header)) impl->UpdateServiceKinds();
+  // The links are bound once the whole flow exists.
+  if (!AttachXPathAttributes(setup, process)) throw eNoXPath;
+  ResolveRelations(process);
+  AdjustSignatureCandidates(process);
 }
 
 void TLDirectionsDocumentReader::ReadBody(const Node& body, TLSetupNode* setup,

@@ -28,6 +28,9 @@ class TLEditGroup;
 class TLEditItemDetailInfo;
 class TLServiceItem;
 class TLServiceItemImpl;
+class TLDependentItem;
+class TLPathReference;
+class TLUnregisteredAttributes;
 
 // The job-template namespace the library writes and the metadata tree of the
 // reader is built in when a document does not declare the "jt" prefix.
@@ -51,6 +54,17 @@ struct TLDocumentReadParts {
   // Header lists: execution hints in order, keywords as (text, scope).
   std::vector<std::string> executionHints;
   std::vector<TLNameValue> keywords;
+  // The XML attributes of the document-level jt:Assign elements, in order.
+  std::vector<TLNameValue> assignAttributes;
+};
+
+// One document-level jt:Duplicate whose two ends were found in the document.
+struct TLDocumentLink {
+  std::string source;
+  std::string destination;
+  std::string type;
+  std::string associationName;
+  std::string associatedBy;
 };
 
 class TLCORE_INTERNAL TLDirectionsDocumentReader {
@@ -87,6 +101,11 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // eNoXPath and eInvalidFilePath.
   void GetDocument(TLHeaderInfo* header, TLSetupNode* setup, TLDocumentProcess* process);
   void Clear();
+
+  // Where the ends of links that name nothing of the model are kept (the
+  // document's store); without one the reader keeps them itself, and they
+  // go with the reader.
+  void SetUnregisteredAttributes(TLUnregisteredAttributes* store) { m_unregistered = store; }
 
   const TLDocumentReadParts& GetReadParts() const { return m_parts; }
   TLDocumentReadParts& GetReadParts() { return m_parts; }
@@ -168,6 +187,48 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // (operation XPath, item) for every service element read, in order; the
   // links of jt:Assign are resolved against them.
   std::vector<std::pair<std::string, TLServiceItem*>> m_operationPaths;
+
+  // Links (TLReaderLinks.cpp).
+ public:
+  // The normal form of a service-item path: sequence and concurrence steps,
+  // the operation and its first service element, each with its position.
+  static std::string GetServiceElementPath(const std::string& path);
+
+ private:
+  struct ServiceLink {
+    TLServiceItem* item;
+    std::string source;
+    std::string destination;
+  };
+  struct PendingEnd {
+    bool found = false;
+    std::string path;
+  };
+  void ProcessAssignOperationNode(const fd::xml::Node& element);
+  void ProcessAssignOperationNode(const fd::xml::Node& element, TLDependentItem& dependent);
+  // Reads every jt:Duplicate of ASSIGN; COMPLETE decides when a pair of ends
+  // is complete and records it (returning true forgets both ends).
+  template <typename Complete>
+  void ReadDuplicates(const fd::xml::Node& assign, Complete complete);
+  bool AttachXPathAttributes(TLSetupNode* setup, TLDocumentProcess* process);
+  void ResolveRelations(TLDocumentProcess* process);
+  void AdjustSignatureCandidates(TLDocumentProcess* process);
+  TLServiceItem* FindServiceItemByXPath(const std::string& path) const;
+  void BindRelationPath(const std::string& path, TLPathReference& reference) const;
+  bool RecordServiceLink(const std::string& source, const std::string& destination);
+  TLServiceItem* FindServiceLinkItem(const std::string& path) const;
+  void RemoveServiceLinkEntry(TLServiceItem* item, const std::string& path);
+  void ProcessMessageNode(TLServiceItem* target, const fd::xml::Node& element);
+  // True when MESSAGE (at PATH) became the error notification of the service
+  // whose link points at it; the caller then drops the message.
+  bool FoldIntoLinkedService(TLServiceItem* message, const std::string& path);
+  TLUnregisteredAttributes& UnregisteredStore();
+
+  std::vector<TLDocumentLink> m_documentLinks;
+  std::vector<ServiceLink> m_serviceLinks;
+  TLDocumentProcess* m_process = nullptr;
+  TLUnregisteredAttributes* m_unregistered = nullptr;
+  std::unique_ptr<TLUnregisteredAttributes> m_ownUnregistered;
 };
 
 }  // namespace TLCore

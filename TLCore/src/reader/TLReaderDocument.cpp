@@ -7,6 +7,7 @@ namespace TLCore {
 
 void ReadIntoDocument(TLDirectionsDocumentImpl& document, const char* source, bool isText) {
   TLDirectionsDocumentReader reader;
+  reader.SetUnregisteredAttributes(document.GetUnregisteredAttributes());
   try {
     if (isText)
       reader.ReadFromBuff(source);
@@ -21,6 +22,8 @@ void ReadIntoDocument(TLDirectionsDocumentImpl& document, const char* source, bo
     document.AddEnvelopeAttribute(name.c_str(), value.c_str());
   for (const auto& [name, value] : parts.processRequestAttributes)
     document.AddProcessRequestAttribute(name.c_str(), value.c_str());
+  for (const auto& [name, value] : parts.assignAttributes)
+    document.AddAssignAttribute(name.c_str(), value.c_str());
 }
 
 }  // namespace TLCore

@@ -10,6 +10,7 @@
 #include "TLAttributeMetaImpl.h"
 #include "TLDependentItem.h"
 #include "TLDirectionsDocumentSchemaImpl.h"
+#include "TLDocumentProcessImpl.h"
 #include "TLServiceItemImpl.h"
 #include "TLServiceItemMetaImpl.h"
 
@@ -129,6 +130,17 @@ bool IsUnknownMeta(TLAttributeMeta* meta) {
   return !meta || meta->GetType() == eUnknown;
 }
 
+constexpr TLOIDs O(int id) { return static_cast<TLOIDs>(id); }
+
+// One keyword names a visible or invisible signature; which identifier it is
+// depends on the format the signature is made in.
+int AdjustedSignature(int value, int format) {
+  if ((value == 70115 || value == 70147) && format == kFormatPdf) return 70116;
+  if (value == 70116 && format == kFormatPaperlyn) return 70115;
+  if (value == 70117 && format == kFormatXps) return 70147;
+  return value;
+}
+
 }  // namespace
 
 void TLDirectionsDocumentReader::ResetFlowState() {
@@ -206,10 +218,17 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
   std::string name = element.nodeName();
   NamePush push(m_nameStack, name);
   if (name == "jt:Assign") {
-    // Links are bound once every operation is known; not read here yet.
-    TL_LOG(TLCoreDebug::eLogInfo, kLabelTree, "リンク要素は未対応 [%s]", name.c_str());
+    // Inside a service the links go with it; before any service they are
+    // the document's, bound once every item exists.
+    if (m_currentItem && m_currentItem->GetMeta()->GetServiceType() != 0) {
+      TLDependentItem dependent;
+      ProcessAssignOperationNode(element, dependent);
+      static_cast<TLServiceItemImpl*>(m_currentItem)->AddDependentItem(dependent);
+    } else {
+      ProcessAssignOperationNode(element);
+    }
   } else if (name == "jt:Message") {
-    ProcessDependentServiceNode(target, TLServiceItemMeta::eMailNotification, element);
+    ProcessMessageNode(target, element);
   } else if (name == "jt:Workspace") {
     ProcessDependentServiceNode(target, TLServiceItemMeta::eWorkspace, element);
   } else if (name == "jt:Invoke") {
@@ -347,10 +366,7 @@ void TLDirectionsDocumentReader::SignatureChildNode(TLServiceItem* item, const N
   // One keyword names a visible or invisible signature; which identifier it
   // is depends on the format it is made in.
   int format = FormatOf(item, element);
-  int adjusted = value;
-  if ((value == 70115 || value == 70147) && format == kFormatPdf) adjusted = 70116;
-  else if (value == 70116 && format == kFormatPaperlyn) adjusted = 70115;
-  else if (value == 70117 && format == kFormatXps) adjusted = 70147;
+  int adjusted = AdjustedSignature(value, format);
   if (adjusted != value)
     item->SetAttributeValue(static_cast<TLOIDs>(kSignature),
                             TLVariant(static_cast<TLOIDs>(adjusted)), 0);
@@ -477,8 +493,10 @@ void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* targ
     dependent.Attributes().emplace_back(attribute.nodeName(), attribute.nodeValue());
   }
   auto* impl = static_cast<TLServiceItemImpl*>(item);
-  impl->SetPath(GetNodeXPath(element).c_str());
+  std::string path = GetNodeXPath(element);
+  impl->SetPath(path.c_str());
   if (type == TLServiceItemMeta::eWorkspace) impl->SetRawXml(element.xml().c_str());
+  if (type == TLServiceItemMeta::eMailNotification && FoldIntoLinkedService(item, path)) return;
   // Before any service there is no item to attach it to.
   if (target->GetMeta()->GetServiceType() == 0) {
     TL_LOG(TLCoreDebug::eLogWarning, kLabelTree, "付属先のサービスが無いため無視 [%s]",
@@ -486,6 +504,66 @@ void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* targ
     return;
   }
   static_cast<TLServiceItemImpl*>(target)->AddDependentItem(dependent);
+}
+
+void TLDirectionsDocumentReader::ProcessMessageNode(TLServiceItem* target, const Node& element) {
+  ProcessDependentServiceNode(target, TLServiceItemMeta::eMailNotification, element);
+}
+
+bool TLDirectionsDocumentReader::FoldIntoLinkedService(TLServiceItem* message,
+                                                       const std::string& path) {
+  // A mail that a service's own link points at is that service's error
+  // notification: its addresses, subject and comment become the service's.
+  TLServiceItem* linked = FindServiceLinkItem(path);
+  if (!linked) return false;
+  TLVariant value;
+  for (int i = 0; i < message->GetAttributeCount(O(70150)); ++i) {
+    if (message->GetAttributeValue(value, O(70150), i) != eSuccess ||
+        linked->SetAttributeValue(O(72009), value, i) != eSuccess)
+      break;
+  }
+  if (message->GetAttributeCount(O(70050)) > 0 &&
+      message->GetAttributeValue(value, O(70050), 0) == eSuccess &&
+      linked->SetAttributeValue(O(72010), value, 0) == eSuccess &&
+      message->GetAttributeCount(O(70051)) > 0 &&
+      message->GetAttributeValue(value, O(70051), 0) == eSuccess)
+    linked->SetAttributeValue(O(72011), value, 0);
+  RemoveServiceLinkEntry(linked, path);
+  return true;
+}
+
+void TLDirectionsDocumentReader::AdjustSignatureCandidates(TLDocumentProcess* process) {
+  auto* impl = dynamic_cast<TLDocumentProcessImpl*>(process);
+  if (!impl) return;
+  std::vector<TLServiceItem*> items;
+  impl->CollectServiceItems(items);
+  for (TLServiceItem* item : items) {
+    if (IsUnknownMeta(item->GetMeta()->GetAttribute(O(kSignature)))) continue;
+    TLVariant signature, format;
+    if (item->GetAttributeValue(signature, O(kSignature), 0) != eSuccess ||
+        item->GetAttributeValue(format, O(kFormat), 0) != eSuccess)
+      continue;
+    int formatId = IdentifierOf(item->GetMeta()->GetAttribute(O(kFormat)), format);
+    if (formatId != kFormatPdf && formatId != kFormatPaperlyn && formatId != kFormatXps) continue;
+    if (item->GetAttributeID(O(kSignature)) == 0) continue;
+    auto* serviceItem = static_cast<TLServiceItemImpl*>(item);
+    if (!serviceItem->HasEditItemDetailInfo(O(kSignature))) continue;
+    TLEditItemDetailInfo& input = serviceItem->GetEditItemDetailInfo(O(kSignature));
+    int count = 0;
+    if (input.GetCandidateCount(count) != eSuccess) continue;
+    TLAttributeMeta* meta = item->GetMeta()->GetAttribute(O(kSignature));
+    for (int i = 0; i < count; ++i) {
+      TLVariant candidate;
+      if (input.GetCandidateValue(i, candidate) != eSuccess) continue;
+      int value = IdentifierOf(meta, candidate);
+      int adjusted = AdjustedSignature(value, formatId);
+      if (adjusted == value) continue;
+      // Written back in the form it was read in: a keyword stays a keyword.
+      TLVariant replacement(O(adjusted));
+      if (candidate.GetType() == eVtString) replacement = TLVariant(replacement.GetName());
+      input.SetCandidateValue(replacement, i);
+    }
+  }
 }
 
 }  // namespace TLCore

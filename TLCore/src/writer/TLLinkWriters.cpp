@@ -26,6 +26,10 @@ std::pair<std::string, std::string> AssignPair(TLRelationalElement* source) {
   return pair;
 }
 
+bool IsWrittenAttribute(TLRelationalElement* element) {
+  return dynamic_cast<TLAttribute*>(element) != nullptr && element->HasName();
+}
+
 bool Counts(int index, TLRelationalElement*& source, TLRelationalElement*& destination) {
   return TLRelationManager::Instance().GetRelation(index, source, destination) && source->HasName();
 }
@@ -64,13 +68,18 @@ bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, int first, int la
     std::string sourcePath = source->GetName();
     std::string destinationPath = destination->GetName();
     std::string type = source->GetXMLAttribute("xsi:type");
+    // A service attribute is named with the path it was written at in this
+    // write; a kept link path only knows where it was read, which is stale
+    // once the flow was rearranged (a link outside the service element is
+    // never moved with it).
     TLPathReference link;
-    if (m_process->GetLinkPath(source->GetID(), link)) link.GetPath(sourcePath);
+    if (m_process->GetLinkPath(source->GetID(), link) && !IsWrittenAttribute(source))
+      link.GetPath(sourcePath);
     bool destinationLinked = false;
     link = TLPathReference();
     if (m_process->GetLinkPath(destination->GetID(), link)) {
       destinationLinked = true;
-      link.GetPath(destinationPath);
+      if (!IsWrittenAttribute(destination)) link.GetPath(destinationPath);
     }
     if (!opened) {
       for (int a = 0; a < source->GetNextAttributeInfoItemCount(); ++a) {

@@ -1,0 +1,389 @@
+// The links half of the reader: jt:Assign elements read while the flow is
+// read, then bound to the model once every service item exists.  A link from
+// an operator input to a service attribute becomes a bound pair; any other
+// link is kept as a relation between relational elements so that the writer
+// can put it back.
+#include "TLDirectionsDocumentReader.h"
+#include "TLReaderFlowNames.h"
+
+#include "TLAttribute.h"
+#include "TLDependentItem.h"
+#include "TLDirectionsDocumentSchemaImpl.h"
+#include "TLDocumentProcessImpl.h"
+#include "TLEditItemDetailInfoImpl.h"
+#include "TLRelations.h"
+#include "TLServiceItemImpl.h"
+#include "TLSetupNodeImpl.h"
+#include "TLXPath.h"
+
+#include <TLCore/TLAttributeMeta.h>
+#include <TLCore/TLServiceItemMeta.h>
+
+#include <set>
+
+namespace TLCore {
+
+using fd::xml::ComError;
+using fd::xml::Node;
+
+namespace {
+
+constexpr const char* kLabelAssign = "TLDirectionsDocumentReader::ProcessAssignOperationNode()";
+constexpr const char* kLabelAttach = "TLDirectionsDocumentReader::AttachXPathAttributes()";
+
+bool IsElement(const Node& node) { return node.nodeType() == fd::xml::NODE_ELEMENT; }
+
+int CountElementChildren(const Node& node) {
+  int count = 0;
+  for (Node child = node.firstChild(); child; child = child.nextSibling())
+    if (IsElement(child)) ++count;
+  return count;
+}
+
+// A path that ends in a function step (".../jt:Value/text()") is looked up
+// without that step.
+std::string LookupPath(const std::string& xpath) {
+  if (!xpath.empty() && xpath.back() == ')') {
+    std::size_t slash = xpath.rfind('/');
+    if (slash != std::string::npos) return xpath.substr(0, slash);
+  }
+  return xpath;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TLServiceItemImpl* Impl(TLServiceItem* item) { return static_cast<TLServiceItemImpl*>(item); }
+
+// Calls VISIT for every item of the flow of PROCESS, depth first, each once.
+template <typename Visit>
+void ForEachServiceItem(TLDocumentProcess* process, Visit visit) {
+  if (!process) return;
+  std::set<TLServiceItem*> seen;
+  std::vector<TLServiceItem*> stack;
+  for (int i = process->GetNextServiceItemCount() - 1; i >= 0; --i)
+    stack.push_back(process->GetNextServiceItem(i));
+  while (!stack.empty()) {
+    TLServiceItem* item = stack.back();
+    stack.pop_back();
+    if (!item || !seen.insert(item).second) continue;
+    visit(Impl(item));
+    const std::vector<TLServiceItem*>& next = Impl(item)->NextItems();
+    for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+// True when PATH lies on the element path ITEM_PATH, as read or in normal
+// form (text prefixes, as the devices' own tools compare them).
+bool PathMatches(const std::string& path, const std::string& itemPath) {
+  if (itemPath.empty()) return false;
+  if (StartsWith(path, itemPath)) return true;
+  return StartsWith(TLDirectionsDocumentReader::GetServiceElementPath(path),
+                    TLDirectionsDocumentReader::GetServiceElementPath(itemPath));
+}
+
+}  // namespace
+
+std::string TLDirectionsDocumentReader::GetServiceElementPath(const std::string& path) {
+  return NormalizeServicePath(path.c_str());
+}
+
+template <typename Complete>
+void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete complete) {
+  try {
+    for (Node duplicate = assign.firstChild(); duplicate; duplicate = duplicate.nextSibling()) {
+      if (!IsElement(duplicate)) continue;
+      std::string name = duplicate.nodeName();
+      if (name != "jt:Duplicate") {
+        TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "不明な要素のため無視 [%s]", name.c_str());
+        continue;
+      }
+      int children = CountElementChildren(duplicate);
+      if (children == 0) {
+        TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "%s", "子要素がない");
+        continue;
+      }
+      std::string type = duplicate.getAttribute("xsi:type").value_or("");
+      if (children != 2)
+        TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "Duplicate要素の子要素の数が異常 [%d]",
+               children);
+      PendingEnd source, destination;
+      for (Node end = duplicate.firstChild(); end; end = end.nextSibling()) {
+        if (!IsElement(end)) continue;
+        std::string endName = end.nodeName();
+        bool isSource = endName == "jt:Source";
+        if (!isSource && endName != "jt:Destination") {
+          TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "不明な要素のため無視 [%s]",
+                 endName.c_str());
+          continue;
+        }
+        if (end.attributes().length() == 0) {
+          TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "属性(xpath)が未設定 [%s]",
+                 endName.c_str());
+          throw eInvalidAttributeValue;
+        }
+        std::optional<std::string> xpath = end.getAttribute("jt:xpath");
+        if (!xpath) {
+          TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "属性(xpath)が見つからない [%s]",
+                 endName.c_str());
+          throw eInvalidAttributeValue;
+        }
+        if (xpath->empty()) throw eInvalidFilePath;
+        std::string lookup = LookupPath(*xpath);
+        bool found = false;
+        try {
+          found = static_cast<bool>(m_dom->documentElement().selectSingleNode(lookup));
+        } catch (const ComError&) {
+          found = false;
+        }
+        if (!found) TLCoreDebug::Trace("not found: %s\n", lookup.c_str());
+        PendingEnd& kept = isSource ? source : destination;
+        kept.found = found;
+        kept.path = *xpath;
+        if (complete(type, source, destination)) {
+          source = PendingEnd();
+          destination = PendingEnd();
+        }
+      }
+    }
+  } catch (const ComError& e) {
+    TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
+    throw eInvalidFilePath;
+  }
+}
+
+void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element) {
+  std::string associationName, associatedBy;
+  try {
+    for (Node attribute : element.attributes()) {
+      std::string name = attribute.nodeName();
+      std::string value = attribute.nodeValue();
+      m_parts.assignAttributes.emplace_back(name, value);
+      if (name == "jt:associationName") associationName = value;
+      if (name == "jt:associatedBy") associatedBy = value;
+    }
+  } catch (const ComError& e) {
+    TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
+    throw eInvalidFilePath;
+  }
+  ReadDuplicates(element, [&](const std::string& type, const PendingEnd& source,
+                              const PendingEnd& destination) {
+    if (source.path.empty() || destination.path.empty()) return false;
+    // A link to or from nothing in the document is not kept.
+    if (source.found && destination.found)
+      m_documentLinks.push_back(
+          {source.path, destination.path, type, associationName, associatedBy});
+    return true;
+  });
+}
+
+void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element,
+                                                            TLDependentItem& dependent) {
+  dependent.SetKind(TLDependentItem::eAssign);
+  try {
+    for (Node attribute : element.attributes())
+      dependent.Attributes().emplace_back(attribute.nodeName(), attribute.nodeValue());
+  } catch (const ComError& e) {
+    TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
+    throw eInvalidFilePath;
+  }
+  ReadDuplicates(element, [&](const std::string& type, const PendingEnd& source,
+                              const PendingEnd& destination) {
+    if (source.path.empty() || destination.path.empty()) return false;
+    TLDuplicateAssignment duplicate;
+    duplicate.SetType(type.c_str());
+    duplicate.SetSourcePath(source.path.c_str());
+    duplicate.SetDestinationPath(destination.path.c_str());
+    dependent.Duplicates().push_back(duplicate);
+    if (!RecordServiceLink(source.path, destination.path))
+      TLCoreDebug::Trace("ServiceItem: \"%s\" is not found.\n", source.path.c_str());
+    return true;
+  });
+}
+
+bool TLDirectionsDocumentReader::RecordServiceLink(const std::string& source,
+                                                   const std::string& destination) {
+  for (const auto& [path, item] : m_operationPaths) {
+    if (StartsWith(source, path)) {
+      m_serviceLinks.push_back({item, source, destination});
+      return true;
+    }
+  }
+  return false;
+}
+
+TLServiceItem* TLDirectionsDocumentReader::FindServiceLinkItem(const std::string& path) const {
+  for (const ServiceLink& link : m_serviceLinks)
+    if (StartsWith(link.destination, path)) return link.item;
+  return nullptr;
+}
+
+void TLDirectionsDocumentReader::RemoveServiceLinkEntry(TLServiceItem* item,
+                                                        const std::string& path) {
+  TLServiceItemImpl* impl = Impl(item);
+  for (int i = 0; i < impl->GetDependentItemCount(); ++i) {
+    TLDependentItem* dependent = impl->GetNextDependentItems(i);
+    if (!dependent || dependent->GetKind() != TLDependentItem::eAssign) continue;
+    for (const TLDuplicateAssignment& duplicate : dependent->Duplicates()) {
+      std::string destination, type;
+      duplicate.GetDestination(destination, type);
+      if (StartsWith(destination, path)) {
+        impl->RemoveDependentItem(i);
+        return;
+      }
+    }
+  }
+}
+
+TLUnregisteredAttributes& TLDirectionsDocumentReader::UnregisteredStore() {
+  if (m_unregistered) return *m_unregistered;
+  if (!m_ownUnregistered) {
+    m_ownUnregistered = std::make_unique<TLUnregisteredAttributes>();
+    TLRelationManager::Instance().RegisterContainer(m_ownUnregistered.get());
+  }
+  return *m_ownUnregistered;
+}
+
+bool TLDirectionsDocumentReader::AttachXPathAttributes(TLSetupNode* setup,
+                                                       TLDocumentProcess* process) {
+  auto* setupImpl = dynamic_cast<TLSetupNodeImpl*>(setup);
+  auto* processImpl = dynamic_cast<TLDocumentProcessImpl*>(process);
+  TLCoreDebug::Trace("<TLDirectionsDocumentReader::AttachXPathAttributes>\n");
+  for (const TLDocumentLink& link : m_documentLinks) {
+    std::string sourcePath = LookupPath(link.source);
+    TLInputItem* input = setupImpl ? setupImpl->FindEditItemDetailInfo(sourcePath.c_str()) : nullptr;
+    TLRelationalElement* source = input;
+    if (!source && processImpl) source = processImpl->FindAttribute(link.source.c_str());
+    if (!source) {
+      source = UnregisteredStore().CreateElement();
+      source->SetName(link.source.c_str());
+    }
+    source->SetXMLAttribute("xsi:type", link.type.empty() ? "jt:Replace" : link.type.c_str());
+    source->AddNextAttributeInfoItem("jt:associationName", link.associationName.c_str());
+    source->AddNextAttributeInfoItem("jt:associatedBy", link.associatedBy.c_str());
+
+    TLAttribute* attribute =
+        processImpl ? processImpl->FindAttribute(link.destination.c_str()) : nullptr;
+    TLRelationalElement* destination = attribute;
+    if (!destination) {
+      destination = UnregisteredStore().CreateElement();
+      destination->SetName(link.destination.c_str());
+    }
+
+    if (input && attribute) {
+      TLEditItemDetailInfo* item = input->GetEditItemDetailInfo();
+      // One operator-input item has one owner: the attribute takes it only
+      // when neither side is bound yet; otherwise the link is kept as a
+      // relation alone (the attribute keeps the item it carries).
+      if (!input->GetAttribute() && !attribute->GetEditItemDetailInfo() &&
+          attribute->SetEditItemDetailInfo(item))
+        input->RegisterAttribute(attribute);
+      TLAttributeMeta* meta = attribute->GetMeta();
+      const char* label = item ? item->GetLabel() : "";
+      const char* display = meta ? meta->GetDisplayName() : "";
+      TL_LOG(TLCoreDebug::eLogInfo, kLabelAttach,
+             "XPath関連付け EditItemDetailInfo=%s & Attribute=%s\n", label, display);
+      TLCoreDebug::Trace("\tXPath関連付け\n\t\tEditItemDetailInfo=%s\n\t\tAttribute=%s\n", label,
+                         display);
+    } else {
+      TLPathReference sourceReference, destinationReference;
+      sourceReference.SetBasePath(link.source.c_str());
+      destinationReference.SetBasePath(link.destination.c_str());
+      if (processImpl) {
+        processImpl->SetLinkPath(source->GetID(), sourceReference);
+        processImpl->SetLinkPath(destination->GetID(), destinationReference);
+      }
+      BindRelationPath(link.source, sourceReference);
+      BindRelationPath(link.destination, destinationReference);
+      TL_LOG(TLCoreDebug::eLogInfo, kLabelAttach, "XPath関連保存 src=%s & dst=%s\n",
+             link.source.c_str(), link.destination.c_str());
+      TLCoreDebug::Trace("\tXPath関連付け失敗\n\t\tsrc[%d]=%s\n\t\tdst[%d]=%s\n", source->GetID(),
+                         link.source.c_str(), destination->GetID(), link.destination.c_str());
+    }
+    TL_ASSERT(source->GetID() != 0 && destination->GetID() != 0);
+    TLRelationManager::Instance().AddRelation(source->GetID(), destination->GetID());
+  }
+  TLCoreDebug::Trace("</TLDirectionsDocumentReader::AttachXPathAttributes>\n");
+
+  // A choice offers the candidates of the attribute it is bound to: one
+  // bound to nothing cannot be shown.
+  if (!setup) return true;
+  for (int g = 0; g < setup->GetEditGroupCount(); ++g) {
+    TLEditGroup* group = setup->GetEditGroup(g);
+    if (!group) continue;
+    for (int i = 0; i < group->GetEditItemDetailInfoCount(); ++i) {
+      auto* item = dynamic_cast<TLEditItemDetailInfoImpl*>(group->GetEditItemDetailInfo(i));
+      if (item && !item->HasAttributeMeta()) return false;
+    }
+  }
+  return true;
+}
+
+void TLDirectionsDocumentReader::BindRelationPath(const std::string& path,
+                                                  TLPathReference& reference) const {
+  reference.SetBasePath(path.c_str());
+  reference.SetNewBasePath(path.c_str());
+  TLXPath steps(path.c_str());
+  std::string text;
+  int kind = 0;
+  bool serviceFound = false;
+  for (int i = 0; i < steps.GetCount(); ++i) {
+    const TLXPathStep* step = steps.GetStep(i);
+    if (!text.empty()) text += "/";
+    text += step->GetName();
+    if (step->HasIndex()) text += "[" + std::to_string(step->GetIndex() + 1) + "]";
+    // An acquisition or distribution names its service in a later step;
+    // the other operations are their own service element.
+    if (kind == 0) {
+      kind = TLDirectionsDocumentSchemaImpl::GetOperationKind(step->GetName());
+      if (kind <= 2) continue;
+    }
+    if (TLDirectionsDocumentSchemaImpl::GetServiceTypeOfElement(kind, step->GetName()) != 0) {
+      serviceFound = true;
+      break;
+    }
+  }
+  TLServiceItem* item = FindServiceItemByXPath(path);
+  if (!item || !serviceFound) return;
+  Impl(item)->AddPathReference(reference);
+  std::string base = "//" + text;
+  reference.SetBasePath(base.c_str());
+  reference.SetNewBasePath(base.c_str());
+}
+
+TLServiceItem* TLDirectionsDocumentReader::FindServiceItemByXPath(const std::string& path) const {
+  TLServiceItem* found = nullptr;
+  ForEachServiceItem(m_process, [&](TLServiceItemImpl* item) {
+    if (found) return;
+    if (PathMatches(path, item->GetPath())) {
+      found = item;
+      return;
+    }
+    for (int i = 0; i < item->GetDependentItemCount() && !found; ++i) {
+      TLDependentItem* dependent = item->GetNextDependentItems(i);
+      if (!dependent || dependent->GetKind() != TLDependentItem::eServiceItem) continue;
+      TLServiceItem* held = dependent->GetServiceItem();
+      if (held && PathMatches(path, Impl(held)->GetPath())) found = held;
+    }
+  });
+  return found;
+}
+
+void TLDirectionsDocumentReader::ResolveRelations(TLDocumentProcess* process) {
+  ForEachServiceItem(process, [&](TLServiceItemImpl* item) {
+    for (int i = 0; i < item->GetDependentItemCount(); ++i) {
+      TLDependentItem* dependent = item->GetNextDependentItems(i);
+      if (!dependent || dependent->GetKind() != TLDependentItem::eAssign) continue;
+      for (TLDuplicateAssignment& duplicate : dependent->Duplicates()) {
+        for (TLPathReference* reference :
+             {duplicate.GetSourceReference(), duplicate.GetDestinationReference()}) {
+          std::string path;
+          if (reference && reference->GetPath(path)) BindRelationPath(path, *reference);
+        }
+      }
+    }
+  });
+}
+
+}  // namespace TLCore
