@@ -558,10 +558,8 @@ void TLDirectionsDocumentReader::AdjustSignatureCandidates(TLDocumentProcess* pr
       int value = IdentifierOf(meta, candidate);
       int adjusted = AdjustedSignature(value, formatId);
       if (adjusted == value) continue;
-      // Written back in the form it was read in: a keyword stays a keyword.
-      TLVariant replacement(O(adjusted));
-      if (candidate.GetType() == eVtString) replacement = TLVariant(replacement.GetName());
-      input.SetCandidateValue(replacement, i);
+      // Kept as the identifier: its keyword text is the same for both.
+      input.SetCandidateValue(TLVariant(O(adjusted)), i);
     }
   }
 }

@@ -50,8 +50,11 @@ std::string LookupPath(const std::string& xpath) {
   return xpath;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+// PATH begins with the steps of BASE.  Compared step by step, not as text:
+// ".../jt:Distribute[1]" is no prefix of ".../jt:Distribute[12]/...", so a
+// link of the twelfth distribution never lands on the first.
+bool StartsWith(const std::string& path, const std::string& base) {
+  return !base.empty() && StartsWithPathSteps(path, base);
 }
 
 TLServiceItemImpl* Impl(TLServiceItem* item) { return static_cast<TLServiceItemImpl*>(item); }
@@ -75,7 +78,7 @@ void ForEachServiceItem(TLDocumentProcess* process, Visit visit) {
 }
 
 // True when PATH lies on the element path ITEM_PATH, as read or in normal
-// form (text prefixes, as the devices' own tools compare them).
+// form.
 bool PathMatches(const std::string& path, const std::string& itemPath) {
   if (itemPath.empty()) return false;
   if (StartsWith(path, itemPath)) return true;
