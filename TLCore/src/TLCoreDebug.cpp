@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include <sys/uio.h>
 #include <unistd.h>
@@ -198,16 +201,38 @@ const char* ToAscii(int value) {
   return buffer;
 }
 
-bool IsValidAddress(const void* block, unsigned int size) {
-  if (!block) return false;
-  if (size == 0) return true;
-  // Ask the kernel to copy the block: it fails cleanly on unmapped memory.
-  static char sink[4096];
-  const char* at = static_cast<const char*>(block);
+namespace {
+
+// Pages already found readable.  The check guards nearly every step of a
+// read, and asking the kernel costs two system calls each time, which made
+// the checks most of the time a large document takes to read; a page found
+// readable is remembered (a bounded set, emptied when full).
+struct ReadablePages {
+  std::mutex mutex;
+  std::unordered_set<std::uintptr_t> pages;
+};
+
+ReadablePages& Pages() {
+  static ReadablePages* pages = new ReadablePages;  // used until the process ends
+  return *pages;
+}
+
+std::uintptr_t PageSize() {
+  static const std::uintptr_t size = [] {
+    long value = sysconf(_SC_PAGESIZE);
+    return value > 0 ? static_cast<std::uintptr_t>(value) : std::uintptr_t{4096};
+  }();
+  return size;
+}
+
+// Asks the kernel to copy SIZE bytes at AT: it fails cleanly on unmapped
+// memory.
+bool KernelCanRead(std::uintptr_t at, std::uintptr_t size) {
+  char sink[256];
   while (size > 0) {
-    unsigned int chunk = size < sizeof sink ? size : static_cast<unsigned int>(sizeof sink);
+    std::uintptr_t chunk = size < sizeof sink ? size : sizeof sink;
     iovec local{sink, chunk};
-    iovec remote{const_cast<char*>(at), chunk};
+    iovec remote{reinterpret_cast<void*>(at), chunk};
     ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
     // Where the kernel refuses the call itself, a non-null block is all we
     // can vouch for.
@@ -215,6 +240,31 @@ bool IsValidAddress(const void* block, unsigned int size) {
     if (got != static_cast<ssize_t>(chunk)) return false;
     at += chunk;
     size -= chunk;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsValidAddress(const void* block, unsigned int size) {
+  if (!block) return false;
+  if (size == 0) return true;
+  std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(block);
+  std::uintptr_t end = begin + size;
+  if (end < begin) return false;  // wraps around the address space
+  std::uintptr_t pageSize = PageSize();
+  ReadablePages& cache = Pages();
+  for (std::uintptr_t page = begin / pageSize; page <= (end - 1) / pageSize; ++page) {
+    {
+      std::lock_guard<std::mutex> lock(cache.mutex);
+      if (cache.pages.count(page)) continue;
+    }
+    // One byte tells whether the page is mapped readable.
+    std::uintptr_t at = page * pageSize < begin ? begin : page * pageSize;
+    if (!KernelCanRead(at, 1)) return false;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.pages.size() >= 4096) cache.pages.clear();
+    cache.pages.insert(page);
   }
   return true;
 }

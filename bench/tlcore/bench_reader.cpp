@@ -1,10 +1,9 @@
 // Reading a job template of the editor's size limit (200000 bytes) from
-// text, beside libxml2 parsing the same text alone in the same run.  The
-// reader's cost over the bare parse is its walk, the namespace collection
-// and the metadata tree.
-#include "ReaderFakes.h"
-#include "TLHeaderInfoImpl.h"
-#include "reader/TLDirectionsDocumentReader.h"
+// text through the document factory, beside libxml2 parsing the same text
+// alone in the same run.  The reader's cost over the bare parse is its walk,
+// the namespace collection, the metadata tree and binding every operator
+// input to the setting it fills.
+#include <TLCore/TLDirectionsDocument.h>
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -13,9 +12,11 @@
 
 namespace {
 
-// Groups of inputs of every kind and a flow of mail steps, grown until the
-// text reaches LIMIT bytes.
-std::string MakeTemplate(std::size_t limit) {
+// Groups of two operator inputs grown until the text reaches LIMIT bytes.
+// The first STEPS groups (all of them when STEPS is 0) hold a text and a
+// choice input bound to the subject and the format of a mail step of their
+// own; the others hold two free text inputs.
+std::string MakeTemplate(std::size_t limit, int steps) {
   std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -32,10 +33,23 @@ std::string MakeTemplate(std::size_t limit) {
   std::string tail =
       "\t\t\t</jt:DocumentProcess>\r\n\t\t</jt:ProcessRequest>\r\n\t</soapENV:Body>\r\n"
       "</soapENV:Envelope>\r\n";
-  std::string groups, flow;
-  for (int i = 1; head.size() + groups.size() + middle.size() + flow.size() + tail.size() < limit;
+  std::string groups, links, flow;
+  const std::string assignEnd = "\t\t\t\t</jt:Assign>\r\n";
+  for (int i = 1; head.size() + groups.size() + middle.size() + links.size() + flow.size() +
+                      assignEnd.size() + tail.size() <
+                  limit;
        ++i) {
     std::string n = std::to_string(i);
+    if (steps != 0 && i > steps) {
+      groups += "\t\t\t\t\t<jt:Group jt:name=\"g" + n + "\" jt:label=\"グループ" + n + "\">\r\n";
+      for (const char* name : {"a", "b"})
+        groups += std::string("\t\t\t\t\t\t<jt:Input xsi:type=\"jt:StringType\" jt:name=\"") + name +
+                  n + "\" jt:label=\"備考\" jt:required=\"false\" jt:hidden=\"false\" "
+                  "jt:priority=\"1\" jt:maxLength=\"64\">\r\n"
+                  "\t\t\t\t\t\t\t<jt:Value>a &amp; b</jt:Value>\r\n\t\t\t\t\t\t</jt:Input>\r\n";
+      groups += "\t\t\t\t\t</jt:Group>\r\n";
+      continue;
+    }
     groups += "\t\t\t\t\t<jt:Group jt:name=\"g" + n + "\" jt:label=\"グループ" + n + "\">\r\n"
               "\t\t\t\t\t\t<jt:Input xsi:type=\"jt:StringType\" jt:name=\"s" + n +
               "\" jt:label=\"件名\" jt:required=\"true\" jt:hidden=\"false\" jt:priority=\"1\" "
@@ -47,6 +61,14 @@ std::string MakeTemplate(std::size_t limit) {
               "\t\t\t\t\t\t\t<jt:Choice jt:label=\"TIFF\">TIFF</jt:Choice>\r\n"
               "\t\t\t\t\t\t\t<jt:Value>PDF</jt:Value>\r\n\t\t\t\t\t\t</jt:Input>\r\n"
               "\t\t\t\t\t</jt:Group>\r\n";
+    std::string input = "//jt:Setup/jt:OperatorInputs/jt:Group[" + n + "]/jt:Input";
+    std::string step = "//jt:DocumentProcess/jt:Distribute[" + n + "]";
+    links += "\t\t\t\t\t<jt:Duplicate xsi:type=\"jt:Replace\"><jt:Source jt:xpath=\"" + input +
+             "[1]/jt:Value/node()\"/><jt:Destination jt:xpath=\"" + step +
+             "/jt:Subject/node()\"/></jt:Duplicate>\r\n"
+             "\t\t\t\t\t<jt:Duplicate xsi:type=\"jt:Replace\"><jt:Source jt:xpath=\"" + input +
+             "[2]/jt:Value/node()\"/><jt:Destination jt:xpath=\"" + step +
+             "/jt:Serialization/jt:Format/node()\"/></jt:Duplicate>\r\n";
     flow += "\t\t\t\t<jt:Distribute jt:label=\"mail" + n + "\">\r\n"
             "\t\t\t\t\t<jt:Subject>Report " + n + "</jt:Subject>\r\n"
             "\t\t\t\t\t<jt:Serialization><jt:Format>PDF</jt:Format></jt:Serialization>\r\n"
@@ -54,11 +76,19 @@ std::string MakeTemplate(std::size_t limit) {
             "@example.com</jt:Address></jt:Smtp></jt:Destinations>\r\n"
             "\t\t\t\t</jt:Distribute>\r\n";
   }
-  return head + groups + middle + flow + tail;
+  return head + groups + middle + "\t\t\t\t<jt:Assign>\r\n" + links + assignEnd + flow + tail;
 }
 
+// A template as the editor makes them: a dozen linked steps, the rest of
+// the size in operator inputs.
 const std::string& Template() {
-  static const std::string text = MakeTemplate(200000);
+  static const std::string text = MakeTemplate(200000, 12);
+  return text;
+}
+
+// Every group bound to a step of its own: hundreds of steps and links.
+const std::string& ManyStepsTemplate() {
+  static const std::string text = MakeTemplate(200000, 0);
   return text;
 }
 
@@ -74,20 +104,24 @@ void BM_BareLibxml2Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLibxml2Parse)->Unit(benchmark::kMicrosecond);
 
-void BM_ReaderFromText(benchmark::State& state) {
-  const std::string& text = Template();
+void ReadFromText(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    TLCore::TLHeaderInfoImpl header;
-    tltest::FakeSetup setup;
-    TLCore::TLDirectionsDocumentReader reader;
-    reader.ReadFromBuff(text.c_str());
-    reader.GetDocument(&header, &setup, nullptr);
-    benchmark::DoNotOptimize(setup.GetEditGroupCount());
+    TLCore::TLDirectionsDocument* document = nullptr;
+    if (TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document) != TLCore::eSuccess) {
+      state.SkipWithError("the template was not read");
+      break;
+    }
+    benchmark::DoNotOptimize(document->GetSetupNode()->GetEditGroupCount());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());
 }
+
+void BM_ReaderFromText(benchmark::State& state) { ReadFromText(state, Template()); }
 BENCHMARK(BM_ReaderFromText)->Unit(benchmark::kMicrosecond);
+
+void BM_ReaderFromTextManySteps(benchmark::State& state) { ReadFromText(state, ManyStepsTemplate()); }
+BENCHMARK(BM_ReaderFromTextManySteps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "fd/product.h"
 #include "TLDirectionsDocumentReader.h"
 
+#include "TLLinkPathIndex.h"
 #include "TLRelations.h"
 #include "TLSetupNodeImpl.h"
 
@@ -79,6 +80,8 @@ void TLDirectionsDocumentReader::Clear() {
   m_dom.reset();
   m_documentLinks.clear();
   m_serviceLinks.clear();
+  m_pathIndex.reset();
+  m_namespaces.clear();
   m_process = nullptr;
 }
 
@@ -202,6 +205,7 @@ void TLDirectionsDocumentReader::PrepareLoadedDom() {
   Node root = m_dom->documentElement();
   if (!root) throw eNotLoaded;
   std::map<std::string, std::string> declarations = CollectNamespaceDeclarations(root);
+  m_namespaces = declarations;
   std::string namespaces = FormatSelectionNamespaces(declarations);
   if (!namespaces.empty()) m_dom->setProperty("SelectionNamespaces", namespaces);
   auto jt = declarations.find("xmlns:jt");

@@ -31,6 +31,7 @@ class TLServiceItemImpl;
 class TLDependentItem;
 class TLPathReference;
 class TLUnregisteredAttributes;
+class TLLinkPathIndex;
 
 // The job-template namespace the library writes and the metadata tree of the
 // reader is built in when a document does not declare the "jt" prefix.
@@ -223,9 +224,16 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // whose link points at it; the caller then drops the message.
   bool FoldIntoLinkedService(TLServiceItem* message, const std::string& path);
   TLUnregisteredAttributes& UnregisteredStore();
+  // True when PATH selects a node of the loaded document (a path the XPath
+  // parser refuses selects nothing).
+  bool SelectsNode(const std::string& path);
 
   std::vector<TLDocumentLink> m_documentLinks;
   std::vector<ServiceLink> m_serviceLinks;
+  // The document's namespace declarations ("xmlns:jt" -> URI) and the
+  // index that answers the link paths.
+  std::map<std::string, std::string> m_namespaces;
+  std::unique_ptr<TLLinkPathIndex> m_pathIndex;
   TLDocumentProcess* m_process = nullptr;
   TLUnregisteredAttributes* m_unregistered = nullptr;
   std::unique_ptr<TLUnregisteredAttributes> m_ownUnregistered;

@@ -4,6 +4,7 @@
 // link is kept as a relation between relational elements so that the writer
 // can put it back.
 #include "TLDirectionsDocumentReader.h"
+#include "TLLinkPathIndex.h"
 #include "TLReaderFlowNames.h"
 
 #include "TLAttribute.h"
@@ -92,6 +93,16 @@ std::string TLDirectionsDocumentReader::GetServiceElementPath(const std::string&
   return NormalizeServicePath(path.c_str());
 }
 
+bool TLDirectionsDocumentReader::SelectsNode(const std::string& path) {
+  try {
+    if (!m_pathIndex)
+      m_pathIndex = std::make_unique<TLLinkPathIndex>(m_dom->documentElement(), m_namespaces);
+    return m_pathIndex->Selects(path);
+  } catch (const ComError&) {
+    return false;  // a path the XPath parser refuses selects nothing
+  }
+}
+
 template <typename Complete>
 void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete complete) {
   try {
@@ -134,12 +145,7 @@ void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete com
         }
         if (xpath->empty()) throw eInvalidFilePath;
         std::string lookup = LookupPath(*xpath);
-        bool found = false;
-        try {
-          found = static_cast<bool>(m_dom->documentElement().selectSingleNode(lookup));
-        } catch (const ComError&) {
-          found = false;
-        }
+        bool found = SelectsNode(lookup);
         if (!found) TLCoreDebug::Trace("not found: %s\n", lookup.c_str());
         PendingEnd& kept = isSource ? source : destination;
         kept.found = found;

@@ -1,0 +1,121 @@
+#include "TLLinkPathIndex.h"
+
+#include <cstdlib>
+
+namespace TLCore {
+
+using fd::xml::Node;
+
+namespace {
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsPlainName(const std::string& name) {
+  if (name.empty() || name.front() == ':' || name.back() == ':' ||
+      (name.front() >= '0' && name.front() <= '9') || name.front() == '-' || name.front() == '.')
+    return false;
+  for (char c : name)
+    if (!IsNameChar(c)) return false;
+  return name.find(':') == name.rfind(':');
+}
+
+}  // namespace
+
+TLLinkPathIndex::TLLinkPathIndex(Node root, std::map<std::string, std::string> namespaces)
+    : m_root(std::move(root)), m_namespaces(std::move(namespaces)) {}
+
+bool TLLinkPathIndex::Split(const std::string& path, std::string& first, std::vector<Step>& steps) {
+  if (path.compare(0, 2, "//") != 0) return false;
+  std::size_t at = 2;
+  bool isFirst = true;
+  while (true) {
+    std::size_t slash = path.find('/', at);
+    std::string text = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    Step step;
+    std::size_t bracket = text.find('[');
+    std::string name = text.substr(0, bracket);
+    if (!IsPlainName(name)) return false;
+    if (bracket != std::string::npos) {
+      // Only a plain positive position: "[12]".
+      if (isFirst || text.back() != ']' || text.size() - bracket < 3) return false;
+      std::string digits = text.substr(bracket + 1, text.size() - bracket - 2);
+      if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+      step.position = std::atoi(digits.c_str());
+      if (step.position < 1) return false;
+    }
+    if (isFirst) {
+      first = name;
+      isFirst = false;
+    } else {
+      std::size_t colon = name.find(':');
+      step.prefix = colon == std::string::npos ? std::string() : name.substr(0, colon);
+      step.local = colon == std::string::npos ? name : name.substr(colon + 1);
+      steps.push_back(std::move(step));
+    }
+    if (slash == std::string::npos) return true;
+    at = slash + 1;
+  }
+}
+
+bool TLLinkPathIndex::Matches(const Node& node, const Step& step) const {
+  if (node.nodeType() != fd::xml::NODE_ELEMENT || node.baseName() != step.local) return false;
+  // An unprefixed XPath name means no namespace; a prefix means the URI the
+  // document declared for it.
+  std::string uri;
+  if (!step.prefix.empty()) {
+    auto declared = m_namespaces.find("xmlns:" + step.prefix);
+    if (declared == m_namespaces.end()) return false;
+    uri = declared->second;
+  }
+  return node.namespaceURI() == uri;
+}
+
+bool TLLinkPathIndex::Selects(const std::string& path) {
+  std::string first;
+  std::vector<Step> steps;
+  if (!Split(path, first, steps) ||
+      (first.find(':') != std::string::npos &&
+       !m_namespaces.count("xmlns:" + first.substr(0, first.find(':')))))
+    return static_cast<bool>(m_root.selectSingleNode(path));
+
+  auto found = m_first.find(first);
+  if (found == m_first.end()) {
+    Contexts nodes;
+    fd::xml::NodeList list = m_root.selectNodes("//" + first);
+    for (long i = 0; i < list.length(); ++i) nodes.push_back(list.item(i));
+    found = m_first.emplace(first, std::move(nodes)).first;
+  }
+  Contexts contexts = found->second;
+  std::string key = "//" + first;
+  for (const Step& step : steps) {
+    if (contexts.empty()) return false;
+    std::string listKey = key + "/" + step.prefix + ":" + step.local;
+    auto lists = m_children.find(listKey);
+    if (lists == m_children.end()) {
+      std::vector<Contexts> perContext;
+      for (const Node& context : contexts) {
+        Contexts children;
+        for (Node child = context.firstChild(); child; child = child.nextSibling())
+          if (Matches(child, step)) children.push_back(child);
+        perContext.push_back(std::move(children));
+      }
+      lists = m_children.emplace(listKey, std::move(perContext)).first;
+    }
+    Contexts next;
+    for (const Contexts& children : lists->second) {
+      if (step.position == 0)
+        next.insert(next.end(), children.begin(), children.end());
+      else if (static_cast<std::size_t>(step.position) <= children.size())
+        next.push_back(children[static_cast<std::size_t>(step.position) - 1]);
+    }
+    contexts = std::move(next);
+    key = listKey + (step.position ? "[" + std::to_string(step.position) + "]" : std::string());
+  }
+  return !contexts.empty();
+}
+
+}  // namespace TLCore
