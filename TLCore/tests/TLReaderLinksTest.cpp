@@ -217,3 +217,38 @@ TEST_F(ReaderLinks, LinkOfTheTwelfthStepStaysWithIt) {
 
 }  // namespace
 }  // namespace TLCore
+
+#include "reader/TLLinkPathIndex.h"
+
+namespace TLCore {
+namespace {
+
+// The index answers every path as XPath would, on the document's own
+// prefixes; paths it cannot take apart are handed to XPath.
+TEST(LinkPathIndex, AgreesWithXPath) {
+  // "j" is bound to the job-template namespace deeper in the document, and
+  // the root binds "jt" to another one: names match by namespace, not text.
+  fd::xml::Document dom;
+  ASSERT_TRUE(dom.loadXML(
+      "<r xmlns:jt='urn:other'><s xmlns:j='urn:jt'><j:G><j:I>1</j:I><j:I>2</j:I></j:G>"
+      "<j:G><j:I a='x'>3</j:I></j:G><jt:G/></s><plain><x/></plain></r>"));
+  std::map<std::string, std::string> namespaces{{"xmlns:jt", "urn:other"}, {"xmlns:j", "urn:jt"}};
+  dom.setProperty("SelectionNamespaces", "xmlns:jt='urn:other' xmlns:j='urn:jt'");
+  TLLinkPathIndex index(dom.documentElement(), namespaces);
+  for (const char* path :
+       {"//s/j:G[2]/j:I", "//s/j:G[2]/j:I[2]", "//s/j:G/j:I[2]", "//s/j:G[3]", "//s/jt:G",
+        "//s/jt:G[1]/j:I", "//j:G/j:I[1]", "//j:I", "//plain/x", "//plain/x[2]", "//s/j:G[1]/j:I[@a]",
+        "//s/j:G[2]/j:I/@a", "//s//j:I", "//nothing", "//s/j:G[0]", "//s/k:G"}) {
+    bool expected = false;
+    try {
+      expected = static_cast<bool>(dom.documentElement().selectSingleNode(path));
+    } catch (const fd::xml::ComError&) {
+      EXPECT_THROW(index.Selects(path), fd::xml::ComError) << path;
+      continue;
+    }
+    EXPECT_EQ(index.Selects(path), expected) << path;
+  }
+}
+
+}  // namespace
+}  // namespace TLCore

@@ -77,10 +77,17 @@ bool TLLinkPathIndex::Matches(const Node& node, const Step& step) const {
 bool TLLinkPathIndex::Selects(const std::string& path) {
   std::string first;
   std::vector<Step> steps;
-  if (!Split(path, first, steps) ||
-      (first.find(':') != std::string::npos &&
-       !m_namespaces.count("xmlns:" + first.substr(0, first.find(':')))))
-    return static_cast<bool>(m_root.selectSingleNode(path));
+  bool simple = Split(path, first, steps);
+  // A prefix the document does not declare is XPath's to refuse.
+  auto declared = [this](const std::string& prefix) {
+    return prefix.empty() || m_namespaces.count("xmlns:" + prefix) > 0;
+  };
+  if (simple) {
+    std::size_t colon = first.find(':');
+    simple = declared(colon == std::string::npos ? std::string() : first.substr(0, colon));
+    for (const Step& step : steps) simple = simple && declared(step.prefix);
+  }
+  if (!simple) return static_cast<bool>(m_root.selectSingleNode(path));
 
   auto found = m_first.find(first);
   if (found == m_first.end()) {
