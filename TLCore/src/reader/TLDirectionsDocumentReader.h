@@ -205,6 +205,9 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
     bool found = false;
     std::string path;
   };
+  // The XML attributes of a jt:Assign, (name, value) in order.
+  static std::vector<std::pair<std::string, std::string>> AssignAttributes(
+      const fd::xml::Node& element);
   void ProcessAssignOperationNode(const fd::xml::Node& element);
   void ProcessAssignOperationNode(const fd::xml::Node& element, TLDependentItem& dependent);
   // Reads every jt:Duplicate of ASSIGN; COMPLETE decides when a pair of ends

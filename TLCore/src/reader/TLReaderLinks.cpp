@@ -103,6 +103,18 @@ bool TLDirectionsDocumentReader::SelectsNode(const std::string& path) {
   }
 }
 
+TLDependentItem::AttributeList TLDirectionsDocumentReader::AssignAttributes(const Node& element) {
+  TLDependentItem::AttributeList attributes;
+  try {
+    for (Node attribute : element.attributes())
+      attributes.emplace_back(attribute.nodeName(), attribute.nodeValue());
+  } catch (const ComError& e) {
+    TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
+    throw eInvalidFilePath;
+  }
+  return attributes;
+}
+
 template <typename Complete>
 void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete complete) {
   try {
@@ -164,17 +176,10 @@ void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete com
 
 void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element) {
   std::string associationName, associatedBy;
-  try {
-    for (Node attribute : element.attributes()) {
-      std::string name = attribute.nodeName();
-      std::string value = attribute.nodeValue();
-      m_parts.assignAttributes.emplace_back(name, value);
-      if (name == "jt:associationName") associationName = value;
-      if (name == "jt:associatedBy") associatedBy = value;
-    }
-  } catch (const ComError& e) {
-    TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
-    throw eInvalidFilePath;
+  for (const auto& [name, value] : AssignAttributes(element)) {
+    m_parts.assignAttributes.emplace_back(name, value);
+    if (name == "jt:associationName") associationName = value;
+    if (name == "jt:associatedBy") associatedBy = value;
   }
   ReadDuplicates(element, [&](const std::string& type, const PendingEnd& source,
                               const PendingEnd& destination) {
@@ -190,13 +195,7 @@ void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element)
 void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element,
                                                             TLDependentItem& dependent) {
   dependent.SetKind(TLDependentItem::eAssign);
-  try {
-    for (Node attribute : element.attributes())
-      dependent.Attributes().emplace_back(attribute.nodeName(), attribute.nodeValue());
-  } catch (const ComError& e) {
-    TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
-    throw eInvalidFilePath;
-  }
+  dependent.Attributes() = AssignAttributes(element);
   ReadDuplicates(element, [&](const std::string& type, const PendingEnd& source,
                               const PendingEnd& destination) {
     if (source.path.empty() || destination.path.empty()) return false;
