@@ -19,6 +19,8 @@
 #include <TLCore/TLUriUtil.h>
 #include <TLCore/TLVariant.h>
 
+#include <optional>
+
 namespace TLCore {
 
 using fd::xml::Node;
@@ -260,10 +262,22 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
   }
   if (!topLevel) return;
   // What the operation element carries outside its service elements
-  // applies to every item it made, with the operation as parent name.
+  // applies to every item it made, with the operation as parent name.  An
+  // unknown XML attribute of the operation element itself is dropped; one
+  // of an element below it (jt:lang and jt:encoding of a subject) is kept
+  // for the writer.  An element that stands in another element below the
+  // operation (jt:Method of a mail's own jt:Encryption and jt:Signature) is
+  // looked up under that element, where the schema places it.
   for (Node attribute : element.attributes()) m_pendingNodes.push_back(attribute);
-  for (TLServiceItem* item : m_createdItems)
-    for (const Node& node : m_pendingNodes) ProcessServiceItemNode(item, node, false);
+  for (TLServiceItem* item : m_createdItems) {
+    for (const Node& node : m_pendingNodes) {
+      bool isElement = node.nodeType() == fd::xml::NODE_ELEMENT;
+      std::string parentName = isElement ? node.parentNode().nodeName() : name;
+      std::optional<NamePush> inner;
+      if (parentName != name) inner.emplace(m_nameStack, parentName);
+      ProcessServiceItemNode(item, node, isElement);
+    }
+  }
   m_pendingNodes.clear();
   m_createdItems.clear();
 }
@@ -300,7 +314,10 @@ void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, con
   std::string name = node.nodeName();
   if (name == "#text") return;
   if (name == "jt:Signature") {
-    SignatureChildNode(item, node);
+    // The signature method of a mail itself stands right in its
+    // jt:Distribute; its jt:Method is read on its own.  Every other
+    // jt:Signature is the signature of the serialised document.
+    if (node.parentNode().nodeName() != "jt:Distribute") SignatureChildNode(item, node);
     return;
   }
   if (name == "jt:Protection") {

@@ -70,8 +70,10 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
   // A write that an exception cut short may have left elements open.
   TLElementWriter::ResetState();
   std::string text;
+  if (m_containerID.empty()) m_containerID = TLDirectionsDocumentImpl::GetContainerID();
   for (int pass = 0; pass < 2; ++pass) {
     ResetCounters();
+    m_documentLinksWritten = false;
     text.clear();
     text.reserve(64 * 1024);
     WritePass(document, text);

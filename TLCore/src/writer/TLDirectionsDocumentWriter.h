@@ -44,6 +44,10 @@ class TLCORE_INTERNAL TLDirectionsDocumentWriter {
     m_identifierSource = std::move(source);
   }
 
+  // The container identifier written on every operation element; the
+  // document's own unless a test gives a fixed one.
+  void SetContainerID(std::string id) { m_containerID = std::move(id); }
+
   // The operations the service element writers and the operator inputs
   // writer share with the frame.
   enum Operation { eAcquire, eDistribute, ePrint, eInvoke, eMessage, eWorkspace, eOperationCount };
@@ -123,6 +127,10 @@ class TLCORE_INTERNAL TLDirectionsDocumentWriter {
   TLDocumentProcessImpl* m_process = nullptr;
   TLDirectionsDocumentImpl* m_document = nullptr;
   std::function<std::string()> m_identifierSource;
+  std::string m_containerID;
+  // Set once the document's links stand before the first input step of the
+  // pass: a flow with several input steps carries them once.
+  bool m_documentLinksWritten = false;
   // Set when some part could not be written; the write then fails.
   bool m_failed = false;
 };

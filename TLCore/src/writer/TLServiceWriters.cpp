@@ -12,6 +12,7 @@
 #include <TLCore/TLServiceItemMeta.h>
 
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace TLCore {
@@ -179,7 +180,7 @@ void TLDirectionsDocumentWriter::WriteGroup(std::string& out, TLServiceItemImpl*
 
 void TLDirectionsDocumentWriter::WriteOperationAttributes(TLElementWriter& element,
                                                           TLServiceItemImpl* item) {
-  element.AddAttribute("jt:container", TLDirectionsDocumentImpl::GetContainerID());
+  element.AddAttribute("jt:container", m_containerID);
   const std::pair<const char*, int> named[] = {
       {"jt:associationName", 77010}, {"jt:associatedBy", 77011}, {"jt:label", 77002}};
   for (const auto& [name, id] : named) {
@@ -202,12 +203,33 @@ void TLDirectionsDocumentWriter::WriteMediumSize(std::string& out, TLServiceItem
   } else if (HasDefinedValue(item, custom)) {
     TLElementWriter element(out, group, true, true);
     TLElementWriter size(out, "jt:NonStandardMediumSize", false, false);
-    const char* names[] = {"jt:x", "jt:y", "jt:w", "jt:h"};
-    for (int i = 0; i < 4; ++i) {
-      TLVariant value;
-      size.AddAttribute(names[i], FirstValue(item, box[i], value) ? static_cast<int>(value) : 0);
+    // A geometry the model does not hold as values (the box input's size
+    // reads its geometry under another parent name) was kept as XML
+    // attributes of the size element: it is written back from there
+    // rather than lost to zeros.
+    std::map<std::string, std::string> kept;
+    if (TLAttribute* attribute = FindAttribute(item, custom)) {
+      std::string name, value;
+      for (int i = 0; i < attribute->GetXMLAttributeCount(); ++i) {
+        if (attribute->GetXMLAttribute(i, name, value)) kept[name] = value;
+      }
     }
-    size.AddAttribute("jt:unit", FirstText(item, unit));
+    const char* names[] = {"jt:x", "jt:y", "jt:w", "jt:h", "jt:unit"};
+    for (int i = 0; i < 5; ++i) {
+      TLVariant value;
+      int id = i < 4 ? box[i] : unit;
+      auto it = kept.find(names[i]);
+      if (HasDefinedValue(item, id) || it == kept.end()) {
+        if (i < 4)
+          size.AddAttribute(names[i], FirstValue(item, id, value) ? static_cast<int>(value) : 0);
+        else
+          size.AddAttribute(names[i], FirstText(item, unit));
+      } else {
+        size.AddAttribute(names[i], it->second);
+      }
+      if (it != kept.end()) kept.erase(it);
+    }
+    for (const auto& [name, value] : kept) size.AddAttribute(name.c_str(), value);
   }
 }
 
@@ -668,10 +690,17 @@ void TLDirectionsDocumentWriter::WriteServiceItem(std::string& out, TLServiceIte
   bool notifying = !destinationMode &&
                    (type == TLServiceItemMeta::eFax || type == TLServiceItemMeta::eFileTransfer);
   if (notifying) key = PrepareNotification(item);
-  // The links into an input step stand before it; they use the paths of the
-  // first pass, which writing the step does not change.
-  if (!destinationMode && (type == TLServiceItemMeta::eScan || type == TLServiceItemMeta::eBoxIn))
+  // The document's links stand before the input step; they use the paths of
+  // the first pass, which writing the step does not change.  A flow that
+  // starts with several input steps (a concurrence of them) carries the
+  // links once, before the first: a reader takes an assignment after a step
+  // as that step's own, so a copy before a later input step would come back
+  // as one more link on every read.
+  if (!destinationMode && !m_documentLinksWritten &&
+      (type == TLServiceItemMeta::eScan || type == TLServiceItemMeta::eBoxIn)) {
     WriteAssignGroups(out);
+    m_documentLinksWritten = true;
+  }
   std::string& text = out;
   switch (type) {
     case TLServiceItemMeta::eScan: WriteScan(text, item); break;

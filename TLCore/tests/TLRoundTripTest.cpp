@@ -1,0 +1,224 @@
+// Round trips of the job-template fixtures.  Each fixture under data/reader
+// is read and written with a fixed identifier keyword (and the tests' TZ=UTC
+// clock) and compared byte for byte with its expected text under data/writer;
+// every link of the written text selects one node of it, checked by xmllint;
+// and the model read back from the written text is the model that was
+// written.
+#include "ModelFixture.h"
+#include "ModelText.h"
+#include "TestFiles.h"
+#include "reader/TLDirectionsDocumentReader.h"
+#include "reader/TLReaderDocument.h"
+#include "writer/TLDirectionsDocumentWriter.h"
+#include "writer/TLElementWriter.h"
+
+#include <fd/testsupport.h>
+#include <fd/xml/dom.h>
+
+#include <string>
+#include <vector>
+
+namespace TLCore {
+namespace {
+
+const char* const kId = "_ID4R_00112233445566778899AABBCCDDEEFF";
+// The container identifier comes from the clock when the library loads.
+const char* const kContainer = "1700000000";
+
+// A fixture and the text it is written as.
+struct Golden {
+  const char* fixture;
+  const char* expected;
+};
+
+const Golden kGolden[] = {
+    {"header.xml", "header.xml"},
+    {"inputs.xml", "inputs.xml"},
+    {"japanese.xml", "japanese.xml"},
+    // Read through its declared encoding, it is the same document.
+    {"japanese_sjis.xml", "japanese.xml"},
+    {"services.xml", "services.xml"},
+    {"layouts.xml", "layouts.xml"},
+    {"concurrence.xml", "concurrence.xml"},
+    {"fax_notification.xml", "fax_notification.xml"},
+};
+
+std::string Fixture(const std::string& name) {
+  return std::string(FD_TEST_SOURCE_DIR) + "/data/reader/" + name;
+}
+
+class RoundTrip : public ModelTest {
+ protected:
+  void Read(const std::string& source, bool isText) {
+    document().Reset();
+    ReadIntoDocument(document(), source.c_str(), isText);
+  }
+
+  std::string Write() {
+    TLDirectionsDocumentWriter writer;
+    writer.SetIdentifierSource([] { return std::string(kId); });
+    writer.SetContainerID(kContainer);
+    std::string text = writer.WriteDocument(document());
+    EXPECT_EQ(TLElementWriter::GetCurrentDepth(), 0);
+    return text;
+  }
+};
+
+TEST_F(RoundTrip, EveryFixtureIsWrittenAsItsExpectedText) {
+  for (const Golden& golden : kGolden) {
+    SCOPED_TRACE(golden.fixture);
+    std::string expected =
+        tltest::ReadAll(std::string(FD_TEST_SOURCE_DIR) + "/data/writer/" + golden.expected);
+    Read(Fixture(golden.fixture), false);
+    std::string first = Write();
+    if (first != expected) {
+      // Kept beside the test binary for a diff against the expected text.
+      tltest::WriteAll(std::string(FD_TEST_BINARY_DIR) + "/written-" + golden.fixture, first);
+    }
+    EXPECT_EQ(first, expected);
+    // The same model written again, and the written text read and written.
+    EXPECT_EQ(Write(), first);
+    Read(first, true);
+    EXPECT_EQ(Write(), first);
+  }
+}
+
+// What a step carries outside its service element reaches the model: the
+// language of a mail text, the mail's own encryption and signature beside
+// the signature of its serialised document.
+TEST_F(RoundTrip, MailSettingsOutsideTheDestinationAreRead) {
+  Read(Fixture("layouts.xml"), false);
+  std::vector<TLServiceItem*> items;
+  process().CollectServiceItems(items);
+  TLServiceItemImpl* mail = nullptr;
+  for (TLServiceItem* item : items) {
+    auto* impl = static_cast<TLServiceItemImpl*>(item);
+    if (impl->GetItemServiceType() == TLServiceItemMeta::eMail) mail = impl;
+  }
+  ASSERT_NE(mail, nullptr);
+  struct Case {
+    int id;
+    const char* text;
+  };
+  for (const Case& c : {Case{74003, "S/MIME"}, Case{74004, "S/MIME"}, Case{70112, "PKI/Invisible"}}) {
+    SCOPED_TRACE(c.id);
+    ASSERT_EQ(mail->GetAttributeCount(OID(c.id)), 1);
+    TLVariant value;
+    ASSERT_EQ(mail->GetAttributeValue(value, OID(c.id), 0), eSuccess);
+    EXPECT_STREQ(value.GetType() == eVtOID ? value.GetName() : static_cast<const char*>(value), c.text);
+  }
+  TLAttribute* comment = mail->FindAttributeObject(Meta(mail, 70051));
+  ASSERT_NE(comment, nullptr);
+  std::string name, value;
+  ASSERT_EQ(comment->GetXMLAttributeCount(), 1);
+  ASSERT_TRUE(comment->GetXMLAttribute(0, name, value));
+  EXPECT_EQ(name + "=" + value, "jt:lang=ja");
+}
+
+// The jt:xpath of every jt:Source and jt:Destination of TEXT, without a
+// last step that selects an element's content.
+std::vector<std::string> LinkPaths(const std::string& text) {
+  fd::xml::Document dom;
+  EXPECT_TRUE(dom.loadXML(text));
+  std::vector<std::string> paths;
+  for (const char* end : {"jt:Source", "jt:Destination"}) {
+    for (fd::xml::Node node : dom.getElementsByTagName(end)) {
+      std::string path = node.getAttribute("jt:xpath").value_or("");
+      for (const char* content : {"/node()", "/text()"}) {
+        std::string suffix = content;
+        if (path.size() > suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+          path.erase(path.size() - suffix.size());
+      }
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
+TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
+  std::string xmllint = fd::test::find_program("xmllint");
+  if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+  std::size_t checked = 0;
+  for (const Golden& golden : kGolden) {
+    SCOPED_TRACE(golden.fixture);
+    Read(Fixture(golden.fixture), false);
+    std::string text = Write();
+    std::string commands = "setns jt=" + JobTemplateNamespace() + "\n";
+    std::vector<std::string> paths;
+    for (std::string path : LinkPaths(text)) {
+      // Run-time metadata is there only while a device runs the job, and so
+      // is the result of a step: its operation element must be there.
+      if (path.rfind("//jt:Metadata", 0) == 0) continue;
+      const std::string result = "/jt:Result/jt:Messaging";
+      if (path.size() > result.size() &&
+          path.compare(path.size() - result.size(), result.size(), result) == 0)
+        path.erase(path.size() - result.size());
+      paths.push_back(path);
+      commands += "xpath count(" + path + ")\n";
+    }
+    if (paths.empty()) continue;
+    std::string folder = tltest::TempFolder();
+    tltest::WriteAll(folder + "/written.xml", text);
+    tltest::WriteAll(folder + "/count.txt", commands);
+    std::string output;
+    ASSERT_EQ(fd::test::run({"/bin/sh", "-c", "\"$0\" --shell \"$1\" < \"$2\"", xmllint,
+                             folder + "/written.xml", folder + "/count.txt"},
+                            &output),
+              0);
+    std::size_t at = 0;
+    for (const std::string& path : paths) {
+      at = output.find("Object is a number : ", at);
+      ASSERT_NE(at, std::string::npos) << output;
+      at += 21;
+      EXPECT_EQ(output.substr(at, output.find('\n', at) - at), "1") << path;
+      ++checked;
+    }
+  }
+  // The fixtures hold links of every kind: the check must have seen them.
+  EXPECT_GE(checked, 8u);
+}
+
+// Where the format itself changes a model: a line of the written model that
+// the text does not carry, or a line that reading the text adds.
+struct FormatChange {
+  const char* fixture;
+  const char* line;
+  bool added;
+};
+
+const FormatChange kFormatChanges[] = {
+    // A mail certificate is written only for a mail that is encrypted or
+    // signed.
+    {"services.xml", "      74002 = [MIIB]\n", false},
+    // A document protected in the Paperlyn format always carries the
+    // second permission, with an empty password when there is none.
+    {"layouts.xml", "      70132  member of 70123 []\n", true},
+};
+
+void Remove(std::string& model, const std::string& line) {
+  std::size_t at = model.find(line);
+  ASSERT_NE(at, std::string::npos) << line;
+  model.erase(at, line.size());
+}
+
+TEST_F(RoundTrip, ReadingTheWrittenTextGivesTheWrittenModel) {
+  for (const Golden& golden : kGolden) {
+    SCOPED_TRACE(golden.fixture);
+    Read(Fixture(golden.fixture), false);
+    // Writing completes the model (hints, identifier, language of mail
+    // texts, notification links); that model is what the text must carry.
+    std::string text = Write();
+    std::string written = tltest::ModelText::Of(document());
+    Read(text, true);
+    Write();
+    std::string read = tltest::ModelText::Of(document());
+    for (const FormatChange& change : kFormatChanges) {
+      if (std::string(change.fixture) == golden.fixture) Remove(change.added ? read : written, change.line);
+    }
+    EXPECT_EQ(read, written);
+  }
+}
+
+}  // namespace
+}  // namespace TLCore
