@@ -41,6 +41,7 @@ const Golden kGolden[] = {
     {"layouts.xml", "layouts.xml"},
     {"concurrence.xml", "concurrence.xml"},
     {"fax_notification.xml", "fax_notification.xml"},
+    {"links.xml", "links.xml"},
 };
 
 std::string Fixture(const std::string& name) {
@@ -136,6 +137,19 @@ std::vector<std::string> LinkPaths(const std::string& text) {
   return paths;
 }
 
+// A link kept with its step is written back as it was read, also when it
+// leads nowhere.
+const std::pair<const char*, const char*> kLinksAsRead[] = {
+    {"links.xml", "//jt:DocumentProcess/jt:Distribute[9]/jt:Subject"},
+};
+
+bool IsLinkAsRead(const std::string& fixture, const std::string& path) {
+  for (const auto& [name, link] : kLinksAsRead) {
+    if (fixture == name && path == link) return true;
+  }
+  return false;
+}
+
 TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
   std::string xmllint = fd::test::find_program("xmllint");
   if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
@@ -149,7 +163,7 @@ TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
     for (std::string path : LinkPaths(text)) {
       // Run-time metadata is there only while a device runs the job, and so
       // is the result of a step: its operation element must be there.
-      if (path.rfind("//jt:Metadata", 0) == 0) continue;
+      if (path.rfind("//jt:Metadata", 0) == 0 || IsLinkAsRead(golden.fixture, path)) continue;
       const std::string result = "/jt:Result/jt:Messaging";
       if (path.size() > result.size() &&
           path.compare(path.size() - result.size(), result.size(), result) == 0)
@@ -194,6 +208,15 @@ const FormatChange kFormatChanges[] = {
     // A document protected in the Paperlyn format always carries the
     // second permission, with an empty password when there is none.
     {"layouts.xml", "      70132  member of 70123 []\n", true},
+    // The exception handler that the writer makes for notification mails
+    // reads back as the document's own.
+    {"links.xml",
+     "exception handler <jt:ExceptionHandler "
+     "xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\"><jt:Catch "
+     "jt:exceptionName=\"SubSequenceCanceled\" jt:action=\"AbortProcess\"/><jt:CatchAll "
+     "jt:action=\"ContinueProcess\"/></jt:ExceptionHandler>",
+     true},
+    {"links.xml", "exception handler ", false},
 };
 
 void Remove(std::string& model, const std::string& line) {
