@@ -112,6 +112,13 @@ bool TLRelationManager::GetRelation(int index, TLRelationalElement*& input,
   return input != nullptr && attribute != nullptr;
 }
 
+bool TLRelationManager::GetRelationIDs(int index, int& input, int& attribute) const {
+  if (index < 0 || index >= GetRelationCount()) return false;
+  input = m_relations[static_cast<std::size_t>(index)].first;
+  attribute = m_relations[static_cast<std::size_t>(index)].second;
+  return true;
+}
+
 TLRelationalElement* TLRelationManager::FindElement(int id) {
   for (TLRelationalElementContainer* container : m_containers) {
     if (TLRelationalElement* element = container->FindElementByID(id)) return element;

@@ -98,6 +98,8 @@ class TLCORE_INTERNAL TLRelationManager {
   int GetRelationCount() const { return static_cast<int>(m_relations.size()); }
   // The pair at INDEX with both IDs resolved; false when either is gone.
   bool GetRelation(int index, TLRelationalElement*& input, TLRelationalElement*& attribute);
+  // The two IDs of the pair at INDEX, unresolved; false outside the list.
+  bool GetRelationIDs(int index, int& input, int& attribute) const;
   // The first answer of the registered containers, in registration order.
   TLRelationalElement* FindElement(int id);
   void ClearRelations() { m_relations.clear(); }

@@ -113,6 +113,39 @@ void BM_ReadAndWriteToBuff(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndWriteToBuff)->Unit(benchmark::kMicrosecond);
 
+// The two halves on their own, to see where the round trip spends its time.
+void BM_ReadOnly(benchmark::State& state) {
+  const std::string& text = Template();
+  for (auto _ : state) {
+    TLCore::TLDirectionsDocument* document = nullptr;
+    if (TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document) != TLCore::eSuccess) {
+      state.SkipWithError("the template did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(document);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteToBuffOnly(benchmark::State& state) {
+  TLCore::TLDirectionsDocument* document = nullptr;
+  if (TLCore::TLDirectionsDocument::CreateInstanceEx(Template().c_str(), &document) !=
+      TLCore::eSuccess) {
+    state.SkipWithError("the template did not read");
+    return;
+  }
+  for (auto _ : state) {
+    if (document->WriteToBuff() != TLCore::eSuccess) {
+      state.SkipWithError("the template did not write");
+      return;
+    }
+    benchmark::DoNotOptimize(document->GetBuff());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::strlen(document->GetBuff())));
+}
+BENCHMARK(BM_WriteToBuffOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -78,16 +78,7 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
     text.reserve(64 * 1024);
     WritePass(document, text);
   }
-  TLCoreDebug::Trace("######### Unwrittend ###########\n");
-  TLRelationManager& relations = TLRelationManager::Instance();
-  for (int i = 0; i < relations.GetRelationCount(); ++i) {
-    TLRelationalElement* source = nullptr;
-    TLRelationalElement* destination = nullptr;
-    if (!relations.GetRelation(i, source, destination)) break;
-    TLCoreDebug::Trace("src = %s\n", source->GetName());
-    TLCoreDebug::Trace("dst = %s\n", destination->GetName());
-  }
-  TLCoreDebug::Trace("######### Unwrittend ###########\n");
+  TraceRelations();
   m_process = nullptr;
   m_document = nullptr;
   ForgetAttributeIndex();

@@ -26,6 +26,7 @@ class TLServiceItem;
 class TLServiceItemImpl;
 class TLSetupNodeImpl;
 class TLElementWriter;
+class TLRelationalElement;
 
 class TLCORE_INTERNAL TLDirectionsDocumentWriter {
  public:
@@ -109,8 +110,16 @@ class TLCORE_INTERNAL TLDirectionsDocumentWriter {
   void WriteDependentItems(std::string& out, TLServiceItemImpl* item);
 
   // Links and notifications (TLLinkWriters.cpp).
+  struct ResolvedLink {
+    TLRelationalElement* source;
+    TLRelationalElement* destination;
+    bool counts;
+  };
+  class FlowElements;
   void WriteAssignGroups(std::string& out);
-  bool WriteAssign(std::string& out, int first, int last);
+  void TraceRelations();
+  bool WriteAssign(std::string& out, const std::vector<ResolvedLink>& links, std::size_t first,
+                   std::size_t last, FlowElements& flow);
   void WriteDependentAssign(std::string& out, TLDependentItem& dependent);
   int PrepareNotification(TLServiceItemImpl* item);
   void AddNotificationAssign(TLServiceItemImpl* item);

@@ -7,8 +7,13 @@
 #include "TLDirectionsDocumentWriter.h"
 #include "TLElementWriter.h"
 #include "TLServiceItemImpl.h"
+#include "TLSetupNodeImpl.h"
 
 #include <TLCore/TLServiceItemMeta.h>
+
+#include <fd/log.h>
+
+#include <unordered_map>
 
 namespace TLCore {
 namespace {
@@ -30,23 +35,79 @@ bool IsWrittenAttribute(TLRelationalElement* element) {
   return dynamic_cast<TLAttribute*>(element) != nullptr && element->HasName();
 }
 
-bool Counts(int index, TLRelationalElement*& source, TLRelationalElement*& destination) {
-  return TLRelationManager::Instance().GetRelation(index, source, destination) && source->HasName();
-}
-
 }  // namespace
 
+// The settings of the flow by ID and by name, gathered once for a writing
+// of the links.  The relation manager and the document process find an
+// element by walking every setting of every step, which for a document with
+// many links and many steps costs links x settings per lookup.  The answers
+// are the same: IDs are unique, and a name goes to the first setting that
+// carries it, depth first, as the document process finds it.
+class TLDirectionsDocumentWriter::FlowElements {
+ public:
+  FlowElements(TLDocumentProcessImpl& process, TLSetupNodeImpl& setup) {
+    for (int i = 0; i < process.GetNextServiceItemCount(); ++i) Add(process.GetNextServiceItem(i));
+    // The operator inputs, the sources of most links.
+    for (int g = 0; g < setup.GetEditGroupCount(); ++g) {
+      auto* group = static_cast<TLEditGroupImpl*>(setup.GetEditGroup(g));
+      for (int u = 0; group && u < group->GetEditItemDetailInfoCount(); ++u) {
+        if (TLInputItem* input = group->GetInputItem(u)) m_byId.emplace(input->GetID(), input);
+      }
+    }
+  }
+
+  TLRelationalElement* Find(int id) {
+    auto it = m_byId.find(id);
+    // Paths the model does not hold (run-time metadata) live elsewhere.
+    return it != m_byId.end() ? it->second : TLRelationManager::Instance().FindElement(id);
+  }
+
+  TLRelationalElement* FindByName(const std::string& name) {
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
+  }
+
+ private:
+  void Add(TLServiceItem* item) {
+    if (!item) return;
+    auto* impl = static_cast<TLServiceItemImpl*>(item);
+    for (const auto& [meta, attribute] : impl->AttributeObjects()) {
+      m_byId.emplace(attribute->GetID(), attribute);
+      m_byName.emplace(attribute->GetName(), attribute);
+    }
+    for (TLServiceItem* next : impl->NextItems()) Add(next);
+  }
+
+  std::unordered_map<int, TLRelationalElement*> m_byId;
+  std::unordered_map<std::string, TLRelationalElement*> m_byName;
+};
+
 void TLDirectionsDocumentWriter::WriteAssignGroups(std::string& out) {
-  int n = TLRelationManager::Instance().GetRelationCount();
-  int start = 0;
+  FlowElements flow(*m_process, m_document->Setup());
+  TLRelationManager& relations = TLRelationManager::Instance();
+  // A relation counts when both ends still exist and its source has the
+  // name (XPath) that the first pass gave it.
+  std::vector<ResolvedLink> links;
+  links.reserve(static_cast<std::size_t>(relations.GetRelationCount()));
+  for (int i = 0; i < relations.GetRelationCount(); ++i) {
+    int sourceID = 0, destinationID = 0;
+    ResolvedLink link{nullptr, nullptr, false};
+    if (relations.GetRelationIDs(i, sourceID, destinationID)) {
+      link.source = sourceID != 0 ? flow.Find(sourceID) : nullptr;
+      link.destination = destinationID != 0 ? flow.Find(destinationID) : nullptr;
+      link.counts = link.source && link.destination && link.source->HasName();
+    }
+    links.push_back(link);
+  }
+  std::size_t n = links.size();
+  std::size_t start = 0;
   do {
-    int stop = start;
+    std::size_t stop = start;
     bool first = true;
     std::pair<std::string, std::string> groupPair;
     for (; stop < n; ++stop) {
-      TLRelationalElement *source, *destination;
-      if (!Counts(stop, source, destination)) continue;
-      auto pair = AssignPair(source);
+      if (!links[stop].counts) continue;
+      auto pair = AssignPair(links[stop].source);
       if (first) {
         groupPair = pair;
         first = false;
@@ -54,17 +115,38 @@ void TLDirectionsDocumentWriter::WriteAssignGroups(std::string& out) {
         break;
       }
     }
-    WriteAssign(out, start, stop);
+    WriteAssign(out, links, start, stop, flow);
     start = stop;
   } while (start < n);
 }
 
-bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, int first, int last) {
+// The relations as a debugging trace, when the trace is kept.
+void TLDirectionsDocumentWriter::TraceRelations() {
+  if (!fd::log::enabled("TLCore.log", fd::log::kTrace)) return;
+  FlowElements flow(*m_process, m_document->Setup());
+  TLRelationManager& relations = TLRelationManager::Instance();
+  TLCoreDebug::Trace("######### Unwrittend ###########\n");
+  for (int i = 0; i < relations.GetRelationCount(); ++i) {
+    int sourceID = 0, destinationID = 0;
+    relations.GetRelationIDs(i, sourceID, destinationID);
+    TLRelationalElement* source = sourceID != 0 ? flow.Find(sourceID) : nullptr;
+    TLRelationalElement* destination = destinationID != 0 ? flow.Find(destinationID) : nullptr;
+    if (!source || !destination) break;
+    TLCoreDebug::Trace("src = %s\n", source->GetName());
+    TLCoreDebug::Trace("dst = %s\n", destination->GetName());
+  }
+  TLCoreDebug::Trace("######### Unwrittend ###########\n");
+}
+
+bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, const std::vector<ResolvedLink>& links,
+                                             std::size_t first, std::size_t last,
+                                             FlowElements& flow) {
   TLElementWriter assign(out, "jt:Assign", false, false);
   bool wrote = false, opened = false;
-  for (int i = first; i < last; ++i) {
-    TLRelationalElement *source, *destination;
-    if (!Counts(i, source, destination)) continue;
+  for (std::size_t i = first; i < last; ++i) {
+    if (!links[i].counts) continue;
+    TLRelationalElement* source = links[i].source;
+    TLRelationalElement* destination = links[i].destination;
     std::string sourcePath = source->GetName();
     std::string destinationPath = destination->GetName();
     std::string type = source->GetXMLAttribute("xsi:type");
@@ -94,8 +176,7 @@ bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, int first, int la
         !(unregistered && unregistered->FindElementByName(destinationPath.c_str()))) {
       // A bound input fills a value that is set, or adds to an empty one.
       type = "jt:Append";
-      auto* attribute =
-          dynamic_cast<TLAttribute*>(m_process->FindElementByName(destinationPath.c_str()));
+      auto* attribute = dynamic_cast<TLAttribute*>(flow.FindByName(destinationPath));
       if (attribute && attribute->GetCount() > 0) {
         TLVariant value = attribute->GetValue(0);
         const char* text = value.IsUndefined() ? nullptr
