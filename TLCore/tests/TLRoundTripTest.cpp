@@ -154,10 +154,26 @@ TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
   std::string xmllint = fd::test::find_program("xmllint");
   if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
   std::size_t checked = 0;
-  for (const Golden& golden : kGolden) {
-    SCOPED_TRACE(golden.fixture);
+  // With the library option on, a mail destination input is named by a
+  // predicate on its name instead of its position.
+  TLCoreConfiguration& configuration = TLCoreConfiguration::GetInstance();
+  bool option = configuration.GetOption();
+  struct Restore {
+    TLCoreConfiguration& configuration;
+    bool option;
+    ~Restore() { configuration.SetOption(option); }
+  } restore{configuration, option};
+  for (int run = 0; run < 2 * static_cast<int>(std::size(kGolden)); ++run) {
+    const Golden& golden = kGolden[run % std::size(kGolden)];
+    bool predicates = run >= static_cast<int>(std::size(kGolden));
+    SCOPED_TRACE(std::string(golden.fixture) + (predicates ? " with input predicates" : ""));
+    configuration.SetOption(predicates);
     Read(Fixture(golden.fixture), false);
     std::string text = Write();
+    if (predicates) {
+      EXPECT_EQ(golden.fixture != std::string("inputs.xml"),
+                text.find("@jt:name='to'") == std::string::npos);
+    }
     std::string commands = "setns jt=" + JobTemplateNamespace() + "\n";
     std::vector<std::string> paths;
     for (std::string path : LinkPaths(text)) {
@@ -190,7 +206,7 @@ TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
     }
   }
   // The fixtures hold links of every kind: the check must have seen them.
-  EXPECT_GE(checked, 8u);
+  EXPECT_GE(checked, 16u);
 }
 
 // Where the format itself changes a model: a line of the written model that
