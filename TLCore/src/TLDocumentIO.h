@@ -13,8 +13,10 @@ namespace TLCore {
 
 class TLDirectionsDocumentImpl;
 
-// Failures of the file output, thrown by value.
-enum TLWriterException {
+// Failures of the file output, thrown by value.  Whole-int storage: a value
+// from elsewhere (an older or newer writer) is carried as it is and reported
+// as an unknown error, never read as an invalid enumeration value.
+enum TLWriterException : int {
   eWriterCannotOpenFile = 0,  // opened, written or closed: any other error
   eWriterAccessDenied = 1,
   eWriterOutOfMemory = 2,
