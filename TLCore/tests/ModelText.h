@@ -146,7 +146,9 @@ class ModelText {
     item->GetUnitNamePosition(position);
     Variant unit;
     item->GetUnitNameString(unit);
-    bool password = item->GetType() == TLCore::TLEditItemDetailInfo::ePassword;
+    // A password's value is never written, a destination has none.
+    bool password = item->GetType() == TLCore::TLEditItemDetailInfo::ePassword ||
+                    item->GetType() == TLCore::TLEditItemDetailInfo::eDestination;
     m_out += "  input " + std::to_string(item->GetType()) + " " + item->GetName() + "/" +
              item->GetLabel() + " " + std::to_string(item->IsRequired()) +
              std::to_string(item->IsHidden()) + " " + std::to_string(item->GetPriority()) + " " +

@@ -42,6 +42,7 @@ const Golden kGolden[] = {
     {"concurrence.xml", "concurrence.xml"},
     {"fax_notification.xml", "fax_notification.xml"},
     {"links.xml", "links.xml"},
+    {"destinations.xml", "destinations.xml"},
 };
 
 std::string Fixture(const std::string& name) {
@@ -233,6 +234,10 @@ const FormatChange kFormatChanges[] = {
      "jt:action=\"ContinueProcess\"/></jt:ExceptionHandler>",
      true},
     {"links.xml", "exception handler ", false},
+    // The empty jt:Smtp written for a mail destination input without a
+    // destination reads back as the input's destination.
+    {"destinations.xml",
+     "    address <jt:Smtp xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\"/>\n", true},
 };
 
 void Remove(std::string& model, const std::string& line) {

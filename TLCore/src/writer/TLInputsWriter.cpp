@@ -31,8 +31,10 @@ bool IsMailDestination(const std::string& type) {
 
 // The name of the document element of kept address XML; empty when it does
 // not parse.  The prefixes of the job-template document are declared around
-// it, as they are where the XML was read.
-std::string AddressElementName(const char* xml) {
+// it, as they are where the XML was read.  EMPTY tells whether the element
+// has neither content nor attributes (namespace declarations aside).
+std::string AddressElementName(const char* xml, bool& empty) {
+  empty = false;
   try {
     fd::xml::Document document;
     std::string wrapped = std::string("<a xmlns:jt=\"") + JobTemplateNamespace() +
@@ -42,7 +44,12 @@ std::string AddressElementName(const char* xml) {
     if (!document.loadXML(wrapped)) return std::string();
     for (fd::xml::Node child = document.documentElement().firstChild(); child;
          child = child.nextSibling()) {
-      if (child.nodeType() == fd::xml::NODE_ELEMENT) return child.nodeName();
+      if (child.nodeType() != fd::xml::NODE_ELEMENT) continue;
+      empty = !child.hasChildNodes();
+      for (fd::xml::Node attribute : child.attributes()) {
+        if (attribute.nodeName().rfind("xmlns", 0) != 0) empty = false;
+      }
+      return child.nodeName();
     }
   } catch (...) {
   }
@@ -190,17 +197,25 @@ void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupI
     TLElementWriter smtp(out, "jt:Smtp", true, true);
     child = "jt:Smtp";
   } else {
-    child = AddressElementName(item.GetAddressXML());
+    bool empty = false;
+    child = AddressElementName(item.GetAddressXML(), empty);
     if (child.empty()) {
       TL_LOG(TLCoreDebug::eLogError, INPUTS_LABEL, "XMLの解析に失敗 [Group=%s, Input=%s]",
              group.GetName(), item.GetName());
       m_failed = true;
       return;
     }
-    // Kept as read; its own line, so the end tag of the input keeps its
-    // place and the document its CR LF line ends.
-    out += item.GetAddressXML();
-    if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+    if (empty) {
+      // An empty destination (the empty jt:Smtp written for an input that
+      // has none reads back as kept XML) is written as the writer writes
+      // one, so that a written document writes again unchanged.
+      TLElementWriter element(out, child.c_str(), true, true);
+    } else {
+      // Kept as read; its own line, so the end tag of the input keeps its
+      // place and the document its CR LF line ends.
+      out += item.GetAddressXML();
+      if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+    }
   }
   std::string xpath = TLElementWriter::GetXPath(3);
   if (TLCoreConfiguration::GetInstance().GetOption() && IsMailDestination(type)) {
