@@ -15,6 +15,8 @@ TLXPathStep::TLXPathStep(std::string name, std::string predicate)
 
 TLXPath::TLXPath(const char* text) {
   if (!text) return;
+  // Names are copied a run at a time; only predicates, which may hold
+  // nested brackets and quoted texts, go character by character.
   std::string name, predicate;
   bool inStep = false;
   int depth = 0;     // bracket nesting
@@ -32,7 +34,11 @@ TLXPath::TLXPath(const char* text) {
       continue;
     }
     inStep = true;
-    if (depth > 0 && quote) {
+    if (depth == 0 && c != '[' && c != ']') {
+      std::size_t run = std::strcspn(p, "/[]");
+      name.append(p, run);
+      p += run - 1;
+    } else if (depth > 0 && quote) {
       if (c == quote) quote = 0;
       predicate += c;
     } else if (c == '[') {
