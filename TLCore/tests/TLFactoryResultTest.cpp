@@ -4,6 +4,7 @@
 // names.
 #include "ModelFixture.h"
 #include "TestFiles.h"
+#include "reader/TLLinkPathShape.h"
 
 #include <TLCore/TLCore.h>
 #include <gtest/gtest.h>
@@ -124,6 +125,8 @@ TEST_F(FactoryResultTest, HostileAndBrokenDocuments) {
            Doc("", "", "<soapENV:Header><jt:JobTemplate><jt:Name>&x;</jt:Name></jt:JobTemplate>"
                        "</soapENV:Header>");
   };
+  std::string crowd;  // 400 elements kept as other content of the setup
+  for (int i = 0; i < 400; ++i) crowd += "<x/>";
   std::string withNul = valid;
   withNul[valid.find("<soapENV:Body>")] = '\0';
 
@@ -173,6 +176,12 @@ TEST_F(FactoryResultTest, HostileAndBrokenDocuments) {
       {"link end without a path",
        Doc(kSubjectInput, Link("<jt:Source jt:other=\"1\"/>" + kDestination)), eReadFailed, "Error",
        "不正な属性値です"},
+      // Evaluated, this path would take hours on this small document.
+      {"link path that costs a power of the document's size",
+       Doc(kSubjectInput + "<jt:Custom>" + crowd + "</jt:Custom>",
+           Link("<jt:Source jt:xpath=\"//jt:Setup[count(//*[count(//*[count(//*[count(//*) &gt; 0])"
+                " &gt; 0]) &gt; 0]) = 0]\"/>" + kDestination)),
+       eSuccess, "Warning", "評価できないXPathのため無視"},
       {"choice bound to no attribute",
        Doc(Inputs("<jt:Input xsi:type=\"jt:ChoiceType\" jt:name=\"c\" jt:label=\"C\">"
                   "<jt:Choice jt:label=\"A\">A</jt:Choice></jt:Input>"),
@@ -221,6 +230,35 @@ TEST_F(FactoryResultTest, HostileAndBrokenDocuments) {
   EXPECT_EQ(TLDirectionsDocument::CreateInstanceEx(nullptr, &kept), eInvalidArgument);
   EXPECT_EQ(TLDirectionsDocument::CreateInstance(nullptr, &kept), eInvalidArgument);
   EXPECT_EQ(kept, nullptr);
+}
+
+TEST(LinkPathShape, OnlyPathsThatWalkDownTheTreeAreEvaluated) {
+  struct Case {
+    const char* path;
+    bool bounded;
+  } cases[] = {
+      {"//jt:Setup/jt:OperatorInputs/jt:Group[1]/jt:Input[2]/jt:Value/text()", true},
+      {"//jt:Setup/jt:OperatorInputs/jt:Group[1]/jt:Input[@jt:hidden='false' and "
+       "@jt:name=\"n\"]/jt:Smtp",
+       true},
+      {"//jt:Input[@jt:name=concat('a', \"'\", 'b]')]/node()", true},
+      {"/soapENV:Envelope/soapENV:Body/*[2]", true},
+      {"//jt:Setup//jt:Input[1]/@jt:name", true},
+      {"//jt:DocumentProcess[count(//*) > 0]", false},
+      {"//jt:Input[string-length(@jt:name) > 1]", false},
+      {"//jt:Input[@jt:name = ../@jt:name]", false},
+      {"//jt:Input[jt:Value = jt:Choice]", false},
+      {"//jt:Group[jt:Input[1]]", false},
+      {"//jt:Setup | //jt:Input", false},
+      {"//jt:Input[@jt:name=concat('a']", false},
+      {"//jt:Input[@jt:name='a]", false},
+      {"jt:Setup/jt:Input", false},
+      {"//jt:Setup/", false},
+      {"//jt:Setup///jt:Input", false},
+      {"//*//*//*/@*", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsBoundedLinkPath(c.path), c.bounded) << c.path;
 }
 
 }  // namespace
