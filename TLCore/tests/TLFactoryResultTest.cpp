@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace TLCore {
@@ -230,6 +232,46 @@ TEST_F(FactoryResultTest, HostileAndBrokenDocuments) {
   EXPECT_EQ(TLDirectionsDocument::CreateInstanceEx(nullptr, &kept), eInvalidArgument);
   EXPECT_EQ(TLDirectionsDocument::CreateInstance(nullptr, &kept), eInvalidArgument);
   EXPECT_EQ(kept, nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Bytes of the process's data segment in use (VmData).
+rlim_t DataInUse() {
+  std::stringstream status(tltest::ReadAll("/proc/self/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmData:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) << 10;
+  return 0;
+}
+
+// Many elements and many links to child names they lack: the link path
+// index once kept an empty list for every such pair, over a gigabyte for
+// this 200 KB text.  With the heap limited, the text is still read.
+TEST(LinkPathIndexMemory, ManyLinksOverManyElementsFitInALimitedHeap) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator does not keep to a heap limit";
+  std::string text = std::string(kOpen) + "<soapENV:Body><jt:ProcessRequest><jt:Setup><jt:Custom>";
+  for (int i = 0; i < 25000; ++i) text += "<x/>";
+  text += "</jt:Custom></jt:Setup><jt:DocumentProcess><jt:Assign>";
+  for (int i = 0; i < 1000; ++i)
+    text += "<jt:Duplicate><jt:Source jt:xpath=\"//x/n" + std::to_string(i) +
+            "\"/><jt:Destination jt:xpath=\"//x/m" + std::to_string(i) + "\"/></jt:Duplicate>";
+  text += "</jt:Assign></jt:DocumentProcess></jt:ProcessRequest></soapENV:Body></soapENV:Envelope>";
+  ASSERT_NE(DataInUse(), 0u);
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = DataInUse() + (rlim_t{256} << 20);
+        setrlimit(RLIMIT_DATA, &limit);
+        TLDirectionsDocument* document = nullptr;
+        std::exit(TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document));
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LinkPathShape, OnlyPathsThatWalkDownTheTreeAreEvaluated) {

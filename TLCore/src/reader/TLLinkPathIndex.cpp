@@ -114,7 +114,10 @@ bool TLLinkPathIndex::Selects(const std::string& path) {
         Contexts children;
         for (Node child = context.firstChild(); child; child = child.nextSibling())
           if (Matches(child, step)) children.push_back(child);
-        perContext.push_back(std::move(children));
+        // Only contexts that have such children are kept: a document with
+        // many contexts and many links to names they lack would otherwise
+        // hold an empty list for every pair (a 200 KB text took 1 GB).
+        if (!children.empty()) perContext.push_back(std::move(children));
       }
       lists = m_children.emplace(listKey, std::move(perContext)).first;
     }

@@ -45,8 +45,8 @@ class TLCORE_INTERNAL TLLinkPathIndex {
   std::map<std::string, std::string> m_namespaces;
   // Elements of a first step, by its name.
   std::map<std::string, Contexts> m_first;
-  // For a canonical prefix and a child name: per context node, its children
-  // of that name in document order.
+  // For a canonical prefix and a child name: per context node that has
+  // any, its children of that name in document order.
   std::map<std::string, std::vector<Contexts>> m_children;
 };
 
