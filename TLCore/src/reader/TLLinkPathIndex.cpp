@@ -1,5 +1,4 @@
 #include "TLLinkPathIndex.h"
-#include "TLLinkPathShape.h"
 
 #include <cstdlib>
 
@@ -87,11 +86,6 @@ bool TLLinkPathIndex::Selects(const std::string& path) {
     std::size_t colon = first.find(':');
     simple = declared(colon == std::string::npos ? std::string() : first.substr(0, colon));
     for (const Step& step : steps) simple = simple && declared(step.prefix);
-  }
-  if (!simple && !IsBoundedLinkPath(path)) {
-    TL_LOG(TLCoreDebug::eLogWarning, "TLDirectionsDocumentReader::ProcessAssignOperationNode()",
-           "評価できないXPathのため無視 [%s]", path.c_str());
-    return false;
   }
   if (!simple) return static_cast<bool>(m_root.selectSingleNode(path));
 

@@ -71,7 +71,6 @@ bool IsBoundedPredicate(std::string_view text) {
 bool IsBoundedLinkPath(std::string_view path) {
   if (path.empty() || path[0] != '/') return false;
   std::size_t at = path.compare(0, 2, "//") == 0 ? 2 : 1;
-  int descendantSteps = 0;  // "//" after the first step
   while (true) {
     std::string_view last = path.substr(at);
     if (last == "text()" || last == "node()") return true;
@@ -99,14 +98,10 @@ bool IsBoundedLinkPath(std::string_view path) {
       at = end + 1;
     }
     if (at == path.size()) return true;
-    if (path[at] != '/') return false;
-    if (path.compare(at, 2, "//") == 0) {
-      // Each further descendant step merges node sets of the whole
-      // document: one is affordable, a chain of them is not.
-      if (descendantSteps++ == 1) return false;
-      ++at;
-    }
-    if (++at >= path.size()) return false;
+    // A descendant step after the first merges a node set per context with
+    // duplicate checks: ten such links kept a 120 KB document for half a
+    // minute.
+    if (path[at] != '/' || path.compare(at, 2, "//") == 0 || ++at >= path.size()) return false;
   }
 }
 

@@ -13,10 +13,10 @@
 
 namespace TLCore {
 
-// True for "/" or "//" followed by steps separated by "/" (once also by
-// "//"), each a name, "*" or an attribute ("@name", "@*") with predicates
-// that are a position or compare attributes with literals ("@jt:name='to'
-// and @jt:hidden='false'", concat() of literals), the last step optionally
+// True for "/" or "//" followed by steps separated by "/", each a name,
+// "*" or an attribute ("@name", "@*") with predicates that are a position
+// or compare attributes with literals ("@jt:name='to' and
+// @jt:hidden='false'", concat() of literals), the last step optionally
 // text() or node().
 TLCORE_INTERNAL bool IsBoundedLinkPath(std::string_view path);
 

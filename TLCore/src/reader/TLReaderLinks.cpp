@@ -5,6 +5,7 @@
 // can put it back.
 #include "TLDirectionsDocumentReader.h"
 #include "TLLinkPathIndex.h"
+#include "TLLinkPathShape.h"
 #include "TLReaderFlowNames.h"
 
 #include "TLAttribute.h"
@@ -94,6 +95,10 @@ std::string TLDirectionsDocumentReader::GetServiceElementPath(const std::string&
 }
 
 bool TLDirectionsDocumentReader::SelectsNode(const std::string& path) {
+  if (!IsBoundedLinkPath(path)) {
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "評価できないXPathのため無視 [%s]", path.c_str());
+    return false;
+  }
   try {
     if (!m_pathIndex)
       m_pathIndex = std::make_unique<TLLinkPathIndex>(m_dom->documentElement(), m_namespaces);
