@@ -61,7 +61,8 @@ bool StartsWith(const std::string& path, const std::string& base) {
 
 TLServiceItemImpl* Impl(TLServiceItem* item) { return static_cast<TLServiceItemImpl*>(item); }
 
-// Calls VISIT for every item of the flow of PROCESS, depth first, each once.
+// Calls VISIT for every item of the flow of PROCESS, depth first, each
+// once, until VISIT returns true.
 template <typename Visit>
 void ForEachServiceItem(TLDocumentProcess* process, Visit visit) {
   if (!process) return;
@@ -73,19 +74,19 @@ void ForEachServiceItem(TLDocumentProcess* process, Visit visit) {
     TLServiceItem* item = stack.back();
     stack.pop_back();
     if (!item || !seen.insert(item).second) continue;
-    visit(Impl(item));
+    if (visit(Impl(item))) return;
     const std::vector<TLServiceItem*>& next = Impl(item)->NextItems();
     for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
   }
 }
 
-// True when PATH lies on the element path ITEM_PATH, as read or in normal
-// form.
-bool PathMatches(const std::string& path, const std::string& itemPath) {
+// True when PATH (NORMAL_PATH in normal form) lies on the element path
+// ITEM_PATH, as read or in normal form.
+bool PathMatches(const std::string& path, const std::string& normalPath,
+                 const std::string& itemPath) {
   if (itemPath.empty()) return false;
   if (StartsWith(path, itemPath)) return true;
-  return StartsWith(TLDirectionsDocumentReader::GetServiceElementPath(path),
-                    TLDirectionsDocumentReader::GetServiceElementPath(itemPath));
+  return StartsWith(normalPath, TLDirectionsDocumentReader::GetServiceElementPath(itemPath));
 }
 
 }  // namespace
@@ -366,19 +367,23 @@ void TLDirectionsDocumentReader::BindRelationPath(const std::string& path,
 }
 
 TLServiceItem* TLDirectionsDocumentReader::FindServiceItemByXPath(const std::string& path) const {
+  const std::string normalPath = GetServiceElementPath(path);
   TLServiceItem* found = nullptr;
   ForEachServiceItem(m_process, [&](TLServiceItemImpl* item) {
-    if (found) return;
-    if (PathMatches(path, item->GetPath())) {
+    if (PathMatches(path, normalPath, item->GetPath())) {
       found = item;
-      return;
+      return true;
     }
-    for (int i = 0; i < item->GetDependentItemCount() && !found; ++i) {
+    for (int i = 0; i < item->GetDependentItemCount(); ++i) {
       TLDependentItem* dependent = item->GetNextDependentItems(i);
       if (!dependent || dependent->GetKind() != TLDependentItem::eServiceItem) continue;
       TLServiceItem* held = dependent->GetServiceItem();
-      if (held && PathMatches(path, Impl(held)->GetPath())) found = held;
+      if (held && PathMatches(path, normalPath, Impl(held)->GetPath())) {
+        found = held;
+        return true;
+      }
     }
+    return false;
   });
   return found;
 }
@@ -396,6 +401,7 @@ void TLDirectionsDocumentReader::ResolveRelations(TLDocumentProcess* process) {
         }
       }
     }
+    return false;
   });
 }
 
