@@ -62,16 +62,10 @@ bool TLLinkPathIndex::Split(const std::string& path, std::string& first, std::ve
 }
 
 bool TLLinkPathIndex::Matches(const Node& node, const Step& step) const {
-  if (node.nodeType() != fd::xml::NODE_ELEMENT || node.baseName() != step.local) return false;
   // An unprefixed XPath name means no namespace; a prefix means the URI the
-  // document declared for it.
-  std::string uri;
-  if (!step.prefix.empty()) {
-    auto declared = m_namespaces.find("xmlns:" + step.prefix);
-    if (declared == m_namespaces.end()) return false;
-    uri = declared->second;
-  }
-  return node.namespaceURI() == uri;
+  // document declared for it (resolved into the step beforehand).
+  return node.nodeType() == fd::xml::NODE_ELEMENT && node.baseName() == step.local &&
+         node.namespaceURI() == step.uri;
 }
 
 bool TLLinkPathIndex::Selects(const std::string& path) {
@@ -79,13 +73,17 @@ bool TLLinkPathIndex::Selects(const std::string& path) {
   std::vector<Step> steps;
   bool simple = Split(path, first, steps);
   // A prefix the document does not declare is XPath's to refuse.
-  auto declared = [this](const std::string& prefix) {
-    return prefix.empty() || m_namespaces.count("xmlns:" + prefix) > 0;
+  auto resolve = [this](const std::string& prefix, std::string* uri) {
+    if (prefix.empty()) return true;
+    auto declared = m_namespaces.find("xmlns:" + prefix);
+    if (declared == m_namespaces.end()) return false;
+    if (uri) *uri = declared->second;
+    return true;
   };
   if (simple) {
     std::size_t colon = first.find(':');
-    simple = declared(colon == std::string::npos ? std::string() : first.substr(0, colon));
-    for (const Step& step : steps) simple = simple && declared(step.prefix);
+    simple = resolve(colon == std::string::npos ? std::string() : first.substr(0, colon), nullptr);
+    for (Step& step : steps) simple = simple && resolve(step.prefix, &step.uri);
   }
   if (!simple) return static_cast<bool>(m_root.selectSingleNode(path));
 
@@ -96,15 +94,18 @@ bool TLLinkPathIndex::Selects(const std::string& path) {
     for (long i = 0; i < list.length(); ++i) nodes.push_back(list.item(i));
     found = m_first.emplace(first, std::move(nodes)).first;
   }
-  Contexts contexts = found->second;
+  // The nodes reached so far: a list of the index while a step keeps all
+  // of them, a list of this lookup once a position picks some.
+  const Contexts* contexts = &found->second;
+  Contexts picked;
   std::string key = "//" + first;
   for (const Step& step : steps) {
-    if (contexts.empty()) return false;
+    if (contexts->empty()) return false;
     std::string listKey = key + "/" + step.prefix + ":" + step.local;
     auto lists = m_children.find(listKey);
     if (lists == m_children.end()) {
       std::vector<Contexts> perContext;
-      for (const Node& context : contexts) {
+      for (const Node& context : *contexts) {
         Contexts children;
         for (Node child = context.firstChild(); child; child = child.nextSibling())
           if (Matches(child, step)) children.push_back(child);
@@ -116,16 +117,21 @@ bool TLLinkPathIndex::Selects(const std::string& path) {
       lists = m_children.emplace(listKey, std::move(perContext)).first;
     }
     Contexts next;
-    for (const Contexts& children : lists->second) {
-      if (step.position == 0)
-        next.insert(next.end(), children.begin(), children.end());
-      else if (static_cast<std::size_t>(step.position) <= children.size())
-        next.push_back(children[static_cast<std::size_t>(step.position) - 1]);
+    if (step.position == 0 && lists->second.size() == 1) {
+      contexts = &lists->second.front();
+    } else {
+      for (const Contexts& children : lists->second) {
+        if (step.position == 0)
+          next.insert(next.end(), children.begin(), children.end());
+        else if (static_cast<std::size_t>(step.position) <= children.size())
+          next.push_back(children[static_cast<std::size_t>(step.position) - 1]);
+      }
+      picked = std::move(next);
+      contexts = &picked;
     }
-    contexts = std::move(next);
     key = listKey + (step.position ? "[" + std::to_string(step.position) + "]" : std::string());
   }
-  return !contexts.empty();
+  return !contexts->empty();
 }
 
 }  // namespace TLCore

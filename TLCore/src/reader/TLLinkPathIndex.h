@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace TLCore {
@@ -32,6 +33,7 @@ class TLCORE_INTERNAL TLLinkPathIndex {
   struct Step {
     std::string prefix;
     std::string local;
+    std::string uri;   // of the prefix, "" for none
     int position = 0;  // 1-based; 0 for none
   };
   using Contexts = std::vector<fd::xml::Node>;
@@ -44,10 +46,10 @@ class TLCORE_INTERNAL TLLinkPathIndex {
   fd::xml::Node m_root;
   std::map<std::string, std::string> m_namespaces;
   // Elements of a first step, by its name.
-  std::map<std::string, Contexts> m_first;
+  std::unordered_map<std::string, Contexts> m_first;
   // For a canonical prefix and a child name: per context node that has
   // any, its children of that name in document order.
-  std::map<std::string, std::vector<Contexts>> m_children;
+  std::unordered_map<std::string, std::vector<Contexts>> m_children;
 };
 
 }  // namespace TLCore
