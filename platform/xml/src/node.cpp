@@ -46,8 +46,15 @@ bool is_container(const xmlNode* n) {
 }
 
 std::string qualified_name(const xmlNode* n) {
-  if (n->ns && n->ns->prefix) return str(n->ns->prefix) + ":" + str(n->name);
-  return str(n->name);
+  if (!(n->ns && n->ns->prefix)) return str(n->name);
+  // Built in one piece: names are asked for on every step of a walk.
+  const char* prefix = reinterpret_cast<const char*>(n->ns->prefix);
+  const char* name = n->name ? reinterpret_cast<const char*>(n->name) : "";
+  std::size_t prefixLength = std::strlen(prefix), nameLength = std::strlen(name);
+  std::string text;
+  text.reserve(prefixLength + 1 + nameLength);
+  text.append(prefix, prefixLength).append(1, ':').append(name, nameLength);
+  return text;
 }
 
 std::string ns_decl_name(const xmlNs* ns) {
