@@ -19,7 +19,8 @@ TLServiceItemImpl* Impl(TLServiceItem* item) { return static_cast<TLServiceItemI
 
 // Visits ITEM and then, depth first, the items that follow it; stops when
 // VISIT answers true and answers that item.
-TLServiceItem* Walk(TLServiceItem* item, const std::function<bool(TLServiceItemImpl&)>& visit) {
+template <typename Visit>
+TLServiceItem* Walk(TLServiceItem* item, const Visit& visit) {
   TLServiceItemImpl& impl = *Impl(item);
   if (visit(impl)) return item;
   int count = impl.GetNextServiceItemCount();

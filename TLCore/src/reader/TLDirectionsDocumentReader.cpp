@@ -171,10 +171,8 @@ std::map<std::string, std::string> CollectNamespaceDeclarations(const Node& root
   while (!stack.empty()) {
     Node node = stack.back();
     stack.pop_back();
-    for (Node attribute : node.attributes()) {
-      std::string name = attribute.nodeName();
-      if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = attribute.nodeValue();
-    }
+    for (auto& [name, uri] : node.namespaceDeclarations())
+      if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = std::move(uri);
     fd::xml::NodeList children = node.childNodes();
     for (long i = children.length() - 1; i >= 0; --i) {
       Node child = children.item(i);

@@ -58,7 +58,7 @@ std::string GetNodeXPath(const Node& start) {
     if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT) return std::string();
     int before = 0;
     for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
-      if (sibling.nodeName() == name) ++before;
+      if (sibling.hasName(name)) ++before;
     path = "/" + name + "[" + std::to_string(before + 1) + "]" + path;
     node = parent;
   }

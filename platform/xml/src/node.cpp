@@ -274,6 +274,29 @@ std::string Node::nodeName() const {
   }
 }
 
+bool Node::hasName(std::string_view name) const {
+  sync();
+  if (is_ns_ref(ref_)) return ns_decl_name(as_ns(ref_)) == name;
+  xmlNodePtr n = as_node(ref_);
+  if (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE) return nodeName() == name;
+  std::string_view local = n->name ? reinterpret_cast<const char*>(n->name) : "";
+  if (!(n->ns && n->ns->prefix)) return local == name;
+  std::string_view prefix = reinterpret_cast<const char*>(n->ns->prefix);
+  return name.size() == prefix.size() + 1 + local.size() && name.substr(0, prefix.size()) == prefix &&
+         name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == local;
+}
+
+std::vector<std::pair<std::string, std::string>> Node::namespaceDeclarations() const {
+  sync();
+  std::vector<std::pair<std::string, std::string>> declarations;
+  if (is_ns_ref(ref_)) return declarations;
+  xmlNodePtr n = as_node(ref_);
+  if (n->type != XML_ELEMENT_NODE) return declarations;
+  for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+    if (!is_implicit(ns)) declarations.emplace_back(ns_decl_name(ns), str(ns->href));
+  return declarations;
+}
+
 std::string Node::baseName() const {
   sync();
   if (is_ns_ref(ref_)) {

@@ -64,7 +64,15 @@ TEST(DomNames, EveryKindOfNode) {
     EXPECT_EQ(c.node.prefix(), c.prefix);
     EXPECT_EQ(c.node.namespaceURI(), c.uri);
     EXPECT_EQ(c.node.nodeValue(), c.value);
+    EXPECT_TRUE(c.node.hasName(c.name));
+    EXPECT_FALSE(c.node.hasName(std::string(c.name) + "x"));
+    EXPECT_FALSE(c.node.hasName(std::string(c.name).substr(1)));
   }
+  // Only an element's own declarations, the implicit xml prefix left out.
+  using Declarations = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(r.namespaceDeclarations(), (Declarations{{"xmlns", "urn:d"}, {"xmlns:a", "urn:a"}}));
+  EXPECT_TRUE(e.namespaceDeclarations().empty());
+  EXPECT_TRUE(r.getAttributeNode("plain").namespaceDeclarations().empty());
 }
 
 TEST(DomNames, CreatedWithoutNamespaceKeepsNameAsWritten) {

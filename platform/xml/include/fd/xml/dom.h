@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -88,6 +89,12 @@ class FD_XML_EXPORT Node {
   // Qualified name of elements and attributes, the target of a processing
   // instruction, "#text", "#cdata-section", "#comment", "#document".
   std::string nodeName() const;
+  // True when nodeName() would be NAME; compares without building the name
+  // (for walks that test many nodes).
+  bool hasName(std::string_view name) const;
+  // The namespace declarations an element itself makes, ("xmlns:p" or
+  // "xmlns", URI) in document order; empty for other nodes.
+  std::vector<std::pair<std::string, std::string>> namespaceDeclarations() const;
   // The name without prefix.
   std::string baseName() const;
   std::string localName() const { return baseName(); }
