@@ -350,31 +350,21 @@ TEST(Reader, LinkEndpointsAgreeWithXmllint) {
     Reader reader;
     reader.Read(file.c_str());
     const fd::xml::Document& dom = *reader.GetDom();
-    std::string script = tltest::TempFolder() + "/xpath.txt";
-    std::string commands = "setns jt=http://www.welby.example/2003/12/vxm/jobTemplate\n";
     std::vector<std::string> paths;
     for (const char* end : {"jt:Source", "jt:Destination"}) {
       for (fd::xml::Node node : dom.getElementsByTagName(end)) {
         std::string path = LookupPath(node.getAttribute("jt:xpath").value_or(""));
         paths.push_back(path);
-        commands += "xpath count(" + path + ")\n";
         EXPECT_EQ(dom.documentElement().selectNodes(path).length(), 1) << name << ": " << path;
       }
     }
     ASSERT_GE(paths.size(), 4u);
-    tltest::WriteAll(script, commands);
-    std::string output;
-    ASSERT_EQ(fd::test::run({"/bin/sh", "-c", "\"$0\" --shell \"$1\" < \"$2\"", xmllint, file,
-                             script},
-                            &output),
-              0);
-    std::size_t at = 0;
-    for (const std::string& path : paths) {
-      at = output.find("Object is a number : ", at);
-      ASSERT_NE(at, std::string::npos) << output;
-      at += 21;
-      bool metadata = path.rfind("//jt:Metadata", 0) == 0;
-      EXPECT_EQ(output.substr(at, 1), metadata ? "0" : "1") << name << ": " << path;
+    std::vector<std::string> counts = tltest::XmllintCounts(
+        xmllint, file, "http://www.welby.example/2003/12/vxm/jobTemplate", paths);
+    ASSERT_EQ(counts.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      bool metadata = paths[i].rfind("//jt:Metadata", 0) == 0;
+      EXPECT_EQ(counts[i], metadata ? "0" : "1") << name << ": " << paths[i];
     }
   }
 }

@@ -175,7 +175,6 @@ TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
       EXPECT_EQ(golden.fixture != std::string("inputs.xml"),
                 text.find("@jt:name='to'") == std::string::npos);
     }
-    std::string commands = "setns jt=" + JobTemplateNamespace() + "\n";
     std::vector<std::string> paths;
     for (std::string path : LinkPaths(text)) {
       // Run-time metadata is there only while a device runs the job, and so
@@ -186,23 +185,15 @@ TEST_F(RoundTrip, EveryWrittenLinkSelectsOneNodeOfTheWrittenText) {
           path.compare(path.size() - result.size(), result.size(), result) == 0)
         path.erase(path.size() - result.size());
       paths.push_back(path);
-      commands += "xpath count(" + path + ")\n";
     }
     if (paths.empty()) continue;
-    std::string folder = tltest::TempFolder();
-    tltest::WriteAll(folder + "/written.xml", text);
-    tltest::WriteAll(folder + "/count.txt", commands);
-    std::string output;
-    ASSERT_EQ(fd::test::run({"/bin/sh", "-c", "\"$0\" --shell \"$1\" < \"$2\"", xmllint,
-                             folder + "/written.xml", folder + "/count.txt"},
-                            &output),
-              0);
-    std::size_t at = 0;
-    for (const std::string& path : paths) {
-      at = output.find("Object is a number : ", at);
-      ASSERT_NE(at, std::string::npos) << output;
-      at += 21;
-      EXPECT_EQ(output.substr(at, output.find('\n', at) - at), "1") << path;
+    std::string file = tltest::TempFolder() + "/written.xml";
+    tltest::WriteAll(file, text);
+    std::vector<std::string> counts =
+        tltest::XmllintCounts(xmllint, file, JobTemplateNamespace(), paths);
+    ASSERT_EQ(counts.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      EXPECT_EQ(counts[i], "1") << paths[i];
       ++checked;
     }
   }

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <fd/testsupport.h>
+
 namespace tltest {
 
 // A fresh folder below the test's binary folder, removed when the test
@@ -39,6 +41,29 @@ inline std::string ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// What xmllint (the program at XMLLINT) counts for each of PATHS in FILE,
+// with the prefix jt bound to JT_NAMESPACE: one text per path ("1" when it
+// selects one node); empty when xmllint could not be run.
+inline std::vector<std::string> XmllintCounts(const std::string& xmllint, const std::string& file,
+                                              const std::string& jtNamespace,
+                                              const std::vector<std::string>& paths) {
+  std::string commands = "setns jt=" + jtNamespace + "\n";
+  for (const std::string& path : paths) commands += "xpath count(" + path + ")\n";
+  std::string script = TempFolder() + "/count.txt";
+  WriteAll(script, commands);
+  std::string output;
+  if (fd::test::run({"/bin/sh", "-c", "\"$0\" --shell \"$1\" < \"$2\"", xmllint, file, script},
+                    &output) != 0)
+    return {};
+  std::vector<std::string> counts;
+  const std::string marker = "Object is a number : ";
+  for (std::size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at)) {
+    at += marker.size();
+    counts.push_back(output.substr(at, output.find('\n', at) - at));
+  }
+  return counts;
 }
 
 }  // namespace tltest
