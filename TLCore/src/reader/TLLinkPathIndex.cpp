@@ -1,28 +1,11 @@
 #include "TLLinkPathIndex.h"
+#include "TLLinkPathShape.h"
 
 #include <cstdlib>
 
 namespace TLCore {
 
 using fd::xml::Node;
-
-namespace {
-
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool IsPlainName(const std::string& name) {
-  if (name.empty() || name.front() == ':' || name.back() == ':' ||
-      (name.front() >= '0' && name.front() <= '9') || name.front() == '-' || name.front() == '.')
-    return false;
-  for (char c : name)
-    if (!IsNameChar(c)) return false;
-  return name.find(':') == name.rfind(':');
-}
-
-}  // namespace
 
 TLLinkPathIndex::TLLinkPathIndex(Node root, std::map<std::string, std::string> namespaces)
     : m_root(std::move(root)), m_namespaces(std::move(namespaces)) {}
@@ -37,7 +20,7 @@ bool TLLinkPathIndex::Split(const std::string& path, std::string& first, std::ve
     Step step;
     std::size_t bracket = text.find('[');
     std::string name = text.substr(0, bracket);
-    if (!IsPlainName(name)) return false;
+    if (!IsQualifiedName(name)) return false;
     if (bracket != std::string::npos) {
       // Only a plain positive position: "[12]".
       if (isFirst || text.back() != ']' || text.size() - bracket < 3) return false;

@@ -105,4 +105,9 @@ bool IsBoundedLinkPath(std::string_view path) {
   }
 }
 
+bool IsQualifiedName(std::string_view text) {
+  std::size_t at = 0;
+  return ReadName(text, at) && at == text.size();
+}
+
 }  // namespace TLCore

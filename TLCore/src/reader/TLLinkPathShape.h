@@ -20,4 +20,7 @@ namespace TLCore {
 // text() or node().
 TLCORE_INTERNAL bool IsBoundedLinkPath(std::string_view path);
 
+// True when TEXT is one XML name with at most one prefix ("jt:Group").
+TLCORE_INTERNAL bool IsQualifiedName(std::string_view text);
+
 }  // namespace TLCore
