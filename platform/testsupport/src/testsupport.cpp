@@ -5,9 +5,11 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -35,21 +38,79 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-int free_port(bool tcp) {
+namespace {
+
+// Ports handed out by this process; their claims are given up at exit.
+struct PortClaims {
+  std::vector<std::string> files;
+  ~PortClaims() {
+    for (const std::string& file : files) ::unlink(file.c_str());
+  }
+};
+
+PortClaims& Claims() {
+  static PortClaims claims;
+  return claims;
+}
+
+bool BindsOnLoopback(int port, bool tcp) {
   int s = ::socket(AF_INET, tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
-  if (s < 0) return -1;
+  if (s < 0) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  int port = -1;
-  socklen_t len = sizeof addr;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  bool free = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   ::close(s);
-  return port;
+  return free;
+}
+
+// Claims PORT for this process with a file named after it that holds the
+// owner's pid; a claim whose owner has ended is taken over.
+bool Claim(const fs::path& folder, int port) {
+  std::string file = (folder / std::to_string(port)).string();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      std::string pid = std::to_string(::getpid());
+      bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+      ::close(fd);
+      if (!written) {
+        ::unlink(file.c_str());
+        return false;
+      }
+      Claims().files.push_back(file);
+      return true;
+    }
+    std::ifstream in(file);
+    long owner = 0;
+    if (!(in >> owner) || owner <= 0 || (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH))
+      ::unlink(file.c_str());  // left by a test program that has ended
+    else
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+int free_port(bool tcp) {
+  // Ports below the kernel's ephemeral range (32768 and up), so that no
+  // bind to port 0 and no outgoing connection takes one between this call
+  // and the peer's start; test programs running side by side claim theirs
+  // in a shared folder so that no two hand out the same port.
+  fs::path folder = fs::temp_directory_path() / "fleetdesk-test-ports";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  ::chmod(folder.c_str(), 01777);
+  static unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u;
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    seed = seed * 1103515245u + 12345u;
+    int port = 20000 + static_cast<int>((seed >> 8) % 12000);
+    if (!Claim(folder, port)) continue;
+    if (BindsOnLoopback(port, tcp)) return port;
+  }
+  return -1;
 }
 
 std::string find_program(const std::string& program) {

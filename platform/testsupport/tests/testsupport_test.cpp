@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,24 @@ TEST(TestSupport, TempDirIsRemovedAndPortsAreUsable) {
   EXPECT_GT(port, 1024);
   EXPECT_FALSE(fd::test::wait_for_tcp(port, std::chrono::milliseconds(50)));
   EXPECT_FALSE(fd::test::find_program("sh").empty());
+}
+
+// Ports are never handed out twice while their holder runs and stay below
+// the kernel's ephemeral range.
+TEST(TestSupport, PortsAreClaimedForTheirHolder) {
+  std::set<int> ports;
+  for (int i = 0; i < 50; ++i) {
+    int port = fd::test::free_port(i % 2 == 0);
+    EXPECT_GE(port, 20000);
+    EXPECT_LT(port, 32768);
+    EXPECT_TRUE(ports.insert(port).second) << port;
+  }
+  // Each is claimed in the shared folder under this program's pid, which
+  // other test programs skip while this one runs.
+  auto folder = std::filesystem::temp_directory_path() / "fleetdesk-test-ports";
+  for (int port : ports)
+    EXPECT_EQ(fd::test::read_text((folder / std::to_string(port)).string()),
+              std::to_string(::getpid()));
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ class TempDir {
   std::string path_;
 };
 
-// A port on 127.0.0.1 that was free a moment ago (TCP when tcp, else UDP).
+// A port on 127.0.0.1 that was free a moment ago (TCP when tcp, else UDP),
+// below the kernel's ephemeral range and claimed for this process, so that
+// no other test program running at the same time is handed it.
 int free_port(bool tcp = true);
 
 // Full path of PROGRAM looked up in PATH, /usr/sbin and /sbin; empty if absent.
