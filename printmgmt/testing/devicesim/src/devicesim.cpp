@@ -1,0 +1,280 @@
+#include "fd/devicesim.h"
+
+#include "fd/product.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+namespace fd::test {
+namespace {
+
+// The system's interpreter when there is one: a version-manager shim on the
+// search path costs seconds per start.
+std::string python() {
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : find_program("python3");
+}
+
+bool connects_ipv6(int port) {
+  int s = ::socket(AF_INET6, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  addr.sin6_port = htons(static_cast<uint16_t>(port));
+  bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(s);
+  return ok;
+}
+
+// One HTTP/1.0 exchange with 127.0.0.1:PORT; answers the status and the body.
+std::pair<int, std::string> control_exchange(int port, const std::string& request) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) throw std::runtime_error("devicesim: no socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(s);
+    throw std::runtime_error("devicesim: the control port does not answer");
+  }
+  for (std::size_t sent = 0; sent < request.size();) {
+    ssize_t n = ::send(s, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) {
+      ::close(s);
+      throw std::runtime_error("devicesim: control request not sent");
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string answer;
+  char buf[65536];
+  for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  ::close(s);
+  auto end = answer.find("\r\n\r\n");
+  int status = 0;
+  if (end == std::string::npos || std::sscanf(answer.c_str(), "HTTP/%*s %d", &status) != 1)
+    throw std::runtime_error("devicesim: no control answer");
+  return {status, answer.substr(end + 4)};
+}
+
+}  // namespace
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\u%04x", c);
+          out += esc;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string DeviceRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers)
+    if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  return {};
+}
+
+bool DeviceRequest::has_header(const std::string& name) const {
+  for (const auto& entry : headers)
+    if (strcasecmp(entry.first.c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
+void DeviceAnswer::set(const std::string& name, const std::string& json_value) {
+  for (auto& field : fields_) {
+    if (field.first == name) {
+      field.second = json_value;
+      return;
+    }
+  }
+  fields_.emplace_back(name, json_value);
+}
+
+std::string DeviceAnswer::json() const {
+  std::string out = "{";
+  for (const auto& [name, value] : fields_) out += (out.size() > 1 ? "," : "") + json_string(name) + ":" + value;
+  return out + "}";
+}
+
+DeviceAnswer DeviceAnswer::status(int status, const std::string& body, const std::string& content_type) {
+  DeviceAnswer a;
+  a.set("status", std::to_string(status));
+  a.set("body", json_string(body));
+  a.set("content_type", json_string(content_type));
+  return a;
+}
+
+DeviceAnswer DeviceAnswer::not_xml(const std::string& body) { return status(200, body, "text/xml; charset=utf-8"); }
+
+DeviceAnswer DeviceAnswer::fault11(const std::string& code, const std::string& reason, const std::string& detail_xml) {
+  DeviceAnswer a;
+  a.set("fault", "{\"version\":\"1.1\",\"code\":" + json_string(code) + ",\"reason\":" + json_string(reason) +
+                     ",\"detail\":" + json_string(detail_xml) + "}");
+  return a;
+}
+
+DeviceAnswer DeviceAnswer::fault11_without_detail(const std::string& code, const std::string& reason) {
+  DeviceAnswer a;
+  a.set("fault", "{\"version\":\"1.1\",\"code\":" + json_string(code) + ",\"reason\":" + json_string(reason) +
+                     ",\"no_detail\":true}");
+  return a;
+}
+
+DeviceAnswer DeviceAnswer::fault12(const std::string& code, const std::string& subcode, const std::string& reason,
+                                   const std::string& detail_xml) {
+  DeviceAnswer a;
+  a.set("fault", "{\"version\":\"1.2\",\"code\":" + json_string(code) + ",\"subcode\":" + json_string(subcode) +
+                     ",\"reason\":" + json_string(reason) + ",\"detail\":" + json_string(detail_xml) + "}");
+  return a;
+}
+
+DeviceAnswer DeviceAnswer::fault12_envelope(const std::string& code, const std::string& subcode,
+                                            const std::string& reason, const std::string& detail_xml) {
+  DeviceAnswer a;
+  a.set("fault", "{\"envelope\":\"1.2\",\"code\":" + json_string(code) + ",\"subcode\":" + json_string(subcode) +
+                     ",\"reason\":" + json_string(reason) + ",\"detail\":" + json_string(detail_xml) + "}");
+  return a;
+}
+
+DeviceAnswer DeviceAnswer::delay(std::chrono::milliseconds delay) { return DeviceAnswer().after(delay); }
+
+DeviceAnswer DeviceAnswer::drop(bool reset) {
+  DeviceAnswer a;
+  a.set("drop", reset ? "\"reset\"" : "true");
+  return a;
+}
+
+DeviceAnswer& DeviceAnswer::after(std::chrono::milliseconds delay) {
+  set("delay_ms", std::to_string(delay.count()));
+  return *this;
+}
+
+DeviceAnswer& DeviceAnswer::times(int count) {
+  set("times", std::to_string(count));
+  return *this;
+}
+
+DeviceAnswer& DeviceAnswer::with_status(int status) {
+  set("status", std::to_string(status));
+  return *this;
+}
+
+DeviceSimulator::DeviceSimulator() {
+  namespace_base_ = fd::product::maker_namespace("");
+  port_ = free_port();
+  control_port_ = free_port();
+  if (port_ < 0 || control_port_ < 0) throw std::runtime_error("devicesim: no free port");
+  process_ = Process({python(), FD_DEVICESIM_DIR "/devicesim.py", "--port", std::to_string(port_), "--control",
+                      std::to_string(control_port_), "--namespace-base", namespace_base_},
+                     dir_.file("devicesim.out"));
+  if (!wait_for_tcp(control_port_, std::chrono::seconds(60)))
+    throw std::runtime_error("devicesim did not start: " + read_text(dir_.file("devicesim.out")));
+  ipv6_ = connects_ipv6(port_);
+}
+
+DeviceSimulator::~DeviceSimulator() = default;
+
+std::string DeviceSimulator::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string DeviceSimulator::url6(const std::string& path) const {
+  return "http://[::1]:" + std::to_string(port_) + path;
+}
+
+std::string DeviceSimulator::control(const std::string& method, const std::string& target, const std::string& body) {
+  auto [status, answer] = control_exchange(control_port_, method + " " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" +
+                                                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                                      body);
+  if (status == 404 && target.rfind("/value", 0) == 0) return {};
+  if (status != 200) throw std::runtime_error("devicesim: " + target + " refused: " + answer);
+  return answer;
+}
+
+void DeviceSimulator::seed(const std::string& json) { control("POST", "/seed", json); }
+
+void DeviceSimulator::add_user(const std::string& user, const std::string& password) {
+  seed("{\"users\":{" + json_string(user) + ":" + json_string(password) + "}}");
+}
+
+std::string DeviceSimulator::value(const std::string& key) {
+  std::string query;
+  for (unsigned char c : key) {
+    if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
+      query += static_cast<char>(c);
+    } else {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", c);
+      query += esc;
+    }
+  }
+  return control("GET", "/value?key=" + query);
+}
+
+void DeviceSimulator::answer_next(const DeviceAnswer& answer) { control("POST", "/answer", answer.json()); }
+
+int DeviceSimulator::pending_answers() { return std::stoi(control("GET", "/answers")); }
+
+std::vector<DeviceRequest> DeviceSimulator::requests() {
+  std::string data = control("GET", "/requests");
+  std::vector<DeviceRequest> out;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    auto eol = data.find('\n', pos);
+    if (eol == std::string::npos) throw std::runtime_error("devicesim: broken record");
+    std::istringstream line(data.substr(pos, eol - pos));
+    std::size_t lengths[4] = {};
+    DeviceRequest r;
+    if (!(line >> r.status >> lengths[0] >> lengths[1] >> lengths[2] >> lengths[3]))
+      throw std::runtime_error("devicesim: broken record");
+    pos = eol + 1;
+    std::string parts[4];
+    for (int i = 0; i < 4; ++i) {
+      if (pos + lengths[i] > data.size()) throw std::runtime_error("devicesim: broken record");
+      parts[i] = data.substr(pos, lengths[i]);
+      pos += lengths[i];
+    }
+    r.method = parts[0];
+    r.path = parts[1];
+    r.body = parts[3];
+    std::istringstream headers(parts[2]);
+    for (std::string h; std::getline(headers, h);) {
+      if (!h.empty() && h.back() == '\r') h.pop_back();
+      auto colon = h.find(':');
+      if (colon == std::string::npos) continue;
+      std::string value = h.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(' '));
+      r.headers.emplace_back(h.substr(0, colon), value);
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void DeviceSimulator::clear_requests() { control("POST", "/requests/clear"); }
+
+void DeviceSimulator::reset() { control("POST", "/reset"); }
+
+}  // namespace fd::test

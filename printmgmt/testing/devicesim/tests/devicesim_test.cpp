@@ -1,0 +1,296 @@
+// The simulated device through its fixture, spoken to with bare libcurl:
+// the credential rules, the record of requests, each kind of scripted
+// answer and the state service.
+#include "fd/devicesim.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fd::test::DeviceAnswer;
+using fd::test::DeviceSimulator;
+using namespace std::chrono_literals;
+
+constexpr char kStatePath[] = "/2003/12/vxm/management/state";
+
+DeviceSimulator& device() {
+  static DeviceSimulator instance;
+  return instance;
+}
+
+struct Reply {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  std::string body;
+  std::string headers;
+};
+
+struct Post {
+  std::string url;
+  std::string body;
+  std::string action;       // SOAPAction, without quotes
+  std::string credentials;  // "user:password", sent with Basic authentication
+  long timeout_ms = 10000;
+};
+
+size_t append(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+Reply post(const Post& p) {
+  Reply r;
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
+  if (!p.action.empty()) headers = curl_slist_append(headers, ("SOAPAction: \"" + p.action + "\"").c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, p.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, p.body.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, p.timeout_ms);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  if (!p.credentials.empty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(curl, CURLOPT_USERPWD, p.credentials.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, append);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.headers);
+  r.code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return r;
+}
+
+std::string envelope(const std::string& operation, const std::string& content, const std::string& ns) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapEnv:Envelope "
+         "xmlns:soapEnv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapEnv:Body><sts:" + operation +
+         " xmlns:sts=\"" + ns + "\">" + content + "</sts:" + operation + "></soapEnv:Body></soapEnv:Envelope>";
+}
+
+// A state request as the client writes it, to PATH on the device.
+Post state_request(const std::string& path, const std::string& operation, const std::string& content = {}) {
+  std::string ns = device().service_namespace(kStatePath);
+  return {device().url(path), envelope(operation, content, ns), ns + "#" + operation, {}};
+}
+
+Post operate(const std::string& path, const std::string& state, const std::string& wait = "0") {
+  return state_request(path, "OperateService", "<sts:WaitSeconds>" + wait + "</sts:WaitSeconds><sts:State>" + state +
+                                                   "</sts:State>");
+}
+
+class DeviceSimulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device().reset();
+    device().add_user("admin", "s3cret:Pa55");
+  }
+};
+
+TEST_F(DeviceSimulatorTest, CredentialRulesByPath) {
+  struct Case {
+    const char* path;
+    const char* credentials;
+    long status;
+  } cases[] = {
+      {"/vxm/Management/Anonymous/ServiceState", "", 200},
+      {"/vxm/Management/Anonymous/ServiceState/Encryption", "", 200},
+      {"/vxm/Management/ServiceState", "", 401},
+      {"/vxm/Management/ServiceState", "admin:s3cret:Pa55", 200},
+      {"/vxm/Management/ServiceState/Encryption", "admin:s3cret:Pa55", 200},
+      {"/vxm/Management/ServiceState", "admin:wrong", 401},
+      {"/vxm/Management/ServiceState", "nobody:s3cret:Pa55", 401},
+      // Chain links and system data are never served anonymously.
+      {"/vxm/Management/Anonymous/CustomerEngineer/ChainLink", "", 401},
+      {"/vxm/Management/Anonymous/SystemData", "", 401},
+      {"/vxm/Management/Anonymous/NoSuchService", "", 404},
+      {"/other/ServiceState", "", 404},
+  };
+  for (const Case& c : cases) {
+    Post p = state_request(c.path, "IsOperating");
+    p.credentials = c.credentials;
+    Reply r = post(p);
+    ASSERT_EQ(r.code, CURLE_OK) << c.path;
+    EXPECT_EQ(r.status, c.status) << c.path << " " << c.credentials;
+    if (c.status == 401) {
+      EXPECT_NE(r.headers.find("WWW-Authenticate: Basic realm="), std::string::npos) << r.headers;
+    }
+  }
+  // Every request is in the record, refused ones included.
+  EXPECT_EQ(device().requests().size(), std::size(cases));
+}
+
+TEST_F(DeviceSimulatorTest, RecordsPathHeadersAndBodyOfEveryRequest) {
+  Post p = operate("/vxm/Management/ServiceState", "reboot", "30");
+  p.credentials = "admin:s3cret:Pa55";
+  ASSERT_EQ(post(p).status, 200);
+  Post q = state_request("/vxm/Management/Anonymous/ServiceState", "IsOperating");
+  q.url = device().url6("/vxm/Management/Anonymous/ServiceState");
+  if (device().has_ipv6()) {
+    ASSERT_EQ(post(q).status, 200);
+  }
+
+  auto requests = device().requests();
+  ASSERT_EQ(requests.size(), device().has_ipv6() ? 2u : 1u);
+  const auto& first = requests[0];
+  EXPECT_EQ(first.method, "POST");
+  EXPECT_EQ(first.path, "/vxm/Management/ServiceState");
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.header("soapaction"), "\"" + device().service_namespace(kStatePath) + "#OperateService\"");
+  EXPECT_EQ(first.header("Authorization"), "Basic YWRtaW46czNjcmV0OlBhNTU=");
+  EXPECT_EQ(first.body, p.body);
+  if (device().has_ipv6()) {
+    EXPECT_EQ(requests[1].path, "/vxm/Management/Anonymous/ServiceState");
+    EXPECT_EQ(requests[1].header("Host"), "[::1]:" + std::to_string(device().port()));
+    EXPECT_FALSE(requests[1].has_header("Authorization"));
+  }
+  device().clear_requests();
+  EXPECT_TRUE(device().requests().empty());
+}
+
+TEST_F(DeviceSimulatorTest, StateServiceKeepsWhatItWasTold) {
+  const std::string anonymous = "/vxm/Management/Anonymous/ServiceState";
+  Reply r = post(state_request(anonymous, "IsOperating"));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find(":IsOperatingResponse xmlns:sts=\"" + device().service_namespace(kStatePath) +
+                        "\"><sts:Result>true</sts:Result></sts:IsOperatingResponse>"),
+            std::string::npos)
+      << r.body;
+
+  r = post(operate(anonymous, "shutdown", "-5"));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("<sts:OperateServiceResponse"), std::string::npos) << r.body;
+  EXPECT_EQ(device().value("ServiceState.operations"), R"([{"state": "shutdown", "wait_seconds": -5}])");
+  EXPECT_EQ(device().value("ServiceState.operating"), "false");
+  EXPECT_NE(post(state_request(anonymous, "IsOperating")).body.find("<sts:Result>false</sts:Result>"),
+            std::string::npos);
+
+  device().seed(R"({"ServiceState": {"operating": true}})");
+  EXPECT_NE(post(state_request(anonymous, "IsOperating")).body.find("<sts:Result>true</sts:Result>"),
+            std::string::npos);
+  EXPECT_EQ(device().value("ServiceState.state"), "\"shutdown\"");  // a seed merges
+  EXPECT_EQ(device().value("ServiceState.missing"), "");
+}
+
+TEST_F(DeviceSimulatorTest, RequestsTheServiceCannotTakeGetAFault) {
+  const std::string anonymous = "/vxm/Management/Anonymous/ServiceState";
+  Post wrong_action = operate(anonymous, "sleep");
+  wrong_action.action = device().service_namespace(kStatePath) + "#IsOperating";
+  Post wrong_namespace = operate(anonymous, "sleep");
+  wrong_namespace.body = envelope("OperateService", "<sts:State>sleep</sts:State>", "urn:other");
+  Post not_xml = operate(anonymous, "sleep");
+  not_xml.body = "<soapEnv:Envelope";
+  struct Case {
+    Post post;
+    const char* subcode;
+  } cases[] = {
+      {operate(anonymous, "hibernate"), "InvalidMessage"},
+      {operate(anonymous, "sleep", "soon"), "InvalidMessage"},
+      {state_request(anonymous, "Unknown"), "NotSupported"},
+      {wrong_action, "InvalidMessage"},
+      {wrong_namespace, "InvalidMessage"},
+      {not_xml, "InvalidMessage"},
+  };
+  for (const Case& c : cases) {
+    Reply r = post(c.post);
+    EXPECT_EQ(r.status, 500) << c.post.body;
+    EXPECT_NE(r.body.find("<faultcode>soapEnv:Client</faultcode>"), std::string::npos) << r.body;
+    EXPECT_NE(r.body.find(std::string("<env:Value>mgt:") + c.subcode + "</env:Value>"), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(device().value("ServiceState.operations"), "[]");
+}
+
+TEST_F(DeviceSimulatorTest, ScriptedAnswersComeInOrderAndOnlyToServedRequests) {
+  const std::string anonymous = "/vxm/Management/Anonymous/ServiceState";
+  device().answer_next(DeviceAnswer::status(503, "busy", "text/plain"));
+  device().answer_next(DeviceAnswer::not_xml().times(2));
+  EXPECT_EQ(device().pending_answers(), 2);
+  // A request refused for its credentials does not take the scripted answer.
+  EXPECT_EQ(post(operate("/vxm/Management/ServiceState", "sleep")).status, 401);
+  Reply r = post(operate(anonymous, "sleep"));
+  EXPECT_EQ(r.status, 503);
+  EXPECT_EQ(r.body, "busy");
+  for (int i = 0; i < 2; ++i) {
+    r = post(operate(anonymous, "sleep"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "this is not <xml");
+  }
+  EXPECT_EQ(device().pending_answers(), 0);
+  EXPECT_EQ(device().value("ServiceState.operations"), "[]");  // the service never saw them
+  EXPECT_NE(post(operate(anonymous, "sleep")).body.find("OperateServiceResponse"), std::string::npos);
+  auto requests = device().requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[0].status, 401);
+  EXPECT_EQ(requests[1].status, 503);
+}
+
+TEST_F(DeviceSimulatorTest, ScriptedFaults) {
+  const std::string anonymous = "/vxm/Management/Anonymous/ServiceState";
+  const std::string env12 = "http://www.w3.org/2003/05/soap-envelope";
+  struct Case {
+    DeviceAnswer answer;
+    long status;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {DeviceAnswer::fault11("Client", "not allowed", "<d:Why xmlns:d=\"urn:d\">mgt.UnauthorizedUser</d:Why>"),
+       500,
+       {"<faultcode>soapEnv:Client</faultcode>", "<faultstring>not allowed</faultstring>",
+        "<detail><d:Why xmlns:d=\"urn:d\">mgt.UnauthorizedUser</d:Why></detail>"}},
+      {DeviceAnswer::fault11_without_detail("Server", "down").with_status(200),
+       200,
+       {"<faultcode>soapEnv:Server</faultcode><faultstring>down</faultstring></soapEnv:Fault>"}},
+      {DeviceAnswer::fault12("Receiver", "mgt:ResourceLocked", "locked & busy", "<x/>"),
+       500,
+       {"<faultcode>soapEnv:Receiver</faultcode>", "<faultstring>locked &amp; busy</faultstring>",
+        "<detail><env:Code xmlns:env=\"" + env12 + "\"><env:Value>env:Receiver</env:Value><env:Subcode>"
+        "<env:Value>mgt:ResourceLocked</env:Value></env:Subcode></env:Code>",
+        "<env:Text xml:lang=\"en\">locked &amp; busy</env:Text></env:Reason><x/></detail>"}},
+      {DeviceAnswer::fault12_envelope("Sender", "mgt:NotFound", "gone"),
+       500,
+       {"<env:Envelope xmlns:env=\"" + env12 + "\"><env:Body><env:Fault><env:Code><env:Value>env:Sender</env:Value>"
+        "<env:Subcode><env:Value>mgt:NotFound</env:Value></env:Subcode></env:Code><env:Reason>"
+        "<env:Text xml:lang=\"en\">gone</env:Text></env:Reason></env:Fault>",
+        "Content-Type: application/soap+xml"}},
+  };
+  for (const Case& c : cases) {
+    device().answer_next(c.answer);
+    Reply r = post(operate(anonymous, "sleep"));
+    EXPECT_EQ(r.status, c.status) << c.answer.json();
+    for (const std::string& part : c.parts)
+      EXPECT_NE((r.headers + r.body).find(part), std::string::npos) << part << "\n" << r.body;
+  }
+}
+
+TEST_F(DeviceSimulatorTest, ScriptedDelayAndDroppedConnections) {
+  const std::string anonymous = "/vxm/Management/Anonymous/ServiceState";
+  // A delay longer than the client waits: a time-out, yet the request is recorded.
+  device().answer_next(DeviceAnswer::delay(1500ms));
+  Post slow = operate(anonymous, "sleep");
+  slow.timeout_ms = 300;
+  EXPECT_EQ(post(slow).code, CURLE_OPERATION_TIMEDOUT);
+  // A delay shorter than that: the service's own answer.
+  device().answer_next(DeviceAnswer::delay(200ms));
+  Reply r = post(operate(anonymous, "wakeup"));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("OperateServiceResponse"), std::string::npos);
+
+  device().answer_next(DeviceAnswer::drop());
+  EXPECT_EQ(post(operate(anonymous, "sleep")).code, CURLE_GOT_NOTHING);
+  device().answer_next(DeviceAnswer::drop(true));
+  CURLcode reset = post(operate(anonymous, "sleep")).code;
+  EXPECT_TRUE(reset == CURLE_RECV_ERROR || reset == CURLE_GOT_NOTHING) << curl_easy_strerror(reset);
+  device().answer_next(DeviceAnswer::status(404).after(100ms));
+  EXPECT_EQ(post(operate(anonymous, "sleep")).status, 404);
+
+  auto requests = device().requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[2].status, 0);
+  EXPECT_EQ(requests[3].status, 0);
+}
+
+}  // namespace
