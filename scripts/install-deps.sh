@@ -10,6 +10,7 @@ packages=(
   libsnmp-dev snmpd snmp snmpsim
   nginx-light tinyproxy
   xvfb xauth iproute2 procps
+  locales
 )
 
 missing=()

@@ -1,0 +1,2 @@
+# XML document reader and the property-map XML format.
+target_sources(rvcommon PRIVATE)

@@ -1,0 +1,27 @@
+#include "log_tail.h"
+
+#include <fd/paths.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+LogTail::LogTail() : path_(fd::paths::log_dir() + "/Ravelin_Common.log") {
+  struct stat st {};
+  start_ = ::stat(path_.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
+std::string LogTail::text() const {
+  std::ifstream in(path_, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string s = all.str();
+  return s.size() > start_ ? s.substr(start_) : std::string();
+}
+
+int LogTail::count(const std::string& piece) const {
+  std::string s = text();
+  int n = 0;
+  for (size_t p = s.find(piece); p != std::string::npos; p = s.find(piece, p + piece.size())) ++n;
+  return n;
+}
