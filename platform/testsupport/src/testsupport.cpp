@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,8 +27,49 @@ namespace fd::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+namespace {
+
+// Every test folder lives in one shared folder and is named after the pid
+// of the program that made it ("<pid>-<prefix>XXXXXX"), so that folders of
+// programs that ended without running their destructors (a crash, SIGKILL)
+// are found and removed by the next one.
+fs::path TestFolders() {
+  fs::path folder = fs::temp_directory_path() / "fleetdesk-tests";
+  std::error_code ec;
+  if (fs::create_directories(folder, ec)) ::chmod(folder.c_str(), 01777);
+  return folder;
+}
+
+bool OwnerEnded(const std::string& name) {
+  std::size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 9 || digits >= name.size() || name[digits] != '-') return false;
+  const long owner = std::stol(name.substr(0, digits));
+  // EPERM: the pid belongs to a process of another user, which is alive.
+  return owner > 0 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleFolders(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (OwnerEnded(name)) stale.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : stale) {
+    std::error_code ec;
+    fs::remove_all(folder / name, ec);  // not ours to report on: another user's, or already gone
+  }
+}
+
+}  // namespace
+
 TempDir::TempDir(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  const fs::path folder = TestFolders();
+  RemoveStaleFolders(folder);
+  std::string pattern = (folder / (std::to_string(::getpid()) + "-" + prefix + "XXXXXX")).string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
@@ -139,6 +182,93 @@ std::string read_text(const std::string& path) {
   return ss.str();
 }
 
+namespace {
+
+// Seconds a stopped group is given to end after SIGTERM before SIGKILL.
+constexpr int kGraceSeconds = 2;
+
+// The keeper: the forked child that starts the program and stays its parent.
+// It runs between fork and exit of a process that may have had other
+// threads, so it uses system calls only (no allocation, no locks).
+//
+// The program runs in a process group of its own.  The keeper ends the
+// whole group (SIGTERM, SIGKILL after the grace period) when it is asked to
+// (SIGTERM from stop()), when the thread that started it ends, however it
+// ends (PR_SET_PDEATHSIG), and when the program ends by itself (whatever it
+// left running).  The keeper then ends as the program did.
+[[noreturn]] void Keep(pid_t parent, char* const* argv, char* const* envp, const char* log,
+                       const sigset_t& waited, const sigset_t& caller) {
+  // Checked after the request: had the parent ended before, no signal would come.
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
+  // An ignored signal would be dropped even while blocked; SIGCHLD ignored
+  // would reap the program unseen.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) ::signal(sig, SIG_DFL);
+  int out = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (out >= 0) {
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::close(out);
+  }
+  int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in >= 0) {
+    ::dup2(in, 0);
+    ::close(in);
+  }
+  const pid_t keeper = ::getpid();
+  const pid_t program = ::fork();
+  if (program < 0) ::_exit(127);
+  if (program == 0) {
+    ::setpgid(0, 0);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != keeper) ::_exit(127);
+    ::sigprocmask(SIG_SETMASK, &caller, nullptr);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ::setpgid(program, program);  // also here, so that no kill below misses the group
+
+  // The program is reaped only after its group was killed: until then its
+  // pid, and so the group's id, cannot be given to another process.
+  bool ended = false;
+  bool stopping = false;
+  timespec stop_at{};
+  while (!ended) {
+    int sig;
+    if (stopping) {
+      timespec now{};
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      const long left_ms = (stop_at.tv_sec - now.tv_sec) * 1000 + (stop_at.tv_nsec - now.tv_nsec) / 1000000;
+      if (left_ms <= 0) break;
+      const timespec wait{left_ms / 1000, (left_ms % 1000) * 1000000};
+      sig = ::sigtimedwait(&waited, nullptr, &wait);
+    } else {
+      sig = ::sigwaitinfo(&waited, nullptr);
+    }
+    if (sig == SIGCHLD) {
+      siginfo_t info{};
+      ended = ::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+              info.si_pid == program;
+    } else if (sig > 0 && !stopping) {
+      stopping = true;
+      ::kill(-program, SIGTERM);
+      ::clock_gettime(CLOCK_MONOTONIC, &stop_at);
+      stop_at.tv_sec += kGraceSeconds;
+    }
+  }
+  ::kill(-program, SIGKILL);  // what is left: after the grace period, or left behind by the program
+  int status = 0;
+  ::waitpid(program, &status, 0);
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  ::signal(sig, SIG_DFL);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::kill(keeper, sig);
+  ::_exit(128 + sig);
+}
+
+}  // namespace
+
 Process::Process(const std::vector<std::string>& argv, const std::string& log,
                  const std::vector<std::string>& extra_env) {
   if (argv.empty()) throw std::runtime_error("no program");
@@ -152,24 +282,18 @@ Process::Process(const std::vector<std::string>& argv, const std::string& log,
   for (auto& e : env_store) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // The keeper is started with the signals it waits for blocked, so that
+  // none is lost before it waits; the caller's mask is restored at once.
+  sigset_t waited;
+  ::sigemptyset(&waited);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) ::sigaddset(&waited, sig);
+  sigset_t caller;
+  ::pthread_sigmask(SIG_BLOCK, &waited, &caller);
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
+  if (pid_ == 0) Keep(parent, args.data(), envp.data(), log.empty() ? "/dev/null" : log.c_str(), waited, caller);
+  ::pthread_sigmask(SIG_SETMASK, &caller, nullptr);
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::setpgid(0, 0);
-    int out = ::open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (out >= 0) {
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::close(out);
-    }
-    int in = ::open("/dev/null", O_RDONLY);
-    if (in >= 0) {
-      ::dup2(in, 0);
-      ::close(in);
-    }
-    ::execve(args[0], args.data(), envp.data());
-    ::_exit(127);
-  }
 }
 
 Process::~Process() { stop(); }
@@ -209,10 +333,9 @@ int Process::wait(std::chrono::milliseconds timeout) {
 
 int Process::stop() {
   if (pid_ <= 0) return status_;
-  ::kill(-pid_, SIGTERM);
+  // The keeper stops the group, waiting at most kGraceSeconds itself.
   ::kill(pid_, SIGTERM);
-  if (wait(3s) == -2) {
-    ::kill(-pid_, SIGKILL);
+  if (wait(std::chrono::seconds(kGraceSeconds + 2)) == -2) {
     ::kill(pid_, SIGKILL);
     int st = 0;
     ::waitpid(pid_, &st, 0);

@@ -9,7 +9,10 @@
 
 namespace fd::test {
 
-// A fresh private folder, removed with everything in it on destruction.
+// A fresh private folder, removed with everything in it on destruction.  It
+// is made in a folder shared by all test programs and named after this
+// program's pid; folders of programs that ended without removing theirs
+// (killed, crashed) are removed when the next one is made.
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "fdtest");
@@ -35,8 +38,14 @@ std::string find_program(const std::string& program);
 void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);
 
-// A child process.  Its output goes to LOG (appended) when given.  The
-// destructor stops it (SIGTERM, then SIGKILL after a grace period).
+// A child process in a process group of its own.  Its output goes to LOG
+// (appended) when given.  The destructor stops the group (SIGTERM, then
+// SIGKILL after a grace period).
+//
+// The process is killed (SIGKILL) when the thread that started it ends, so
+// that no peer outlives a test program that crashes or is killed.  Start it
+// from a thread that lives as long as it is needed (the test's own thread),
+// never from a short-lived helper thread.
 class Process {
  public:
   Process() = default;
