@@ -123,7 +123,7 @@ const char* TimeToString(time_t t) {
   static char buffer[64];
   std::tm tm{};
   if (!localtime_r(&t, &tm)) {
-    TL_LOG(TLCoreDebug::eLogWarning, "TimeToString()", "時間値が不正 [%d]", static_cast<int>(t));
+    TL_LOG(TLCoreDebug::eLogWarning, "TimeToString()", "時間値が不正 [%lld]", static_cast<long long>(t));
     buffer[0] = '\0';
     return buffer;
   }

@@ -60,10 +60,10 @@ const char* TLHeaderInfoImpl::GetCreatedBy() { return m_creator.c_str(); }
 void TLHeaderInfoImpl::SetCreatedBy(const char* text) { m_creator = OrEmpty(text); }
 int TLHeaderInfoImpl::GetCreatorIdentifier() { return m_creatorIdentifier; }
 void TLHeaderInfoImpl::SetCreatorIdentifier(int identifier) { m_creatorIdentifier = identifier; }
-int TLHeaderInfoImpl::GetCreationDateTime() { return m_creationTime; }
-void TLHeaderInfoImpl::SetCreationDateTime(int time) { m_creationTime = time; }
-int TLHeaderInfoImpl::GetModificationDateTime() { return m_modificationTime; }
-void TLHeaderInfoImpl::SetModificationDateTime(int time) { m_modificationTime = time; }
+time_t TLHeaderInfoImpl::GetCreationDateTime() { return m_creationTime; }
+void TLHeaderInfoImpl::SetCreationDateTime(time_t time) { m_creationTime = time; }
+time_t TLHeaderInfoImpl::GetModificationDateTime() { return m_modificationTime; }
+void TLHeaderInfoImpl::SetModificationDateTime(time_t time) { m_modificationTime = time; }
 
 void TLHeaderInfoImpl::AddTargetInterpreter(const char* oid) {
   if (IsValidString(oid)) m_targetInterpreters.emplace_back(oid);

@@ -33,10 +33,10 @@ class TLCORE_INTERNAL TLHeaderInfoImpl : public TLHeaderInfo {
   void SetCreatedBy(const char* creator) override;
   int GetCreatorIdentifier() override;
   void SetCreatorIdentifier(int identifier) override;
-  int GetCreationDateTime() override;
-  void SetCreationDateTime(int time) override;
-  int GetModificationDateTime() override;
-  void SetModificationDateTime(int time) override;
+  time_t GetCreationDateTime() override;
+  void SetCreationDateTime(time_t time) override;
+  time_t GetModificationDateTime() override;
+  void SetModificationDateTime(time_t time) override;
   void AddTargetInterpreter(const char* oid) override;
   void RemoveTargetInterpreter(const char* oid) override;
   void RemoveAllTargetInterpreters() override;
@@ -73,8 +73,8 @@ class TLCORE_INTERNAL TLHeaderInfoImpl : public TLHeaderInfo {
   std::string m_author;
   std::string m_creator;
   int m_creatorIdentifier = -1;
-  int m_creationTime = 0;
-  int m_modificationTime = 0;
+  time_t m_creationTime = 0;
+  time_t m_modificationTime = 0;
   std::vector<std::string> m_targetInterpreters;
   std::vector<std::string> m_executionHints;
   bool m_serviceKinds[9] = {};

@@ -15,7 +15,8 @@ namespace tltest {
 class FakeHeader : public TLCore::TLHeaderInfo {
  public:
   std::string version, name, description, copyright, author, createdBy;
-  int profile = -1, creatorId = -1, created = 0, modified = 0;
+  int profile = -1, creatorId = -1;
+  time_t created = 0, modified = 0;
   std::vector<std::string> targets;
 
   const char* ToString() override { return ""; }
@@ -35,10 +36,10 @@ class FakeHeader : public TLCore::TLHeaderInfo {
   void SetCreatedBy(const char* v) override { createdBy = v; }
   int GetCreatorIdentifier() override { return creatorId; }
   void SetCreatorIdentifier(int v) override { creatorId = v; }
-  int GetCreationDateTime() override { return created; }
-  void SetCreationDateTime(int v) override { created = v; }
-  int GetModificationDateTime() override { return modified; }
-  void SetModificationDateTime(int v) override { modified = v; }
+  time_t GetCreationDateTime() override { return created; }
+  void SetCreationDateTime(time_t v) override { created = v; }
+  time_t GetModificationDateTime() override { return modified; }
+  void SetModificationDateTime(time_t v) override { modified = v; }
   void AddTargetInterpreter(const char* oid) override { targets.emplace_back(oid); }
   void RemoveTargetInterpreter(const char*) override {}
   void RemoveAllTargetInterpreters() override { targets.clear(); }

@@ -6,6 +6,7 @@
 // written.
 #include "ModelFixture.h"
 #include "ModelText.h"
+#include "TLEditItemDetailInfoImpl.h"
 #include "TestFiles.h"
 #include "reader/TLDirectionsDocumentReader.h"
 #include "reader/TLReaderDocument.h"
@@ -15,6 +16,8 @@
 #include <fd/testsupport.h>
 #include <fd/xml/dom.h>
 
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,101 @@ void Remove(std::string& model, const std::string& line) {
   std::size_t at = model.find(line);
   ASSERT_NE(at, std::string::npos) << line;
   model.erase(at, line.size());
+}
+
+// A document with one operator input of TYPE whose start tag carries
+// ATTRIBUTES.
+std::string OneInput(const char* type, const std::string& attributes) {
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+             "xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\" "
+             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+             "<soapENV:Header><jt:JobTemplate jt:version=\"1.0\"><jt:Name>n</jt:Name>"
+             "</jt:JobTemplate></soapENV:Header><soapENV:Body><jt:ProcessRequest><jt:Setup>"
+             "<jt:OperatorInputs><jt:Group jt:name=\"g\" jt:label=\"G\">"
+             "<jt:Input xsi:type=\"jt:") +
+         type + "\" jt:name=\"i\" jt:label=\"I\" " + attributes +
+         "><jt:Value>7</jt:Value></jt:Input></jt:Group></jt:OperatorInputs></jt:Setup>"
+         "<jt:DocumentProcess/></jt:ProcessRequest></soapENV:Body></soapENV:Envelope>\n";
+}
+
+// A minimum and a maximum are kept together whatever the order of their
+// attributes, also when the minimum lies above the other kind's default
+// maximum (32 for lengths, 999 for values); a pair with its minimum above
+// its maximum still loses its minimum.
+TEST_F(RoundTrip, LimitPairsAreKeptInEitherOrder) {
+  struct Case {
+    const char* type;
+    const char* minName;
+    const char* maxName;
+    int minimum, maximum;
+    int readMinimum, readMaximum;
+    bool minimumSet;
+  };
+  const Case cases[] = {
+      {"StringType", "jt:minLength", "jt:maxLength", 40, 64, 40, 64, true},
+      {"PasswordType", "jt:minLength", "jt:maxLength", 40, 64, 40, 64, true},
+      {"IntegerType", "jt:minValue", "jt:maxValue", 1000, 5000, 1000, 5000, true},
+      {"StringType", "jt:minLength", "jt:maxLength", 3, 3, 3, 3, true},
+      {"IntegerType", "jt:minValue", "jt:maxValue", 0, 0, 0, 0, true},
+      {"StringType", "jt:minLength", "jt:maxLength", 50, 40, 0, 40, false},
+      {"IntegerType", "jt:minValue", "jt:maxValue", 5000, 1000, 0, 1000, false},
+  };
+  for (const Case& c : cases) {
+    for (bool minimumFirst : {true, false}) {
+      std::string minimum = std::string(c.minName) + "=\"" + std::to_string(c.minimum) + "\"";
+      std::string maximum = std::string(c.maxName) + "=\"" + std::to_string(c.maximum) + "\"";
+      std::string attributes = minimumFirst ? minimum + " " + maximum : maximum + " " + minimum;
+      SCOPED_TRACE(std::string(c.type) + " " + attributes);
+      Read(OneInput(c.type, attributes), true);
+      ASSERT_EQ(setup().GetEditGroupCount(), 1);
+      ASSERT_EQ(setup().GetEditGroup(0)->GetEditItemDetailInfoCount(), 1);
+      auto* item =
+          static_cast<TLEditItemDetailInfoImpl*>(setup().GetEditGroup(0)->GetEditItemDetailInfo(0));
+      bool length = std::string(c.minName) == "jt:minLength";
+      int low = -1, high = -1;
+      EXPECT_EQ(length ? item->GetMinLength(low) : item->GetMinValue(low), eSuccess);
+      EXPECT_EQ(length ? item->GetMaxLength(high) : item->GetMaxValue(high), eSuccess);
+      EXPECT_EQ(low, c.readMinimum);
+      EXPECT_EQ(high, c.readMaximum);
+      EXPECT_EQ(length ? item->IsMinLengthSet() : item->IsMinValueSet(), c.minimumSet);
+
+      // Written back minimum first, and read again as the same pair.
+      std::string written = Write();
+      std::string expected =
+          (c.minimumSet ? std::string(c.minName) + "=\"" + std::to_string(c.readMinimum) + "\" "
+                        : std::string()) +
+          c.maxName + "=\"" + std::to_string(c.readMaximum) + "\"";
+      EXPECT_NE(written.find(" " + expected + ">"), std::string::npos) << written;
+      Read(written, true);
+      EXPECT_EQ(Write(), written);
+    }
+  }
+}
+
+// Header times after 2038-01-19 need more than 32 bits: read, written and
+// read back as the same instant.
+TEST_F(RoundTrip, HeaderTimesAfter2038) {
+  const time_t k2040 = 2214097200;  // 2040-02-29T03:00:00Z
+  std::string text = tltest::ReadAll(Fixture("header.xml"));
+  for (const char* old : {"2024-03-01T09:00:00+09:00", "2024-03-01T00:30:00-01:30"}) {
+    ASSERT_NE(text.find(old), std::string::npos);
+    text.replace(text.find(old), std::strlen(old), "2040-02-29T12:00:00+09:00");
+  }
+  Read(text, true);
+  EXPECT_EQ(document().Header().GetCreationDateTime(), k2040);
+  document().Header().SetModificationDateTime(k2040 + 1);
+  std::string written = Write();
+  EXPECT_NE(written.find("<jt:CreationDateTime>2040-02-29T03:00:00+00:00</jt:CreationDateTime>"),
+            std::string::npos);
+  EXPECT_NE(
+      written.find("<jt:ModificationDateTime>2040-02-29T03:00:01+00:00</jt:ModificationDateTime>"),
+      std::string::npos);
+  Read(written, true);
+  EXPECT_EQ(document().Header().GetCreationDateTime(), k2040);
+  EXPECT_EQ(document().Header().GetModificationDateTime(), k2040 + 1);
+  EXPECT_EQ(Write(), written);
 }
 
 TEST_F(RoundTrip, ReadingTheWrittenTextGivesTheWrittenModel) {

@@ -2,6 +2,8 @@
 // execution hints, keywords).  Not exported: reached through the document.
 #pragma once
 
+#include <ctime>
+
 namespace TLCore {
 
 class TLHeaderInfo {
@@ -24,10 +26,11 @@ class TLHeaderInfo {
   virtual void SetCreatedBy(const char* creator) = 0;
   virtual int GetCreatorIdentifier() = 0;
   virtual void SetCreatorIdentifier(int identifier) = 0;
-  virtual int GetCreationDateTime() = 0;
-  virtual void SetCreationDateTime(int time) = 0;
-  virtual int GetModificationDateTime() = 0;
-  virtual void SetModificationDateTime(int time) = 0;
+  // Seconds since 1970-01-01T00:00:00Z; 0 for none.
+  virtual time_t GetCreationDateTime() = 0;
+  virtual void SetCreationDateTime(time_t time) = 0;
+  virtual time_t GetModificationDateTime() = 0;
+  virtual void SetModificationDateTime(time_t time) = 0;
   virtual void AddTargetInterpreter(const char* oid) = 0;
   virtual void RemoveTargetInterpreter(const char* oid) = 0;
   virtual void RemoveAllTargetInterpreters() = 0;

@@ -114,9 +114,9 @@ bool TLDirectionsDocumentReader::CreateHeader(const Node& headerElement, TLHeade
       header->SetCreatorIdentifier(LeadingInt(text));
     // Date-times carry their zone offset; the moment they name is stored.
     if (ChildText(jobTemplate, "jt:CreationDateTime", kLabelDateTimeValue, text))
-      header->SetCreationDateTime(static_cast<int>(StringToTime(text.c_str())));
+      header->SetCreationDateTime(StringToTime(text.c_str()));
     if (ChildText(jobTemplate, "jt:ModificationDateTime", kLabelDateTimeValue, text))
-      header->SetModificationDateTime(static_cast<int>(StringToTime(text.c_str())));
+      header->SetModificationDateTime(StringToTime(text.c_str()));
     ReadHeaderLists(jobTemplate, header);
   } catch (const ComError& e) {
     TL_LOG(TLCoreDebug::eLogError, kLabelCreateHeader, "%s", e.what());

@@ -9,6 +9,9 @@
 #include <TLCore/TLSetupNode.h>
 #include <TLCore/TLVariant.h>
 
+#include <optional>
+#include <string>
+
 namespace TLCore {
 
 using fd::xml::Node;
@@ -24,6 +27,38 @@ int WholeNumber(const std::string& text) { return static_cast<int>(TLVariant(tex
 
 struct ItemDeleter {
   void operator()(TLEditItemDetailInfo* item) const { TLEditItemDetailInfo::DeleteInstance(item); }
+};
+
+// A minimum and a maximum of one kind (length or value) as the input's
+// attributes give them.
+struct LimitPair {
+  std::optional<int> minimum;
+  std::optional<int> maximum;
+  bool minimumFirst = false;  // the order of the two attributes in the document
+
+  void SetMinimum(const std::string& text) {
+    minimum = WholeNumber(text);
+    if (!maximum) minimumFirst = true;
+  }
+  void SetMaximum(const std::string& text) { maximum = WholeNumber(text); }
+
+  // Each setter checks its value against the item's other limit, which is
+  // still the default while the pair is applied.  A pair valid in itself
+  // is applied maximum first so that neither value is judged against a
+  // default (a minimum of 40 against the default maximum 32); a pair with
+  // its minimum above its maximum, or a lone limit, meets the setters'
+  // checks in document order.
+  template <typename SetMinimum, typename SetMaximum>
+  void Apply(const SetMinimum& setMinimum, const SetMaximum& setMaximum) const {
+    bool validPair = minimum && maximum && *minimum <= *maximum;
+    if (validPair || !minimumFirst) {
+      if (maximum) setMaximum(*maximum);
+      if (minimum) setMinimum(*minimum);
+    } else {
+      setMinimum(*minimum);
+      if (maximum) setMaximum(*maximum);
+    }
+  }
 };
 
 }  // namespace
@@ -144,6 +179,7 @@ TLEditItemDetailInfo* TLDirectionsDocumentReader::CreateInputItem(const Node& in
   std::unique_ptr<TLEditItemDetailInfo, ItemDeleter> item(made);
   auto* impl = static_cast<TLEditItemDetailInfoImpl*>(made);
 
+  LimitPair length, range;
   for (Node attribute : attributes) {
     const std::string name = attribute.nodeName();
     const std::string value = attribute.nodeValue();
@@ -158,13 +194,13 @@ TLEditItemDetailInfo* TLDirectionsDocumentReader::CreateInputItem(const Node& in
     } else if (name == "jt:unitNameString") {
       impl->SetUnitNameString(value.c_str());
     } else if (name == "jt:minLength") {
-      impl->SetMinLength(WholeNumber(value));
+      length.SetMinimum(value);
     } else if (name == "jt:maxLength") {
-      impl->SetMaxLength(WholeNumber(value));
+      length.SetMaximum(value);
     } else if (name == "jt:minValue") {
-      impl->SetMinValue(WholeNumber(value));
+      range.SetMinimum(value);
     } else if (name == "jt:maxValue") {
-      impl->SetMaxValue(WholeNumber(value));
+      range.SetMaximum(value);
     } else if (name == "jt:priority") {
       impl->SetPriority(WholeNumber(value));
     } else if (name == "jt:required") {
@@ -177,6 +213,8 @@ TLEditItemDetailInfo* TLDirectionsDocumentReader::CreateInputItem(const Node& in
       impl->SetDestinationType(DestinationTypeFromText(value.c_str()));
     }
   }
+  length.Apply([impl](int v) { impl->SetMinLength(v); }, [impl](int v) { impl->SetMaxLength(v); });
+  range.Apply([impl](int v) { impl->SetMinValue(v); }, [impl](int v) { impl->SetMaxValue(v); });
 
   if (type == TLEditItemDetailInfo::eChoice) {
     AppendChoiceTypeNodes(made, input);

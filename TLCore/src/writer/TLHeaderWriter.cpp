@@ -39,9 +39,9 @@ void WriteTextElement(std::string& stream, const char* name, const char* text) {
   TLElementWriter element(stream, name, text, true);
 }
 
-void WriteDateTime(std::string& stream, const char* name, int time) {
+void WriteDateTime(std::string& stream, const char* name, time_t time) {
   if (time == 0) return;
-  WriteTextElement(stream, name, TimeToString(static_cast<time_t>(time)));
+  WriteTextElement(stream, name, TimeToString(time));
 }
 
 void WriteHeaderContent(std::string& stream, TLHeaderInfoImpl& header) {

@@ -153,6 +153,33 @@ TEST_F(DocumentTest, RewriteChangesOnlyTheHeader) {
   }
 }
 
+// Times after 2038-01-19 need more than 32 bits: read, set, written and
+// read back unchanged.
+TEST_F(DocumentTest, TimesAfter2038SurviveReadAndWrite) {
+  const long k2040 = 2214097200L;  // 2040-02-29T03:00:00Z
+  std::string text = Fixture("full_header.xml");
+  const std::string old = "2007-07-24T10:11:12+09:00";
+  ASSERT_NE(text.find(old), std::string::npos);
+  text.replace(text.find(old), old.size(), "2040-02-29T12:00:00+09:00");
+  source_ = dir_.file("late.xml");
+  fd::test::write_text(source_, text);
+  ASSERT_EQ(TLDirectionsDocument::CreateInstance(source_.c_str(), &document_), TLU::TLR_OK);
+  TLHeaderInfo* h = document_->GetHeaderInfo();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->GetCreationDateTime(), k2040);
+  h->SetModificationDateTime(k2040 + 1);
+  std::string out = Written();
+  // An unchanged element keeps its text; a set one is written in the local zone (UTC here).
+  EXPECT_EQ(XPath(out, "string(//*[local-name()='CreationDateTime'])"), "2040-02-29T12:00:00+09:00");
+  EXPECT_EQ(XPath(out, "string(//*[local-name()='ModificationDateTime'])"),
+            "2040-02-29T03:00:01+00:00");
+  document_->Release();
+  document_ = nullptr;
+  ASSERT_EQ(TLDirectionsDocument::CreateInstance(out.c_str(), &document_), TLU::TLR_OK);
+  EXPECT_EQ(document_->GetHeaderInfo()->GetCreationDateTime(), k2040);
+  EXPECT_EQ(document_->GetHeaderInfo()->GetModificationDateTime(), k2040 + 1);
+}
+
 TEST_F(DocumentTest, UnchangedHeaderWritesTheDocumentBackUnchanged) {
   TLHeaderInfo* h = Load("sparse_header.xml", true);
   ASSERT_NE(h, nullptr);
