@@ -114,6 +114,38 @@ std::string make_temp_file(const std::string& folder, const std::string& prefix,
   return {};
 }
 
+std::string private_temp_dir() {
+  std::string dir = temp_dir() + "/fleetdesk-tmp-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return {};
+  return dir;
+}
+
+bool create_exclusive(const std::string& path, const std::string& content, unsigned mode) {
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return false;
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(path.c_str());
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    ::unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool write_file_atomic(const std::string& path, const std::string& content, unsigned mode,
                        std::string* error) {
   auto fail = [&](const std::string& what) {

@@ -63,3 +63,44 @@ TEST_F(PathsTest, AtomicWriteReplacesOrKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PathsTest, PrivateTempFolderIsOursAndClosedToOthers) {
+  ::setenv("TMPDIR", root_.c_str(), 1);
+  std::string dir = fd::paths::private_temp_dir();
+  ::unsetenv("TMPDIR");
+  ASSERT_EQ(dir, root_.string() + "/fleetdesk-tmp-" + std::to_string(::getuid()));
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A folder opened to others, or a link in its place, is refused.
+  ::chmod(dir.c_str(), 0777);
+  ::setenv("TMPDIR", root_.c_str(), 1);
+  EXPECT_EQ(fd::paths::private_temp_dir(), "");
+  fs::remove_all(dir);
+  fs::create_directory(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", dir);
+  EXPECT_EQ(fd::paths::private_temp_dir(), "");
+  ::unsetenv("TMPDIR");
+}
+
+TEST_F(PathsTest, ExclusiveCreateNeverReplacesOrFollows) {
+  std::string path = (root_ / "a.xml").string();
+  ASSERT_TRUE(fd::paths::create_exclusive(path, "first"));
+  EXPECT_FALSE(fd::paths::create_exclusive(path, "second"));
+  std::string content;
+  ASSERT_TRUE(fd::paths::read_file(path, content));
+  EXPECT_EQ(content, "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  std::string link = (root_ / "link.xml").string();
+  fs::create_symlink(root_ / "target.xml", link);
+  EXPECT_FALSE(fd::paths::create_exclusive(link, "x"));
+  EXPECT_FALSE(fs::exists(root_ / "target.xml"));
+}
+
+}  // namespace

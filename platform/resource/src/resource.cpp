@@ -53,4 +53,17 @@ int load_string(Handle module, unsigned id, char* buffer, int size) {
   return static_cast<int>(n);
 }
 
+bool load_picture(Handle module, Picture kind, unsigned id, std::string& out) {
+  if (!module) return false;
+  using PictureLookup = const unsigned char* (*)(unsigned, unsigned, unsigned long*);
+  // Modules built before pictures existed have no picture lookup: no pictures.
+  auto fn = fd::dynlib::function<PictureLookup>(module, "fd_resource_picture");
+  if (!fn) return false;
+  unsigned long size = 0;
+  const unsigned char* data = fn(static_cast<unsigned>(kind), id, &size);
+  if (!data) return false;
+  out.assign(reinterpret_cast<const char*>(data), size);
+  return true;
+}
+
 }  // namespace fd::resource

@@ -1,5 +1,6 @@
 # Each table must make fd_rcgen fail.
-set(bad_tables "1 a\n1 b\n" "x text\n" "2 bad \\q escape\n" "99999999999 big\n")
+set(bad_tables "1 a\n1 b\n" "x text\n" "2 bad \\q escape\n" "99999999999 big\n"
+    "icon 5 missing.xpm\n" "bitmap x dot.xpm\n" "cursor 7\n")
 set(i 0)
 foreach(table IN LISTS bad_tables)
   file(WRITE ${DIR}/bad${i}.strings "${table}")

@@ -57,3 +57,26 @@ TEST(Resource, AbsentOrForeignModulesFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resource, LooksUpPicturesByKindAndNumber) {
+  fd::resource::Handle h = fd::resource::load(kModules, "fd_resource_probe");
+  ASSERT_NE(h, nullptr);
+  std::string icon, bitmap, cursor;
+  ASSERT_TRUE(fd::resource::load_picture(h, fd::resource::Picture::kIcon, 128, icon));
+  ASSERT_TRUE(fd::resource::load_picture(h, fd::resource::Picture::kBitmap, 128, bitmap));
+  ASSERT_TRUE(fd::resource::load_picture(h, fd::resource::Picture::kCursor, 300, cursor));
+  EXPECT_EQ(icon.rfind("/* XPM */", 0), 0u);
+  EXPECT_EQ(icon, bitmap);
+  EXPECT_EQ(icon, cursor);
+
+  std::string out = "old";
+  EXPECT_FALSE(fd::resource::load_picture(h, fd::resource::Picture::kIcon, 300, out));
+  EXPECT_FALSE(fd::resource::load_picture(h, fd::resource::Picture::kCursor, 128, out));
+  EXPECT_FALSE(fd::resource::load_picture(nullptr, fd::resource::Picture::kIcon, 128, out));
+  EXPECT_EQ(out, "old");
+  fd::resource::free(h);
+}
+
+}  // namespace

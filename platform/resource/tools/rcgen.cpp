@@ -1,7 +1,9 @@
 // fd_rcgen TABLE OUT.cpp: writes the source of a resource module from a
 // string table (see fd_resource_module in CMakeLists.txt).  Exit status 1
-// with a message for a malformed table or a repeated number.
+// with a message for a malformed table, a repeated number or a picture file
+// that cannot be read.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<unsigned long, std::string> strings;
+  // Pictures by (kind, number): the bytes of the file named in the table.
+  std::map<std::pair<unsigned, unsigned long>, std::string> pictures;
+  std::string table_dir = argv[1];
+  table_dir = table_dir.find('/') == std::string::npos
+                  ? std::string(".")
+                  : table_dir.substr(0, table_dir.find_last_of('/'));
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     auto fail = [&](const char* why) {
@@ -68,6 +76,26 @@ int main(int argc, char** argv) {
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     std::size_t end = line.find_first_of(" \t", start);
+    const char* kinds[] = {"icon", "bitmap", "cursor"};
+    unsigned kind = 0;
+    for (unsigned k = 0; k < 3; ++k)
+      if (line.compare(start, end - start, kinds[k]) == 0) kind = k + 1;
+    if (kind != 0) {
+      std::istringstream fields(line.substr(end == std::string::npos ? line.size() : end));
+      std::string number_text, file;
+      fields >> number_text >> file;
+      char* stop = nullptr;
+      unsigned long id = std::strtoul(number_text.c_str(), &stop, 10);
+      if (number_text.empty() || *stop || id > 0xFFFFFFFFul || file.empty())
+        return fail("bad picture line");
+      std::ifstream picture(file.front() == '/' ? file : table_dir + "/" + file, std::ios::binary);
+      if (!picture) return fail("cannot read the picture file");
+      std::ostringstream bytes;
+      bytes << picture.rdbuf();
+      if (!pictures.emplace(std::make_pair(kind, id), bytes.str()).second)
+        return fail("repeated picture number");
+      continue;
+    }
     std::string id_text = line.substr(start, end - start);
     char* stop = nullptr;
     unsigned long id = std::strtoul(id_text.c_str(), &stop, 10);
@@ -96,6 +124,28 @@ int main(int argc, char** argv) {
       << "  auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,\n"
       << "      [](const Entry& e, unsigned v) { return e.id < v; });\n"
       << "  return (it != std::end(kStrings) && it->id == id) ? it->text : nullptr;\n}\n";
+  src << "\nnamespace {\n";
+  int index = 0;
+  for (const auto& [key, bytes] : pictures) {
+    src << "const unsigned char kPicture" << index++ << "[] = {";
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      src << (i % 16 ? "" : "\n    ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]))
+          << ",";
+    src << "};\n";
+  }
+  src << "struct Picture { unsigned kind; unsigned id; const unsigned char* data; unsigned long size; };\n"
+      << "const Picture kPictures[] = {\n";
+  index = 0;
+  for (const auto& [key, bytes] : pictures)
+    src << "    {" << key.first << "u, " << key.second << "u, kPicture" << index++ << ", "
+        << bytes.size() << "ul},\n";
+  if (pictures.empty()) src << "    {0u, 0u, nullptr, 0ul},\n";
+  src << "};\n}  // namespace\n\n"
+      << "extern \"C\" __attribute__((visibility(\"default\"))) const unsigned char* "
+         "fd_resource_picture(unsigned kind, unsigned id, unsigned long* size) {\n"
+      << "  for (const auto& p : kPictures)\n"
+      << "    if (p.data && p.kind == kind && p.id == id) { *size = p.size; return p.data; }\n"
+      << "  return nullptr;\n}\n";
   std::ofstream out(argv[2]);
   out << src.str();
   return out ? 0 : 1;

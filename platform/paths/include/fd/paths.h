@@ -41,6 +41,19 @@ FD_PATHS_EXPORT std::string make_temp_file(const std::string& folder = {},
 FD_PATHS_EXPORT bool write_file_atomic(const std::string& path, const std::string& content,
                                        unsigned mode = 0644, std::string* error = nullptr);
 
+// The user's private temporary folder, <temp>/fleetdesk-tmp-<uid>: created on
+// first use with mode 0700 and refused (empty answer) when it exists but is a
+// symbolic link, not a folder, owned by someone else or open to others.
+// Files that other users must not read or replace (temporary documents, files
+// handed between modules) go here rather than into the shared temp folder.
+FD_PATHS_EXPORT std::string private_temp_dir();
+
+// Creates the file PATH only when nothing exists there yet (no symbolic link
+// followed), with MODE, and writes CONTENT into it.  False when PATH already
+// exists or cannot be created or written (a partly written file is removed).
+FD_PATHS_EXPORT bool create_exclusive(const std::string& path, const std::string& content = {},
+                                      unsigned mode = 0600);
+
 // Reads the whole file; false when it cannot be read.
 FD_PATHS_EXPORT bool read_file(const std::string& path, std::string& content);
 

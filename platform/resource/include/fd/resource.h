@@ -35,4 +35,16 @@ FD_RESOURCE_EXPORT bool load_string(Handle module, unsigned id, std::string& out
 // missing (BUFFER then holds an empty text when SIZE > 0).
 FD_RESOURCE_EXPORT int load_string(Handle module, unsigned id, char* buffer, int size);
 
+// Pictures by number.  A module's table may name image files (any format Qt
+// reads: PNG, XPM, ...) beside its strings, one a line:
+//   icon <number> <file>     bitmap <number> <file>     cursor <number> <file>
+// (the file relative to the table).  Each kind has numbers of its own, as
+// icons, bitmaps and cursors of a Windows resource script do.
+enum class Picture : unsigned { kIcon = 1, kBitmap = 2, kCursor = 3 };
+
+// The bytes of picture ID of KIND in MODULE; false (OUT unchanged) when the
+// module is null or has no such picture.  Turn them into an image with
+// QPixmap::loadFromData.
+FD_RESOURCE_EXPORT bool load_picture(Handle module, Picture kind, unsigned id, std::string& out);
+
 }  // namespace fd::resource

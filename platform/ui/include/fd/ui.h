@@ -1,0 +1,123 @@
+// The GUI-thread helpers every window of the product uses in place of the
+// window-message and UI-thread machinery of the original design:
+//
+//  * Window messages: a message number (WM_USER + n kept as a named constant
+//    by its owner) with two parameters, delivered to a QObject as a Qt event.
+//    A receiver overrides QObject::event(), recognises the event with
+//    fd::ui::MessageEvent::from(e), reads message()/wparam()/lparam(), and may
+//    set_result() for a sent message.
+//  * GUI-thread calls: run a function on the GUI thread and wait for its answer
+//    (used when a worker thread must show a box or touch a view).
+//  * Progress runner: the blocking work runs on a worker thread while a local
+//    event loop keeps the GUI thread (and a progress dialog) responsive; the
+//    caller reads as if it had waited for the work.
+//  * Message boxes and file dialogs with the Windows-style type and answer
+//    numbers, and one test seam: a test installs an answerer that is asked
+//    instead of showing the box or dialog (see fd/ui_test_seam.h).
+#pragma once
+
+#include <fd_ui_export.h>
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+class QMessageBox;
+
+namespace fd::ui {
+
+// Base of the user message numbers (Windows WM_USER); owners name theirs as
+// constants, e.g. constexpr unsigned WM_TLE_SHOWITEM = fd::ui::kUserMessage + 9.
+constexpr unsigned kUserMessage = 0x0400;
+
+class FD_UI_EXPORT MessageEvent : public QEvent {
+ public:
+  MessageEvent(unsigned message, std::intptr_t wparam, std::intptr_t lparam);
+  static QEvent::Type event_type();
+  // The message event behind E, or null when E is another event.
+  static MessageEvent* from(QEvent* e);
+
+  unsigned message() const { return message_; }
+  std::intptr_t wparam() const { return wparam_; }
+  std::intptr_t lparam() const { return lparam_; }
+  // The answer of a sent message (0 unless the receiver sets one).
+  void set_result(std::intptr_t result) { result_ = result; }
+  std::intptr_t result() const { return result_; }
+
+ private:
+  unsigned message_;
+  std::intptr_t wparam_;
+  std::intptr_t lparam_;
+  std::intptr_t result_ = 0;
+};
+
+// Queues the message for TARGET (any thread); false when TARGET is null.
+FD_UI_EXPORT bool post_message(QObject* target, unsigned message, std::intptr_t wparam = 0,
+                               std::intptr_t lparam = 0);
+// Delivers the message to TARGET now and returns the receiver's answer (0 for
+// a null target or an unhandled message).  From a thread other than TARGET's
+// it runs on TARGET's thread and waits.
+FD_UI_EXPORT std::intptr_t send_message(QObject* target, unsigned message,
+                                        std::intptr_t wparam = 0, std::intptr_t lparam = 0);
+
+// True on the thread of the application object (or when there is none yet).
+FD_UI_EXPORT bool on_gui_thread();
+// Runs FN on the GUI thread and waits for it; directly when already there.
+FD_UI_EXPORT void run_on_gui_thread(const std::function<void()>& fn);
+template <class F>
+auto call_on_gui_thread(F fn) -> decltype(fn()) {
+  if constexpr (std::is_void_v<decltype(fn())>) {
+    run_on_gui_thread(fn);
+  } else {
+    decltype(fn()) result{};
+    run_on_gui_thread([&] { result = fn(); });
+    return result;
+  }
+}
+
+// Runs WORK on a worker thread while the GUI thread runs a local event loop
+// until WORK returns; answers WORK's answer.  DIALOG (may be null) is shown
+// modelessly while the work runs and hidden afterwards; the work may update it
+// through run_on_gui_thread or posted messages.  Called on the GUI thread.
+FD_UI_EXPORT int run_with_progress(QWidget* dialog, const std::function<int()>& work);
+
+// Message-box type bits and answers, numbered as the original design does.
+enum : unsigned {
+  MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
+  MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_TYPEMASK = 0xF,
+  MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+  MB_ICONINFORMATION = 0x40, MB_ICONMASK = 0xF0,
+  MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+constexpr unsigned MB_ICONSTOP = MB_ICONERROR;
+constexpr unsigned MB_ICONEXCLAMATION = MB_ICONWARNING;
+constexpr unsigned MB_ICONASTERISK = MB_ICONINFORMATION;
+
+// Builds the box (not shown) for TEXT, CAPTION and TYPE, owned by OWNER;
+// the caller owns it.  Used by message_box and by screenshot tests.
+FD_UI_EXPORT QMessageBox* make_message_box(QWidget* owner, const std::string& text,
+                                           const std::string& caption, unsigned type);
+// Shows a modal box (on the GUI thread, from any thread) and answers the ID
+// of the pressed button; with a test answerer installed, asks it instead.
+FD_UI_EXPORT int message_box(QWidget* owner, const std::string& text, const std::string& caption,
+                             unsigned type);
+
+enum class FileDialog { kOpen, kSave, kFolder };
+struct FileDialogRequest {
+  FileDialog kind;
+  QWidget* owner;
+  std::string caption;
+  std::string start;   // folder or file name to start from
+  std::string filter;  // Qt filter text ("XML files (*.xml)"), empty for all files
+};
+// Asks for a file or folder name; empty when cancelled.  With a test answerer
+// installed, asks it instead.
+FD_UI_EXPORT std::string file_dialog(const FileDialogRequest& request);
+
+}  // namespace fd::ui

@@ -1,0 +1,57 @@
+// Test seam of fd/ui.h: while a BoxAnswerer or FileDialogAnswerer object
+// lives, message_box and file_dialog show nothing and ask it instead, and it
+// keeps every request it was asked.  One of each at a time; the destructor
+// removes it again.  Production code never includes this header.
+#pragma once
+
+#include <fd_ui_export.h>
+
+#include "fd/ui.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fd::ui {
+
+struct BoxRequest {
+  QWidget* owner;
+  std::string text;
+  std::string caption;
+  unsigned type;
+};
+
+class FD_UI_EXPORT BoxAnswerer {
+ public:
+  // Answers from ANSWERS in order, then DEFAULT_ANSWER.
+  explicit BoxAnswerer(std::deque<int> answers = {}, int default_answer = IDOK);
+  ~BoxAnswerer();
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+  int answer(const BoxRequest& request);
+  const std::vector<BoxRequest>& requests() const { return requests_; }
+
+ private:
+  std::deque<int> answers_;
+  int default_answer_;
+  std::vector<BoxRequest> requests_;
+};
+
+class FD_UI_EXPORT FileDialogAnswerer {
+ public:
+  explicit FileDialogAnswerer(std::deque<std::string> answers = {});
+  ~FileDialogAnswerer();
+  FileDialogAnswerer(const FileDialogAnswerer&) = delete;
+  FileDialogAnswerer& operator=(const FileDialogAnswerer&) = delete;
+
+  std::string answer(const FileDialogRequest& request);
+  const std::vector<FileDialogRequest>& requests() const { return requests_; }
+
+ private:
+  std::deque<std::string> answers_;
+  std::vector<FileDialogRequest> requests_;
+};
+
+}  // namespace fd::ui

@@ -1,0 +1,43 @@
+#include "fd/ui.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace fd::ui {
+
+MessageEvent::MessageEvent(unsigned message, std::intptr_t wparam, std::intptr_t lparam)
+    : QEvent(event_type()), message_(message), wparam_(wparam), lparam_(lparam) {}
+
+QEvent::Type MessageEvent::event_type() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+MessageEvent* MessageEvent::from(QEvent* e) {
+  return e && e->type() == event_type() ? static_cast<MessageEvent*>(e) : nullptr;
+}
+
+bool post_message(QObject* target, unsigned message, std::intptr_t wparam, std::intptr_t lparam) {
+  if (!target) return false;
+  QCoreApplication::postEvent(target, new MessageEvent(message, wparam, lparam));
+  return true;
+}
+
+std::intptr_t send_message(QObject* target, unsigned message, std::intptr_t wparam,
+                           std::intptr_t lparam) {
+  if (!target) return 0;
+  std::intptr_t answer = 0;
+  auto deliver = [&] {
+    MessageEvent e(message, wparam, lparam);
+    QCoreApplication::sendEvent(target, &e);
+    answer = e.result();
+  };
+  if (target->thread() == QThread::currentThread()) {
+    deliver();
+  } else {
+    QMetaObject::invokeMethod(target, deliver, Qt::BlockingQueuedConnection);
+  }
+  return answer;
+}
+
+}  // namespace fd::ui
