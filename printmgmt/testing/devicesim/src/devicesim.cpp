@@ -1,5 +1,6 @@
 #include "fd/devicesim.h"
 
+#include "fd/paths.h"
 #include "fd/product.h"
 
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -181,7 +183,7 @@ DeviceAnswer& DeviceAnswer::with_status(int status) {
   return *this;
 }
 
-DeviceSimulator::DeviceSimulator() {
+DeviceSimulator::DeviceSimulator(const DeviceSimulatorOptions& options) {
   namespace_base_ = fd::product::maker_namespace("");
   port_ = free_port();
   control_port_ = free_port();
@@ -192,6 +194,66 @@ DeviceSimulator::DeviceSimulator() {
   if (!wait_for_tcp(control_port_, std::chrono::seconds(60)))
     throw std::runtime_error("devicesim did not start: " + read_text(dir_.file("devicesim.out")));
   ipv6_ = connects_ipv6(port_);
+  if (options.tls) start_tls();
+  if (options.proxy) start_proxies();
+}
+
+void DeviceSimulator::start_tls() {
+  const std::string d = dir_.path();
+  certificates_ = std::make_unique<TestCertificates>(d + "/certs", "devicesim test authority");
+  TestCertificates& c = *certificates_;
+  // Every front listens on both loopback addresses, so that a name that
+  // resolves to either reaches it; the addresses are in the certificates.
+  c.issue("trusted", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost");
+  c.issue("iponly", "127.0.0.1", "IP:127.0.0.1,IP:::1");
+  c.issue("othername", "device.invalid", "DNS:device.invalid");
+  c.issue("expired", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost", -1);
+  c.self_signed("selfsigned", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost");
+  const char* names[] = {"trusted", "iponly", "othername", "expired", "selfsigned"};
+  std::string servers;
+  for (const char* name : names) {
+    int port = free_port();
+    if (port < 0) throw std::runtime_error("devicesim: no free port");
+    tls_ports_.push_back(port);
+    std::string listen = Nginx::tls_listen(port, c.cert(name), c.key(name));
+    if (ipv6_) listen += "    listen [::1]:" + std::to_string(port) + " ssl;\n";
+    // The device's own Host header reaches the simulator, as without the front.
+    servers += "  server {\n" + listen + "    location / {\n      proxy_pass http://127.0.0.1:" +
+               std::to_string(port_) + ";\n      proxy_set_header Host $http_host;\n    }\n  }\n";
+  }
+  nginx_ = std::make_unique<Nginx>(d + "/nginx", servers, tls_ports_);
+  // The tests of one program run side by side, each in its own process: a
+  // machine settings folder of this process's own keeps them from trusting
+  // each other's authorities.  What the folder held so far comes along.
+  const std::string etc = d + "/etc";
+  std::error_code ec;
+  std::filesystem::create_directories(etc);
+  std::filesystem::copy(fd::paths::machine_dir(), etc, std::filesystem::copy_options::recursive, ec);
+  ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+  write_text(fd::paths::machine_dir() + "/trusted-ca.pem", read_text(c.ca_file()));
+}
+
+void DeviceSimulator::start_proxies() {
+  proxy_port_ = free_port();
+  auth_proxy_port_ = free_port();
+  if (proxy_port_ < 0 || auth_proxy_port_ < 0) throw std::runtime_error("devicesim: no free port");
+  proxy_ = std::make_unique<Tinyproxy>(dir_.path() + "/proxy", proxy_port_);
+  auth_proxy_ = std::make_unique<Tinyproxy>(dir_.path() + "/proxy", auth_proxy_port_, kProxyUser, kProxyPassword);
+}
+
+int DeviceSimulator::tls_port(Certificate certificate) const {
+  auto index = static_cast<std::size_t>(certificate);
+  if (index >= tls_ports_.size()) throw std::logic_error("devicesim: started without tls");
+  return tls_ports_[index];
+}
+
+std::string DeviceSimulator::tls_url(Certificate certificate, const std::string& path, const std::string& host) const {
+  return "https://" + host + ":" + std::to_string(tls_port(certificate)) + path;
+}
+
+std::string DeviceSimulator::ca_file() const {
+  if (!certificates_) throw std::logic_error("devicesim: started without tls");
+  return certificates_->ca_file();
 }
 
 DeviceSimulator::~DeviceSimulator() = default;

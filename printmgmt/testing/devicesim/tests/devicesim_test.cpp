@@ -2,6 +2,7 @@
 // the credential rules, the record of requests, each kind of scripted
 // answer and the state service.
 #include "fd/devicesim.h"
+#include "fd/paths.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,13 @@ DeviceSimulator& device() {
   return instance;
 }
 
+// The same device behind its HTTPS fronts and proxies; only the tests that
+// use it start them.
+DeviceSimulator& fronted() {
+  static DeviceSimulator instance({.tls = true, .proxy = true});
+  return instance;
+}
+
 struct Reply {
   CURLcode code = CURLE_OK;
   long status = 0;
@@ -35,6 +43,9 @@ struct Post {
   std::string action;       // SOAPAction, without quotes
   std::string credentials;  // "user:password", sent with Basic authentication
   long timeout_ms = 10000;
+  std::string ca_file;            // the authority trusted for HTTPS
+  std::string proxy;              // "127.0.0.1:<port>"
+  std::string proxy_credentials;  // "user:password"
 };
 
 size_t append(char* data, size_t size, size_t count, void* out) {
@@ -51,7 +62,13 @@ Reply post(const Post& p) {
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, p.body.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, p.timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  if (p.proxy.empty()) {
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+  } else {
+    curl_easy_setopt(curl, CURLOPT_PROXY, p.proxy.c_str());
+    if (!p.proxy_credentials.empty()) curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, p.proxy_credentials.c_str());
+  }
+  if (!p.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, p.ca_file.c_str());
   if (!p.credentials.empty()) {
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl_easy_setopt(curl, CURLOPT_USERPWD, p.credentials.c_str());
@@ -74,9 +91,14 @@ std::string envelope(const std::string& operation, const std::string& content, c
 }
 
 // A state request as the client writes it, to PATH on the device.
-Post state_request(const std::string& path, const std::string& operation, const std::string& content = {}) {
-  std::string ns = device().service_namespace(kStatePath);
-  return {device().url(path), envelope(operation, content, ns), ns + "#" + operation, {}};
+Post state_request(const std::string& path, const std::string& operation, const std::string& content = {},
+                   DeviceSimulator& on = device()) {
+  std::string ns = on.service_namespace(kStatePath);
+  Post p;
+  p.url = on.url(path);
+  p.body = envelope(operation, content, ns);
+  p.action = ns + "#" + operation;
+  return p;
 }
 
 Post operate(const std::string& path, const std::string& state, const std::string& wait = "0") {
@@ -291,6 +313,79 @@ TEST_F(DeviceSimulatorTest, ScriptedDelayAndDroppedConnections) {
   ASSERT_EQ(requests.size(), 5u);
   EXPECT_EQ(requests[2].status, 0);
   EXPECT_EQ(requests[3].status, 0);
+}
+
+TEST(DeviceSimulatorFronts, HttpsFrontsByCertificate) {
+  using C = DeviceSimulator::Certificate;
+  DeviceSimulator& d = fronted();
+  d.reset();
+  // The authority is where the HTTP client looks for extra trusted ones.
+  EXPECT_EQ(fd::test::read_text(fd::paths::machine_dir() + "/trusted-ca.pem"), fd::test::read_text(d.ca_file()));
+  struct Case {
+    C certificate;
+    const char* host;
+    CURLcode code;
+  } cases[] = {
+      {C::Trusted, "127.0.0.1", CURLE_OK},
+      {C::Trusted, "localhost", CURLE_OK},
+      {C::Trusted, "[::1]", CURLE_OK},
+      {C::IpOnly, "127.0.0.1", CURLE_OK},
+      {C::IpOnly, "[::1]", CURLE_OK},
+      {C::IpOnly, "localhost", CURLE_PEER_FAILED_VERIFICATION},
+      {C::OtherName, "127.0.0.1", CURLE_PEER_FAILED_VERIFICATION},
+      {C::Expired, "127.0.0.1", CURLE_PEER_FAILED_VERIFICATION},
+      {C::SelfSigned, "127.0.0.1", CURLE_PEER_FAILED_VERIFICATION},
+  };
+  std::size_t served = 0;
+  for (const Case& c : cases) {
+    if (std::string(c.host) == "[::1]" && !d.has_ipv6()) continue;
+    Post p = state_request("", "IsOperating", {}, d);
+    p.url = d.tls_url(c.certificate, "/vxm/Management/Anonymous/ServiceState", c.host);
+    p.ca_file = d.ca_file();
+    Reply r = post(p);
+    EXPECT_EQ(r.code, c.code) << p.url << ": " << curl_easy_strerror(r.code);
+    if (c.code == CURLE_OK) {
+      ++served;
+      EXPECT_EQ(r.status, 200) << p.url;
+      EXPECT_NE(r.body.find("<sts:Result>true</sts:Result>"), std::string::npos) << r.body;
+    }
+  }
+  // Only what passed the certificate check reached the device, with the
+  // client's own Host header; the front passes the device's 401 on.
+  auto requests = d.requests();
+  ASSERT_EQ(requests.size(), served);
+  EXPECT_EQ(requests[0].header("Host"), "127.0.0.1:" + std::to_string(d.tls_port(C::Trusted)));
+  Post secured = state_request("", "IsOperating", {}, d);
+  secured.url = d.tls_url(C::Trusted, "/vxm/Management/ServiceState");
+  secured.ca_file = d.ca_file();
+  Reply r = post(secured);
+  EXPECT_EQ(r.status, 401);
+  EXPECT_NE(r.headers.find("WWW-Authenticate: Basic"), std::string::npos) << r.headers;
+}
+
+TEST(DeviceSimulatorFronts, ThroughTheProxies) {
+  using C = DeviceSimulator::Certificate;
+  DeviceSimulator& d = fronted();
+  d.reset();
+  auto via = [&](int port, const std::string& credentials, bool tls) {
+    Post p = state_request("/vxm/Management/Anonymous/ServiceState", "IsOperating", {}, d);
+    if (tls) p.url = d.tls_url(C::Trusted, "/vxm/Management/Anonymous/ServiceState");
+    p.ca_file = d.ca_file();
+    p.proxy = "127.0.0.1:" + std::to_string(port);
+    p.proxy_credentials = credentials;
+    return post(p);
+  };
+  const std::string right = std::string(DeviceSimulator::kProxyUser) + ":" + DeviceSimulator::kProxyPassword;
+  EXPECT_EQ(via(d.proxy_port(), "", false).status, 200);
+  EXPECT_EQ(via(d.auth_proxy_port(), right, false).status, 200);
+  EXPECT_EQ(via(d.auth_proxy_port(), right, true).status, 200);  // a tunnel to the HTTPS front
+  EXPECT_EQ(via(d.auth_proxy_port(), "", false).status, 407);
+  // tinyproxy answers wrong proxy credentials with 401, not 407.
+  EXPECT_EQ(via(d.auth_proxy_port(), std::string(DeviceSimulator::kProxyUser) + ":wrong", false).status, 401);
+  auto requests = d.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].path, "/vxm/Management/Anonymous/ServiceState");
+  EXPECT_FALSE(requests[1].has_header("Proxy-Authorization"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // and without Basic authentication, and a socket that never answers.
 #pragma once
 
-#include "fd/testsupport.h"
+#include "fd/testpeers.h"
 
 #include <memory>
 #include <string>
@@ -40,9 +40,9 @@ class Peers {
   void start_nginx();
   void start_proxies();
   fd::test::TempDir dir_{"pmhttp"};
-  fd::test::Process nginx_;
-  fd::test::Process proxy_;
-  fd::test::Process auth_proxy_;
+  std::unique_ptr<fd::test::Nginx> nginx_;
+  std::unique_ptr<fd::test::Tinyproxy> proxy_;
+  std::unique_ptr<fd::test::Tinyproxy> auth_proxy_;
   int silent_fd_ = -1;
 };
 

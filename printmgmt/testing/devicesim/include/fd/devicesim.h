@@ -10,7 +10,7 @@
 //   auto requests = device.requests();
 #pragma once
 
-#include "fd/testsupport.h"
+#include "fd/testpeers.h"
 
 #include <chrono>
 #include <memory>
@@ -77,11 +77,32 @@ class DeviceAnswer {
 // A JSON string literal of TEXT, for seeds written by hand.
 std::string json_string(const std::string& text);
 
+struct DeviceSimulatorOptions {
+  // HTTPS fronts (nginx) before the simulator, one per kind of certificate;
+  // the client is made to trust their authority (see DeviceSimulator).
+  bool tls = false;
+  // tinyproxy, open and with Basic authentication.
+  bool proxy = false;
+};
+
 class DeviceSimulator {
  public:
+  // The certificates of the HTTPS fronts.
+  enum class Certificate {
+    Trusted,     // signed by the test authority for 127.0.0.1, ::1 and localhost
+    IpOnly,      // signed by the authority for 127.0.0.1 and ::1 only: the wrong name for "localhost"
+    OtherName,   // signed by the authority for device.invalid: the wrong name for every address
+    Expired,     // signed by the authority for 127.0.0.1, ::1 and localhost, expired
+    SelfSigned,  // self-signed for 127.0.0.1, ::1 and localhost
+  };
+
   // Starts the simulator on a free port of 127.0.0.1 (and the same port of
-  // [::1] when the machine has it); throws when it cannot be started.
-  DeviceSimulator();
+  // [::1] when the machine has it), and what OPTIONS ask for; throws when
+  // something cannot be started.  With tls, FLEETDESK_ETC is pointed at a
+  // folder of the simulator's own (a copy of the machine settings folder so
+  // far) and the test authority is written there as trusted-ca.pem, where
+  // the HTTP client takes its extra trusted authorities from.
+  explicit DeviceSimulator(const DeviceSimulatorOptions& options = {});
   ~DeviceSimulator();
   DeviceSimulator(const DeviceSimulator&) = delete;
   DeviceSimulator& operator=(const DeviceSimulator&) = delete;
@@ -97,6 +118,20 @@ class DeviceSimulator {
   // namespace base + PATH, e.g. service_namespace("/2003/12/vxm/management/state").
   std::string service_namespace(const std::string& path) const { return namespace_base_ + path; }
   std::string folder() const { return dir_.path(); }
+
+  // HTTPS fronts (options.tls): the port of the front with CERTIFICATE, and
+  // "https://HOST:<port>" + PATH.  Each front listens on 127.0.0.1 and, when
+  // has_ipv6(), on [::1]; what passes it lands in the same record.
+  int tls_port(Certificate certificate) const;
+  std::string tls_url(Certificate certificate, const std::string& path = {},
+                      const std::string& host = "127.0.0.1") const;
+  std::string ca_file() const;
+
+  // Proxies (options.proxy) on 127.0.0.1.
+  int proxy_port() const { return proxy_port_; }
+  int auth_proxy_port() const { return auth_proxy_port_; }
+  static constexpr const char* kProxyUser = "proxy-user";
+  static constexpr const char* kProxyPassword = "pr0xy-Pa55";
 
   // Merges the JSON object SEED into the device's store (objects merged
   // key by key, anything else replaced).
@@ -119,6 +154,8 @@ class DeviceSimulator {
 
  private:
   std::string control(const std::string& method, const std::string& target, const std::string& body = {});
+  void start_tls();
+  void start_proxies();
 
   TempDir dir_{"devicesim"};
   int port_ = 0;
@@ -126,6 +163,13 @@ class DeviceSimulator {
   bool ipv6_ = false;
   std::string namespace_base_;
   Process process_;
+  std::vector<int> tls_ports_;
+  std::unique_ptr<TestCertificates> certificates_;
+  std::unique_ptr<Nginx> nginx_;
+  int proxy_port_ = 0;
+  int auth_proxy_port_ = 0;
+  std::unique_ptr<Tinyproxy> proxy_;
+  std::unique_ptr<Tinyproxy> auth_proxy_;
 };
 
 }  // namespace fd::test
