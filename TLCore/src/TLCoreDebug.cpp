@@ -143,13 +143,16 @@ void LogTrace(ESelfTestMessageType level, const char* function, const char* file
 
 // The debugger line: a trace record in the product log, never the
 // terminal of whoever runs the program.
+// Nothing is formatted while trace records are filtered out.
 void Trace(const char* format, ...) {
+  static const std::string kFile = "TLCore.log";
+  if (!fd::log::enabled(kFile, fd::log::kTrace)) return;
   char buffer[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
   va_end(args);
-  fd::log::write("TLCore.log", fd::log::kTrace, buffer);
+  fd::log::write(kFile, fd::log::kTrace, buffer);
 }
 
 bool OpenLogFile(const char* path) {
@@ -263,7 +266,10 @@ bool IsValidAddress(const void* block, unsigned int size) {
     std::uintptr_t at = page * pageSize < begin ? begin : page * pageSize;
     if (!KernelCanRead(at, 1)) return false;
     std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.pages.size() >= 4096) cache.pages.clear();
+    // 65536 pages: a quarter gigabyte, more than the model of a document
+    // many times the editor's size limit takes, so a read does not keep
+    // emptying the set and asking the kernel again.
+    if (cache.pages.size() >= 65536) cache.pages.clear();
     cache.pages.insert(page);
   }
   return true;

@@ -15,6 +15,10 @@ TLXPathStep::TLXPathStep(std::string name, std::string predicate)
 
 TLXPath::TLXPath(const char* text) {
   if (!text) return;
+  // One allocation for the steps (at most one per separator, plus one).
+  std::size_t separators = 0;
+  for (const char* p = text; *p; ++p) separators += *p == '/';
+  m_steps.reserve(separators + 1);
   // Names are copied a run at a time; only predicates, which may hold
   // nested brackets and quoted texts, go character by character.
   std::string name, predicate;

@@ -471,6 +471,16 @@ TEST(ReaderFlow, NodePathsSelectTheirOperation) {
       EXPECT_EQ(root.selectNodes(path).length(), 1) << path;
     }
   }
+  // Positions numbered once per parent give every element of the document
+  // the path that counting its earlier siblings gives, in any order of
+  // asking.
+  TLSiblingPositions positions;
+  fd::xml::NodeList all = root.selectNodes("//*");
+  ASSERT_GT(all.length(), 50);
+  for (long i = all.length() - 1; i >= 0; --i) {
+    fd::xml::Node node = all.item(i);
+    EXPECT_EQ(GetNodeXPath(node, &positions), GetNodeXPath(node)) << node.nodeName();
+  }
 }
 
 TEST(ReaderFlow, InvokeContentWithoutTheElementsOwnTags) {

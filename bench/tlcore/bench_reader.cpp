@@ -124,5 +124,3 @@ void BM_ReaderFromTextManySteps(benchmark::State& state) { ReadFromText(state, M
 BENCHMARK(BM_ReaderFromTextManySteps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

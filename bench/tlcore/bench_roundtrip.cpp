@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -74,8 +75,36 @@ const std::string& Template() {
   return text;
 }
 
-void BM_Libxml2ParseAndSerialise(benchmark::State& state) {
-  const std::string& text = Template();
+// The same kind of template at SIZE bytes, made once per size.
+const std::string& SizedTemplate(std::size_t size) {
+  static std::map<std::size_t, std::string> texts;
+  auto it = texts.find(size);
+  if (it == texts.end()) it = texts.emplace(size, MakeTemplate(size)).first;
+  return it->second;
+}
+
+// COUNT print steps in one sequence and nothing else.
+const std::string& ManyOperations(int count) {
+  static std::map<int, std::string> texts;
+  auto it = texts.find(count);
+  if (it != texts.end()) return it->second;
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:jt=\"http://www.welby.example/2003/12/vxm/jobTemplate\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
+      "\t<soapENV:Header>\r\n\t\t<jt:JobTemplate jt:version=\"1.0\">\r\n"
+      "\t\t\t<jt:Name>ops</jt:Name>\r\n\t\t</jt:JobTemplate>\r\n\t</soapENV:Header>\r\n"
+      "\t<soapENV:Body>\r\n\t\t<jt:ProcessRequest>\r\n\t\t\t<jt:Setup/>\r\n"
+      "\t\t\t<jt:DocumentProcess>\r\n\t\t\t\t<jt:Sequence>\r\n";
+  for (int i = 1; i <= count; ++i) text += "<jt:Print><jt:LocalPrint/></jt:Print>\r\n";
+  text +=
+      "\t\t\t\t</jt:Sequence>\r\n\t\t\t</jt:DocumentProcess>\r\n\t\t</jt:ProcessRequest>\r\n\t</soapENV:Body>\r\n"
+      "</soapENV:Envelope>\r\n";
+  return texts.emplace(count, std::move(text)).first->second;
+}
+
+void ParseAndSerialise(benchmark::State& state, const std::string& text) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
@@ -92,10 +121,8 @@ void BM_Libxml2ParseAndSerialise(benchmark::State& state) {
   state.counters["written"] = static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Libxml2ParseAndSerialise)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadAndWriteToBuff(benchmark::State& state) {
-  const std::string& text = Template();
+void ReadAndWrite(benchmark::State& state, const std::string& text) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     TLCore::TLDirectionsDocument* document = nullptr;
@@ -111,7 +138,65 @@ void BM_ReadAndWriteToBuff(benchmark::State& state) {
   state.counters["written"] = static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void BM_Libxml2ParseAndSerialise(benchmark::State& state) { ParseAndSerialise(state, Template()); }
+BENCHMARK(BM_Libxml2ParseAndSerialise)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAndWriteToBuff(benchmark::State& state) { ReadAndWrite(state, Template()); }
 BENCHMARK(BM_ReadAndWriteToBuff)->Unit(benchmark::kMicrosecond);
+
+// Growth with the size: 100 KB, 400 KB, 1.6 MB and 5 MB of the same kind
+// of template; each step of 4x the size should cost about 4x the time.
+void BM_Libxml2ParseAndSerialiseSized(benchmark::State& state) {
+  ParseAndSerialise(state, SizedTemplate(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_Libxml2ParseAndSerialiseSized)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(100000)->Arg(400000)->Arg(1600000)->Arg(5000000);
+
+void BM_ReadAndWriteToBuffSized(benchmark::State& state) {
+  ReadAndWrite(state, SizedTemplate(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_ReadAndWriteToBuffSized)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(100000)->Arg(400000)->Arg(1600000)->Arg(5000000);
+
+// 20 000 operations in one sequence: the bare parse against the read.
+void BM_Libxml2ParseManyOperations(benchmark::State& state) {
+  const std::string& text = ManyOperations(20000);
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_Libxml2ParseManyOperations)->Unit(benchmark::kMillisecond);
+
+void BM_ReadManyOperations(benchmark::State& state) {
+  const std::string& text = ManyOperations(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TLCore::TLDirectionsDocument* document = nullptr;
+    if (TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document) != TLCore::eSuccess) {
+      state.SkipWithError("the template did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(document);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReadManyOperations)->Unit(benchmark::kMillisecond)->Arg(20000)->Arg(5000)->Arg(10000);
+
+void BM_Libxml2ParseAndSerialiseManyOperations(benchmark::State& state) {
+  ParseAndSerialise(state, ManyOperations(20000));
+}
+BENCHMARK(BM_Libxml2ParseAndSerialiseManyOperations)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndWriteToBuffManyOperations(benchmark::State& state) {
+  ReadAndWrite(state, ManyOperations(20000));
+}
+BENCHMARK(BM_ReadAndWriteToBuffManyOperations)->Unit(benchmark::kMillisecond);
 
 // The two halves on their own, to see where the round trip spends its time.
 void BM_ReadOnly(benchmark::State& state) {
@@ -147,5 +232,3 @@ void BM_WriteToBuffOnly(benchmark::State& state) {
 BENCHMARK(BM_WriteToBuffOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -141,5 +141,3 @@ void BM_CurlUnescape1K(benchmark::State& state) {
 BENCHMARK(BM_CurlUnescape1K);
 
 }  // namespace
-
-BENCHMARK_MAIN();

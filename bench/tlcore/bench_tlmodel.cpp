@@ -81,5 +81,3 @@ BENCHMARK(BM_FindServiceItem)->RangeMultiplier(2)->Range(8, 64)->Complexity();
 BENCHMARK(BM_FindAttribute)->RangeMultiplier(2)->Range(8, 64)->Complexity();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -77,4 +77,3 @@ void BM_Libxml2Serialise(benchmark::State& state) {
 BENCHMARK(BM_Libxml2Serialise)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-BENCHMARK_MAIN();

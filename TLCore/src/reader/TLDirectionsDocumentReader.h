@@ -10,6 +10,7 @@
 #pragma once
 
 #include "TLLog.h"
+#include "TLReaderFlowNames.h"
 
 #include <fd/xml/dom.h>
 
@@ -188,6 +189,8 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // (operation XPath, item) for every service element read, in order; the
   // links of jt:Assign are resolved against them.
   std::vector<std::pair<std::string, TLServiceItem*>> m_operationPaths;
+  // Positions of the flow's elements, numbered once per walk.
+  TLSiblingPositions m_siblingPositions;
 
   // Links (TLReaderLinks.cpp).
  public:

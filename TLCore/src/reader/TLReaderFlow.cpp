@@ -153,6 +153,7 @@ void TLDirectionsDocumentReader::ResetFlowState() {
   m_createdItems.clear();
   m_pendingNodes.clear();
   m_nameStack.clear();
+  m_siblingPositions.Clear();
 }
 
 bool TLDirectionsDocumentReader::CreateDocumentProcess(const Node& processElement,
@@ -244,7 +245,7 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
       int type = ServiceTypeOf(m_operationKind, childName);
       if (type != 0) {
         TLServiceItem* item = CreateServiceItem(type, child);
-        std::string path = GetNodeXPath(element);
+        std::string path = GetNodeXPath(element, &m_siblingPositions);
         static_cast<TLServiceItemImpl*>(item)->SetPath(path.c_str());
         target->AddNextServiceItem(item);
         m_createdItems.push_back(item);
@@ -493,7 +494,7 @@ void TLDirectionsDocumentReader::ProcessInvokeOrPrintNode(TLServiceItem* target,
   TLServiceItem* item = CreateServiceItem(type, element);
   auto* impl = static_cast<TLServiceItemImpl*>(item);
   m_createdItems.push_back(item);
-  impl->SetPath(GetNodeXPath(element).c_str());
+  impl->SetPath(GetNodeXPath(element, &m_siblingPositions).c_str());
   if (type == TLServiceItemMeta::eExternalService)
     impl->SetRawXml(InvokeContentXml(element.xml()).c_str());
   target->AddNextServiceItem(item);
@@ -510,7 +511,7 @@ void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* targ
     dependent.Attributes().emplace_back(attribute.nodeName(), attribute.nodeValue());
   }
   auto* impl = static_cast<TLServiceItemImpl*>(item);
-  std::string path = GetNodeXPath(element);
+  std::string path = GetNodeXPath(element, &m_siblingPositions);
   impl->SetPath(path.c_str());
   if (type == TLServiceItemMeta::eWorkspace) impl->SetRawXml(element.xml().c_str());
   if (type == TLServiceItemMeta::eMailNotification && FoldIntoLinkedService(item, path)) return;

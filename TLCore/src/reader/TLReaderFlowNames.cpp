@@ -39,7 +39,32 @@ int ServiceTypeOf(int kind, std::string_view name) {
   return 0;
 }
 
-std::string GetNodeXPath(const Node& start) {
+int TLSiblingPositions::Of(const Node& node) {
+  const void* key = node.raw();
+  auto found = m_positions.find(key);
+  if (found != m_positions.end()) return found->second;
+  Node parent = node.parentNode();
+  if (parent && m_numberedParents.insert(parent.raw()).second) {
+    std::unordered_map<std::string, int> counts;
+    for (Node child = parent.firstChild(); child; child = child.nextSibling())
+      m_positions.emplace(child.raw(), ++counts[child.nodeName()]);
+    found = m_positions.find(key);
+    if (found != m_positions.end()) return found->second;
+  }
+  // Not a child of a numbered parent (a node without one): count.
+  std::string name = node.nodeName();
+  int before = 0;
+  for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
+    if (sibling.hasName(name)) ++before;
+  return before + 1;
+}
+
+void TLSiblingPositions::Clear() {
+  m_positions.clear();
+  m_numberedParents.clear();
+}
+
+std::string GetNodeXPath(const Node& start, TLSiblingPositions* positions) {
   Node node = start;
   if (node.nodeName() == "jt:Destinations") {
     do {
@@ -56,10 +81,14 @@ std::string GetNodeXPath(const Node& start) {
     if (name == "jt:DocumentProcess") return "//jt:DocumentProcess" + path;
     Node parent = node.parentNode();
     if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT) return std::string();
-    int before = 0;
-    for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
-      if (sibling.hasName(name)) ++before;
-    path = "/" + name + "[" + std::to_string(before + 1) + "]" + path;
+    int position = 1;
+    if (positions) {
+      position = positions->Of(node);
+    } else {
+      for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
+        if (sibling.hasName(name)) ++position;
+    }
+    path = "/" + name + "[" + std::to_string(position) + "]" + path;
     node = parent;
   }
   return std::string();

@@ -9,6 +9,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace TLCore {
 
@@ -20,11 +22,27 @@ TLCORE_INTERNAL int OperationKind(std::string_view name);
 // makes inside an operation of KIND; 0 when it makes none.
 TLCORE_INTERNAL int ServiceTypeOf(int kind, std::string_view name);
 
+// Positions of elements among their same-named siblings (from 1).  The
+// first question about a child numbers all children of its parent at once,
+// so that a pass over an element with thousands of children stays linear.
+// Valid while the tree is not changed: one per reading pass.
+class TLCORE_INTERNAL TLSiblingPositions {
+ public:
+  int Of(const fd::xml::Node& node);
+  void Clear();
+
+ private:
+  std::unordered_map<const void*, int> m_positions;
+  std::unordered_set<const void*> m_numberedParents;
+};
+
 // "//jt:DocumentProcess/..." with a position on every step, counted among
 // same-named siblings.  jt:Destinations stands for its jt:Distribute, so
 // every service of one distribution shares that step's path.  "" when the
-// node is not below jt:DocumentProcess.
-TLCORE_INTERNAL std::string GetNodeXPath(const fd::xml::Node& node);
+// node is not below jt:DocumentProcess.  POSITIONS, when given, answers the
+// positions; otherwise each step counts its earlier siblings.
+TLCORE_INTERNAL std::string GetNodeXPath(const fd::xml::Node& node,
+                                         TLSiblingPositions* positions = nullptr);
 
 // The markup of an external service's content: RAW (the whole element)
 // without the element's own start and end tags and without text before the
