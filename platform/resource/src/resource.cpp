@@ -1,6 +1,8 @@
 #include "fd/resource.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace fd::resource {
 namespace {
@@ -64,6 +66,42 @@ bool load_picture(Handle module, Picture kind, unsigned id, std::string& out) {
   if (!data) return false;
   out.assign(reinterpret_cast<const char*>(data), size);
   return true;
+}
+
+namespace {
+std::mutex g_chain_mutex;
+std::vector<Handle>& chain() {
+  static std::vector<Handle> modules;
+  return modules;
+}
+}  // namespace
+
+void chain_add(Handle module) {
+  if (!module) return;
+  std::lock_guard lock(g_chain_mutex);
+  auto& c = chain();
+  c.erase(std::remove(c.begin(), c.end(), module), c.end());
+  c.insert(c.begin(), module);
+}
+
+void chain_remove(Handle module) {
+  std::lock_guard lock(g_chain_mutex);
+  auto& c = chain();
+  c.erase(std::remove(c.begin(), c.end(), module), c.end());
+}
+
+bool chain_load_string(unsigned id, std::string& out) {
+  std::lock_guard lock(g_chain_mutex);
+  for (Handle h : chain())
+    if (load_string(h, id, out)) return true;
+  return false;
+}
+
+bool chain_load_picture(Picture kind, unsigned id, std::string& out) {
+  std::lock_guard lock(g_chain_mutex);
+  for (Handle h : chain())
+    if (load_picture(h, kind, id, out)) return true;
+  return false;
 }
 
 }  // namespace fd::resource

@@ -80,3 +80,22 @@ TEST(Resource, LooksUpPicturesByKindAndNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resource, ChainAsksTheNewestModuleFirst) {
+  fd::resource::Handle probe = fd::resource::load(kModules, "fd_resource_probe");
+  ASSERT_NE(probe, nullptr);
+  std::string out;
+  EXPECT_FALSE(fd::resource::chain_load_string(1, out));
+  fd::resource::chain_add(probe);
+  EXPECT_TRUE(fd::resource::chain_load_string(1, out));
+  EXPECT_EQ(out, "plain text");
+  EXPECT_TRUE(fd::resource::chain_load_picture(fd::resource::Picture::kCursor, 300, out));
+  EXPECT_FALSE(fd::resource::chain_load_picture(fd::resource::Picture::kCursor, 301, out));
+  fd::resource::chain_remove(probe);
+  EXPECT_FALSE(fd::resource::chain_load_string(1, out));
+  fd::resource::free(probe);
+}
+
+}  // namespace

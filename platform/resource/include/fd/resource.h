@@ -47,4 +47,13 @@ enum class Picture : unsigned { kIcon = 1, kBitmap = 2, kCursor = 3 };
 // QPixmap::loadFromData.
 FD_RESOURCE_EXPORT bool load_picture(Handle module, Picture kind, unsigned id, std::string& out);
 
+// The resource chain: the modules a program consults, newest first, when it
+// asks for a string or picture without naming a module (a module adds itself
+// through its AddResourceChainSelf export).  The chain does not own the
+// modules: whoever loaded one removes it before freeing it.
+FD_RESOURCE_EXPORT void chain_add(Handle module);
+FD_RESOURCE_EXPORT void chain_remove(Handle module);
+FD_RESOURCE_EXPORT bool chain_load_string(unsigned id, std::string& out);
+FD_RESOURCE_EXPORT bool chain_load_picture(Picture kind, unsigned id, std::string& out);
+
 }  // namespace fd::resource

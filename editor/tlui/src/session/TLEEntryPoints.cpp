@@ -1,0 +1,168 @@
+// The six UIC_ entry points: stand-alone and embedded sessions.
+#include "tlui.h"
+
+#include "TLEFrameIf.h"
+#include "TLEInstructionFile.h"
+#include "TLESession.h"
+#include "session/session_internal.h"
+
+#include <TLCore/TLDirectionsDocument.h>
+#include <tldevadapter.h>
+#include <tldevbase.h>
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The adapter could not start: string 1028 with the document's name.
+void report_adapter_failure(const TLEInstructionInfo& info) {
+  TLEMessageBox(TLEInsertTexts(TLELoadString(1028), {info.InstructionFile}),
+                fd::ui::MB_ICONERROR);
+}
+
+// Makes the session's frame and hands it the session's settings; null (result
+// 1008 stored) when no frame factory is registered or it makes none.
+TLEFrameIf* create_frame(const TLEInstructionInfo& info) {
+  TLEFrameFactory factory = TLEGetFrameFactory();
+  TLEFrameIf* frame = factory ? factory() : nullptr;
+  if (!frame) {
+    TLE_TRACE("----- The editor frame could not be created -----");
+    TLESetLastResult(TLE_SYSTEM);
+    return nullptr;
+  }
+  frame->SetReadOnly(TLEIsReadOnly());
+  frame->SetInstructionFilePath(TLEInstructionFilePath());
+  frame->Window()->show();
+  frame->SetInstructionInfo(info);
+  return frame;
+}
+
+}  // namespace
+
+void UIC_Init(const char* command_line) {
+  TLESetEmbedded(false);
+  TLELoadResourceLibrary();
+  if (!TLEParseCommandLine(command_line)) {
+    TLEMessageBox(1000u, fd::ui::MB_ICONERROR);
+    TLESetLastResult(TLE_INVALID_ARG);
+    return;
+  }
+  TLEInstructionInfo info;
+  int rc = ReadInstructionFile(TLEInstructionFilePath().c_str(), info);
+  if (rc != 0) {
+    if (rc == TLE_INVALID_ARG) {
+      TLEMessageBox(1000u, fd::ui::MB_ICONERROR);
+    } else if (rc == TLE_INVALID_FILE_FORMAT) {
+      TLEMessageBox(TLEInsertTexts(TLELoadString(1012), {TLEInstructionFilePath()}),
+                    fd::ui::MB_ICONERROR);
+    } else if (rc == TLE_NO_MEMORY) {
+      TLEMessageBox(1044u, fd::ui::MB_ICONERROR);
+    }
+    TLESetLastResult(rc);
+    return;
+  }
+  if (!info.MachineOID.empty() && !info.TargetModelList.empty()) info.MachineOID.clear();
+  if (TLA_Init(info.MachineOID.c_str()) != 0) {
+    report_adapter_failure(info);
+    TLESetLastResult(TLE_ADAPTER_FAILED);
+    return;
+  }
+  if (info.MachineOID.empty() && info.EffectiveNumberOfTrees != 14 &&
+      info.EffectiveNumberOfTrees != 15) {
+    TLEMessageBox(1000u, fd::ui::MB_ICONERROR);
+    TLESetLastResult(TLE_INVALID_ARG);
+    return;
+  }
+  TLEFrameIf* frame = create_frame(info);
+  if (!frame) return;
+  if (!frame->OpenDocument(nullptr)) {
+    frame->Close();
+  } else {
+    frame->AfterOpen();
+  }
+}
+
+int UIC_InitEx(QWidget* owner, const char* sysoid, const char* model_code, const char* xml) {
+  TLESetModified(false);
+  TLESetEmbedded(true);
+  TLELoadResourceLibrary();
+  if (!owner) return TLE_INVALID_ARG;
+  if (xml && *xml == '\0') return TLE_INVALID_ARG;
+
+  TLEInstructionInfo info;
+  info.MachineOID = sysoid ? sysoid : "";
+  int figures = 15;
+  if (!info.MachineOID.empty()) {
+    figures = TLDevUtil::GetSysOidFigures(info.MachineOID.c_str());
+  } else {
+    figures = TLEIsEmptyText(model_code) ? 15 : std::atoi(model_code);
+    info.EffectiveNumberOfTrees = figures;
+  }
+  if (figures != 14 && figures != 15) return TLE_INVALID_ARG;
+  info.InstructionFile = TLELoadString(57351);
+  if (TLA_Init(info.MachineOID.c_str()) != 0) {
+    report_adapter_failure(info);
+    return TLE_ADAPTER_FAILED;
+  }
+
+  TLEFrameIf* frame = create_frame(info);
+  if (!frame) return TLEGetLastResult();
+  QPointer<QWidget> window(frame->Window());
+  QPointer<QWidget> caller(owner);
+  caller->setEnabled(false);
+  if (!frame->OpenDocument(xml)) {
+    frame->Close();
+  } else {
+    frame->AfterOpen();
+    // The session runs until the frame's window is gone.
+    if (window) {
+      QEventLoop loop;
+      QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+  }
+  if (caller) {
+    caller->setEnabled(true);
+    caller->activateWindow();
+  }
+  return TLEGetLastResult();
+}
+
+int UIC_GetXMLBuff(char* buffer, unsigned int* size) {
+  if (!size) return TLE_INVALID_ARG;
+  TLCore::TLDirectionsDocument* document = TLEGetCurrentDocument();
+  const char* text = document ? document->GetBuff() : nullptr;
+  if (TLEIsEmptyText(text)) {
+    *size = 0;
+    return TLE_WRITE_XML_FAIL;
+  }
+  std::size_t needed = std::strlen(text) + 1;
+  if (needed > 0xFFFFFFFFu) {
+    *size = 0;
+    return TLE_WRITE_XML_FAIL;
+  }
+  unsigned int n = static_cast<unsigned int>(needed);
+  if (buffer && *size >= n) {
+    std::memcpy(buffer, text, n);
+    *size = n;
+    return 0;
+  }
+  *size = n;
+  return TLE_BUFFER_TOO_SMALL;
+}
+
+void UIC_Term() {
+  TLEFreeResourceLibrary();
+  TLEStopLogging();
+  TLA_Term();
+}
+
+void UIC_TermEx() { UIC_Term(); }
+
+int UIC_GetLastError() { return TLEGetLastResult(); }
