@@ -230,13 +230,14 @@ class DeviceHandler(http.server.BaseHTTPRequestHandler):
             scripted = {k: v for k, v in entry.items() if k != "times"}
             if scripted.get("drop"):
                 return scripted, (0, None, "", [])
+            headers = [tuple(h) for h in scripted.get("headers", [])]
             if "fault" in scripted:
                 text, content_type = fault_body(scripted["fault"])
-                return scripted, (scripted.get("status", 500), content_type, text, [])
+                return scripted, (scripted.get("status", 500), content_type, text, headers)
             if "status" in scripted or "body" in scripted:
                 return scripted, (scripted.get("status", 200),
                                   scripted.get("content_type", "text/xml; charset=utf-8"),
-                                  scripted.get("body", ""), [])
+                                  scripted.get("body", ""), headers)
         else:
             scripted = {}
         return scripted, self.serve(device, service, body, user, encryption)
@@ -378,15 +379,6 @@ class Server(http.server.ThreadingHTTPServer):
         super().__init__(address, handler)
 
 
-def watch_parent():
-    """Ends the simulator when the test that started it has gone."""
-    parent = os.getppid()
-    while True:
-        time.sleep(0.5)
-        if os.getppid() != parent:
-            os._exit(0)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
@@ -403,7 +395,6 @@ def main():
             pass  # no IPv6 loopback on this machine
     # The control port is bound last: once it answers, every listener is up.
     servers.append(Server(("127.0.0.1", args.control), ControlHandler, device))
-    threading.Thread(target=watch_parent, daemon=True).start()
     for s in servers[1:]:
         threading.Thread(target=s.serve_forever, daemon=True).start()
     servers[0].serve_forever()

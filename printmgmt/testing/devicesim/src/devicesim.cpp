@@ -117,7 +117,18 @@ void DeviceAnswer::set(const std::string& name, const std::string& json_value) {
 std::string DeviceAnswer::json() const {
   std::string out = "{";
   for (const auto& [name, value] : fields_) out += (out.size() > 1 ? "," : "") + json_string(name) + ":" + value;
+  if (!headers_.empty()) {
+    out += std::string(out.size() > 1 ? "," : "") + "\"headers\":[";
+    for (std::size_t i = 0; i < headers_.size(); ++i)
+      out += (i ? ",[" : "[") + json_string(headers_[i].first) + "," + json_string(headers_[i].second) + "]";
+    out += "]";
+  }
   return out + "}";
+}
+
+DeviceAnswer& DeviceAnswer::with_header(const std::string& name, const std::string& value) {
+  headers_.emplace_back(name, value);
+  return *this;
 }
 
 DeviceAnswer DeviceAnswer::status(int status, const std::string& body, const std::string& content_type) {

@@ -229,7 +229,7 @@ TEST_F(DeviceSimulatorTest, RequestsTheServiceCannotTakeGetAFault) {
 
 TEST_F(DeviceSimulatorTest, ScriptedAnswersComeInOrderAndOnlyToServedRequests) {
   const std::string anonymous = "/vxm/Management/Anonymous/ServiceState";
-  device().answer_next(DeviceAnswer::status(503, "busy", "text/plain"));
+  device().answer_next(DeviceAnswer::status(503, "busy", "text/plain").with_header("Retry-After", "5"));
   device().answer_next(DeviceAnswer::not_xml().times(2));
   EXPECT_EQ(device().pending_answers(), 2);
   // A request refused for its credentials does not take the scripted answer.
@@ -237,6 +237,7 @@ TEST_F(DeviceSimulatorTest, ScriptedAnswersComeInOrderAndOnlyToServedRequests) {
   Reply r = post(operate(anonymous, "sleep"));
   EXPECT_EQ(r.status, 503);
   EXPECT_EQ(r.body, "busy");
+  EXPECT_NE(r.headers.find("Retry-After: 5\r\n"), std::string::npos) << r.headers;
   for (int i = 0; i < 2; ++i) {
     r = post(operate(anonymous, "sleep"));
     EXPECT_EQ(r.status, 200);

@@ -66,11 +66,14 @@ class DeviceAnswer {
   DeviceAnswer& times(int count);
   // With status: the HTTP status of a fault answer (500 unless set).
   DeviceAnswer& with_status(int status);
+  // A header added to a status or fault answer (e.g. Location of a redirection).
+  DeviceAnswer& with_header(const std::string& name, const std::string& value);
 
   std::string json() const;
 
  private:
   std::vector<std::pair<std::string, std::string>> fields_;  // name, JSON value
+  std::vector<std::pair<std::string, std::string>> headers_;
   void set(const std::string& name, const std::string& json_value);
 };
 
