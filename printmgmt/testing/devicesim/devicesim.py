@@ -146,6 +146,9 @@ def split_service_path(path):
 
 class DeviceHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in two writes; without this the body of the
+    # second answer on a kept connection waits for the client's delayed ACK.
+    disable_nagle_algorithm = True
 
     def version_string(self):
         return "devicesim"
@@ -293,6 +296,7 @@ class DeviceHandler(http.server.BaseHTTPRequestHandler):
 class ControlHandler(http.server.BaseHTTPRequestHandler):
     """The test's side: seed, script, read the record, reset."""
     protocol_version = "HTTP/1.0"
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
