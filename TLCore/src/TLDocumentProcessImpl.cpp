@@ -67,12 +67,14 @@ void TLDocumentProcessImpl::RemoveNextServiceItem(TLServiceItem* item) {
     return;
   }
   m_items.erase(it);
+  TLServicePathIndex::NoteFlowChange();
   delete item;
 }
 
 void TLDocumentProcessImpl::RemoveAllNextServiceItems() {
   std::vector<TLServiceItem*> items;
   items.swap(m_items);
+  TLServicePathIndex::NoteFlowChange();
   for (TLServiceItem* item : items) delete item;
 }
 
@@ -80,6 +82,7 @@ void TLDocumentProcessImpl::AddNextServiceItem(TLServiceItem* item) {
   TL_ASSERT(TLCoreDebug::IsValidAddress(item, sizeof(TLServiceItemImpl)));
   if (!item) return;
   m_items.push_back(item);
+  TLServicePathIndex::NoteFlowChange();
 }
 
 TLRelationalElement* TLDocumentProcessImpl::FindElementByID(int id) {
@@ -127,6 +130,22 @@ bool TLDocumentProcessImpl::ContainsServiceItem(const TLServiceItem* item) const
 }
 
 TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItem(const char* xpath) const {
+  if (!xpath) return nullptr;
+  if (m_pathIndexGeneration != TLServicePathIndex::FlowGeneration()) {
+    std::vector<TLServiceItemImpl*> items;
+    for (TLServiceItem* top : m_items) {
+      Walk(top, [&items](TLServiceItemImpl& item) {
+        items.push_back(&item);
+        return false;
+      });
+    }
+    m_pathIndex.Build(items);
+    m_pathIndexGeneration = TLServicePathIndex::FlowGeneration();
+  }
+  return m_pathIndex.Find(TLXPath(xpath), TLXPath(NormalizeServicePath(xpath).c_str()));
+}
+
+TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItemByWalk(const char* xpath) const {
   if (!xpath) return nullptr;
   TLXPath steps(xpath);
   TLXPath normalSteps(NormalizeServicePath(xpath).c_str());
@@ -263,6 +282,7 @@ void TLDocumentProcessImpl::CollectServiceItems(std::vector<TLServiceItem*>& out
 void TLDocumentProcessImpl::Reset() {
   std::vector<TLServiceItem*> items;
   items.swap(m_items);
+  TLServicePathIndex::NoteFlowChange();
   for (TLServiceItem* item : items) DeleteTree(item);
   m_linkPaths.clear();
 }

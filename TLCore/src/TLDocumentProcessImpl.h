@@ -4,9 +4,11 @@
 
 #include "TLDependentItem.h"
 #include "TLRelations.h"
+#include "TLServicePathIndex.h"
 
 #include <TLCore/TLDocumentProcess.h>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -38,8 +40,11 @@ class TLCORE_INTERNAL TLDocumentProcessImpl : public TLDocumentProcess,
   // True when ITEM is in the flow at any depth.
   bool ContainsServiceItem(const TLServiceItem* item) const;
   // The first item, depth first, whose element path lies on XPATH (compared
-  // whole step by whole step, as read or in normal form).
+  // whole step by whole step, as read or in normal form).  Answered from an
+  // index of the flow, made again only after the flow changed.
   TLServiceItemImpl* FindServiceItem(const char* xpath) const;
+  // The same question answered by walking the flow; the index must agree.
+  TLServiceItemImpl* FindServiceItemByWalk(const char* xpath) const;
   // The first item, depth first, with an attribute that holds INPUT.
   TLServiceItemImpl* FindServiceItemOf(const TLEditItemDetailInfo* input) const;
   // The attribute object XPATH points at (a destination when the path ends
@@ -58,6 +63,8 @@ class TLCORE_INTERNAL TLDocumentProcessImpl : public TLDocumentProcess,
  private:
   std::vector<TLServiceItem*> m_items;
   std::map<int, TLPathReference> m_linkPaths;
+  mutable TLServicePathIndex m_pathIndex;
+  mutable std::uint64_t m_pathIndexGeneration = ~std::uint64_t{0};
 };
 
 }  // namespace TLCore

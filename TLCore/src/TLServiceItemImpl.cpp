@@ -1,3 +1,4 @@
+#include "TLServicePathIndex.h"
 #include "TLServiceItemImpl.h"
 
 #include "TLAttribute.h"
@@ -75,6 +76,7 @@ TLServiceItemImpl::TLServiceItemImpl(TLServiceItemMeta* meta) : m_meta(meta) {
 }
 
 TLServiceItemImpl::~TLServiceItemImpl() {
+  TLServicePathIndex::NoteFlowChange();
   std::map<TLAttributeMeta*, TLAttribute*> values;
   values.swap(m_values);
   for (auto& [meta, attribute] : values) DeleteAttributeObject(attribute);
@@ -126,12 +128,14 @@ void TLServiceItemImpl::RemoveNextServiceItem(TLServiceItem* item) {
     return;
   }
   m_nextItems.erase(it);
+  TLServicePathIndex::NoteFlowChange();
   DeleteNextItem(item);
 }
 
 void TLServiceItemImpl::RemoveAllNextServiceItems() {
   std::vector<TLServiceItem*> items;
   items.swap(m_nextItems);
+  TLServicePathIndex::NoteFlowChange();
   for (TLServiceItem* item : items) DeleteNextItem(item);
 }
 
@@ -145,6 +149,7 @@ void TLServiceItemImpl::AddNextServiceItem(TLServiceItem* item) {
     return;
   }
   m_nextItems.push_back(item);
+  TLServicePathIndex::NoteFlowChange();
   TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("AddNextServiceItem"), "追加 [%s]",
          item->GetDisplayName());
 }
@@ -158,6 +163,7 @@ TLServiceItem* TLServiceItemImpl::ExtractNextServiceItem(int index) {
   }
   TLServiceItem* item = m_nextItems[static_cast<std::size_t>(index)];
   m_nextItems.erase(m_nextItems.begin() + index);
+  TLServicePathIndex::NoteFlowChange();
   TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("ExtractNextServiceItem"), "抽出 [%s]",
          item->GetDisplayName());
   return item;
@@ -730,6 +736,7 @@ void TLServiceItemImpl::SetRawXml(const char* xml) {
 
 void TLServiceItemImpl::SetPath(const char* path) {
   m_path = path ? path : "";
+  TLServicePathIndex::NoteFlowChange();
   m_pathSteps = TLXPath(m_path.c_str());
   m_normalPathSteps = TLXPath(NormalizeServicePath(m_path.c_str()).c_str());
 }

@@ -5,6 +5,9 @@
 #include "TestFiles.h"
 
 #include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace TLCore {
 namespace {
@@ -127,6 +130,80 @@ TEST_F(DocumentTest, FlowIsBuiltFoundAndUnbound) {
     delete item;
   }
   delete print;
+}
+
+// The path index answers every question as the walk over the flow does:
+// generated flows with nested followers, repeated and missing paths, paths
+// with and without positions, positions that share their first digit
+// (1 and 12), and the same questions again after items are added, moved,
+// re-pathed and removed.
+TEST_F(DocumentTest, PathIndexAnswersAsTheWalk) {
+  std::mt19937 random(18);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)) + 1; };
+  // A service path; without positions half of the time when BARE.
+  auto makePath = [&](bool bare) {
+    const int operation = pick(12) == 1 ? 12 : pick(3);
+    if (bare && pick(2) == 1)
+      return std::string("/soapENV:Envelope/soapENV:Body/jt:ProcessRequest/jt:DocumentProcess/"
+                         "jt:Sequence/jt:Concurrence/jt:Sequence[") +
+             std::to_string(pick(2)) + "]/jt:Distribute/jt:Smtp";
+    std::string sequence = std::string(kSeq) + "/jt:Concurrence[1]/jt:Sequence[" + std::to_string(pick(2)) + "]";
+    // Some paths end early, so that items on one question differ in length.
+    switch (pick(6)) {
+      case 1: return sequence;
+      case 2: return sequence + "/jt:Distribute[" + std::to_string(operation) + "]";
+      default: return sequence + "/jt:Distribute[" + std::to_string(operation) + "]/jt:Smtp[1]";
+    }
+  };
+  std::vector<std::string> questions = {"//jt:Setup", "", kSeq};
+  for (int i = 0; i < 60; ++i) questions.push_back(makePath(true) + (pick(2) == 1 ? "/jt:Subject" : ""));
+
+  auto expectAgreement = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    int found = 0;
+    for (const std::string& question : questions) {
+      TLServiceItemImpl* byWalk = process().FindServiceItemByWalk(question.c_str());
+      EXPECT_EQ(process().FindServiceItem(question.c_str()), byWalk) << question;
+      found += byWalk != nullptr;
+    }
+    return found;
+  };
+
+  for (int flow = 0; flow < 4; ++flow) {
+    SCOPED_TRACE(flow);
+    document().Reset();
+    std::vector<TLServiceItemImpl*> items;
+    for (int i = 0; i < 40; ++i) {
+      // One in eight has no path yet; a third follow an earlier item.
+      TLServiceItemImpl* item = Item(Kind::eMail, pick(8) == 1 ? nullptr : makePath(true).c_str());
+      if (!items.empty() && pick(3) == 1)
+        items[static_cast<std::size_t>(pick(static_cast<int>(items.size())) - 1)]->AddNextServiceItem(item);
+      else
+        process().AddNextServiceItem(item);
+      items.push_back(item);
+    }
+    EXPECT_GT(expectAgreement("built"), 0);
+
+    items[5]->SetPath(makePath(false).c_str());
+    items[9]->SetPath("");
+    expectAgreement("paths changed");
+
+    // A follower moved to the top level, then top-level items removed with
+    // everything that follows them.
+    for (TLServiceItemImpl* item : items) {
+      if (item->GetNextServiceItemCount() > 0) {
+        process().AddNextServiceItem(item->ExtractNextServiceItem(0));
+        break;
+      }
+    }
+    expectAgreement("moved");
+    while (process().GetNextServiceItemCount() > 20) {
+      auto* top = static_cast<TLServiceItemImpl*>(process().GetNextServiceItem(0));
+      top->RemoveAllNextServiceItems();
+      process().RemoveNextServiceItem(top);
+      expectAgreement("removed");
+    }
+  }
 }
 
 TEST_F(DocumentTest, InvalidCombination) {
