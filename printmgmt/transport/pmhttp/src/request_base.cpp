@@ -1,6 +1,7 @@
 #include "request_base.h"
 
 #include "NHttpResult.h"
+#include "body_file.h"
 #include "buffer.h"
 #include "oplog.h"
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,13 +268,12 @@ long RequestBase::get_response_body_file(const char* file_name, unsigned long in
   std::string op = op_name("get_response_body_file");
   OpLog log(op.c_str());
   if (!file_name || !*file_name || !interval_matches(interval, callback)) return -2;
-  int fd = ::open(file_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    int e = errno;
+  BodyFile file;
+  if (int e = file.open(file_name)) {
     pmc_log_write("http", NPmcJournal::LOG_ERROR, "failed to create[%s](errno = %d)", file_name, e);
-    if (e != EISDIR) ::unlink(file_name);
     return NHttpResult::from_errno(e, false);
   }
+  const int fd = file.fd();
   IntervalProgress progress(callback, user, 0, interval, true);
   std::size_t chunk_bytes = chunk_size(interval, callback);
   std::string chunk;
@@ -297,8 +296,13 @@ long RequestBase::get_response_body_file(const char* file_name, unsigned long in
     if (r == 0) r = progress.report(static_cast<unsigned long>(chunk.size()));
   }
   if (r == 0) r = progress.report(0);
-  if (::close(fd) != 0 && r == 0) r = NHttpResult::from_errno(errno, false);
-  if (r != 0) ::unlink(file_name);
+  // On failure the file goes with `file`; what was there before stays.
+  if (r == 0) {
+    if (int e = file.commit()) {
+      pmc_log_write("http", NPmcJournal::LOG_ERROR, "failed to write[%s](errno = %d)", file_name, e);
+      r = NHttpResult::from_errno(e, false);
+    }
+  }
   return r;
 }
 

@@ -9,10 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -338,6 +346,70 @@ TEST_P(BackEnd, UploadAndDownloadReportProgress) {
                                       reinterpret_cast<long>(&collector)), 0);
   EXPECT_EQ(collector.data, p.large_body);
   chunks->destroy();
+  target->destroy();
+}
+
+// The body file replaces what the name held only when the whole body was
+// received; a name that cannot be written and a failed transfer leave what
+// was there untouched, and nothing made for the transfer stays behind.
+TEST_P(BackEnd, BodyFileReplacesOnlyOnSuccessAndRemovesNothingElse) {
+  auto& p = peers();
+  Param param;
+  param->set_application_type(GetParam());
+  NHttp::IHttpTarget* target = NHttp::create_http_target("127.0.0.1", p.http_port, param.p);
+  ASSERT_NE(target, nullptr);
+  auto download = [&](const std::string& file, int stop_after) {
+    NHttp::IHttpRequest* request = target->create_request("GET", "/large.bin", nullptr);
+    long status = 0;
+    long rc = request->send(&status);
+    Progress progress;
+    progress.stop_after = stop_after;
+    if (rc == 0)
+      rc = request->get_response_body_file(file.c_str(), 100000, &Progress::record, reinterpret_cast<long>(&progress));
+    request->destroy();
+    return rc;
+  };
+  fd::test::TempDir dir;
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  // A running program cannot be opened for writing, even by root.
+  const std::string busy = dir.file("busy");
+  std::filesystem::copy_file("/bin/sleep", busy);
+  ::chmod(busy.c_str(), 0755);
+  const std::string program = fd::test::read_text(busy);
+  fd::test::Process running({busy, "30"});
+  for (int i = 0; i < 500; ++i) {
+    int fd = ::open(busy.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) break;
+    ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(download(busy, -1), NHttpResult::SHARING_VIOLATION);
+  EXPECT_TRUE(fd::test::read_text(busy) == program) << "the program was changed";
+  running.stop();
+
+  // A failed transfer (the callback stops it) into a kept file and into a new name.
+  const std::string kept = dir.file("kept.bin");
+  fd::test::write_text(kept, "the user's own");
+  ::chmod(kept.c_str(), 0640);
+  EXPECT_EQ(download(kept, 2), -750);
+  EXPECT_EQ(fd::test::read_text(kept), "the user's own");
+  EXPECT_EQ(download(dir.file("new.bin"), 2), -750);
+  EXPECT_EQ(names(), (std::vector<std::string>{"busy", "kept.bin"}));
+
+  // Success replaces the content and keeps the file's mode.
+  ASSERT_EQ(download(kept, -1), 0);
+  EXPECT_EQ(fd::test::read_text(kept), p.large_body);
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"busy", "kept.bin"}));
   target->destroy();
 }
 
