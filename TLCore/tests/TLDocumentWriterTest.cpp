@@ -408,5 +408,20 @@ TEST(DocumentFile, ReplacesTheFileOnlyWhenTheWholeTextIsWritten) {
   }
 }
 
+// A new file gets the usual mode under the process's mask.
+TEST(DocumentFile, NewFileTakesTheProcessMask) {
+  fd::test::TempDir dir;
+  for (mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    std::string path = dir.path() + "/new-" + std::to_string(mask) + ".xml";
+    const mode_t saved = ::umask(mask);
+    WriteDocumentFile(path.c_str(), "text");
+    ::umask(saved);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+  }
+}
+
 }  // namespace
 }  // namespace TLCore

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <new>
@@ -278,6 +279,20 @@ std::string RenderDocument(TLDirectionsDocumentImpl& document) {
 }  // namespace TLCore
 
 namespace TLCore {
+namespace {
+
+// The process's file mode creation mask, read without changing it (changing
+// it, even for a moment, would give another thread's new files no mask).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+  }
+  return 022;  // no /proc: the usual mask
+}
+
+}  // namespace
 
 void WriteDocumentFile(const char* path, const std::string& text) {
   if (!path || !*path) throw eWriterCannotOpenFile;
@@ -293,9 +308,8 @@ void WriteDocumentFile(const char* path, const std::string& text) {
     std::filesystem::path resolved = std::filesystem::canonical(path, error);
     if (!error) target = resolved.string();
   } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    // The file is written with exactly this mode, so the mask is applied here.
+    mode = 0666 & ~CurrentUmask();
   }
   errno = 0;
   if (!fd::paths::write_file_atomic(target, text, mode)) {
