@@ -86,6 +86,42 @@ function(fd_program name)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
+# fd_program_environment(TARGET FOLDER [NAME=VALUE ...]): compiles into the
+# test or benchmark program TARGET the environment it runs in, so that it never
+# touches the user's folders: the data, config, run and machine-settings
+# folders point below FOLDER in the build tree, modules and data are found in
+# the build tree.  NAME=VALUE pairs are added or replace a default.
+#
+# The environment is set by a static initializer compiled into the program
+# itself, so it holds however the program is started (CTest, by hand, a
+# debugger) and needs no list escaping through test discovery.
+function(fd_program_environment target folder)
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "XDG_CONFIG_HOME=${folder}/config"
+    "XDG_DATA_HOME=${folder}/data"
+    "XDG_RUNTIME_DIR=${folder}/run"
+    "FLEETDESK_ETC=${folder}/etc"
+    "FLEETDESK_LIBDIR=${FD_BUILD_LIBDIR}"
+    "FLEETDESK_SHAREDIR=${FD_BUILD_DATADIR}"
+    "TZ=UTC"
+    ${ARGN})
+  set(pairs "")
+  foreach(entry ${env})
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} key)
+    math(EXPR vstart "${eq} + 1")
+    string(SUBSTRING "${entry}" ${vstart} -1 value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND pairs "    {\"${key}\", \"${value}\"},\n")
+  endforeach()
+  set(FD_TEST_ENV_PAIRS "${pairs}")
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  configure_file(${FD_CMAKE_DIR}/test_env.cpp.in ${binary_dir}/${target}_env.cpp @ONLY)
+  target_sources(${target} PRIVATE ${binary_dir}/${target}_env.cpp)
+endfunction()
+
 # fd_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL])
 # A GoogleTest executable; each test case becomes one CTest test.  Tests never
 # touch the user's folders: the data, config and machine-settings folders point
@@ -106,32 +142,7 @@ function(fd_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
-  # The environment is set by a static initializer compiled into the test
-  # program itself, so it holds however the program is started (CTest, by
-  # hand, a debugger) and needs no list escaping through test discovery.
-  set(env
-    "QT_QPA_PLATFORM=offscreen"
-    "XDG_CONFIG_HOME=${FD_TEST_ENV_DIR}/${name}/config"
-    "XDG_DATA_HOME=${FD_TEST_ENV_DIR}/${name}/data"
-    "XDG_RUNTIME_DIR=${FD_TEST_ENV_DIR}/${name}/run"
-    "FLEETDESK_ETC=${FD_TEST_ENV_DIR}/${name}/etc"
-    "FLEETDESK_LIBDIR=${FD_BUILD_LIBDIR}"
-    "FLEETDESK_SHAREDIR=${FD_BUILD_DATADIR}"
-    "TZ=UTC"
-    ${A_ENV})
-  set(pairs "")
-  foreach(entry ${env})
-    string(FIND "${entry}" "=" eq)
-    string(SUBSTRING "${entry}" 0 ${eq} key)
-    math(EXPR vstart "${eq} + 1")
-    string(SUBSTRING "${entry}" ${vstart} -1 value)
-    string(REPLACE "\\" "\\\\" value "${value}")
-    string(REPLACE "\"" "\\\"" value "${value}")
-    string(APPEND pairs "    {\"${key}\", \"${value}\"},\n")
-  endforeach()
-  set(FD_TEST_ENV_PAIRS "${pairs}")
-  configure_file(${FD_CMAKE_DIR}/test_env.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp @ONLY)
-  target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cpp)
+  fd_program_environment(${name} ${FD_TEST_ENV_DIR}/${name} ${A_ENV})
   set(props TIMEOUT 300)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
@@ -145,7 +156,8 @@ function(fd_test name)
     PROPERTIES ${props})
 endfunction()
 
-# fd_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark program under bench/.
+# fd_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark program under bench/,
+# in the same kind of generated environment as a test program.
 function(fd_bench name)
   if(NOT FLEETDESK_BENCH)
     return()
@@ -156,6 +168,7 @@ function(fd_bench name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
+  fd_program_environment(${name} ${CMAKE_BINARY_DIR}/benchenv/${name})
 endfunction()
 
 # fd_fuzzer(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with
