@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <vector>
 
 namespace {
@@ -113,17 +114,40 @@ TEST(MergeTables, SingleModelIsCopiedAndNoModelGivesNothing) {
 TEST(MergeTables, AllocationFailureLeavesNothingBehind) {
   const TLEAttsInfo a[] = {{70100, 1, 1, 0, 0, 2, kAbc, 1}, {70101, 1, 1, 0, 0, 2, kAbc, 1}};
   const TLEAttsInfo b[] = {{70100, 1, 1, 0, 0, 2, kCb, 1}, {70101, 1, 1, 0, 0, 2, kCb, 1}};
-  for (int n = 1; n <= 12; ++n) {
+  // Each allocation of the merge fails in turn: the failure reaches the
+  // caller as std::bad_alloc with no rows counted; once the failing one lies
+  // beyond what the merge needs, it gives its normal result.  What a failed
+  // merge had allocated is checked by the leak checker of `make check-asan`.
+  int failures = 0;
+  bool succeeded = false;
+  for (int n = 1; n <= 24; ++n) {
+    SCOPED_TRACE(n);
     tla::FailAllocationAfter(n);
     std::int32_t count = -1;
+    void* rows = nullptr;
+    bool failed = false;
     try {
-      void* rows = tla::MergeTables(Atts(), {Slot(a, 2), Slot(b, 2)}, &count);
-      Atts().Release(rows, count);  // enough allocations: a normal result
+      rows = tla::MergeTables(Atts(), {Slot(a, 2), Slot(b, 2)}, &count);
     } catch (const std::bad_alloc&) {
-      // Nothing to free: the leak checker of the sanitizer build sees the rest.
+      failed = true;
     }
+    tla::FailAllocationAfter(0);
+    if (failed) {
+      EXPECT_FALSE(succeeded) << "failed although fewer allocations were enough before";
+      EXPECT_EQ(count, 0);
+      ++failures;
+      continue;
+    }
+    succeeded = true;
+    ASSERT_EQ(count, 2);
+    const auto* merged = static_cast<const TLEAttsInfo*>(rows);
+    EXPECT_EQ(merged[0].attribute, 70100);
+    EXPECT_EQ(merged[1].attribute, 70101);
+    EXPECT_EQ(Values(merged[1]), (std::vector<std::int32_t>{2, 3, 2}));
+    Atts().Release(rows, count);
   }
-  tla::FailAllocationAfter(0);
+  EXPECT_GE(failures, 5) << "at least the working rows, their lists and the result are allocated";
+  EXPECT_TRUE(succeeded);
 }
 
 // A selection over fixture models: each model has its own 21 table slots, of
