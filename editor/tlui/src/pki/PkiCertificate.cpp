@@ -44,12 +44,12 @@ void Certificate::CreateFromDer(const unsigned char* der, std::size_t length, co
   m_context = std::move(context);
 }
 
+// A decoded certificate never changes, so an own copy of it is the same
+// decoded object, shared; nothing is decoded again.
 Certificate::Certificate(const CertContext& in_pccert_context) {
   if (!in_pccert_context)
     throw CertificateException(2, "CERT-0201", "constructor:if(in_pccert_context == NULL)", 0);
-  const std::string& der = in_pccert_context->der();
-  CreateFromDer(reinterpret_cast<const unsigned char*>(der.data()), der.size(), "CERT-0202",
-                "constructor:CertCreateCertificateContext");
+  m_context = in_pccert_context;
 }
 
 Certificate::Certificate(const char* text, std::size_t length) {
@@ -74,18 +74,12 @@ Certificate::Certificate(const Certificate& in_certificate) {
   if (in_certificate.isEmpty())
     throw CertificateException(2, "CERT-0601",
                                "copyConstructor:if(in_certificate.isEmpty() == TRUE)", 0);
-  const std::string& der = in_certificate.m_context->der();
-  CreateFromDer(reinterpret_cast<const unsigned char*>(der.data()), der.size(), "CERT-0602",
-                "copyConstructor:CertCreateCertificateContext");
+  m_context = in_certificate.m_context;
 }
 
 Certificate& Certificate::operator=(const Certificate& in_certificate) {
   if (this == &in_certificate) return *this;
-  m_context.reset();
-  if (in_certificate.isEmpty()) return *this;
-  const std::string& der = in_certificate.m_context->der();
-  CreateFromDer(reinterpret_cast<const unsigned char*>(der.data()), der.size(), "CERT-0701",
-                "operator=:CertCreateCertificateContext");
+  m_context = in_certificate.m_context;  // an empty source leaves this one empty
   return *this;
 }
 

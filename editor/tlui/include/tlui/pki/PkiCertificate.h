@@ -1,6 +1,7 @@
 // One certificate of the editor's certificate layer, over the platform's
-// certificate stores.  An object holds its own decoded certificate (its
-// "context") or none; then it is empty.  Errors are CertificateException with
+// certificate stores.  An object holds a decoded certificate (its "context")
+// or none; then it is empty.  A decoded certificate never changes, so copies
+// share it rather than decode the bytes again.  Errors are CertificateException with
 // the codes and steps named at each operation.
 #pragma once
 
@@ -25,7 +26,7 @@ FileTime ToFileTime(std::int64_t unixSeconds);
 class Certificate {
  public:
   Certificate() = default;
-  // Own copy made from the given certificate's encoded bytes.
+  // Holds the given certificate.
   explicit Certificate(const CertContext& in_pccert_context);
   // From the Base64 text form (see PkiBase64.h).
   Certificate(const char* text, std::size_t length);

@@ -80,9 +80,14 @@ class TestItem {
   }
   // Every value of a member as text (identifiers as their number).
   std::vector<std::string> Member(int structure, int member) const {
+    return MemberOf(m_item, structure, member);
+  }
+  static std::vector<std::string> MemberOf(TLCore::TLServiceItem* item, int structure, int member) {
     std::vector<std::string> values;
-    TLCore::TLComplexAttribute* s = Structure(structure);
-    if (!s) return values;
+    TLCore::TLComplexAttribute* s = item->GetComplexAttribute(O(structure));
+    if (!s || !s->GetMeta() || !s->GetMeta()->GetAttributeMeta() ||
+        s->GetMeta()->GetAttributeMeta()->GetType() == 0)
+      return values;
     for (int i = 0; i < s->GetCount(O(member)); ++i) {
       TLCore::TLVariant value;
       s->GetValue(value, O(member), i);
