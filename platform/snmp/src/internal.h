@@ -127,7 +127,21 @@ struct Response {
 };
 
 // Where and how to reach one device: everything a session needs.
+// Overwrites the text of S (a pass phrase, a community) before it is freed.
+inline void wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
+}
+
 struct SessionSetup {
+  SessionSetup() = default;
+  SessionSetup(const SessionSetup&) = default;
+  SessionSetup& operator=(const SessionSetup&) = default;
+  ~SessionSetup() {
+    wipe(community);
+    wipe(auth_pass);
+    wipe(priv_pass);
+  }
   std::string host;  // numeric or name
   long address_kind = 1;
   unsigned short port = 161;
@@ -138,6 +152,8 @@ struct SessionSetup {
   std::string community;
   std::string user, auth_pass, priv_pass, context;
   long level = 0, auth = 0, priv = 0;
+  // What tells sessions apart: a digest of every field, so that the cache
+  // keeps no community or pass phrase.
   std::string key() const;
 };
 
@@ -145,7 +161,8 @@ struct SessionSetup {
 enum class Op { Get, GetNext, GetBulk, Set };
 
 // Sends one request over the session for SETUP (opened on first use and kept
-// by CACHE) and waits for the answer.  0, -203 on time-out, or net-snmp's code.
+// by CACHE, which holds a bounded number of sessions and closes the least
+// recently used and the idle ones) and waits for the answer.  0, -203 on time-out, or net-snmp's code.
 class SessionCache;
 long exchange(SessionCache* cache, const SessionSetup& setup, Op op,
               const std::vector<Binding>& request, Response* response, long max_repetitions = 0);

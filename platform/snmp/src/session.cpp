@@ -1,13 +1,19 @@
 // Requests over net-snmp's single-session interface: one session per device
 // and credentials, opened on first use, each used by one thread at a time.
+// Each open session holds a socket, so only a bounded number are kept.
 #include "internal.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <chrono>
 #include <cstring>
-#include <map>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
 namespace fdsnmp {
 namespace {
@@ -81,7 +87,7 @@ long open_session(const SessionSetup& setup, void** handle) {
   s.timeout = static_cast<long>(setup.timeout_ms) * 1000L;
   s.retries = static_cast<int>(setup.retries);
   if (setup.max_message_size) s.rcvMsgMaxSize = setup.max_message_size;
-  std::string community = setup.community;
+  std::string community;  // v1 and v2c only
   std::string user = setup.user, context = setup.context;
   if (setup.version == 3) {
     s.version = SNMP_VERSION_3;
@@ -129,11 +135,13 @@ long open_session(const SessionSetup& setup, void** handle) {
     }
   } else {
     s.version = setup.version == 1 ? SNMP_VERSION_2c : SNMP_VERSION_1;
+    community = setup.community;
     s.community = reinterpret_cast<u_char*>(community.data());
     s.community_len = community.size();
   }
   *handle = snmp_sess_open(&s);
   // snmp_sess_open copies what it keeps; the key material goes now.
+  wipe(community);
   std::memset(s.securityAuthKey, 0, sizeof s.securityAuthKey);
   std::memset(s.securityPrivKey, 0, sizeof s.securityPrivKey);
   SNMP_FREE(s.securityAuthProto);
@@ -231,33 +239,84 @@ IPmcAsnDatum* value_of(const netsnmp_variable_list* vb) {
 }
 
 std::string SessionSetup::key() const {
-  // Credentials are part of the key only as they are, inside this process.
-  return std::to_string(version) + '|' + host + '|' + std::to_string(address_kind) + '|' +
-         std::to_string(port) + '|' + std::to_string(timeout_ms) + '|' + std::to_string(retries) +
-         '|' + std::to_string(max_message_size) + '|' + community + '|' + user + '|' +
-         std::to_string(level) + '|' + std::to_string(auth) + '|' + std::to_string(priv) + '|' +
-         auth_pass + '|' + priv_pass + '|' + context;
+  std::string text = std::to_string(version) + '|' + host + '|' + std::to_string(address_kind) + '|' +
+                     std::to_string(port) + '|' + std::to_string(timeout_ms) + '|' + std::to_string(retries) +
+                     '|' + std::to_string(max_message_size) + '|' + std::to_string(level) + '|' +
+                     std::to_string(auth) + '|' + std::to_string(priv) + '|' + std::to_string(community.size()) +
+                     ':' + community + '|' + std::to_string(user.size()) + ':' + user + '|' +
+                     std::to_string(auth_pass.size()) + ':' + auth_pass + '|' + std::to_string(priv_pass.size()) +
+                     ':' + priv_pass + '|' + context;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  const bool ok = EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) == 1;
+  OPENSSL_cleanse(text.data(), text.size());
+  // Without a digest no session is shared: an empty key is never cached.
+  return ok ? std::string(reinterpret_cast<const char*>(digest), length) : std::string();
 }
 
+// The open sessions, most recently used first.  At most kMaxSessions are
+// kept, and one unused for kIdle is closed at the next request; a session
+// still in use by a request is closed when that request ends.
 class SessionCache {
  public:
+  static constexpr std::size_t kMaxSessions = 32;
+  static constexpr std::chrono::seconds kIdle{60};
+
   std::shared_ptr<Session> find(const SessionSetup& setup, long* rc) {
-    std::string key = setup.key();
+    const std::string key = setup.key();
+    const auto now = std::chrono::steady_clock::now();
     std::shared_ptr<Session> s;
     {
       std::lock_guard<std::mutex> g(lock_);
-      auto& slot = sessions_[key];
-      if (!slot) slot = std::make_shared<Session>();
-      s = slot;
+      while (!used_.empty() && now - used_.back().last_use > kIdle) drop_last();
+      auto found = key.empty() ? index_.end() : index_.find(key);
+      if (found != index_.end()) {
+        used_.splice(used_.begin(), used_, found->second);
+        used_.front().last_use = now;
+        s = used_.front().session;
+      } else {
+        s = std::make_shared<Session>();
+        if (!key.empty()) {
+          used_.push_front(Entry{key, s, now});
+          index_[key] = used_.begin();
+          while (used_.size() > kMaxSessions) drop_last();
+        }
+      }
     }
     std::lock_guard<std::mutex> g(s->lock);
-    if (s->handle == nullptr) *rc = open_session(setup, &s->handle);
+    if (s->handle == nullptr) {
+      *rc = open_session(setup, &s->handle);
+      if (s->handle == nullptr) {
+        if (*rc == 0) *rc = NPmaError::ERR_SESSION;
+        forget(key, s);  // the next request tries afresh, and nothing is kept meanwhile
+      }
+    }
     return s;
   }
 
  private:
+  struct Entry {
+    std::string key;
+    std::shared_ptr<Session> session;
+    std::chrono::steady_clock::time_point last_use;
+  };
+
+  void drop_last() {
+    index_.erase(used_.back().key);
+    used_.pop_back();
+  }
+
+  void forget(const std::string& key, const std::shared_ptr<Session>& session) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto found = index_.find(key);
+    if (found == index_.end() || found->second->session != session) return;
+    used_.erase(found->second);
+    index_.erase(found);
+  }
+
   std::mutex lock_;
-  std::map<std::string, std::shared_ptr<Session>> sessions_;
+  std::list<Entry> used_;
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
 SessionCache* create_session_cache() { return new SessionCache(); }

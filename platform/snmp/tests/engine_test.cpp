@@ -3,6 +3,9 @@
 
 #include "pmcNetKit.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 enum class Auth { V1, V2c, V3 };
@@ -203,6 +206,34 @@ TEST_F(Engine, WrongPassPhraseGivesTheLibrarysCode) {
   long rc = engine_->get(t.get(), req.get(), NPmaAccess::REQUEST_GET, &raw);
   EXPECT_EQ(rc, -35);  // net-snmp's authentication failure
   EXPECT_EQ(raw, nullptr);
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Each open session holds a socket: walking a thousand targets (each its own
+// time-out, so each its own session) keeps only a bounded number open, and
+// every walk still gets its rows.
+TEST_F(Engine, ManyTargetsKeepTheOpenDescriptorsBounded) {
+  const int before = OpenDescriptors();
+  int peak = before;
+  for (int i = 0; i < 1000; ++i) {
+    auto t = target(Auth::V2c);
+    t->set_timeout(1000 + static_cast<unsigned long>(i));
+    auto req = access();
+    req->add_read(9001, nullptr);
+    IPmaDataAccessListList* raw = nullptr;
+    ASSERT_EQ(engine_->walk(t.get(), req.get(), &raw), 0) << i;
+    Own<IPmaDataAccessListList> reply(raw);
+    const IPmaDataAccess* rows = nullptr;
+    ASSERT_EQ(reply->find_list(9001, &rows), 0);
+    ASSERT_EQ(rows->get_count(), 5) << i;
+    peak = std::max(peak, OpenDescriptors());
+  }
+  EXPECT_LE(peak - before, 64);
 }
 
 TEST_F(Engine, TargetsCloneEveryField) {
