@@ -1,0 +1,28 @@
+// Security strings (values with the privileges ReadWriteSecurity and
+// ReadOnlySecurity: passwords, communities) as the framework's files keep
+// them.
+//
+// Written: the mark "{fdsecret}" followed by the text protected under the
+// installation key (fd::secret).  The mark holds characters that Base64
+// never uses, so a stored text is told apart from the plain Base64 of older
+// files (and installed defaults), which still read.  An empty text is
+// stored empty.
+#pragma once
+
+#include <rvcommon_export.h>
+
+#include <qvstd/CQVString.h>
+
+class RVCOMMON_EXPORT CRVSecretText {
+ public:
+  static const char* const kMark;
+
+  // STORED = the marked protected form of PLAIN; false (STORED untouched)
+  // when the installation key cannot be made or read.
+  static bool Protect(const qvstd::CQVString& plain, qvstd::CQVString& stored);
+  // PLAIN = the text STORED holds: unprotected when marked, else decoded
+  // from Base64.  False, and PLAIN empty, for a marked text that does not
+  // unprotect (altered, or from another installation).
+  static bool Reveal(const qvstd::CQVString& stored, qvstd::CQVString& plain);
+  static bool IsProtected(const qvstd::CQVString& stored);
+};
