@@ -299,3 +299,29 @@ TEST(PropertyMapService, LookupsAndTypedAccess) {
   EXPECT_EQ(back, bt);
   EXPECT_FALSE(PMS::getValueBinary(&sgn, back));
 }
+
+TEST(PropertyMapService, CompareWithOriginOnLargeLists) {
+  // Large lists are matched through indexes; the answers are those of the
+  // scans: the first item with the name (and identity) is the partner.
+  std::vector<std::string> ips, reversed;
+  for (int i = 0; i < 40; ++i) ips.push_back("10.0.1." + std::to_string(i));
+  reversed.assign(ips.rbegin(), ips.rend());
+  auto target = tree(reversed);
+  auto origin = tree(ips);
+  auto* th = target->find("Hosts")->getPropertyMapListOrStruct();
+  auto* oh = origin->find("Hosts")->getPropertyMapListOrStruct();
+  EXPECT_TRUE(PMS::compareWithOrigin(*th, *oh, "IP"));
+  EXPECT_FALSE(PMS::compareWithOrigin(*th, *oh, ""));
+  auto same = tree(ips);
+  EXPECT_TRUE(PMS::compareWithOrigin(*same->find("Hosts")->getPropertyMapListOrStruct(), *oh, ""));
+
+  // A second target item with the identity of the first: the first is the
+  // partner, so a change in the second goes unseen and one in the first not.
+  auto* twin = new CRVPropertyMapListOrStruct(PM::Structure, "Host");
+  twin->append(new CRVPropertyMapString("IP", "10.0.1.39"));
+  twin->append(new CRVPropertyMapBool("On", false));
+  th->append(twin);
+  EXPECT_TRUE(PMS::compareWithOrigin(*th, *oh, "IP"));
+  (*th)[0]->getPropertyMapListOrStruct()->find("On")->getPropertyMapBool()->setValueOrigin(false);
+  EXPECT_FALSE(PMS::compareWithOrigin(*th, *oh, "IP"));
+}

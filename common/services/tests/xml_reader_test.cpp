@@ -139,6 +139,22 @@ TEST(XMLReader, SelectionsAttributesAndLists) {
   EXPECT_EQ(length, 0);
 }
 
+TEST(XMLReader, PlainNamesSelectChildrenInNoNamespace) {
+  // As XPath has it: a name without prefix never matches an element in a
+  // namespace, the default one included.
+  Loaded doc("<r xmlns:p='urn:p'><p:e>1</p:e><x xmlns='urn:d'><e>2</e></x><e>3</e></r>");
+  CQVString value;
+  EXPECT_EQ(doc.reader.GetChildNodeValue(&doc.root, "e", value), 1);
+  EXPECT_EQ(s(value), "3");
+  IXMLDOMNode x, e;
+  ASSERT_EQ(doc.reader.GetChildNode(&doc.root, "x", &x), 0);
+  ASSERT_EQ(doc.reader.GetChildNode(&doc.root, "*[2]", &x), 1);
+  EXPECT_EQ(doc.reader.GetChildNode(&x, "e", &e), 0);
+  EXPECT_EQ(doc.reader.GetChildNode(&doc.root, "p:e", &e), 1);
+  EXPECT_EQ(doc.reader.GetChildNodeValue(&doc.root, "p:e", value), 1);
+  EXPECT_EQ(s(value), "1");
+}
+
 TEST(XMLReader, WritesADocumentAsUtf8) {
   fd::test::TempDir dir("rvxml");
   CRVXMLReader reader;

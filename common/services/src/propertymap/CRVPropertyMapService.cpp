@@ -3,7 +3,9 @@
 #include "rvcommon/CommonLogger.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 
 using qvstd::CQVString;
 
@@ -257,6 +259,60 @@ bool CRVPropertyMapService::compareWithOrigin(CRVPropertyMapListOrStruct& target
 
 namespace {
 
+// Finds the partners of origin children in TARGET as findSubStruct and find
+// do (the first match), through hash indexes once a container is large
+// enough for repeated scans to cost more than building them.
+class PartnerIndex {
+ public:
+  PartnerIndex(CRVPropertyMapListOrStruct& target, const CQVString& identity, unsigned lookups)
+      : target_(target), identity_(identity), indexed_(lookups > 8 && target.count() > 8) {}
+
+  CRVPropertyMap* by_identity(CRVPropertyMap* child, const CQVString& value) {
+    if (!indexed_) return target_.findSubStruct(child->getAttrName(), identity_, value);
+    if (!identity_built_) {
+      for (unsigned i = 0; i < target_.count(); ++i) {
+        CRVPropertyMap* c = target_[i];
+        if (!c) continue;
+        identities_.emplace(key(c->getAttrNameWithoutNo(), target_.getStructIdentityValueStr(c, identity_)), c);
+      }
+      identity_built_ = true;
+    }
+    auto it = identities_.find(key(CRVPropertyMap::getSubstrBeforeChar(child->getAttrName(), "#"), value));
+    return it == identities_.end() ? nullptr : it->second;
+  }
+
+  CRVPropertyMap* by_name(CRVPropertyMap* child) {
+    if (!indexed_) return target_.find(child->getAttrName(), child->getType());
+    if (!names_built_) {
+      for (unsigned i = 0; i < target_.count(); ++i) {
+        CRVPropertyMap* c = target_[i];
+        if (c) names_.emplace(key(c->getAttrName(), type_text(c)), c);
+      }
+      names_built_ = true;
+    }
+    auto it = names_.find(key(child->getAttrName(), type_text(child)));
+    return it == names_.end() ? nullptr : it->second;
+  }
+
+ private:
+  static std::string key(const CQVString& a, const CQVString& b) {
+    std::string k(a.c_str(), a.length());
+    k += '\0';
+    k.append(b.c_str(), b.length());
+    return k;
+  }
+  static CQVString type_text(CRVPropertyMap* n) { return std::to_string(static_cast<int>(n->getType())).c_str(); }
+
+  CRVPropertyMapListOrStruct& target_;
+  const CQVString& identity_;
+  bool indexed_;
+  bool identity_built_ = false;
+  bool names_built_ = false;
+  // emplace keeps the first node of a key, as the scans find the first.
+  std::unordered_map<std::string, CRVPropertyMap*> identities_;
+  std::unordered_map<std::string, CRVPropertyMap*> names_;
+};
+
 // BY_IDENTITY: the two containers are List items paired by their identity
 // value, whose numbers may differ; their names are compared without number.
 bool compare_with_origin(CRVPropertyMapListOrStruct& target, CRVPropertyMapListOrStruct& origin,
@@ -271,20 +327,17 @@ bool compare_with_origin(CRVPropertyMapListOrStruct& target, CRVPropertyMapListO
     GetCommonLogger()->LogWrite(4, kCountLine, static_cast<int>(target.count()), static_cast<int>(origin.count()));
     return false;
   }
+  PartnerIndex partners(target, identity, origin.count());
   for (unsigned i = 0; i < origin.count(); ++i) {
     CRVPropertyMap* child = origin[i];
     if (!child) {
       log_null();
       return false;
     }
-    CRVPropertyMap* partner = nullptr;
     const bool identified =
         !identity.empty() && child->getType() == CRVPropertyMap::Structure && origin.getType() == CRVPropertyMap::List;
-    if (identified) {
-      partner = target.findSubStruct(child->getAttrName(), identity, origin.getStructIdentityValueStr(child, identity));
-    } else {
-      partner = target.find(child->getAttrName(), child->getType());
-    }
+    CRVPropertyMap* partner = identified ? partners.by_identity(child, origin.getStructIdentityValueStr(child, identity))
+                                         : partners.by_name(child);
     if (!partner) {
       log_null();
       return false;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,31 @@ int guarded(F&& op) {
 }
 
 std::string text(const CQVString& s) { return std::string(s.c_str(), s.length()); }
+
+// A path that is one plain element name without prefix ("AttributeValue"):
+// XPath selects the node's child elements of that name in no namespace.
+bool plain_name(const CQVString& path) {
+  const char* p = path.c_str();
+  if (!*p || !(std::isalpha(static_cast<unsigned char>(*p)) || *p == '_')) return false;
+  for (; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+// The first node PATH selects from NODE: a walk over the children for a
+// plain name (the common case, read for every node of a property map), the
+// XPath selection otherwise.
+IXMLDOMNode select_first(const IXMLDOMNode& node, const CQVString& path) {
+  if (plain_name(path)) {
+    std::string_view name(path.c_str(), path.length());
+    for (IXMLDOMNode c = node.firstChild(); c; c = c.nextSibling())
+      if (c.nodeType() == fd::xml::NODE_ELEMENT && c.hasName(name) && c.namespaceURI().empty()) return c;
+    return IXMLDOMNode();
+  }
+  return node.selectSingleNode(text(path));
+}
 
 }  // namespace
 
@@ -136,7 +162,7 @@ int CRVXMLReader::GetNodeValueByPath(const CQVString& path, CQVString& value) {
 int CRVXMLReader::GetChildNode(const IXMLDOMNode* node, const CQVString& name, IXMLDOMNode* child) {
   if (!child || !given(node)) return 0;
   return guarded([&] {
-    IXMLDOMNode found = node->selectSingleNode(text(name));
+    IXMLDOMNode found = select_first(*node, name);
     if (!found) return 0;
     *child = found;
     return 1;
@@ -147,7 +173,7 @@ int CRVXMLReader::GetChildNodeValue(const IXMLDOMNode* node, const CQVString& na
   value = "";
   if (!given(node)) return 0;
   return guarded([&] {
-    IXMLDOMNode found = node->selectSingleNode(text(name));
+    IXMLDOMNode found = select_first(*node, name);
     if (!found) return 0;
     return GetNodeValue(&found, value);
   });
