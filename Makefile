@@ -10,7 +10,7 @@ ifneq ($(CCACHE),)
 GENERATOR_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: deps configure build test run install bench fuzz clean
+.PHONY: deps configure build test run install bench fuzz check-asan check-tsan clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,5 +39,23 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 	ctest --test-dir $(BUILD)-fuzz --output-on-failure -L fuzz
 
+# Sanitizer builds: a build folder each, every test run; not part of `make test`.
+# Suppressions cover third-party code only; each is explained in its file.
+SANITIZERS := $(CURDIR)/scripts/sanitizers
+SANITIZER_FLAGS := $(GENERATOR_FLAGS) -DFLEETDESK_BENCH=OFF
+
+check-asan: deps
+	cmake -S . -B $(BUILD)-asan $(SANITIZER_FLAGS) -DFLEETDESK_ASAN=ON
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
+
+check-tsan: deps
+	cmake -S . -B $(BUILD)-tsan $(SANITIZER_FLAGS) -DFLEETDESK_TSAN=ON
+	cmake --build $(BUILD)-tsan -j $(JOBS)
+	TSAN_OPTIONS=suppressions=$(SANITIZERS)/tsan.supp:print_suppressions=0:second_deadlock_stack=1 \
+	  ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan

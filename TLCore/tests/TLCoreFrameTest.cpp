@@ -57,7 +57,7 @@ TEST(Frame, DisplayTextsComeFromTheResourceModule) {
 // Loads a copy of the library from a folder without the resource module, in
 // a namespace of its own, and reads display texts through it.
 TEST(Frame, MissingResourceModuleReadsAsQuestionMarks) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a second link-map namespace cannot host the sanitizer runtime";
 #endif
   namespace fs = std::filesystem;

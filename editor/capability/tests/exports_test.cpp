@@ -19,8 +19,9 @@ const std::vector<std::string> kTables = {
     "FAX_ATTS_INFO", "IFAX_ATTS_INFO", "MAIL_ATTS_INFO", "PRINT_ATTS_INFO",
     "EXTERNAL_SVC_ATTS_INFO", "HEADER_INFO", "SCALE_INFO"};
 
-// Defined dynamic symbols of LIBRARY, demangled; run-time type information
-// and instances of standard library templates are left out.
+// Defined dynamic symbols of LIBRARY, demangled; run-time type information,
+// instances of standard library templates and the indicators that the
+// AddressSanitizer build adds to every global (__odr_asan.NAME) are left out.
 std::set<std::string> Exports(const std::string& library) {
   std::string output;
   const std::string path = std::string(FD_BUILD_LIBDIR) + "/" + library;
@@ -34,7 +35,9 @@ std::set<std::string> Exports(const std::string& library) {
     const std::size_t type = line.find(' ');
     if (type == std::string::npos || line.size() < type + 3) continue;
     const std::string name = line.substr(type + 3);
-    if (name.rfind("typeinfo", 0) == 0 || name.find("std::") != std::string::npos) continue;
+    if (name.rfind("typeinfo", 0) == 0 || name.find("std::") != std::string::npos ||
+        name.rfind("__odr_asan", 0) == 0)
+      continue;
     names.insert(name);
   }
   return names;

@@ -23,7 +23,12 @@ class RecordingObserver : public IPmtObserver {
     std::string oid = trap->get_notification_oid();
     std::string sender = trap->get_sender_address();
     trap->release();
-    if (on_update) on_update();
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      hook = on_update_;
+    }
+    if (hook) hook();
     {
       std::lock_guard<std::mutex> g(lock_);
       oids_.push_back(oid);
@@ -43,10 +48,16 @@ class RecordingObserver : public IPmtObserver {
     std::lock_guard<std::mutex> g(lock_);
     return senders_;
   }
-  std::function<void()> on_update;
+  // Called at each delivery before it is recorded; set by the test while the
+  // listener delivers, hence under the lock.
+  void set_on_update(std::function<void()> hook) {
+    std::lock_guard<std::mutex> g(lock_);
+    on_update_ = std::move(hook);
+  }
 
  private:
   std::mutex lock_;
+  std::function<void()> on_update_;
   std::condition_variable cv_;
   std::vector<std::string> oids_, senders_;
 };

@@ -129,16 +129,16 @@ TEST_F(Receiving, ObserversMayUnregisterAndRegisterDuringDelivery) {
   RecordingObserver first, second, late;
   TrapTarget t(make_trap_target("127.0.0.1", 161, port_));
   std::atomic<long> own = 0, other = 0, added = 1;
-  first.on_update = [&] {
+  first.set_on_update([&] {
     own = manager_->unregister_observer(&first);     // itself, while being notified
     other = manager_->unregister_observer(&second);  // later in this very delivery
     added = manager_->register_observer(&late, t.get());
-  };
+  });
   ASSERT_EQ(manager_->register_observer(&first, t.get()), 0);
   ASSERT_EQ(manager_->register_observer(&second, t.get()), 0);
   send_trap(port_, kTrapOid + ".1");
   ASSERT_TRUE(first.wait_for(1));
-  first.on_update = nullptr;
+  first.set_on_update(nullptr);
   send_trap(port_, kTrapOid + ".2");
   ASSERT_TRUE(late.wait_for(1));
   EXPECT_EQ(own, NPmtTrap::ERR_BUSY);
