@@ -27,9 +27,11 @@ constexpr char kPassword[] = "s3cret-Pa55";
 constexpr char kBasic[] = "Basic YWRtaW46czNjcmV0LVBhNTU=";
 
 DeviceSimulator& device() {
-  static DeviceSimulator instance;
+  static DeviceSimulator instance({.tls = true, .proxy = true});
   return instance;
 }
+
+using Certificate = DeviceSimulator::Certificate;
 
 struct ParameterReleaser {
   void operator()(ISoapParameter* p) const { p->release(); }
@@ -194,6 +196,94 @@ TEST_F(StatePeer, ExplicitUrlIsUsedAsSet) {
   EXPECT_EQ(only_request().status, 404);
 }
 
+TEST_F(StatePeer, HttpsWithBasicAuthentication) {
+  Parameter p = parameter(true);
+  p->set_host("127.0.0.1", static_cast<unsigned short>(device().tls_port(Certificate::Trusted)), true);
+  State s = state(*p);
+  IFault* fault = nullptr;
+  bool operating = false;
+  ASSERT_EQ(s->operate_service(5, IStateManagement::kShutdown, &fault), 0);
+  ASSERT_EQ(s->is_operating(&operating, &fault), 0);
+  EXPECT_FALSE(operating);
+  auto requests = served();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "/vxm/Management/ServiceState");
+  EXPECT_EQ(requests[0].header("Authorization"), kBasic);
+  EXPECT_EQ(requests[1].path, "/vxm/Management/Anonymous/ServiceState");
+  EXPECT_FALSE(requests[1].has_header("Authorization"));
+}
+
+// The certificate names the device's address only: reached by name, the
+// request is sent once more to the address "localhost" resolves to.
+TEST_F(StatePeer, WrongNameIsResentOnceToTheHostsAddress) {
+  Parameter p = parameter(false, "localhost");
+  p->set_host("localhost", static_cast<unsigned short>(device().tls_port(Certificate::IpOnly)), true);
+  State s = state(*p);
+  IFault* fault = nullptr;
+  ASSERT_EQ(s->operate_service(0, IStateManagement::kPowerOff, &fault), 0);
+  fd::test::DeviceRequest r = only_request();  // the first try never passed the front
+  EXPECT_EQ(r.path, "/vxm/Management/Anonymous/ServiceState");
+  EXPECT_EQ(device().value("ServiceState.state"), "\"powerOff\"");
+}
+
+TEST_F(StatePeer, CertificateFailures) {
+  struct Row {
+    const char* what;
+    Certificate certificate;
+    const char* host;
+    long result;
+  };
+  const Row rows[] = {
+      {"other name", Certificate::OtherName, "127.0.0.1", -650},
+      {"other name, by name", Certificate::OtherName, "localhost", -650},
+      {"expired", Certificate::Expired, "127.0.0.1", -639},
+      {"untrusted", Certificate::SelfSigned, "127.0.0.1", -640},
+  };
+  for (const Row& r : rows) {
+    Parameter p = parameter(true);
+    p->set_host(r.host, static_cast<unsigned short>(device().tls_port(r.certificate)), true);
+    State s = state(*p);
+    IFault* fault = nullptr;
+    EXPECT_EQ(s->operate_service(0, IStateManagement::kSleep, &fault), r.result) << r.what;
+    EXPECT_EQ(fault, nullptr);
+  }
+  EXPECT_TRUE(device().requests().empty());  // nothing passed a front
+}
+
+TEST_F(StatePeer, ThroughProxies) {
+  struct Row {
+    const char* what;
+    int proxy_port;
+    const char* proxy_user;
+    bool tls;
+    long result;
+  };
+  const Row rows[] = {
+      {"open proxy", device().proxy_port(), nullptr, false, 0},
+      {"open proxy, HTTPS", device().proxy_port(), nullptr, true, 0},
+      {"proxy with its credentials", device().auth_proxy_port(), DeviceSimulator::kProxyPassword, false, 0},
+      // tinyproxy answers 407 and closes without reading the request's
+      // body, so the connection is reset under the client: the device
+      // cannot be reached.  (A 407 the transport gets whole is -622.)
+      {"proxy asking for credentials (407)", device().auth_proxy_port(), nullptr, false, -628},
+  };
+  for (const Row& r : rows) {
+    device().clear_requests();
+    Parameter p = parameter(true);
+    if (r.tls) p->set_host("127.0.0.1", static_cast<unsigned short>(device().tls_port(Certificate::Trusted)), true);
+    p->set_proxy_server("127.0.0.1");
+    p->set_proxy_port(static_cast<unsigned short>(r.proxy_port));
+    if (r.proxy_user) {
+      p->set_proxy_user(DeviceSimulator::kProxyUser);
+      p->set_proxy_password(r.proxy_user);
+    }
+    State s = state(*p);
+    IFault* fault = nullptr;
+    EXPECT_EQ(s->operate_service(0, IStateManagement::kSleep, &fault), r.result) << r.what;
+    EXPECT_EQ(served().size(), r.result == 0 ? 1u : 0u) << r.what;
+  }
+}
+
 // Each row: what the device answers, what the client answers.
 TEST_F(StatePeer, ResultCodesOfRealAnswers) {
   struct Row {
@@ -214,6 +304,8 @@ TEST_F(StatePeer, ResultCodesOfRealAnswers) {
                                                          "\"http://schemas.xmlsoap.org/soap/envelope/\">"
                                                          "<soapEnv:Body/></soapEnv:Envelope>"), -1},
       {"time-out", DeviceAnswer::delay(3000ms), -637},
+      // The transport tries a dropped exchange again; every try dropped:
+      {"closed without answer", DeviceAnswer::drop().times(5), -622},
   };
   for (const Row& r : rows) {
     device().reset();
