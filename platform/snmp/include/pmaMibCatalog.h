@@ -35,7 +35,8 @@ class FD_SNMP_EXPORT IPmaMibCatalog {
   // variables in order with their values or error status.
   virtual long get(IPmaTargetBase* target, const IPmaDataAccess* request, long request_type,
                    IPmaDataAccess** reply) = 0;
-  // Walks each variable of REQUEST as a column (from its instance when given).
+  // Walks each variable of REQUEST as a column; with an instance, only the
+  // rows under that instance (a table of one printer, say).
   virtual long walk(IPmaTargetBase* target, const IPmaDataAccess* request,
                     IPmaDataAccessListList** reply) = 0;
   virtual long set(IPmaTargetBase* target, const IPmaDataAccess* request,

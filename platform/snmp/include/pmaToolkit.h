@@ -52,6 +52,13 @@ class FD_SNMP_EXPORT IPmaTargetBase {
   virtual void set_retry_count(unsigned long count) = 0;
   virtual unsigned long get_retry_count() const = 0;
   virtual long clone(IPmaTargetBase** out) const = 0;
+  // The request size limit a device class gives its target (1000 over IP,
+  // 400 over IPX for the devices that name one; 0, the default, for none).
+  // It is kept with the target, copied by clone and readable back for the
+  // device classes that size their requests by it; the engine itself sends
+  // every request as the caller built it and never splits one by it.
+  virtual void set_limit(unsigned long limit) = 0;
+  virtual unsigned long get_limit() const = 0;
 
  protected:
   virtual ~IPmaTargetBase() = default;
@@ -65,6 +72,10 @@ class FD_SNMP_EXPORT IPmaCommunityTarget : public IPmaTargetBase {
   virtual const char* get_read_community() const = 0;
   virtual long set_write_community(const char* community) = 0;
   virtual const char* get_write_community() const = 0;
+  // The community the device puts into the traps it sends to this PC; kept
+  // for the trap registration of the device classes, never sent in a request.
+  virtual long set_trap_community(const char* community) = 0;
+  virtual const char* get_trap_community() const = 0;
 };
 
 class FD_SNMP_EXPORT IPmaUSMTarget : public IPmaTargetBase {

@@ -301,9 +301,13 @@ class CMibCatalog final : public IPmaMibCatalog {
     return 0;
   }
 
+  // Walks the rows under CURSOR (the column, or the column and an instance
+  // prefix such as a printer index: then only that instance's rows count).
+  // Instances stay relative to the column.
   long walk_column(const SessionSetup& setup, long mib_id, const std::vector<std::uint32_t>& column,
                    std::vector<std::uint32_t> cursor, CDataAccess* rows) {
     const bool bulk = setup.version != 0;
+    const std::vector<std::uint32_t> under = cursor;
     for (;;) {
       std::vector<Binding> bindings(1);
       bindings[0].oid = cursor;
@@ -313,7 +317,7 @@ class CMibCatalog final : public IPmaMibCatalog {
       if (resp.error_status != 0) return 0;  // v1 noSuchName: past the end of the MIB
       if (resp.answers.empty()) return 0;
       for (Answer& a : resp.answers) {
-        if (a.exception || !has_prefix(a.oid, column) || a.oid.size() == column.size()) return 0;
+        if (a.exception || !has_prefix(a.oid, under) || a.oid.size() == under.size()) return 0;
         if (!(cursor < a.oid)) return 0;  // an agent that does not advance
         Variable v;
         v.mib_id = mib_id;

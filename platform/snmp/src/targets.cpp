@@ -32,6 +32,8 @@ class CTargetCommon : public Interface {
   unsigned long get_timeout() const override { return timeout_; }
   void set_retry_count(unsigned long count) override { retries_ = count; }
   unsigned long get_retry_count() const override { return retries_; }
+  void set_limit(unsigned long limit) override { limit_ = limit; }
+  unsigned long get_limit() const override { return limit_; }
 
   void fill(SessionSetup* s) const {
     s->host = host_;
@@ -47,6 +49,7 @@ class CTargetCommon : public Interface {
   unsigned short port_ = 161;
   unsigned long timeout_ = 3000;
   unsigned long retries_ = 1;
+  unsigned long limit_ = 0;
 };
 
 class CCommunityTarget final : public CTargetCommon<IPmaCommunityTarget> {
@@ -65,6 +68,8 @@ class CCommunityTarget final : public CTargetCommon<IPmaCommunityTarget> {
   const char* get_read_community() const override { return read_.c_str(); }
   long set_write_community(const char* c) override { return assign(write_, c); }
   const char* get_write_community() const override { return write_.c_str(); }
+  long set_trap_community(const char* c) override { return assign(trap_, c); }
+  const char* get_trap_community() const override { return trap_.c_str(); }
 
   void fill_spec(bool use_write, SessionSetup* s) const {
     fill(s);
@@ -79,7 +84,7 @@ class CCommunityTarget final : public CTargetCommon<IPmaCommunityTarget> {
     return 0;
   }
   long version_ = VERSION_1;
-  std::string read_, write_;
+  std::string read_, write_, trap_;
 };
 
 class CUSMTarget final : public CTargetCommon<IPmaUSMTarget> {

@@ -145,6 +145,23 @@ TEST_F(Engine, WalkGivesEveryRowOfEachColumnInOrder) {
   }
 }
 
+// A walk from an instance keeps to the rows under it: the rows after it
+// in the column (3, 4, 5 after "2") are not under "2".
+TEST_F(Engine, WalkFromAnInstanceStaysUnderIt) {
+  auto t = target(Auth::V2c);
+  auto req = access();
+  req->add_read(9001, "2");
+  req->add_read(1713, nullptr);
+  IPmaDataAccessListList* raw = nullptr;
+  ASSERT_EQ(engine_->walk(t.get(), req.get(), &raw), 0);
+  Own<IPmaDataAccessListList> reply(raw);
+  const IPmaDataAccess* rows = nullptr;
+  ASSERT_EQ(reply->find_list(9001, &rows), 0);
+  EXPECT_EQ(rows->get_count(), 0);
+  ASSERT_EQ(reply->find_list(1713, &rows), 0);
+  EXPECT_GE(rows->get_count(), 1);
+}
+
 TEST_F(Engine, SetWritesAndMarksTheRefusedVariable) {
   for (Auth auth : kAll) {
     auto t = target(auth);
@@ -237,11 +254,25 @@ TEST_F(Engine, ManyTargetsKeepTheOpenDescriptorsBounded) {
 }
 
 TEST_F(Engine, TargetsCloneEveryField) {
+  auto community = target(Auth::V1);
+  auto* c = dynamic_cast<IPmaCommunityTarget*>(community.get());
+  EXPECT_STREQ(c->get_trap_community(), "");
+  EXPECT_EQ(c->get_limit(), 0u);
+  EXPECT_EQ(c->set_trap_community(nullptr), -2);
+  ASSERT_EQ(c->set_trap_community("trap-words"), 0);
+  c->set_limit(400);
+  IPmaTargetBase* raw = nullptr;
+  ASSERT_EQ(c->clone(&raw), 0);
+  Own<IPmaTargetBase> community_copy(raw);
+  EXPECT_STREQ(dynamic_cast<IPmaCommunityTarget*>(community_copy.get())->get_trap_community(), "trap-words");
+  EXPECT_EQ(community_copy->get_limit(), 400u);
+
   auto t = target(Auth::V3);
   t->set_retry_count(4);
-  IPmaTargetBase* raw = nullptr;
+  t->set_limit(1000);
   ASSERT_EQ(t->clone(&raw), 0);
   Own<IPmaTargetBase> copy(raw);
+  EXPECT_EQ(copy->get_limit(), 1000u);
   EXPECT_EQ(copy->get_kind(), NPmaTarget::KIND_USM);
   EXPECT_STREQ(copy->get_target_type_id(), NPmaTarget::USM_TARGET_ID);
   EXPECT_EQ(copy->get_retry_count(), 4u);

@@ -209,6 +209,36 @@ bool iso2022jp_to_utf8(std::string_view jis, std::string& out, bool replace) {
   return to_utf8("ISO-2022-JP", jis, out, replace);
 }
 
+std::string charset_name(long mibenum) {
+  // The sets devices report in practice, by their registered numbers.
+  static const std::map<long, const char*> kNames = {
+      {3, "US-ASCII"},      {4, "ISO-8859-1"},   {5, "ISO-8859-2"},  {6, "ISO-8859-3"},
+      {7, "ISO-8859-4"},    {8, "ISO-8859-5"},   {9, "ISO-8859-6"},  {10, "ISO-8859-7"},
+      {11, "ISO-8859-8"},   {12, "ISO-8859-9"},  {13, "ISO-8859-10"}, {17, "CP932"},
+      {18, "EUC-JP"},       {36, "CP949"},       {38, "EUC-KR"},     {39, "ISO-2022-JP"},
+      {106, "UTF-8"},       {109, "ISO-8859-13"}, {111, "ISO-8859-15"}, {113, "GBK"},
+      {114, "GB18030"},     {1013, "UTF-16BE"},  {1014, "UTF-16LE"}, {1015, "UTF-16"},
+      {2025, "GB2312"},     {2026, "BIG5"},      {2084, "KOI8-R"},   {2250, "CP1250"},
+      {2251, "CP1251"},     {2252, "CP1252"},    {2253, "CP1253"},   {2254, "CP1254"},
+      {2255, "CP1255"},     {2256, "CP1256"},    {2257, "CP1257"},   {2258, "CP1258"},
+  };
+  auto it = kNames.find(mibenum);
+  return it == kNames.end() ? std::string() : std::string(it->second);
+}
+
+bool convert(std::string_view text, const char* from, const char* to, std::string& out) {
+  out.clear();
+  if (from == nullptr || to == nullptr) return false;
+  Converter& conv = converter(to, from);
+  if (!conv.ok()) return false;
+  iconv_t cd = conv.get();
+  const char* in = text.data();
+  std::size_t left = text.size();
+  if (run(cd, in, left, out) != 0) return false;
+  flush(cd, out);
+  return true;
+}
+
 bool utf8_to_wide(std::string_view utf8, std::wstring& out) {
   out.clear();
   std::size_t pos = 0;

@@ -111,3 +111,24 @@ TEST(Conversion, WideText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Device character sets by their registered numbers, converted both ways.
+TEST(Charset, NamesAndConversions) {
+  EXPECT_EQ(fd::text::charset_name(3), "US-ASCII");
+  EXPECT_EQ(fd::text::charset_name(17), "CP932");
+  EXPECT_EQ(fd::text::charset_name(106), "UTF-8");
+  EXPECT_EQ(fd::text::charset_name(4), "ISO-8859-1");
+  EXPECT_EQ(fd::text::charset_name(99999), "");
+  std::string out;
+  ASSERT_TRUE(fd::text::convert("caf\xe9", "ISO-8859-1", "UTF-8", out));
+  EXPECT_EQ(out, "café");
+  ASSERT_TRUE(fd::text::convert("café", "UTF-8", "ISO-8859-1", out));
+  EXPECT_EQ(out, "caf\xe9");
+  EXPECT_FALSE(fd::text::convert("café", "UTF-8", "US-ASCII", out));  // é has no ASCII form
+  EXPECT_FALSE(fd::text::convert("\xff", "UTF-8", "ISO-8859-1", out));   // not UTF-8
+  EXPECT_FALSE(fd::text::convert("x", "NO-SUCH-SET", "UTF-8", out));
+}
+
+}  // namespace

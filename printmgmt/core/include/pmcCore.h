@@ -13,8 +13,10 @@
 extern "C" {
 
 // Loads the library at PATH (ordinal 1).  A product file name ("dir/foo.dll")
-// is mapped to the platform's file in the same folder ("dir/libfoo.so"); a
-// bare name is looked up in the product's library folder only.  FLAGS is
+// is mapped to the platform's file in the same folder ("dir/libfoo.so"); any
+// other file name with a folder (a device add-on "dir/name.xao") is loaded by
+// that path as it is; a bare name is looked up in the product's library
+// folder only.  FLAGS is
 // accepted for compatibility and ignored.  Null when it cannot be loaded.
 PMCCORE_EXPORT void* pmc_load_library(const char* path, unsigned long flags);
 

@@ -13,7 +13,7 @@ bool has_product_suffix(const std::string& name) {
   auto dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot);
-  return ext == ".dll" || ext == ".DLL" || ext == ".xao";
+  return ext == ".dll" || ext == ".DLL";
 }
 
 }  // namespace
@@ -25,6 +25,8 @@ extern "C" void* pmc_load_library(const char* path, unsigned long /*flags*/) {
   if (slash == std::string::npos) return fd::dynlib::open_in(fd::paths::lib_dir(), p);
   std::string folder = p.substr(0, slash);
   std::string name = p.substr(slash + 1);
+  // A product library name maps to the platform's file; anything else (an
+  // add-on "<name>.xao", a "libfoo.so") is loaded by the path as given.
   if (has_product_suffix(name)) return fd::dynlib::open_in(folder, name);
   return fd::dynlib::open_path(p);
 }

@@ -33,6 +33,16 @@ FD_TEXT_EXPORT bool utf8_to_iso2022jp(std::string_view utf8, std::string& out,
 FD_TEXT_EXPORT bool iso2022jp_to_utf8(std::string_view jis, std::string& out,
                                       bool replace = false);
 
+// The iconv name of an IANA character-set number (its MIBenum: 3 US-ASCII,
+// 4 ISO-8859-1, 17 Shift_JIS as code page 932, 106 UTF-8, ...); empty when
+// the number is not one of the known sets.
+FD_TEXT_EXPORT std::string charset_name(long mibenum);
+
+// Converts TEXT from the iconv encoding FROM to TO.  Strict: false (OUT
+// unspecified) when a character cannot be converted, the input is not
+// valid or an encoding is unknown.
+FD_TEXT_EXPORT bool convert(std::string_view text, const char* from, const char* to, std::string& out);
+
 // UTF-8 <-> wide text.  Invalid input gives false.
 FD_TEXT_EXPORT bool utf8_to_wide(std::string_view utf8, std::wstring& out);
 FD_TEXT_EXPORT bool wide_to_utf8(std::wstring_view wide, std::string& out);
