@@ -297,7 +297,10 @@ TEST_F(AgentDevice, ResetLevelsLocksAndWaits) {
     EXPECT_EQ(write(v, &r), c.expect) << n;
     EXPECT_EQ(hooks_->trace(), c.trace) << n;
     EXPECT_EQ(agent_->set_log().find(text) != std::string::npos, c.lock_result == 0) << n;
-    if (c.expect == NPmdResult::RESET_NEEDED) EXPECT_EQ(r.size(), 2u + c.levels.size() - 1 + (c.lock ? 1 : 0));
+    // -1007 comes with the list: one entry per written value.
+    if (c.expect == NPmdResult::RESET_NEEDED) {
+      EXPECT_EQ(r.size(), 1u + c.levels.size() + (c.lock ? 1 : 0)) << n;
+    }
   }
   // A level 2 write that does not wait returns at once and leaves the lock.
   hooks_->clear_trace();
