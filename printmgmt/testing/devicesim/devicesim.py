@@ -20,6 +20,7 @@ import struct
 import sys
 import threading
 import time
+import traceback
 import urllib.parse
 import xml.etree.ElementTree as ET
 
@@ -287,7 +288,10 @@ class DeviceHandler(http.server.BaseHTTPRequestHandler):
             answer = (f'<{prefix}:{operation}Response xmlns:{prefix}="{escape(expected)}">{content or ""}'
                       f'</{prefix}:{operation}Response>')
             return 200, "text/xml; charset=utf-8", envelope11(answer), []
-        except Fault as f:
+        except Exception as e:  # noqa: BLE001 - a broken service still answers, and says why in its output
+            f = e if isinstance(e, Fault) else Fault("Server", "InternalError", f"simulator error: {e!r}")
+            if not isinstance(e, Fault):
+                traceback.print_exc()
             text, content_type = fault_body({"version": "1.2", "code": f.code, "subcode": "mgt:" + f.subcode,
                                              "reason": f.reason})
             return 500, content_type, text, []

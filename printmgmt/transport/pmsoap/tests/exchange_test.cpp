@@ -2,7 +2,7 @@
 // (headers, envelope, namespace bindings) and the result of each answer.
 #include "NSoapToolKit.h"
 
-#include "fd/testsupport.h"
+#include "fd/testpeers.h"
 
 #include <gtest/gtest.h>
 
@@ -162,24 +162,16 @@ TEST(Exchange, ThroughATlsTerminatingFront) {
   fd::test::TempDir dir("soaptls");
   const std::string d = dir.path();
   ::setenv("FLEETDESK_ETC", (d + "/etc").c_str(), 1);
+  fd::test::TestCertificates certs(d + "/certs", "soap test authority");
+  certs.issue("front", "127.0.0.1", "IP:127.0.0.1");
   std::filesystem::create_directories(d + "/etc");
-  std::string out;
-  ASSERT_EQ(fd::test::run({fd::test::find_program("openssl"), "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                           "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", d + "/key.pem", "-out",
-                           d + "/etc/trusted-ca.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                           "subjectAltName=IP:127.0.0.1"}, &out), 0) << out;
+  fd::test::write_text(d + "/etc/trusted-ca.pem", fd::test::read_text(certs.ca_file()));
   int port = fd::test::free_port();
-  fd::test::write_text(d + "/nginx.conf",
-      "daemon off;\nmaster_process off;\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
-      "events { worker_connections 32; }\nhttp {\n  access_log off;\n"
-      "  client_body_temp_path " + d + "/body;\n  proxy_temp_path " + d + "/proxy;\n"
-      "  fastcgi_temp_path " + d + "/fastcgi;\n  uwsgi_temp_path " + d + "/uwsgi;\n  scgi_temp_path " + d + "/scgi;\n"
-      "  server {\n    listen 127.0.0.1:" + std::to_string(port) + " ssl;\n"
-      "    ssl_certificate " + d + "/etc/trusted-ca.pem;\n    ssl_certificate_key " + d + "/key.pem;\n"
-      "    location / { proxy_pass http://127.0.0.1:" + std::to_string(simulator().port()) + "; }\n  }\n}\n");
-  fd::test::Process nginx({fd::test::find_program("nginx"), "-p", d, "-e", d + "/error.log", "-c", d + "/nginx.conf"},
-                          d + "/nginx.out");
-  ASSERT_TRUE(fd::test::wait_for_tcp(port));
+  fd::test::Nginx nginx(d + "/nginx",
+                        "  server {\n" + fd::test::Nginx::tls_listen(port, certs.cert("front"), certs.key("front")) +
+                            "    location / { proxy_pass http://127.0.0.1:" + std::to_string(simulator().port()) +
+                            "; }\n  }\n",
+                        {port});
   auto c = create_soap_connector();
   c->PutProperty("UseSSL", 1L);
   long status = 0;
