@@ -11,6 +11,7 @@
 
 #include <TLCore/TLHeaderInfo.h>
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -173,11 +174,11 @@ std::map<std::string, std::string> CollectNamespaceDeclarations(const Node& root
     stack.pop_back();
     for (auto& [name, uri] : node.namespaceDeclarations())
       if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = std::move(uri);
-    fd::xml::NodeList children = node.childNodes();
-    for (long i = children.length() - 1; i >= 0; --i) {
-      Node child = children.item(i);
+    // Children pushed in reverse, so that the first is visited first.
+    std::size_t mark = stack.size();
+    for (Node child = node.firstChild(); child; child = child.nextSibling())
       if (child.nodeType() == fd::xml::NODE_ELEMENT) stack.push_back(child);
-    }
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
   }
   return declarations;
 }
