@@ -10,7 +10,9 @@ namespace TLCore {
 class TLXMLAPI_EXPORT TLEditItemDetailInfo {
   TLCORE_INTERFACE_MEMBERS(TLEditItemDetailInfo)
   // Bit values, so that sets of kinds can be tested with a mask.
-  enum TLEditItemType {
+  // Int-based, so that a value outside the list (refused by the factory) is
+  // still a value of the type.
+  enum TLEditItemType : int {
     eUnknownItem = 0,
     eDestination = 1,
     ePassword = 2,

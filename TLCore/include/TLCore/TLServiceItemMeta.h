@@ -21,7 +21,9 @@ class TLXMLAPI_EXPORT TLComplexAttributeMeta {
 
 class TLXMLAPI_EXPORT TLServiceItemMeta {
   TLCORE_INTERFACE_MEMBERS(TLServiceItemMeta)
-  enum TLServiceType {
+  // Int-based, so that a value outside the list (refused by the factory) is
+  // still a value of the type.
+  enum TLServiceType : int {
     eScan = 1,
     eBoxIn = 2,
     eBoxOut = 3,
