@@ -64,6 +64,13 @@ CRVListCtrlExt::CRVListCtrlExt(QWidget* parent)
 }
 
 CRVListCtrlExt::~CRVListCtrlExt() {
+  // An open editor goes first: it must not report into a list whose records
+  // are already gone when it loses the focus on the way out.
+  for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (qobject_cast<CRVListCtrlEdit*>(editor) || qobject_cast<CRVListCtrlSpinEdit*>(editor) ||
+        qobject_cast<CRVListCtrlCombo*>(editor))
+      delete editor;
+  }
   rows_.notify = nullptr;
   rows_.redraw = nullptr;
   header_->Columns().redraw = nullptr;

@@ -317,4 +317,16 @@ TEST_F(ListTest, DropDownSkipsEmptyChoicesAndAChoiceEndsTheEdit) {
   EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 3}}));
 }
 
+TEST_F(ListTest, ListDestroyedWithAnEditorOpen) {
+  list->SetCellEditable(1, 0, true);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetCellRect(1, 0).center());
+  QPointer<CRVListCtrlEdit> editor = list->viewport()->findChild<CRVListCtrlEdit*>();
+  ASSERT_TRUE(editor && editor->hasFocus());
+  delete list;
+  list = nullptr;
+  Settle();
+  EXPECT_FALSE(editor);
+  EXPECT_TRUE(changes.empty());
+}
+
 }  // namespace
