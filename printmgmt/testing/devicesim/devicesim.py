@@ -47,20 +47,20 @@ def envelope11(body):
             '</soapEnv:Body></soapEnv:Envelope>')
 
 
-def fault_body(spec):
+def fault_body(fault):
     """The XML text of an answer that carries a fault, and its content type.
 
-    spec: version "1.1" (default) or "1.2", code, subcode, reason, detail
+    fault: version "1.1" (default) or "1.2", code, subcode, reason, detail
     (XML put inside the detail element as it is) and envelope "1.1" (default)
     or "1.2".  A version 1.2 fault in a 1.1 envelope carries the 1.2 Code,
     Subcode and Reason inside its detail element, as the devices send them.
     """
-    version = str(spec.get("version", "1.1"))
-    code = spec.get("code", "Server")
-    subcode = spec.get("subcode", "")
-    reason = spec.get("reason", "")
-    detail = spec.get("detail", "")
-    if str(spec.get("envelope", "1.1")) == "1.2":
+    version = str(fault.get("version", "1.1"))
+    code = fault.get("code", "Server")
+    subcode = fault.get("subcode", "")
+    reason = fault.get("reason", "")
+    detail = fault.get("detail", "")
+    if str(fault.get("envelope", "1.1")) == "1.2":
         sub = (f'<env:Subcode><env:Value>{escape(subcode)}</env:Value></env:Subcode>' if subcode else "")
         text = ('<?xml version="1.0" encoding="UTF-8"?>'
                 f'<env:Envelope xmlns:env="{SOAP12}"><env:Body><env:Fault>'
@@ -76,7 +76,7 @@ def fault_body(spec):
                  '</env:Reason>' + detail)
     else:
         inner = detail if detail or not subcode else escape("fault." + subcode)
-    detail_element = "" if spec.get("no_detail") else f"<detail>{inner}</detail>"
+    detail_element = "" if fault.get("no_detail") else f"<detail>{inner}</detail>"
     body = (f'<soapEnv:Fault><faultcode>soapEnv:{escape(code)}</faultcode>'
             f'<faultstring>{escape(reason)}</faultstring>{detail_element}</soapEnv:Fault>')
     return envelope11(body), "text/xml; charset=utf-8"

@@ -97,16 +97,16 @@ class PMDBASE_EXPORT CPmdDevice : public CPmdObject, public IPmdDevice, public I
   virtual long add_billing_meter_to_list(EClassId family, IPmcPtrList<IPmdObject>* list) const;
 
   // Per-property steps of the device's properties 0x100-0x109.
-#define PMD_GET_STEPS(name, spec)                                                                    \
-  virtual long add_mib_for_get_##name(IPmaDataAccess* scalars, IPmaDataAccess* tables) const spec; \
+#define PMD_GET_STEPS(name, qualifier)                                                                    \
+  virtual long add_mib_for_get_##name(IPmaDataAccess* scalars, IPmaDataAccess* tables) const qualifier; \
   virtual long add_property_result_for_get_##name(const IPmaDataAccess* scalars,                    \
                                                   const IPmaDataAccessListList* tables,             \
-                                                  IPmcPtrList<CGetPropertyResult>* results) const spec;
-#define PMD_SET_STEPS(name, spec)                                                                     \
+                                                  IPmcPtrList<CGetPropertyResult>* results) const qualifier;
+#define PMD_SET_STEPS(name, qualifier)                                                                     \
   virtual long add_mib_for_set_##name(const CPropertyCommon::CData& data, IPmaDataAccess* access,    \
-                                      CPmdDeviceResetMode* mode, bool* lock) const spec;             \
+                                      CPmdDeviceResetMode* mode, bool* lock) const qualifier;             \
   virtual long add_property_result_for_set_##name(const IPmaDataAccess* reply,                       \
-                                                  IPmcPtrList<CSetPropertyResult>* results) const spec;
+                                                  IPmcPtrList<CSetPropertyResult>* results) const qualifier;
   PMD_GET_STEPS(productName, = 0)
   PMD_GET_STEPS(name, = 0)
   PMD_SET_STEPS(name, = 0)
