@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include <cerrno>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,9 +198,15 @@ TEST_F(DocumentTest, PathIndexAnswersAsTheWalk) {
       }
     }
     expectAgreement("moved");
+    // An item deletes only its direct followers: the deeper ones go first.
+    std::function<void(TLServiceItemImpl*)> dropFollowers = [&](TLServiceItemImpl* item) {
+      for (int i = 0; i < item->GetNextServiceItemCount(); ++i)
+        dropFollowers(static_cast<TLServiceItemImpl*>(item->GetNextServiceItem(i)));
+      item->RemoveAllNextServiceItems();
+    };
     while (process().GetNextServiceItemCount() > 20) {
       auto* top = static_cast<TLServiceItemImpl*>(process().GetNextServiceItem(0));
-      top->RemoveAllNextServiceItems();
+      dropFollowers(top);
       process().RemoveNextServiceItem(top);
       expectAgreement("removed");
     }
