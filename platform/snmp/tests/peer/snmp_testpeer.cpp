@@ -25,6 +25,7 @@ SnmpAgent::SnmpAgent(const std::string& host, int rows) : dir_("fdsnmpd"), host_
   write_text(conf,
              "rocommunity public " + host + "\n"
              "rwcommunity private " + host + "\n"
+             "rwcommunity " + kOtherCommunity + " " + host + "\n"
              "createUser " + std::string(kV3User) + " SHA \"" + kV3AuthPass + "\" AES \"" +
                  kV3PrivPass + "\"\n"
              "rwuser " + kV3User + " priv\n"

@@ -1,8 +1,9 @@
 // A real SNMP agent for tests: snmpd on 127.0.0.x with a test configuration.
 //
-// Communities "public" (read) and "private" (read-write) for v1/v2c, the
-// SNMPv3 user "tester" (SHA, AES, pass phrases below), sysObjectID set to
-// kSysObjectId, and the writable subtree of device.py under kDeviceArc.
+// Communities "public" (read), "private" and kOtherCommunity (read-write) for
+// v1/v2c, the SNMPv3 user "tester" (SHA, AES, pass phrases below),
+// sysObjectID set to kSysObjectId, and the writable subtree of device.py
+// under kDeviceArc.
 #pragma once
 
 #include "fd/testsupport.h"
@@ -17,6 +18,8 @@ inline constexpr const char* kSysObjectId = "1.3.6.1.4.1.8072.3.2.10";
 inline constexpr const char* kV3User = "tester";
 inline constexpr const char* kV3AuthPass = "auth-phrase-123";
 inline constexpr const char* kV3PrivPass = "priv-phrase-456";
+// A read-write community no other text contains (for tests that look for it).
+inline constexpr const char* kOtherCommunity = "cmty-q7Zx41";
 
 class SnmpAgent {
  public:

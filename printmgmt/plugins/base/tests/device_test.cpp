@@ -2,7 +2,13 @@
 // reads (requests counted at the agent), the snmpd peer for writes.
 #include "support.h"
 
+#include "fd/log.h"
+#include "fd/log/settings.h"
+#include "fd/registry.h"
+
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <deque>
 #include <future>
 
@@ -364,6 +370,79 @@ TEST_F(AgentDevice, MultiObjectWriteInOneSet) {
   EXPECT_EQ(hooks_->trace(), "");
   EXPECT_EQ(agent_->set_log().find("multi-never"), std::string::npos);
   EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ secrets
+
+// A community device and an SNMPv3 device read and write at the most verbose
+// log level; no file of the log folder may then hold a community or a pass
+// phrase.
+TEST(SecretsInTheLog, NeverWrittenAtTheMostVerboseLevel) {
+  std::string why;
+  if (!fd::test::snmp_peer_available(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(plugin_with_addons().ok());
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  ASSERT_NE(data_home, nullptr);
+  const std::filesystem::path folder = std::filesystem::path(data_home) / "fleetdesk" / "log";
+
+  // Every level for every file: the settings' "All" value, and the library's
+  // own file bound to all levels in case the settings key is not there.
+  const std::string key = fd::log::default_settings_key();
+  if (!key.empty()) {
+    fd::registry::Key levels;
+    ASSERT_TRUE(levels.create(HKEY_CURRENT_USER, key + "\\LogLevel"));
+    ASSERT_TRUE(levels.set_string("All", "Trace"));
+  }
+  fd::log::Settings all;
+  all.levels = *fd::log::levels_from_text("Trace");
+  fd::log::bind_settings("pmdbase.log", fd::log::fixed_settings(all));
+
+  fd::test::SnmpAgent agent("127.0.0.1", 5);
+  auto at = address(agent.host(), agent.port());
+  Device community(plugin_with_addons().create(at.get()));
+  ASSERT_TRUE(community);
+  ASSERT_EQ(communities(community.get())->read_community.set(fd::test::kOtherCommunity), 0);
+  ASSERT_EQ(communities(community.get())->write_community.set(fd::test::kOtherCommunity), 0);
+
+  void* p = nullptr;
+  ASSERT_EQ(plugin_with_addons().factory()->query_interface(NPmdInterfaceId::SNMP_USER_DEVICE_FACTORY, &p), 0);
+  IPmdDevice* raw = nullptr;
+  ASSERT_EQ(static_cast<IPmdSNMPUserDeviceFactory*>(p)->create_snmp_user_device_object(at.get(), kProduct, &raw), 0);
+  Device user(raw);
+  auto* u = query<CPmdSNMPUserSetting>(user.get(), NPmaTarget::USM_TARGET_ID);
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(u->user_name.set(fd::test::kV3User), 0);
+  u->security_level = NPmaTarget::AUTH_PRIV;
+  u->auth_protocol = NPmaTarget::AUTH_SHA;
+  u->priv_protocol = NPmaTarget::PRIV_AES;
+  ASSERT_EQ(u->auth_password.set(fd::test::kV3AuthPass), 0);
+  ASSERT_EQ(u->priv_password.set(fd::test::kV3PrivPass), 0);
+
+  // Both devices really talk to the agent with their secrets.
+  for (IPmdDevice* d : {community.get(), user.get()}) {
+    IPmcPtrList<IPmdObject::CGetPropertyResult>* out = nullptr;
+    ASSERT_EQ(d->get_property_list(ids({0x102}).get(), &out), 0);
+    Own<IPmcPtrList<IPmdObject::CGetPropertyResult>> read(out);
+    auto r = items(out);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(text_of(r[0]), "test-lab");
+    const std::string text = d == community.get() ? "by-community" : "by-user";
+    EXPECT_EQ(d->set_property_list(Values().text(0x103, text).get(), nullptr), 0);
+    EXPECT_NE(agent.set_log().find("SET .7001.0 " + text), std::string::npos);
+  }
+
+  std::string log;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) log += fd::test::read_text(entry.path().string());
+  }
+  EXPECT_NE(log.find("bound"), std::string::npos) << "nothing was logged";
+  for (const char* secret : {fd::test::kOtherCommunity, fd::test::kV3AuthPass, fd::test::kV3PrivPass}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  }
 }
 
 }  // namespace
