@@ -11,6 +11,7 @@ packages=(
   nginx-light tinyproxy
   xvfb xauth iproute2 procps
   locales
+  gnumeric
 )
 
 missing=()

@@ -1,7 +1,10 @@
 // IRVServiceTarget: one managed target inside one service.
-// Declared here with the source type that the files record; the service
-// framework adds the interface's operations.
+// Declared here with the source type that the files record and the
+// operations the library's own classes call; the service framework adds the
+// interface's other operations.
 #pragma once
+
+class IRVEventObserver;
 
 class IRVServiceTarget {
  public:
@@ -11,4 +14,10 @@ class IRVServiceTarget {
     Active = 1,      // read from the device
     FileLoaded = 2,
   };
+
+  // The observer the service target was initialised with, or null.
+  virtual IRVEventObserver* GetEventObserver() const = 0;
+
+ protected:
+  ~IRVServiceTarget() = default;
 };
