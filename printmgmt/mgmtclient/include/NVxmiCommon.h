@@ -23,11 +23,63 @@
 #include "NVxmiFault.h"
 #include "NVxmiParameter.h"
 #include "NVxmiState.h"
+#include "NVxmiValues.h"
+
+#include <IPmcPtrList.h>
+#include <IPmcStringBuffer.h>
+
+// The 40 exports, by group (a line is ticked once its export is here):
+//
+//  values, lists, settings (RESULT only):
+//   [x] create_soap_parameter  [x] create_scope     [x] create_value
+//   [x] create_string_value    [x] create_filter    [x] create_filters
+//   [x] create_sortkey         [x] create_sortkeys  [x] create_const_char_list
+//   [x] create_const_wchar_list                     [x] create_context
+//   [ ] create_log_interface (the one process-wide object; never released)
+//  management objects (PARAMETER, RESULT):
+//   [x] create_state_management
+//   [ ] create_joblog_management
+//   [ ] create_jobtemplate_management
+//   [ ] create_jobtemplate_management_ex
+//   [ ] create_jobtemplate_owner_management
+//   [ ] create_job_management
+//   [ ] create_chainlink_management
+//   [ ] create_status_config_management
+//   [ ] create_systemdata_management
+//   [ ] create_account_id_management         [ ] create_accounting_relation_management
+//   [ ] create_addressbook_management        [ ] create_key_management
+//   [ ] create_key_management_local          [ ] create_mailbox_management
+//   [ ] create_user_information_management   [ ] create_user_management
+//  paging objects (PARAMETER, RESULT, CHUNK): RESULT is written only on
+//  failure (-2 for a null parameter or a chunk of 0, -3 for anything else):
+//   [ ] create_jobtemplate_management_split
+//   [ ] create_jobtemplate_owner_management_split
+//   [ ] create_job_management_split
+//   [ ] create_account_id_management_split   [ ] create_accounting_relation_management_split
+//   [ ] create_addressbook_management_split  [ ] create_key_management_split
+//   [ ] create_mailbox_management_split      [ ] create_user_information_management_split
+//   [ ] create_user_management_split
+//  and is_korrin_available() [x].
 
 namespace NVxmi::NCommon {
 
 // An empty connection parameter.
 QVVXMI_EXPORT ISoapParameter* create_soap_parameter(long* result);
+
+// Request values and lists, empty; null with -3 when out of memory.
+QVVXMI_EXPORT IScope* create_scope(long* result);
+QVVXMI_EXPORT IValue* create_value(long* result);
+QVVXMI_EXPORT IStringValue* create_string_value(long* result);
+QVVXMI_EXPORT IFilter* create_filter(long* result);
+// Lists that release the filters and sort keys pushed into them.
+QVVXMI_EXPORT IPmcPtrList<IFilter>* create_filters(long* result);
+QVVXMI_EXPORT ISortKey* create_sortkey(long* result);
+QVVXMI_EXPORT IPmcPtrList<ISortKey>* create_sortkeys(long* result);
+// Lists that keep copies of the texts pushed into them.
+QVVXMI_EXPORT IPmcPtrList<const char>* create_const_char_list(long* result);
+QVVXMI_EXPORT IPmcPtrList<const wchar_t>* create_const_wchar_list(long* result);
+// An empty text buffer, the Context of list requests.
+QVVXMI_EXPORT IPmcStringBuffer<char>* create_context(long* result);
 
 // The state interface (service "ServiceState", anonymous when no user is set).
 QVVXMI_EXPORT IStateManagement* create_state_management(const ISoapParameter* parameter, long* result);

@@ -1,8 +1,11 @@
 // The exported functions of the client.
 #include "NVxmiCommon.h"
 
+#include "ptr_list.h"
+#include "request_values.h"
 #include "soap_parameter.h"
 #include "state_management.h"
+#include "string_buffer.h"
 
 #include <pmxml.h>
 
@@ -13,6 +16,36 @@ ISoapParameter* create_soap_parameter(long* result) {
   if (result) *result = parameter ? 0 : -3;
   return parameter;
 }
+
+namespace {
+
+template <class T>
+T* made(T* object, long* result) {
+  if (result) *result = object ? 0 : -3;
+  return object;
+}
+
+}  // namespace
+
+IScope* create_scope(long* result) { return detail::create_scope_object(result); }
+IValue* create_value(long* result) { return detail::create_value_object(result); }
+IStringValue* create_string_value(long* result) { return detail::create_string_value_object(result); }
+IFilter* create_filter(long* result) { return detail::create_filter_object(result); }
+ISortKey* create_sortkey(long* result) { return detail::create_sortkey_object(result); }
+
+IPmcPtrList<IFilter>* create_filters(long* result) {
+  return made(detail::create_release_list<IFilter>(), result);
+}
+IPmcPtrList<ISortKey>* create_sortkeys(long* result) {
+  return made(detail::create_release_list<ISortKey>(), result);
+}
+IPmcPtrList<const char>* create_const_char_list(long* result) {
+  return made(detail::create_text_list<char>(), result);
+}
+IPmcPtrList<const wchar_t>* create_const_wchar_list(long* result) {
+  return made(detail::create_text_list<wchar_t>(), result);
+}
+IPmcStringBuffer<char>* create_context(long* result) { return made(detail::create_string_buffer(), result); }
 
 IStateManagement* create_state_management(const ISoapParameter* parameter, long* result) {
   return detail::CStateManagement::create(parameter, result);

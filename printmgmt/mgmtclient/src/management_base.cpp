@@ -253,6 +253,9 @@ long CManagementBase::send_request(const CSoapCall& call, ReaderPtr& reader, IFa
         for (const auto& [prefix, uri] : call.declarations) out.SoapNamespace(prefix.c_str(), uri.c_str());
         out.StartElement(call.operation.c_str(), call.ns.c_str(), "NONE", call.prefix.c_str());
         if (call.write_body) call.write_body(out);
+        if (call.write_checked) {
+          if (long r = call.write_checked(out); r != 0) return r;
+        }
         out.EndElement();
         out.EndBody();
         out.EndEnvelope();

@@ -34,6 +34,9 @@ struct CSoapCall {
   std::vector<std::pair<std::string, std::string>> declarations;
   // Writes the content of the operation element; may be empty.
   std::function<void(CLoggedSerializer&)> write_body;
+  // The same for contents that can fail: a non-zero answer ends the
+  // operation with that code before the request is posted.
+  std::function<long(CLoggedSerializer&)> write_checked;
 };
 
 // Reads a response document: answers the operation's result.
