@@ -18,7 +18,9 @@ std::string g_folder;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_folder = "/tmp/rvcommon-adsfuzz-" + std::to_string(::getpid());
+  // Memory-backed when there is such a folder: every write is synced.
+  std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  g_folder = base + "/rvcommon-adsfuzz-" + std::to_string(::getpid());
   std::filesystem::create_directories(g_folder);
   // The library's error lines go to a log folder of the run's own.
   ::setenv("FLEETDESK_LOG", (g_folder + "/log").c_str(), 1);
