@@ -236,11 +236,7 @@ TLAttribute* TLServiceItemImpl::GetAttributeObject(TLAttributeMeta* meta) {
 void TLServiceItemImpl::DeleteAttributeObject(TLAttribute* attribute) {
   TL_ASSERT(TLCoreDebug::IsValidAddress(attribute, sizeof(TLAttribute)));
   if (TLEditItemDetailInfo* item = attribute->GetEditItemDetailInfo()) {
-    TLSetupNodeImpl& setup = SetupNode();
-    for (int i = 0; i < setup.GetEditGroupCount(); ++i) {
-      auto* group = static_cast<TLEditGroupImpl*>(setup.GetEditGroup(i));
-      if (group->RequestRemove(item)) break;
-    }
+    SetupNode().RequestRemove(item);
     // An input item waiting in the extracted pool must not outlive the
     // attribute it is bound to.
     TLEditGroupImpl::DropPooledInputItemsOf(attribute);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <unordered_map>
 
 namespace TLCore {
 namespace {
@@ -27,6 +28,39 @@ std::string ValueText(TLEditItemDetailInfo* item) {
   TLVariant value = item->GetValue();
   const char* text = value.IsUndefined() ? "" : static_cast<const char*>(value);
   return text ? text : "";
+}
+
+// The groups that hold each operator-input item, one entry per holding (an
+// item inserted twice is held twice), so that the owner of an item is found
+// without asking every group.  Kept current by every change to a group's
+// list.
+using HolderMap = std::unordered_map<const TLEditItemDetailInfo*, std::vector<TLEditGroupImpl*>>;
+
+HolderMap& Holders() {
+  // Never destroyed: groups of the document may be deleted when the
+  // library's own statics are already gone.
+  static HolderMap* holders = new HolderMap;
+  return *holders;
+}
+
+const std::vector<TLEditGroupImpl*>* HoldersOf(const TLEditItemDetailInfo* item) {
+  const HolderMap& holders = Holders();
+  auto it = holders.find(item);
+  return it == holders.end() ? nullptr : &it->second;
+}
+
+void NoteHeld(TLInputItem* input, TLEditGroupImpl* group) {
+  Holders()[input->GetEditItemDetailInfo()].push_back(group);
+}
+
+void NoteReleased(TLInputItem* input, TLEditGroupImpl* group) {
+  HolderMap& holders = Holders();
+  auto it = holders.find(input->GetEditItemDetailInfo());
+  if (it == holders.end()) return;
+  std::vector<TLEditGroupImpl*>& groups = it->second;
+  auto held = std::find(groups.begin(), groups.end(), group);
+  if (held != groups.end()) groups.erase(held);
+  if (groups.empty()) holders.erase(it);
 }
 
 void DeleteInputItem(TLInputItem* input) {
@@ -72,6 +106,7 @@ TLEditItemDetailInfo* TLEditGroupImpl::ExtractEditItemDetailInfo(int index) {
   }
   Pool().push_back(input);
   m_items.erase(m_items.begin() + index);
+  NoteReleased(input, this);
   return input->GetEditItemDetailInfo();
 }
 
@@ -96,6 +131,7 @@ TLResult TLEditGroupImpl::InsertEditItemDetailInfo(TLEditItemDetailInfo* item, i
     m_items.push_back(input);
   else
     m_items.insert(m_items.begin() + index, input);
+  NoteHeld(input, this);
   return eSuccess;
 }
 
@@ -103,16 +139,19 @@ void TLEditGroupImpl::DeleteWithSameName(std::size_t pos) {
   TLInputItem* first = m_items[pos];
   const char* noted = first->GetEditItemDetailInfo()->GetName();
   std::string name = noted ? noted : "";
-  DeleteInputItem(first);
   m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(pos));
+  NoteReleased(first, this);
+  DeleteInputItem(first);
   // The same jt:name in one group is the same operator input.  An unnamed
   // input identifies nothing, so it takes no other input with it.
   if (name.empty()) return;
   for (std::size_t i = 0; i < m_items.size();) {
     const char* other = m_items[i]->GetEditItemDetailInfo()->GetName();
     if (other && name == other) {
-      DeleteInputItem(m_items[i]);
+      TLInputItem* input = m_items[i];
       m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+      NoteReleased(input, this);
+      DeleteInputItem(input);
     } else {
       ++i;
     }
@@ -169,6 +208,7 @@ void TLEditGroupImpl::AddEditItemDetailInfo(TLEditItemDetailInfo* item) {
     return;
   }
   m_items.push_back(new TLInputItem(item));
+  NoteHeld(m_items.back(), this);
 }
 
 void TLEditGroupImpl::AddEditItemDetailInfo(TLEditItemDetailInfo* item, TLAttribute* attribute) {
@@ -184,13 +224,13 @@ void TLEditGroupImpl::AddEditItemDetailInfo(TLEditItemDetailInfo* item, TLAttrib
   }
   auto* input = new TLInputItem(item, attribute);
   m_items.push_back(input);
+  NoteHeld(input, this);
   if (attribute) TLRelationManager::Instance().AddRelation(input->GetID(), attribute->GetID());
 }
 
 bool TLEditGroupImpl::HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const {
-  return std::any_of(m_items.begin(), m_items.end(), [item](TLInputItem* input) {
-    return input->GetEditItemDetailInfo() == item;
-  });
+  const std::vector<TLEditGroupImpl*>* groups = HoldersOf(item);
+  return groups && std::find(groups->begin(), groups->end(), this) != groups->end();
 }
 
 bool TLEditGroupImpl::IsAssociatedAttribute(const TLAttribute* attribute) const {
@@ -224,6 +264,7 @@ void TLEditGroupImpl::Clear() {
   // which may ask this group again.
   std::vector<TLInputItem*> items;
   items.swap(m_items);
+  for (TLInputItem* input : items) NoteReleased(input, this);
   for (TLInputItem* input : items) DeleteInputItem(input);
 }
 
@@ -277,6 +318,7 @@ void TLSetupNodeImpl::AddEditGroup(TLEditGroup* group) {
     return;
   }
   m_groups.push_back(group);
+  m_groupSet.insert(group);
   TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("AddEditGroup"), "追加 [%s]", group->GetLabel());
 }
 
@@ -289,6 +331,7 @@ void TLSetupNodeImpl::RemoveEditGroup(TLEditGroup* group) {
   }
   TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("RemoveEditGroup"), "削除 [%s]", group->GetLabel());
   m_groups.erase(it);
+  m_groupSet.erase(group);
   TL_ASSERT(TLCoreDebug::IsValidAddress(group, sizeof(TLEditGroupImpl)));
   delete group;
 }
@@ -358,10 +401,43 @@ TLInputItem* TLSetupNodeImpl::FindEditItemDetailInfo(const char* xpath) {
 }
 
 bool TLSetupNodeImpl::HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const {
-  for (std::size_t g = 0; g < m_groups.size(); ++g) {
-    if (Group(g)->HasEditItemDetailInfo(item)) return true;
+  const std::vector<TLEditGroupImpl*>* holders = HoldersOf(item);
+  if (!holders) return false;
+  return std::any_of(holders->begin(), holders->end(),
+                     [this](TLEditGroupImpl* group) { return m_groupSet.count(group) != 0; });
+}
+
+TLEditGroupImpl* TLSetupNodeImpl::FirstHolderOf(const TLEditItemDetailInfo* item) const {
+  const std::vector<TLEditGroupImpl*>* holders = HoldersOf(item);
+  if (!holders) return nullptr;
+  TLEditGroupImpl* found = nullptr;
+  bool several = false;
+  for (TLEditGroupImpl* group : *holders) {
+    if (!m_groupSet.count(group)) continue;
+    if (found && group != found) several = true;
+    found = group;
   }
-  return false;
+  if (!several) return found;
+  // Held by more than one group of this node: the first of them in order.
+  for (std::size_t g = 0; g < m_groups.size(); ++g) {
+    if (std::find(holders->begin(), holders->end(), Group(g)) != holders->end()) return Group(g);
+  }
+  return nullptr;
+}
+
+bool TLSetupNodeImpl::RequestRemove(TLEditItemDetailInfo* item) {
+  // While warning or result records are written every group is asked in
+  // turn, so that the log shows each one that did not hold the item.
+  if (TLCoreDebug::IsLogged(TLCoreDebug::eLogWarning) ||
+      TLCoreDebug::IsLogged(TLCoreDebug::eLogResult)) {
+    for (int i = 0; i < GetEditGroupCount(); ++i) {
+      auto* group = static_cast<TLEditGroupImpl*>(GetEditGroup(i));
+      if (group->RequestRemove(item)) return true;
+    }
+    return false;
+  }
+  TLEditGroupImpl* group = FirstHolderOf(item);
+  return group && group->RequestRemove(item);
 }
 
 bool TLSetupNodeImpl::IsAssociatedAttribute(const TLAttribute* attribute) const {
@@ -396,6 +472,7 @@ bool TLSetupNodeImpl::GetExceptionHandlerAttribute(int index, std::string& name,
 void TLSetupNodeImpl::Clear() {
   std::vector<TLEditGroup*> groups;
   groups.swap(m_groups);
+  m_groupSet.clear();
   for (TLEditGroup* group : groups) {
     TL_LOG(TLCoreDebug::eLogResult, NODE_LABEL("Clear"), "削除 [%s]", group->GetLabel());
     TL_ASSERT(TLCoreDebug::IsValidAddress(group, sizeof(TLEditGroupImpl)));

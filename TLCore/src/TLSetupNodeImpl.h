@@ -8,6 +8,7 @@
 #include <TLCore/TLSetupNode.h>
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,11 @@ class TLCORE_INTERNAL TLSetupNodeImpl : public TLSetupNode, public TLRelationalE
   // position or predicate.  Null when none.
   TLInputItem* FindEditItemDetailInfo(const char* xpath);
   bool HasEditItemDetailInfo(const TLEditItemDetailInfo* item) const;
+  // The first group, in this node's order, that holds ITEM; null when none.
+  TLEditGroupImpl* FirstHolderOf(const TLEditItemDetailInfo* item) const;
+  // Lets the first group that holds ITEM drop it (with the inputs of the
+  // same name there); false when no group of this node holds it.
+  bool RequestRemove(TLEditItemDetailInfo* item);
   bool IsAssociatedAttribute(const TLAttribute* attribute) const;
 
   void AppendOtherContent(const char* xml);
@@ -104,6 +110,8 @@ class TLCORE_INTERNAL TLSetupNodeImpl : public TLSetupNode, public TLRelationalE
   }
 
   std::vector<TLEditGroup*> m_groups;
+  // The same groups, for the question whether a group is one of this node's.
+  std::unordered_set<const TLEditGroup*> m_groupSet;
   std::string m_otherContent;
   std::string m_exceptionHandler;
   std::vector<std::pair<std::string, std::string>> m_exceptionHandlerAttributes;

@@ -104,6 +104,79 @@ TEST_F(SetupNodeTest, BoundInputsReleaseThroughTheirAttribute) {
   TLRelationManager::Instance().ClearRelations();
 }
 
+// The group that holds ITEM, found by walking every group of NODE in order.
+TLEditGroupImpl* HolderByWalk(TLSetupNodeImpl& node, const TLEditItemDetailInfo* item) {
+  for (int g = 0; g < node.GetEditGroupCount(); ++g) {
+    auto* group = static_cast<TLEditGroupImpl*>(node.GetEditGroup(g));
+    for (int i = 0; TLInputItem* input = group->GetInputItem(i); ++i) {
+      if (input->GetEditItemDetailInfo() == item) return group;
+    }
+  }
+  return nullptr;
+}
+
+// Who holds an operator input is answered from an index kept by the groups;
+// it must answer as a walk over the groups does after every kind of change,
+// with and without the warning records that make the node ask each group.
+TEST_F(SetupNodeTest, HoldersAreFoundAsByAWalk) {
+  for (bool logged : {false, true}) {
+    SCOPED_TRACE(logged ? "warnings logged" : "no log");
+    std::string path = tltest::TempFolder() + "/holders.csv";
+    if (logged) {
+      ASSERT_TRUE(TLCoreDebug::OpenLogFile(path.c_str()));
+    }
+    auto* h = static_cast<TLEditGroupImpl*>(node_->CreateEditGroup("h", "H"));
+    auto* k = static_cast<TLEditGroupImpl*>(node_->CreateEditGroup("k", "K"));
+    node_->AddEditGroup(h);
+    node_->AddEditGroup(k);
+    auto* loose = static_cast<TLEditGroupImpl*>(node_->CreateEditGroup("l", "Loose"));
+    TLEditItemDetailInfo* a = NewItem("a");
+    TLEditItemDetailInfo* b = NewItem("b");
+    TLEditItemDetailInfo* twin = NewItem("b");
+    TLEditItemDetailInfo* c = NewItem("c");
+    TLEditItemDetailInfo* elsewhere = NewItem("e");
+    group_->AddEditItemDetailInfo(a);
+    k->AddEditItemDetailInfo(b);
+    k->AddEditItemDetailInfo(c);
+    k->AddEditItemDetailInfo(twin);
+    loose->AddEditItemDetailInfo(elsewhere);
+    auto agree = [&](const char* step) {
+      for (TLEditItemDetailInfo* item : {a, b, c}) {
+        TLEditGroupImpl* walked = HolderByWalk(*node_, item);
+        EXPECT_EQ(node_->FirstHolderOf(item), walked) << step << " " << item->GetName();
+        EXPECT_EQ(node_->HasEditItemDetailInfo(item), walked != nullptr) << step;
+        for (TLEditGroupImpl* group : {group_, h, k}) {
+          EXPECT_EQ(group->HasEditItemDetailInfo(item), group == walked) << step;
+        }
+      }
+      EXPECT_FALSE(node_->HasEditItemDetailInfo(elsewhere)) << step;
+      EXPECT_TRUE(loose->HasEditItemDetailInfo(elsewhere)) << step;
+    };
+    agree("added");
+    EXPECT_EQ(k->ExtractEditItemDetailInfo(1), c);
+    agree("extracted");
+    EXPECT_EQ(h->InsertEditItemDetailInfo(c, 0), eSuccess);
+    EXPECT_EQ(HolderByWalk(*node_, c), h);
+    agree("inserted");
+    // The first holder lets go of the input and of its namesakes there.
+    EXPECT_TRUE(node_->RequestRemove(b));
+    EXPECT_EQ(k->GetEditItemDetailInfoCount(), 0);
+    EXPECT_FALSE(node_->RequestRemove(elsewhere));
+    agree("removed");
+    EXPECT_TRUE(node_->RequestRemove(a));
+    EXPECT_EQ(group_->GetEditItemDetailInfoCount(), 0);
+    agree("removed again");
+    delete loose;
+    node_->RemoveEditGroup(h);
+    node_->RemoveEditGroup(k);
+    if (logged) {
+      TLCoreDebug::CloseLogFile();
+      EXPECT_NE(tltest::ReadAll(path).find("指定されたEditItemDetailInfoが見つからない"),
+                std::string::npos);
+    }
+  }
+}
+
 TEST_F(SetupNodeTest, FindByXPath) {
   group_->AddEditItemDetailInfo(NewItem("subject", 7, false));
   group_->AddEditItemDetailInfo(NewItem("subject", 2, true));

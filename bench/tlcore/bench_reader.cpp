@@ -2,8 +2,11 @@
 // text through the document factory, beside libxml2 parsing the same text
 // alone in the same run.  The reader's cost over the bare parse is its walk,
 // the namespace collection, the metadata tree and binding every operator
-// input to the setting it fills.
+// input to the setting it fills.  The library's trace records are filtered
+// out, as the round-trip benchmark does.
 #include <TLCore/TLDirectionsDocument.h>
+#include <fd/log.h>
+#include <fd/log/settings.h>
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -105,6 +108,9 @@ void BM_BareLibxml2Parse(benchmark::State& state) {
 BENCHMARK(BM_BareLibxml2Parse)->Unit(benchmark::kMicrosecond);
 
 void ReadFromText(benchmark::State& state, const std::string& text) {
+  fd::log::Settings settings;
+  settings.levels = fd::log::kError | fd::log::kWarning;
+  fd::log::bind_settings("TLCore.log", fd::log::fixed_settings(settings));
   for (auto _ : state) {
     TLCore::TLDirectionsDocument* document = nullptr;
     if (TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document) != TLCore::eSuccess) {

@@ -1,8 +1,11 @@
 // The full round trip of a job template of the editor's size limit (200000
 // bytes): read from text into the one document and written back to its
 // buffer through the library's interface, beside libxml2 parsing and
-// serialising the same text in the same run.
+// serialising the same text in the same run.  The library's trace records
+// are filtered out unless a benchmark's name says it writes them.
 #include <TLCore/TLDirectionsDocument.h>
+#include <fd/log.h>
+#include <fd/log/settings.h>
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -104,6 +107,14 @@ const std::string& ManyOperations(int count) {
   return texts.emplace(count, std::move(text)).first->second;
 }
 
+// Trace records of the library written (the level a fresh installation
+// logs at) or filtered out (errors and warnings only).
+void SetTraceRecords(bool written) {
+  fd::log::Settings settings;
+  if (!written) settings.levels = fd::log::kError | fd::log::kWarning;
+  fd::log::bind_settings("TLCore.log", fd::log::fixed_settings(settings));
+}
+
 void ParseAndSerialise(benchmark::State& state, const std::string& text) {
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -122,7 +133,8 @@ void ParseAndSerialise(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void ReadAndWrite(benchmark::State& state, const std::string& text) {
+void ReadAndWrite(benchmark::State& state, const std::string& text, bool traced = false) {
+  SetTraceRecords(traced);
   std::size_t bytes = 0;
   for (auto _ : state) {
     TLCore::TLDirectionsDocument* document = nullptr;
@@ -144,6 +156,9 @@ BENCHMARK(BM_Libxml2ParseAndSerialise)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadAndWriteToBuff(benchmark::State& state) { ReadAndWrite(state, Template()); }
 BENCHMARK(BM_ReadAndWriteToBuff)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAndWriteToBuffTraced(benchmark::State& state) { ReadAndWrite(state, Template(), true); }
+BENCHMARK(BM_ReadAndWriteToBuffTraced)->Unit(benchmark::kMicrosecond);
 
 // Growth with the size: 100 KB, 400 KB, 1.6 MB and 5 MB of the same kind
 // of template; each step of 4x the size should cost about 4x the time.
@@ -176,6 +191,7 @@ BENCHMARK(BM_Libxml2ParseManyOperations)->Unit(benchmark::kMillisecond);
 
 void BM_ReadManyOperations(benchmark::State& state) {
   const std::string& text = ManyOperations(static_cast<int>(state.range(0)));
+  SetTraceRecords(false);
   for (auto _ : state) {
     TLCore::TLDirectionsDocument* document = nullptr;
     if (TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document) != TLCore::eSuccess) {
@@ -201,6 +217,7 @@ BENCHMARK(BM_ReadAndWriteToBuffManyOperations)->Unit(benchmark::kMillisecond);
 // The two halves on their own, to see where the round trip spends its time.
 void BM_ReadOnly(benchmark::State& state) {
   const std::string& text = Template();
+  SetTraceRecords(false);
   for (auto _ : state) {
     TLCore::TLDirectionsDocument* document = nullptr;
     if (TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document) != TLCore::eSuccess) {
@@ -214,6 +231,7 @@ void BM_ReadOnly(benchmark::State& state) {
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteToBuffOnly(benchmark::State& state) {
+  SetTraceRecords(false);
   TLCore::TLDirectionsDocument* document = nullptr;
   if (TLCore::TLDirectionsDocument::CreateInstanceEx(Template().c_str(), &document) !=
       TLCore::eSuccess) {
