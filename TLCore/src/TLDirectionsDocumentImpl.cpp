@@ -175,9 +175,11 @@ TLResult TLDirectionsDocumentImpl::WriteToBuff() {
     return eOutOfMemory;
   }
   std::free(m_buffer);
-  m_buffer = static_cast<char*>(std::calloc(text.size() + 1, 1));
+  // Every byte is written below: no need to clear the block first.
+  m_buffer = static_cast<char*>(std::malloc(text.size() + 1));
   if (!m_buffer) return eOutOfMemory;
   std::memcpy(m_buffer, text.data(), text.size());
+  m_buffer[text.size()] = '\0';
   return eSuccess;
 }
 

@@ -142,13 +142,14 @@ TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItem(const char* xpath) con
     m_pathIndex.Build(items);
     m_pathIndexGeneration = TLServicePathIndex::FlowGeneration();
   }
-  return m_pathIndex.Find(TLXPath(xpath), TLXPath(NormalizeServicePath(xpath).c_str()));
+  TLXPath steps(xpath);
+  return m_pathIndex.Find(steps, TLXPath(NormalizeServicePath(steps, xpath).c_str()));
 }
 
 TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItemByWalk(const char* xpath) const {
   if (!xpath) return nullptr;
   TLXPath steps(xpath);
-  TLXPath normalSteps(NormalizeServicePath(xpath).c_str());
+  TLXPath normalSteps(NormalizeServicePath(steps, xpath).c_str());
   for (TLServiceItem* top : m_items) {
     // An item without a path (made in code and not yet written) lies on no
     // path at all.

@@ -734,7 +734,7 @@ void TLServiceItemImpl::SetPath(const char* path) {
   m_path = path ? path : "";
   TLServicePathIndex::NoteFlowChange();
   m_pathSteps = TLXPath(m_path.c_str());
-  m_normalPathSteps = TLXPath(NormalizeServicePath(m_path.c_str()).c_str());
+  m_normalPathSteps = TLXPath(NormalizeServicePath(m_pathSteps, m_path.c_str()).c_str());
 }
 
 // ---- factories

@@ -7,18 +7,15 @@
 
 namespace TLCore {
 
-TLXPathStep::TLXPathStep(std::string name, std::string predicate)
-    : m_name(std::move(name)), m_predicate(std::move(predicate)) {
-  m_hasIndex = !m_predicate.empty();
-  m_index = m_hasIndex ? std::atoi(m_predicate.c_str()) - 1 : 0;
-}
-
 TLXPath::TLXPath(const char* text) {
   if (!text) return;
-  // One allocation for the steps (at most one per separator, plus one).
+  // One allocation for the steps (at most one per separator, plus one) and
+  // one for their texts (no longer than the path, plus two NULs a step).
   std::size_t separators = 0;
-  for (const char* p = text; *p; ++p) separators += *p == '/';
+  std::size_t length = 0;
+  for (const char* p = text; *p; ++p, ++length) separators += *p == '/';
   m_steps.reserve(separators + 1);
+  m_texts.reserve(length + 2 * (separators + 1));
   // Names are copied a run at a time; only predicates, which may hold
   // nested brackets and quoted texts, go character by character.
   std::string name, predicate;
@@ -26,7 +23,18 @@ TLXPath::TLXPath(const char* text) {
   int depth = 0;     // bracket nesting
   char quote = 0;    // the open quote inside a predicate, 0 when none
   auto endStep = [&] {
-    if (inStep) m_steps.emplace_back(std::move(name), std::move(predicate));
+    if (inStep) {
+      TLXPathStep step;
+      step.m_nameLength = name.size();
+      step.m_predicateLength = predicate.size();
+      step.m_hasIndex = !predicate.empty();
+      step.m_index = step.m_hasIndex ? std::atoi(predicate.c_str()) - 1 : 0;
+      m_steps.push_back(step);
+      m_texts.insert(m_texts.end(), name.begin(), name.end());
+      m_texts.push_back('\0');
+      m_texts.insert(m_texts.end(), predicate.begin(), predicate.end());
+      m_texts.push_back('\0');
+    }
     name.clear();
     predicate.clear();
     inStep = false;
@@ -57,6 +65,35 @@ TLXPath::TLXPath(const char* text) {
     }
   }
   endStep();
+  // The texts stand in step order, each name followed by its predicate.
+  const char* at = m_texts.data();
+  for (TLXPathStep& step : m_steps) {
+    step.m_name = at;
+    at += step.m_nameLength + 1;
+    step.m_predicate = at;
+    at += step.m_predicateLength + 1;
+  }
+}
+
+TLXPath::TLXPath(const TLXPath& other) : m_texts(other.m_texts), m_steps(other.m_steps) {
+  Rebase(other);
+}
+
+TLXPath& TLXPath::operator=(const TLXPath& other) {
+  if (this == &other) return *this;
+  m_texts = other.m_texts;
+  m_steps = other.m_steps;
+  Rebase(other);
+  return *this;
+}
+
+void TLXPath::Rebase(const TLXPath& source) {
+  const char* from = source.m_texts.data();
+  const char* to = m_texts.data();
+  for (TLXPathStep& step : m_steps) {
+    step.m_name = to + (step.m_name - from);
+    step.m_predicate = to + (step.m_predicate - from);
+  }
 }
 
 const TLXPathStep* TLXPath::GetStep(int index) const {
@@ -81,8 +118,9 @@ bool TLXPath::IsPrefixOf(const TLXPath& other) const {
   return true;
 }
 
-std::string NormalizeServicePath(const char* path) {
-  TLXPath steps(path);
+std::string NormalizeServicePath(const char* path) { return NormalizeServicePath(TLXPath(path), path); }
+
+std::string NormalizeServicePath(const TLXPath& steps, const char* path) {
   std::string result;
   int kind = 0;
   auto append = [&result](const TLXPathStep& step) {

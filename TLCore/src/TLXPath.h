@@ -4,33 +4,38 @@
 
 #include "TLLog.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace TLCore {
 
 // One step: "jt:Input[@jt:name='x']" has the name "jt:Input" and the
-// predicate "@jt:name='x'".
+// predicate "@jt:name='x'".  The texts belong to the path that holds the
+// step.
 class TLCORE_INTERNAL TLXPathStep {
  public:
-  TLXPathStep(std::string name, std::string predicate);
-
-  const char* GetName() const { return m_name.c_str(); }
-  const char* GetPredicate() const { return m_predicate.c_str(); }
+  const char* GetName() const { return m_name; }
+  const char* GetPredicate() const { return m_predicate; }
   // The predicate read as a 1-based position, made 0-based: "3" gives 2, a
   // predicate that is no number gives -1, no predicate gives 0.
   int GetIndex() const { return m_index; }
   bool HasIndex() const { return m_hasIndex; }
 
   bool operator==(const TLXPathStep& other) const {
-    return m_name == other.m_name && m_predicate == other.m_predicate;
+    return m_nameLength == other.m_nameLength && m_predicateLength == other.m_predicateLength &&
+           std::memcmp(m_name, other.m_name, m_nameLength) == 0 &&
+           std::memcmp(m_predicate, other.m_predicate, m_predicateLength) == 0;
   }
 
  private:
-  std::string m_name;
-  std::string m_predicate;
-  int m_index;
-  bool m_hasIndex;
+  friend class TLXPath;
+  const char* m_name = "";
+  const char* m_predicate = "";
+  std::size_t m_nameLength = 0;
+  std::size_t m_predicateLength = 0;
+  int m_index = 0;
+  bool m_hasIndex = false;
 };
 
 // The steps of an XPath text.  Steps are separated by "/"; empty steps
@@ -42,6 +47,10 @@ class TLCORE_INTERNAL TLXPath {
  public:
   TLXPath() = default;
   explicit TLXPath(const char* text);
+  TLXPath(const TLXPath& other);
+  TLXPath& operator=(const TLXPath& other);
+  TLXPath(TLXPath&&) noexcept = default;
+  TLXPath& operator=(TLXPath&&) noexcept = default;
 
   int GetCount() const { return static_cast<int>(m_steps.size()); }
   // Null outside the list.
@@ -57,6 +66,13 @@ class TLCORE_INTERNAL TLXPath {
   bool IsPrefixOf(const TLXPath& other) const;
 
  private:
+  // Points the steps of a copy of SOURCE into this path's own texts.
+  void Rebase(const TLXPath& source);
+
+  // The names and predicates of all steps, each ended by a NUL, in one
+  // block: a path costs two allocations however many steps it has.  The
+  // block moves with the path and is copied with it.
+  std::vector<char> m_texts;
   std::vector<TLXPathStep> m_steps;
 };
 
@@ -65,6 +81,8 @@ class TLCORE_INTERNAL TLXPath {
 // each with its 1-based position ("jt:Smtp" becomes "jt:Smtp[1]"), below
 // "//jt:DocumentProcess/".  A path with none of these steps stays as given.
 TLCORE_INTERNAL std::string NormalizeServicePath(const char* path);
+// The same for a path already taken apart: STEPS are the steps of PATH.
+TLCORE_INTERNAL std::string NormalizeServicePath(const TLXPath& steps, const char* path);
 
 // True when PATH begins with BASE and the match ends at a step boundary (the
 // end of PATH or a "/"), so that a base never matches a longer step name or

@@ -2,6 +2,10 @@
 
 #include <TLCore/TLServiceItemMeta.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace TLCore {
 
 using fd::xml::Node;
@@ -75,10 +79,22 @@ std::string GetNodeXPath(const Node& start, TLSiblingPositions* positions) {
       return std::string();
     }
   }
-  std::string path;
+  // The steps are found from the element up and written down from the
+  // process element, in one string.
+  std::vector<std::pair<std::string, int>> steps;
   while (node) {
     std::string name = node.nodeName();
-    if (name == "jt:DocumentProcess") return "//jt:DocumentProcess" + path;
+    if (name == "jt:DocumentProcess") {
+      std::string path = "//jt:DocumentProcess";
+      for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        path += '/';
+        path += step->first;
+        path += '[';
+        path += std::to_string(step->second);
+        path += ']';
+      }
+      return path;
+    }
     Node parent = node.parentNode();
     if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT) return std::string();
     int position = 1;
@@ -88,7 +104,7 @@ std::string GetNodeXPath(const Node& start, TLSiblingPositions* positions) {
       for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
         if (sibling.hasName(name)) ++position;
     }
-    path = "/" + name + "[" + std::to_string(position) + "]" + path;
+    steps.emplace_back(std::move(name), position);
     node = parent;
   }
   return std::string();
