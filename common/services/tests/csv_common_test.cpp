@@ -170,6 +170,22 @@ TEST(CsvCommon, SizeLimit) {
   EXPECT_EQ(csv_common::file_size_validate(dir.file("missing.csv").c_str()), csv_no_file);
 }
 
+TEST(CsvCommon, PathsLongerThan260BytesWork) {
+  fd::test::TempDir dir("csvcommon");
+  std::string folder = dir.path();
+  while (folder.size() < 400) folder += "/" + std::string(60, 'd');
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  Table writer;
+  writer.set_path(folder + "/table.csv");
+  writer.data = {{"n", "1", ""}};
+  writer.export_();
+  EXPECT_EQ(writer.reported, std::vector<csv_error_code>{csv_export_done});
+  Table reader;
+  reader.set_path(folder + "/table.csv");
+  reader.import();
+  EXPECT_TRUE(reader.converted);
+}
+
 TEST(CsvCommon, ReadLoadsOnceUntilDestroyed) {
   fd::test::TempDir dir("csvcommon");
   Table table;

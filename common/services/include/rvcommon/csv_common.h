@@ -77,6 +77,8 @@ class RVCOMMON_EXPORT csv_common {
 
   // Empties the grid, so that the next read loads the file again.
   void destroy() { m_cell.destroy(); }
+  // The grid (a report sets its access mode while it shows it).
+  cell& get_cell() { return m_cell; }
   const cell& get_cell() const { return m_cell; }
   int get_columnrow_index() const { return m_column_row; }
   const columns& get_columns() const { return m_columns; }
