@@ -17,6 +17,7 @@
 #include "CPmdObject.h"
 #include "IPmdDevice.h"
 #include "pmdClock.h"
+#include "pmdSteps.h"
 #include "pmmDevShared.h"
 
 #include <atomic>
@@ -26,6 +27,7 @@
 class IPmaMibCatalog;
 class CPmdAddOnManager;
 class CPmdDeviceFactory;
+class CPmdSystemFaultHistory;
 
 class PMDBASE_EXPORT CPmdDevice : public CPmdObject, public IPmdDevice, public IPmdMibAccess {
  public:
@@ -97,16 +99,6 @@ class PMDBASE_EXPORT CPmdDevice : public CPmdObject, public IPmdDevice, public I
   virtual long add_billing_meter_to_list(EClassId family, IPmcPtrList<IPmdObject>* list) const;
 
   // Per-property steps of the device's properties 0x100-0x109.
-#define PMD_GET_STEPS(name, qualifier)                                                                    \
-  virtual long add_mib_for_get_##name(IPmaDataAccess* scalars, IPmaDataAccess* tables) const qualifier; \
-  virtual long add_property_result_for_get_##name(const IPmaDataAccess* scalars,                    \
-                                                  const IPmaDataAccessListList* tables,             \
-                                                  IPmcPtrList<CGetPropertyResult>* results) const qualifier;
-#define PMD_SET_STEPS(name, qualifier)                                                                     \
-  virtual long add_mib_for_set_##name(const CPropertyCommon::CData& data, IPmaDataAccess* access,    \
-                                      CPmdDeviceResetMode* mode, bool* lock) const qualifier;             \
-  virtual long add_property_result_for_set_##name(const IPmaDataAccess* reply,                       \
-                                                  IPmcPtrList<CSetPropertyResult>* results) const qualifier;
   PMD_GET_STEPS(productName, = 0)
   PMD_GET_STEPS(name, = 0)
   PMD_SET_STEPS(name, = 0)
@@ -124,12 +116,11 @@ class PMDBASE_EXPORT CPmdDevice : public CPmdObject, public IPmdDevice, public I
   PMD_SET_STEPS(powerSaveTime, )
   PMD_GET_STEPS(sleepTime, )
   PMD_SET_STEPS(sleepTime, )
-#undef PMD_GET_STEPS
-#undef PMD_SET_STEPS
 
-  // The system-fault history object (it answers the history's identifier
-  // itself); this class answers -4.
-  virtual long create_sytem_fault_history(CPmdDevice* device, IPmdObject** out) const;
+  // A new system-fault history of DEVICE (made once, on the first request
+  // for its identifier, and handed out as CPmdSystemFaultHistory*); this
+  // class answers -4.
+  virtual long create_sytem_fault_history(CPmdDevice* device, CPmdSystemFaultHistory** out) const;
   // The module handle of the plug-in file that carries the class; null (no
   // add-ons) in this class.
   virtual void* get_plugin_handle() const;
@@ -200,7 +191,7 @@ class PMDBASE_EXPORT CPmdDevice : public CPmdObject, public IPmdDevice, public I
   // Support objects, made on first request and kept until the device ends.
   mutable std::atomic<CDeviceType*> m_device_type{nullptr};
   mutable std::atomic<CMultiObjectSet*> m_multi_set{nullptr};
-  mutable std::atomic<IPmdObject*> m_fault_history{nullptr};
+  mutable std::atomic<CPmdSystemFaultHistory*> m_fault_history{nullptr};
   mutable std::atomic<CPmdAddOnManager*> m_addons{nullptr};
   // The device table entry that holds this device (key and target kind as
   // the factory entered them); the last destroy removes exactly this one.

@@ -31,6 +31,9 @@ inline constexpr const char* SYSTEM_FAULT_HISTORY = "e912bfd0-d5a1-4840-a712-504
 inline constexpr const char* DEVICE_FACTORY = "15129ed6-d997-4a3e-8165-9fd89d4ba814";
 inline constexpr const char* SNMP_USER_DEVICE_FACTORY = "e5547cf6-12bd-49c2-9145-81987ac81b7b";
 inline constexpr const char* MANAGEMENT_SERVICE_FACTORY = "2cd32096-0961-427a-b974-322fd17a78e1";
+inline constexpr const char* JOB = "14bb67ab-d805-47d8-9397-92bfaaeb1d05";
+inline constexpr const char* PRINTER_ERROR = "2d0afc90-97fd-11d3-9067-00e029420591";
+inline constexpr const char* PRINTER_STATUS = "6a8efb00-7a64-46d6-924d-1bb144cf9574";
 }  // namespace NPmdInterfaceId
 
 // Result codes of the device object model.  Other negative codes of the
@@ -42,6 +45,7 @@ inline constexpr long BAD_ARGUMENT = -2;
 inline constexpr long NO_MEMORY = -3;
 inline constexpr long UNKNOWN_INTERFACE = -4;
 inline constexpr long NOT_SUPPORTED = -5;
+inline constexpr long NOT_REFRESHED = -7;
 inline constexpr long NOT_READY = -8;
 inline constexpr long ALREADY_INITIALIZED = -9;
 inline constexpr long MODULE_UNREADABLE = -10;
@@ -89,8 +93,47 @@ class IPmdObject {
   enum EClassId : std::uint32_t {
     CLASS_NONE = 0,
     CLASS_DEVICE = 0x100,
+    // Sub-devices; the host system, copier and fax have no class of their
+    // own (their list steps answer -5).
     CLASS_SUBDEVICE = 0x200,
+    CLASS_PRINTER = 0x4200,
+    CLASS_HOST_SYSTEM = 0x8200,
+    CLASS_SCANNER = 0xC200,
+    CLASS_COPIER = 0x10200,
+    CLASS_FAX = 0x14200,
+    // Jobs: a job's class is given when it is made.
+    CLASS_JOB = 0x300,
+    CLASS_PRINT_JOB = 0x4300,
+    CLASS_HOST_SYSTEM_JOB = 0x8300,
+    CLASS_SCAN_JOB = 0xC300,
+    CLASS_COPY_JOB = 0x10300,
+    CLASS_FAX_JOB = 0x14300,
+    CLASS_INPUT_TRAY = 0x400,
+    CLASS_OUTPUT_TRAY = 0x500,
+    CLASS_SUPPLY = 0x700,
+    // Print channels.  The AppleTalk class code only numbers the properties
+    // LocalTalk and EtherTalk share; no object has it.
+    CLASS_CHANNEL = 0x900,
+    CLASS_CHANNEL_SERIAL = 0x4900,
+    CLASS_CHANNEL_PARALLEL = 0x8900,
+    CLASS_CHANNEL_LPD = 0x10900,
+    CLASS_CHANNEL_NETWARE = 0x14900,
+    CLASS_CHANNEL_SMB = 0x1C900,
+    CLASS_CHANNEL_APPLETALK = 0x28900,
+    CLASS_CHANNEL_LOCALTALK = 0x128900,
+    CLASS_CHANNEL_ETHERTALK = 0x228900,
+    CLASS_CHANNEL_IPP = 0x2C900,
+    CLASS_CHANNEL_USB = 0x30900,
+    CLASS_CHANNEL_PORT9100 = 0x34900,
+    CLASS_INTERPRETER = 0xA00,
+    CLASS_STORAGE = 0xB00,
+    CLASS_STORAGE_RAM = 0x4B00,
+    CLASS_STORAGE_HARD_DISK = 0x8B00,
     CLASS_NETWORK = 0xF00,
+    CLASS_ETHERNET = 0x4F00,
+    CLASS_TCPIP = 0x8F00,
+    CLASS_IPXSPX = 0xCF00,
+    CLASS_EWS = 0x10F00,
     CLASS_BILLING_METER = 0x1000,
   };
   // The bit position of a generation's class code.

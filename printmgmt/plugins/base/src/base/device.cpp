@@ -3,6 +3,7 @@
 #include "CPmdAddOnManager.h"
 #include "CPmdDevice.h"
 #include "CPmdDeviceFactory.h"
+#include "CPmdSystemFault.h"
 #include "internal.h"
 #include "pmaMibCatalog.h"
 #include "pmcNetKit.h"
@@ -189,7 +190,7 @@ CPmdDevice::~CPmdDevice() {
   if (m_engine) m_engine->release();
   delete m_device_type.load();
   delete m_multi_set.load();
-  if (IPmdObject* history = m_fault_history.load()) history->destroy();
+  if (CPmdSystemFaultHistory* history = m_fault_history.load()) history->destroy();
   delete m_addons.load();
 }
 
@@ -474,14 +475,11 @@ long CPmdDevice::query_interface(const char* iid, void** out) {
     return rc;
   }
   if (same(iid, NPmdInterfaceId::SYSTEM_FAULT_HISTORY)) {
-    IPmdObject* history = nullptr;
+    CPmdSystemFaultHistory* history = nullptr;
     long rc = lazily(m_fault_history, m_device_cs, &history,
-                     [this](IPmdObject** made) { return create_sytem_fault_history(this, made); });
-    if (rc != 0) {
-      *out = nullptr;
-      return rc;
-    }
-    return history->query_interface(iid, out);
+                     [this](CPmdSystemFaultHistory** made) { return create_sytem_fault_history(this, made); });
+    *out = rc == 0 ? history : nullptr;
+    return rc;
   }
   if (same(iid, NPmdInterfaceId::ROOT) || same(iid, NPmdInterfaceId::OBJECT) ||
       same(iid, NPmdInterfaceId::CONVERTER_FOR_SET_PROPERTY))
@@ -529,7 +527,7 @@ long CPmdDevice::get_plugin_path(std::string* out) const {
 
 void* CPmdDevice::get_plugin_handle() const { return nullptr; }
 
-long CPmdDevice::create_sytem_fault_history(CPmdDevice*, IPmdObject** out) const {
+long CPmdDevice::create_sytem_fault_history(CPmdDevice*, CPmdSystemFaultHistory** out) const {
   if (out) *out = nullptr;
   return NPmdResult::UNKNOWN_INTERFACE;
 }
