@@ -6,6 +6,7 @@
 
 #include "support.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -104,19 +105,19 @@ class StepProbe {
 
 #define PROBE_GET(name, id, type)                                                                             \
   long add_mib_for_get_##name(IPmaDataAccess* s, IPmaDataAccess*) const override {                           \
-    return probe_get(id, IPmd::CPropertyCommon::type, s);                                                    \
+    return this->probe_get(id, IPmd::CPropertyCommon::type, s);                                                    \
   }                                                                                                           \
   long add_property_result_for_get_##name(const IPmaDataAccess* s, const IPmaDataAccessListList*,            \
                                           GetResults* r) const override {                                    \
-    return probe_result(id, IPmd::CPropertyCommon::type, s, r);                                              \
+    return this->probe_result(id, IPmd::CPropertyCommon::type, s, r);                                              \
   }
 #define PROBE_SET(name, id)                                                                                   \
   long add_mib_for_set_##name(const CData& d, IPmaDataAccess* a, CPmdDeviceResetMode* m, bool* l)            \
       const override {                                                                                        \
-    return probe_set(id, d, a, m, l);                                                                         \
+    return this->probe_set(id, d, a, m, l);                                                                         \
   }                                                                                                           \
   long add_property_result_for_set_##name(const IPmaDataAccess* reply, SetResults* r) const override {       \
-    return probe_set_result(id, reply, r);                                                                    \
+    return this->probe_set_result(id, reply, r);                                                                    \
   }
 #define PROBE_ALL(name, id, type) PROBE_GET(name, id, type) PROBE_SET(name, id)
 
