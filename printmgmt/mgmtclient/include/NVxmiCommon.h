@@ -21,6 +21,7 @@
 #include <qvvxmi_export.h>
 
 #include "NVxmiFault.h"
+#include "NVxmiJobTemplateOwner.h"
 #include "NVxmiParameter.h"
 #include "NVxmiState.h"
 #include "NVxmiValues.h"
@@ -41,7 +42,7 @@
 //   [ ] create_joblog_management
 //   [ ] create_jobtemplate_management
 //   [ ] create_jobtemplate_management_ex
-//   [ ] create_jobtemplate_owner_management
+//   [x] create_jobtemplate_owner_management
 //   [ ] create_job_management
 //   [ ] create_chainlink_management
 //   [ ] create_status_config_management
@@ -53,7 +54,7 @@
 //  paging objects (PARAMETER, RESULT, CHUNK): RESULT is written only on
 //  failure (-2 for a null parameter or a chunk of 0, -3 for anything else):
 //   [ ] create_jobtemplate_management_split
-//   [ ] create_jobtemplate_owner_management_split
+//   [x] create_jobtemplate_owner_management_split
 //   [ ] create_job_management_split
 //   [ ] create_account_id_management_split   [ ] create_accounting_relation_management_split
 //   [ ] create_addressbook_management_split  [ ] create_key_management_split
@@ -83,6 +84,13 @@ QVVXMI_EXPORT IPmcStringBuffer<char>* create_context(long* result);
 
 // The state interface (service "ServiceState", anonymous when no user is set).
 QVVXMI_EXPORT IStateManagement* create_state_management(const ISoapParameter* parameter, long* result);
+
+// The owners of job templates (service "JobTemplateOwner", anonymous when
+// no user is set), and its paging form reading owners in windows of CHUNK.
+QVVXMI_EXPORT IJobTemplateOwnerManagement* create_jobtemplate_owner_management(const ISoapParameter* parameter,
+                                                                             long* result);
+QVVXMI_EXPORT IJobTemplateOwnerManagement* create_jobtemplate_owner_management_split(const ISoapParameter* parameter,
+                                                                                   long* result, unsigned long chunk);
 
 // True when this machine can run the client (an XML document can be made).
 QVVXMI_EXPORT bool is_korrin_available();

@@ -1,6 +1,7 @@
 // The exported functions of the client.
 #include "NVxmiCommon.h"
 
+#include "jobtemplate_owner.h"
 #include "ptr_list.h"
 #include "request_values.h"
 #include "soap_parameter.h"
@@ -49,6 +50,15 @@ IPmcStringBuffer<char>* create_context(long* result) { return made(detail::creat
 
 IStateManagement* create_state_management(const ISoapParameter* parameter, long* result) {
   return detail::CStateManagement::create(parameter, result);
+}
+
+IJobTemplateOwnerManagement* create_jobtemplate_owner_management(const ISoapParameter* parameter, long* result) {
+  return detail::CJobTemplateOwnerManagement::create(parameter, result);
+}
+
+IJobTemplateOwnerManagement* create_jobtemplate_owner_management_split(const ISoapParameter* parameter, long* result,
+                                                                       unsigned long chunk) {
+  return detail::CJobTemplateOwnerManagementSplit::create(parameter, result, chunk);
 }
 
 bool is_korrin_available() {

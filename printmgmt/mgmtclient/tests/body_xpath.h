@@ -1,42 +1,13 @@
-// Request bodies for tests: what a writer puts inside one operation element,
-// serialized as the road does, and XPath questions on a recorded body.
+// XPath questions on a recorded request or answer body.
 #pragma once
 
-#include "logged_serializer.h"
-
-#include <NHttp.h>
-#include <NSoapToolKit.h>
 #include <fd/xml/dom.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qvvxmi_test {
-
-// The envelope the road writes around BODY's output, with the operation
-// element "Op" in NS with PREFIX.
-inline std::string written(const std::string& ns, const std::string& prefix,
-                           const std::function<void(NVxmi::detail::CLoggedSerializer&)>& body) {
-  NHttp::IHttpBuffer* buffer = NHttp::create_http_buffer(true);
-  {
-    NVxmi::detail::SerializerPtr serializer = NSoapToolKit::create_soap_serializer();
-    serializer->Init(buffer);
-    NVxmi::detail::CLoggedSerializer out(serializer);
-    out.StartEnvelope("soapEnv", "NONE", "");
-    out.StartBody("NONE");
-    out.SoapNamespace(prefix.c_str(), ns.c_str());
-    out.StartElement("Op", ns.c_str(), "NONE", prefix.c_str());
-    body(out);
-    out.EndElement();
-    out.EndBody();
-    out.EndEnvelope();
-  }
-  std::string text(buffer->data() ? buffer->data() : "", buffer->length());
-  buffer->destroy();
-  return text;
-}
 
 // A loaded body with the prefixes of BINDINGS (prefix, URI) for its XPath
 // questions; "soapEnv" is bound to the SOAP 1.1 envelope.

@@ -4,6 +4,7 @@
 // namespace choice.
 #include "NVxmiCommon.h"
 #include "body_xpath.h"
+#include "request_writer.h"
 #include "namespaces.h"
 #include "request_values.h"
 

@@ -48,7 +48,7 @@ class Service:
         return register
 
 
-MODULES = ["state", "chainlink", "systemdata"]
+MODULES = ["state", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner"]
 
 SERVICES = {}
 for _module in MODULES:
