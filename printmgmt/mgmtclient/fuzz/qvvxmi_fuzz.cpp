@@ -1,10 +1,16 @@
 // Outside input into the client: response bodies into the fault readers and
-// the state answers, texts into the endpoint parser.  Bad input must give a
-// client code and leave the caller's outputs unwritten; nothing may crash.
+// the state, job-template and owner answers; texts into the endpoint
+// parser, the attribute-path parser, the Base64 decoder and the loading of
+// job-template documents.  Bad input must give a client code and leave the
+// caller's outputs unwritten; nothing may crash.
 #include "NVxmiCommon.h"
 #include "endpoint.h"
 #include "fake_connector.h"
+#include "base64.h"
 #include "fault.h"
+#include "ptr_list.h"
+#include "request_values.h"
+#include "string_buffer.h"
 
 #include <NSoapToolKit.h>
 #include <pmxml.h>
@@ -12,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,17 +89,156 @@ void endpoint_text(const std::string& text) {
   }
 }
 
+// ---- job templates and owners
+
+template <class Object>
+struct Answered {
+  NVxmi::ISoapParameter* parameter = NVxmi::NCommon::create_soap_parameter(nullptr);
+  qvvxmi_test::Script script;
+  Object* object = nullptr;
+  explicit Answered(const std::string& text) {
+    parameter->set_host("printer");
+    script.answers.push_back(qvvxmi_test::Answer{text.size() % 3 == 0 ? -901L : 0L, 200, text, false});
+    object = new qvvxmi_test::Scripted<Object>(*parameter, script);
+  }
+  ~Answered() {
+    object->release();
+    parameter->release();
+  }
+};
+
+template <class T>
+void drop(T* list) {
+  if (list) list->release();
+}
+
+// Every reader: a result of 0 hands out its list, any other result nothing
+// but (for -601) the fault.
+void jobtemplate_answer(const std::string& text, int which) {
+  using NVxmi::detail::CJobTemplateManagement;
+  Answered<CJobTemplateManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  long result = 0;
+  if (which == 0) {
+    IPmcPtrList<NVxmi::IJobTemplateInfo>* read = nullptr;
+    IPmcStringBuffer<char>* context = NVxmi::NCommon::create_context(nullptr);
+    result = a.object->get_jobtemplate(nullptr, nullptr, nullptr, 0, context, 0, &read, &fault, nullptr, nullptr,
+                                       nullptr);
+    check((read != nullptr) == (result == 0));
+    std::vector<NVxmi::IJobTemplateInfo*> entries;
+    NVxmi::detail::list_items(read, entries);
+    for (NVxmi::IJobTemplateInfo* info : entries) {
+      const char* data = nullptr;
+      unsigned long count = 0;
+      check(info->get_document(&data, &count) == 0 && (count == 0) == (data == nullptr));
+    }
+    drop(read);
+    context->release();
+  } else if (which == 1) {
+    IPmcPtrList<NVxmi::IJobTemplate>* list = a.object->create_jobtemplate_list(nullptr);
+    IPmcPtrList<NVxmi::IJobTemplateResult>* results = nullptr;
+    IPmcPtrList<NVxmi::IFaultDetail>* details = nullptr;
+    result = a.object->add_jobtemplate(list, &results, &fault, &details);
+    check((results != nullptr) == (result == 0) && (details != nullptr) == (result == 0));
+    drop(results);
+    drop(details);
+    list->release();
+  } else {
+    IPmcPtrList<const char>* ids = NVxmi::NCommon::create_const_char_list(nullptr);
+    ids->add_tail("jt0001");
+    IPmcPtrList<const char>* deleted = nullptr;
+    result = a.object->delete_jobtemplate(ids, &deleted, &fault, nullptr);
+    check((deleted != nullptr) == (result == 0));
+    drop(deleted);
+    ids->release();
+  }
+  check(result <= 0);
+  check((fault != nullptr) == (result == -601));
+  if (fault) fault->release();
+}
+
+void owner_answer(const std::string& text, bool set) {
+  using NVxmi::detail::CJobTemplateOwnerManagement;
+  Answered<CJobTemplateOwnerManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<NVxmi::IJobTemplateOwner>* read = nullptr;
+  long result;
+  if (set) {
+    IPmcPtrList<NVxmi::IJobTemplateOwner>* owners = a.object->create_jobtemplate_owner_list(nullptr);
+    result = a.object->set_jobtemplate_owner(owners, &read, &fault, nullptr);
+    owners->release();
+  } else {
+    result = a.object->get_jobtemplate_owner(nullptr, nullptr, nullptr, &read, &fault);
+  }
+  check(result <= 0);
+  check((read != nullptr) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  drop(read);
+  if (fault) fault->release();
+}
+
+void path_text(const std::string& text) {
+  NVxmi::IFilter* filter = NVxmi::NCommon::create_filter(nullptr);
+  filter->set_path(text.c_str());
+  if (NVxmi::detail::check_filter(filter) == 0) {
+    // What passes the check has a name in every segment.
+    NVxmi::detail::CPathSegment segment;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t slash = text.find('/', start);
+      NVxmi::detail::parse_path_segment(text.substr(start, slash - start), segment);
+      check(!segment.element.empty());
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+  }
+  filter->release();
+}
+
+void base64_text(const std::string& text) {
+  IPmcStringBuffer<char>* sink = NVxmi::detail::create_string_buffer();
+  if (NVxmi::detail::decode_base64(sink, text.data(), text.size()) == 0) {
+    check(sink->length() <= text.size() * 3 / 4 + 2);
+    IPmcStringBuffer<char>* again = NVxmi::detail::create_string_buffer();
+    if (sink->length() > 0) {
+      check(NVxmi::detail::encode_base64(again, sink->c_str(), sink->length()) == 0);
+      IPmcStringBuffer<char>* back = NVxmi::detail::create_string_buffer();
+      check(NVxmi::detail::decode_base64_text(again->c_str(), back) == 0 && back->equals(sink));
+      back->release();
+    }
+    again->release();
+  }
+  sink->release();
+}
+
+void document_text(const std::string& text) {
+  IPmcStringBuffer<wchar_t>* header = nullptr;
+  IPmcStringBuffer<char>* bytes = nullptr;
+  long result = NVxmi::detail::split_jobtemplate_document(text.c_str(), nullptr, &header, &bytes);
+  check((result == 0) == (header != nullptr) && (result == 0) == (bytes != nullptr));
+  if (header) header->release();
+  if (bytes) bytes->release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 5) {
+  switch (data[0] % 13) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
     case 3: state_answer(text, false); break;
-    default: endpoint_text(text); break;
+    case 4: endpoint_text(text); break;
+    case 5: jobtemplate_answer(text, 0); break;
+    case 6: jobtemplate_answer(text, 1); break;
+    case 7: jobtemplate_answer(text, 2); break;
+    case 8: owner_answer(text, false); break;
+    case 9: owner_answer(text, true); break;
+    case 10: path_text(text); break;
+    case 11: base64_text(text); break;
+    default: document_text(text); break;
   }
   return 0;
 }

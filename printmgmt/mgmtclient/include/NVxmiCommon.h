@@ -21,6 +21,7 @@
 #include <qvvxmi_export.h>
 
 #include "NVxmiFault.h"
+#include "NVxmiJobTemplate.h"
 #include "NVxmiJobTemplateOwner.h"
 #include "NVxmiParameter.h"
 #include "NVxmiState.h"
@@ -40,7 +41,7 @@
 //  management objects (PARAMETER, RESULT):
 //   [x] create_state_management
 //   [ ] create_joblog_management
-//   [ ] create_jobtemplate_management
+//   [x] create_jobtemplate_management
 //   [ ] create_jobtemplate_management_ex
 //   [x] create_jobtemplate_owner_management
 //   [ ] create_job_management
@@ -53,7 +54,7 @@
 //   [ ] create_user_information_management   [ ] create_user_management
 //  paging objects (PARAMETER, RESULT, CHUNK): RESULT is written only on
 //  failure (-2 for a null parameter or a chunk of 0, -3 for anything else):
-//   [ ] create_jobtemplate_management_split
+//   [x] create_jobtemplate_management_split
 //   [x] create_jobtemplate_owner_management_split
 //   [ ] create_job_management_split
 //   [ ] create_account_id_management_split   [ ] create_accounting_relation_management_split
@@ -84,6 +85,13 @@ QVVXMI_EXPORT IPmcStringBuffer<char>* create_context(long* result);
 
 // The state interface (service "ServiceState", anonymous when no user is set).
 QVVXMI_EXPORT IStateManagement* create_state_management(const ISoapParameter* parameter, long* result);
+
+// The job templates of a device (service "JobTemplate", anonymous when no
+// user is set), and its paging form reading templates in windows of CHUNK
+// with a progress observer (query_interface(kSplitProgressId)).
+QVVXMI_EXPORT IJobTemplateManagement* create_jobtemplate_management(const ISoapParameter* parameter, long* result);
+QVVXMI_EXPORT IJobTemplateManagement* create_jobtemplate_management_split(const ISoapParameter* parameter,
+                                                                         long* result, unsigned long chunk);
 
 // The owners of job templates (service "JobTemplateOwner", anonymous when
 // no user is set), and its paging form reading owners in windows of CHUNK.

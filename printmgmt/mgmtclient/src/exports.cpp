@@ -1,6 +1,7 @@
 // The exported functions of the client.
 #include "NVxmiCommon.h"
 
+#include "jobtemplate.h"
 #include "jobtemplate_owner.h"
 #include "ptr_list.h"
 #include "request_values.h"
@@ -50,6 +51,15 @@ IPmcStringBuffer<char>* create_context(long* result) { return made(detail::creat
 
 IStateManagement* create_state_management(const ISoapParameter* parameter, long* result) {
   return detail::CStateManagement::create(parameter, result);
+}
+
+IJobTemplateManagement* create_jobtemplate_management(const ISoapParameter* parameter, long* result) {
+  return detail::CJobTemplateManagement::create(parameter, result);
+}
+
+IJobTemplateManagement* create_jobtemplate_management_split(const ISoapParameter* parameter, long* result,
+                                                            unsigned long chunk) {
+  return detail::CJobTemplateManagementSplit::create(parameter, result, chunk);
 }
 
 IJobTemplateOwnerManagement* create_jobtemplate_owner_management(const ISoapParameter* parameter, long* result) {

@@ -6,6 +6,8 @@
 
 #include <IPmcPtrList.h>
 
+#include <vector>
+
 namespace NVxmi::detail {
 
 template <class T>
@@ -29,6 +31,20 @@ IPmcPtrList<T>* create_release_list() {
 template <class Ch>
 IPmcPtrList<const Ch>* create_text_list() {
   return pmc_create_ptr_list<const Ch>(CTextCopyPolicy<Ch>::instance());
+}
+
+// The elements of LIST (none for a null list) in OUT: 0, or -3 when no
+// position can be made.
+template <class T>
+long list_items(IPmcPtrList<T>* list, std::vector<T*>& out) {
+  out.clear();
+  if (!list) return 0;
+  long result = 0;
+  IPmcPosition* at = list->create_head_position(&result);
+  if (!at) return -3;
+  for (T* item; (item = list->get_data(at)) != nullptr; list->get_next(at)) out.push_back(item);
+  list->destroy_position(at);
+  return 0;
 }
 
 }  // namespace NVxmi::detail

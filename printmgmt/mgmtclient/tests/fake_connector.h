@@ -3,6 +3,8 @@
 // and a state object that uses it and a name resolver of the test's own.
 #pragma once
 
+#include "jobtemplate.h"
+#include "jobtemplate_owner.h"
 #include "state_management.h"
 
 #include <NSoapToolKit.h>
@@ -112,6 +114,24 @@ class TestState final : public NVxmi::detail::CStateManagement {
     if (it == forward.end()) return false;
     addresses = it->second;
     return true;
+  }
+
+ private:
+  Script& script_;
+};
+
+// A management object of class OBJECT whose requests go to the script.
+template <class Object>
+class Scripted final : public Object {
+ public:
+  Scripted(const NVxmi::ISoapParameter& parameter, Script& script) : script_(script) {
+    this->initialize(parameter, Object::kServiceName, true);
+  }
+
+ protected:
+  NVxmi::detail::ConnectorPtr create_connector() override {
+    ++script_.connectors;
+    return NVxmi::detail::ConnectorPtr(new FakeConnector(script_));
   }
 
  private:

@@ -316,6 +316,50 @@ TEST_F(DeviceSimulatorTest, ScriptedDelayAndDroppedConnections) {
   EXPECT_EQ(requests[3].status, 0);
 }
 
+TEST_F(DeviceSimulatorTest, JobTemplateWindowsFiltersSortKeysAndItemFaults) {
+  device().seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "fields": {"Name": "b"}}, {"id": "jt0002", "fields": {"Name": "c"}},
+      {"id": "jt0003", "fields": {"Name": "a"}}, {"id": "jt0004", "fields": {"Name": "d"}}]}})");
+  const std::string ns = device().service_namespace("/2003/12/vxm/management/jobTemplate");
+  const std::string mgt = device().service_namespace("/2003/12/vxm/management");
+  auto get = [&](const std::string& content) {
+    Post p;
+    p.url = device().url("/vxm/Management/Anonymous/JobTemplate");
+    p.body = "<soapEnv:Envelope xmlns:soapEnv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapEnv:Body>"
+             "<jtm:GetJobTemplate xmlns:jtm=\"" + ns + "\" xmlns:mgt=\"" + mgt + "\">" + content +
+             "<jtm:Respond><jtm:Identifier/></jtm:Respond></jtm:GetJobTemplate></soapEnv:Body></soapEnv:Envelope>";
+    p.action = ns + "#GetJobTemplate";
+    std::string ids;
+    Reply r = post(p);
+    for (std::size_t at = 0; (at = r.body.find("<jtm:Identifier>", at)) != std::string::npos; at += 16)
+      ids += r.body.substr(at + 16, 6) + " ";
+    return ids;
+  };
+  EXPECT_EQ(get("<jtm:Scope from=\"jt0002\" count=\"2\"/>"), "jt0002 jt0003 ");
+  EXPECT_EQ(get("<jtm:Filters><mgt:Exclusion><jt:Name xmlns:jt=\"urn:x\">a</jt:Name></mgt:Exclusion></jtm:Filters>"),
+            "jt0001 jt0002 jt0004 ");
+  EXPECT_EQ(get("<jtm:SortKeys><mgt:SortKey order=\"Descending\"><jt:Name xmlns:jt=\"urn:x\"/></mgt:SortKey>"
+                "</jtm:SortKeys><jtm:ScopeAfterSort count=\"2\"/>"),
+            "jt0004 jt0002 ");
+  device().seed(R"({"JobTemplate": {"ignores_from": true}})");
+  EXPECT_EQ(get("<jtm:Scope from=\"jt0003\" count=\"1\"/>"), "jt0001 ");
+
+  Post del;
+  del.url = device().url("/vxm/Management/Anonymous/JobTemplate");
+  del.body = "<soapEnv:Envelope xmlns:soapEnv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapEnv:Body>"
+             "<jtm:DeleteJobTemplate xmlns:jtm=\"" + ns + "\"><jtm:Identifier>jt0001</jtm:Identifier>"
+             "<jtm:Identifier>nosuch</jtm:Identifier></jtm:DeleteJobTemplate></soapEnv:Body></soapEnv:Envelope>";
+  del.action = ns + "#DeleteJobTemplate";
+  Reply r = post(del);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("<jtm:Identifier>jt0001</jtm:Identifier>"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("<mgt:Identifier>nosuch</mgt:Identifier><mgt:Code>Client</mgt:Code>"
+                        "<mgt:Subcode>mgt:NotFound</mgt:Subcode>"),
+            std::string::npos)
+      << r.body;
+  EXPECT_EQ(device().value("JobTemplate.templates.0.id"), "\"jt0002\"");
+}
+
 TEST(DeviceSimulatorFronts, HttpsFrontsByCertificate) {
   using C = DeviceSimulator::Certificate;
   DeviceSimulator& d = fronted();
