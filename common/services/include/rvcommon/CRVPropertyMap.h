@@ -107,7 +107,7 @@ class RVCOMMON_EXPORT CRVPropertyMap {
   virtual CRVPropertyMapOther* getPropertyMapOther();
 
   EAttributeType getType() const { return m_type; }
-  qvstd::CQVString getAttrName() const { return m_name; }
+  const qvstd::CQVString& getAttrName() const { return m_name; }
   void setAttrName(const qvstd::CQVString& name) { m_name = name; }
   // The name up to its first "#" (the whole name without one).
   qvstd::CQVString getAttrNameWithoutNo() const;
