@@ -682,6 +682,7 @@ TLServiceType TLServiceItemImpl::GetItemServiceType() {
 
 void TLServiceItemImpl::AddDependentItem(const TLDependentItem& item) {
   m_dependentItems.push_back(item);
+  TLServicePathIndex::NoteFlowChange();  // an attached service item lies on paths too
 }
 
 int TLServiceItemImpl::GetDependentItemCount() {
@@ -706,6 +707,7 @@ bool TLServiceItemImpl::RemoveDependentItem(int index) {
     return false;
   }
   m_dependentItems.erase(m_dependentItems.begin() + index);
+  TLServicePathIndex::NoteFlowChange();
   return true;
 }
 

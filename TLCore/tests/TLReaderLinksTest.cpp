@@ -215,6 +215,66 @@ TEST_F(ReaderLinks, LinkOfTheTwelfthStepStaysWithIt) {
   EXPECT_EQ(Step(1)->GetAttributeCount(OID(72009)), 0);
 }
 
+// The reader finds the item a link path lies on from an index of the
+// flow's paths; it must answer as its walk over the flow and the attached
+// service items does, before and after the flow changes.
+TEST_F(ReaderLinks, ItemOfAPathIsFoundAsByTheWalk) {
+  for (const char* fixture : {"services.xml", "links.xml", "concurrence.xml", "fax_notification.xml"}) {
+    SCOPED_TRACE(fixture);
+    std::string text = FixtureText(fixture);
+    Reader reader;
+    reader.ReadFromBuff(text.c_str());
+    reader.GetDocument(&document().Header(), &setup(), &process());
+    std::vector<TLServiceItem*> items;
+    process().CollectServiceItems(items);
+    ASSERT_GE(items.size(), 2u);
+    std::vector<std::string> paths;
+    for (TLServiceItem* item : items) {
+      auto* impl = static_cast<TLServiceItemImpl*>(item);
+      for (int i = 0; i < impl->GetDependentItemCount(); ++i) {
+        TLDependentItem* dependent = impl->GetNextDependentItems(i);
+        if (dependent->GetKind() == TLDependentItem::eServiceItem && dependent->GetServiceItem())
+          paths.push_back(static_cast<TLServiceItemImpl*>(dependent->GetServiceItem())->GetPath());
+      }
+      paths.push_back(impl->GetPath());
+    }
+    // Each path, a path below it, the same step at another position, its
+    // normal form and a text that only starts like it.
+    std::vector<std::string> questions = {"", "//jt:Setup/jt:OperatorInputs/jt:Group[1]"};
+    for (const std::string& path : paths) {
+      questions.push_back(path);
+      questions.push_back(path + "/jt:Subject/node()");
+      questions.push_back(path + "2/jt:Subject");
+      questions.push_back(Reader::GetServiceElementPath(path) + "/jt:Address");
+      std::string moved = path;
+      std::size_t bracket = moved.rfind('[');
+      if (bracket != std::string::npos) moved.insert(bracket + 1, "1");
+      questions.push_back(moved);
+    }
+    auto agree = [&](const char* step) {
+      int found = 0;
+      for (const std::string& question : questions) {
+        TLServiceItem* walked = reader.FindServiceItemByWalk(question);
+        found += walked != nullptr;
+        EXPECT_EQ(reader.FindServiceItemByXPath(question), walked) << step << ": " << question;
+      }
+      return found;
+    };
+    EXPECT_GT(agree("read"), 0);
+    // A step without followers goes (removing one deletes it alone); its own
+    // paths then find nothing or another item.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      auto* parent = static_cast<TLServiceItemImpl*>(*it);
+      if (parent->NextItems().empty() || parent->NextItems().back()->GetNextServiceItemCount() > 0)
+        continue;
+      parent->RemoveNextServiceItem(parent->NextItems().back());
+      agree("removed");
+      break;
+    }
+    document().Reset();
+  }
+}
+
 }  // namespace
 }  // namespace TLCore
 

@@ -84,6 +84,7 @@ void TLDirectionsDocumentReader::Clear() {
   m_pathIndex.reset();
   m_namespaces.clear();
   m_process = nullptr;
+  m_serviceItemIndex = ServiceItemIndex();
 }
 
 const char* TLDirectionsDocumentReader::GetErrorMessage(ETLDirectionsDocumentReaderException error) {

@@ -10,10 +10,12 @@
 #pragma once
 
 #include "TLLog.h"
+#include "TLPathPrefixIndex.h"
 #include "TLReaderFlowNames.h"
 
 #include <fd/xml/dom.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,6 +191,8 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // (operation XPath, item) for every service element read, in order; the
   // links of jt:Assign are resolved against them.
   std::vector<std::pair<std::string, TLServiceItem*>> m_operationPaths;
+  // The same paths by text, ranked by their place in the list.
+  TLPathPrefixIndex m_operationPathIndex;
   // Positions of the flow's elements, numbered once per walk.
   TLSiblingPositions m_siblingPositions;
 
@@ -197,6 +201,11 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // The normal form of a service-item path: sequence and concurrence steps,
   // the operation and its first service element, each with its position.
   static std::string GetServiceElementPath(const std::string& path);
+  // The first item of the flow last read, or service item attached to one,
+  // whose path PATH lies on (as read or in normal form), depth first; null
+  // when none.  Answered from an index; the walk gives the same answer.
+  TLServiceItem* FindServiceItemByXPath(const std::string& path) const;
+  TLServiceItem* FindServiceItemByWalk(const std::string& path) const;
 
  private:
   struct ServiceLink {
@@ -220,7 +229,6 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   bool AttachXPathAttributes(TLSetupNode* setup, TLDocumentProcess* process);
   void ResolveRelations(TLDocumentProcess* process);
   void AdjustSignatureCandidates(TLDocumentProcess* process);
-  TLServiceItem* FindServiceItemByXPath(const std::string& path) const;
   void BindRelationPath(const std::string& path, TLPathReference& reference) const;
   bool RecordServiceLink(const std::string& source, const std::string& destination);
   TLServiceItem* FindServiceLinkItem(const std::string& path) const;
@@ -241,6 +249,19 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   std::map<std::string, std::string> m_namespaces;
   std::unique_ptr<TLLinkPathIndex> m_pathIndex;
   TLDocumentProcess* m_process = nullptr;
+  // The items of m_process and the service items attached to them, in the
+  // order the search for a link's item visits them, by their paths as read
+  // and in normal form; built on the first search and again after any
+  // change of a flow.
+  struct ServiceItemIndex {
+    TLDocumentProcess* process = nullptr;
+    std::uint64_t generation = 0;
+    bool built = false;
+    std::vector<TLServiceItem*> items;
+    TLPathPrefixIndex byPath;
+    TLPathPrefixIndex byNormalPath;
+  };
+  mutable ServiceItemIndex m_serviceItemIndex;
   TLUnregisteredAttributes* m_unregistered = nullptr;
   std::unique_ptr<TLUnregisteredAttributes> m_ownUnregistered;
 };

@@ -166,12 +166,14 @@ bool TLDirectionsDocumentReader::CreateDocumentProcess(const Node& processElemen
   auto* root = new TLServiceItemImpl(&rootMeta);
   ResetFlowState();
   m_operationPaths.clear();
+  m_operationPathIndex.Clear();
   m_currentItem = root;
   try {
     BuildServiceItemTree(root, processElement, true);
   } catch (...) {
     ResetFlowState();
     m_operationPaths.clear();
+    m_operationPathIndex.Clear();
     DeleteTree(root);
     throw;
   }
@@ -185,7 +187,10 @@ bool TLDirectionsDocumentReader::CreateDocumentProcess(const Node& processElemen
       DeleteTree(item);
     }
   }
-  if (!process) m_operationPaths.clear();
+  if (!process) {
+    m_operationPaths.clear();
+    m_operationPathIndex.Clear();
+  }
   delete root;
   return true;
 }
@@ -250,6 +255,7 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
         target->AddNextServiceItem(item);
         m_createdItems.push_back(item);
         m_currentItem = item;
+        m_operationPathIndex.Add(path, m_operationPaths.size());
         m_operationPaths.emplace_back(path, item);
         continue;
       }

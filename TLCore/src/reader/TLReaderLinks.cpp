@@ -15,12 +15,14 @@
 #include "TLEditItemDetailInfoImpl.h"
 #include "TLRelations.h"
 #include "TLServiceItemImpl.h"
+#include "TLServicePathIndex.h"
 #include "TLSetupNodeImpl.h"
 #include "TLXPath.h"
 
 #include <TLCore/TLAttributeMeta.h>
 #include <TLCore/TLServiceItemMeta.h>
 
+#include <algorithm>
 #include <set>
 
 namespace TLCore {
@@ -218,13 +220,11 @@ void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element,
 
 bool TLDirectionsDocumentReader::RecordServiceLink(const std::string& source,
                                                    const std::string& destination) {
-  for (const auto& [path, item] : m_operationPaths) {
-    if (StartsWith(source, path)) {
-      m_serviceLinks.push_back({item, source, destination});
-      return true;
-    }
-  }
-  return false;
+  // The first operation, in reading order, whose path the source lies on.
+  std::size_t rank = m_operationPathIndex.FirstBaseOf(source);
+  if (rank == TLPathPrefixIndex::kNone) return false;
+  m_serviceLinks.push_back({m_operationPaths[rank].second, source, destination});
+  return true;
 }
 
 TLServiceItem* TLDirectionsDocumentReader::FindServiceLinkItem(const std::string& path) const {
@@ -367,6 +367,40 @@ void TLDirectionsDocumentReader::BindRelationPath(const std::string& path,
 }
 
 TLServiceItem* TLDirectionsDocumentReader::FindServiceItemByXPath(const std::string& path) const {
+  ServiceItemIndex& index = m_serviceItemIndex;
+  if (!index.built || index.process != m_process ||
+      index.generation != TLServicePathIndex::FlowGeneration()) {
+    index.items.clear();
+    index.byPath.Clear();
+    index.byNormalPath.Clear();
+    // An item without a path lies on no path.
+    auto add = [&index](TLServiceItem* item) {
+      std::string itemPath = Impl(item)->GetPath();
+      if (itemPath.empty()) return;
+      std::size_t rank = index.items.size();
+      index.items.push_back(item);
+      index.byPath.Add(itemPath, rank);
+      index.byNormalPath.Add(GetServiceElementPath(itemPath), rank);
+    };
+    ForEachServiceItem(m_process, [&](TLServiceItemImpl* item) {
+      add(item);
+      for (int i = 0; i < item->GetDependentItemCount(); ++i) {
+        TLDependentItem* dependent = item->GetNextDependentItems(i);
+        if (!dependent || dependent->GetKind() != TLDependentItem::eServiceItem) continue;
+        if (TLServiceItem* held = dependent->GetServiceItem()) add(held);
+      }
+      return false;
+    });
+    index.process = m_process;
+    index.generation = TLServicePathIndex::FlowGeneration();
+    index.built = true;
+  }
+  std::size_t rank = std::min(index.byPath.FirstBaseOf(path),
+                              index.byNormalPath.FirstBaseOf(GetServiceElementPath(path)));
+  return rank == TLPathPrefixIndex::kNone ? nullptr : index.items[rank];
+}
+
+TLServiceItem* TLDirectionsDocumentReader::FindServiceItemByWalk(const std::string& path) const {
   const std::string normalPath = GetServiceElementPath(path);
   TLServiceItem* found = nullptr;
   ForEachServiceItem(m_process, [&](TLServiceItemImpl* item) {
