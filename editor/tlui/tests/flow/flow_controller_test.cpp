@@ -354,6 +354,13 @@ TEST_F(Flow, AssociatedServiceIsReadOnlyAndSkipped) {
   BoxAnswerer boxes;
   EXPECT_TRUE(flow_.ValidateForSave());
   EXPECT_TRUE(boxes.requests().empty());
+
+  // The model check skips it too: this scan's colour is not offered.
+  TLEFlowController flow(&frame_);
+  ASSERT_TRUE(flow.BuildFromDocument(
+      Load(Document(Sequence({Scan("jt:associatedBy=\"other\""), FileTransfer()})))));
+  EXPECT_TRUE(flow.CheckAgainstDevice());
+  EXPECT_TRUE(boxes.requests().empty());
 }
 
 TEST_F(Flow, ValidationBeforeSaving) {
