@@ -1,9 +1,90 @@
 #include "fd/ui.h"
+#include "thread_call.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace fd::ui {
+
+namespace {
+
+// Orders what the posting thread wrote (the event, its receiver, the call)
+// before the receiving thread reads it.  Qt's event queue does order them, but
+// through a lock inside Qt that the thread checker cannot see; locking this
+// after building the call and before reading it says the same thing visibly.
+std::mutex posting;
+
+void publish() { std::lock_guard lock(posting); }
+void take_published() { std::lock_guard lock(posting); }
+
+// One call and its waiter.  Shared by the waiting thread and the posted event,
+// so whichever lets go last frees it.
+struct PendingCall {
+  explicit PendingCall(const std::function<void()>& f) : fn(f) {}
+  const std::function<void()>& fn;
+  std::mutex mutex;
+  std::condition_variable finished_cv;
+  bool finished = false;
+
+  void finish() {
+    std::lock_guard lock(mutex);
+    finished = true;
+    finished_cv.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex);
+    finished_cv.wait(lock, [this] { return finished; });
+  }
+};
+
+// The event carrying a call.  Qt deletes it after delivery, or unrun when it
+// discards the event, and either way the waiter is woken.
+class CallEvent : public QEvent {
+ public:
+  explicit CallEvent(std::shared_ptr<PendingCall> call)
+      : QEvent(event_type()), call_(std::move(call)) {}
+  ~CallEvent() override {
+    take_published();
+    call_->finish();
+  }
+  void run() { call_->fn(); }
+
+  static QEvent::Type event_type() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+ private:
+  std::shared_ptr<PendingCall> call_;
+};
+
+// Receives one call event on the thread it was moved to, then deletes itself.
+class CallRunner : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    take_published();
+    if (e->type() != CallEvent::event_type()) return QObject::event(e);
+    static_cast<CallEvent*>(e)->run();
+    deleteLater();
+    return true;
+  }
+};
+
+}  // namespace
+
+void run_on_thread_of(QObject* context, const std::function<void()>& fn) {
+  auto call = std::make_shared<PendingCall>(fn);
+  auto* runner = new CallRunner;
+  runner->moveToThread(context->thread());
+  auto* event = new CallEvent(call);
+  publish();
+  QCoreApplication::postEvent(runner, event);
+  call->wait();
+}
 
 bool on_gui_thread() {
   auto* app = QCoreApplication::instance();
@@ -15,7 +96,7 @@ void run_on_gui_thread(const std::function<void()>& fn) {
     fn();
     return;
   }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+  run_on_thread_of(QCoreApplication::instance(), fn);
 }
 
 }  // namespace fd::ui

@@ -1,6 +1,8 @@
 #include "fd/ui.h"
+#include "thread_call.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 namespace fd::ui {
@@ -35,7 +37,11 @@ std::intptr_t send_message(QObject* target, unsigned message, std::intptr_t wpar
   if (target->thread() == QThread::currentThread()) {
     deliver();
   } else {
-    QMetaObject::invokeMethod(target, deliver, Qt::BlockingQueuedConnection);
+    // A receiver deleted before its thread gets to the call answers 0.
+    QPointer<QObject> alive(target);
+    run_on_thread_of(target, [&] {
+      if (alive) deliver();
+    });
   }
   return answer;
 }
