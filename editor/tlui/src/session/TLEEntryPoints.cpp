@@ -7,6 +7,7 @@
 #include "session/session_internal.h"
 
 #include <TLCore/TLDirectionsDocument.h>
+#include <tlui/security/TLESecurityDialogsQt.h>
 #include <tldevadapter.h>
 #include <tldevbase.h>
 
@@ -29,6 +30,7 @@ void report_adapter_failure(const TLEInstructionInfo& info) {
 // Makes the session's frame and hands it the session's settings; null (result
 // 1008 stored) when no frame factory is registered or it makes none.
 TLEFrameIf* create_frame(const TLEInstructionInfo& info) {
+  TLUI::NLogic::TLEInstallSecurityDialogs();
   TLEFrameFactory factory = TLEGetFrameFactory();
   TLEFrameIf* frame = factory ? factory() : nullptr;
   if (!frame) {

@@ -88,8 +88,8 @@ class PanelDocument : public ::testing::Test {
  private:
   TLEAttsInfo scan_rows_[1] = {TLEAttsInfo(71200, TLE_VT_KEYWORD, TLE_VT_KEYWORD, 0, 0, 71201,
                                            nullptr, 0)};
-  TLEAttsInfo mail_rows_[2] = {TLEAttsInfo(70050, TLE_VT_TEXT, TLE_VT_TEXT, 0, 64, 0, nullptr, 0),
-                               TLEAttsInfo(70051, TLE_VT_TEXT, TLE_VT_TEXT, 0, 64, 0, nullptr, 0)};
+  TLEAttsInfo mail_rows_[2] = {TLEAttsInfo(70050, TLE_VT_TEXT, TLE_VT_TEXT | TLE_VT_TEXT_CHOICE, 0, 64, 0, nullptr, 0),
+                               TLEAttsInfo(70051, TLE_VT_TEXT, TLE_VT_TEXT | TLE_VT_TEXT_CHOICE, 0, 64, 0, nullptr, 0)};
   TLEAttsInfo* saved_scan_ = nullptr;
   std::int32_t saved_scan_size_ = 0;
   TLEAttsInfo* saved_mail_ = nullptr;
