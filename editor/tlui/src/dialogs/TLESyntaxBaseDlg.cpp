@@ -104,6 +104,11 @@ void TLESyntaxBaseDlg::Initialize() {
     current_ = page.get();
     pages_.push_back(std::move(page));
   }
+  // The placeholder takes the size of the largest page.
+  QSize largest = placeholder_->minimumSize();
+  for (const auto& page : pages_) largest = largest.expandedTo(page->sizeHint());
+  placeholder_->setMinimumSize(largest);
+  layout->activate();
   combo_->setCurrentIndex(-1);
   for (int i = 0; i < combo_->count(); ++i) {
     TLEDialog* page = pages_[static_cast<std::size_t>(combo_->itemData(i).toInt())].get();
