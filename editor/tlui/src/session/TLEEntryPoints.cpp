@@ -3,6 +3,8 @@
 
 #include "TLEFrameIf.h"
 #include "TLEInstructionFile.h"
+#include "TLEItemButton.h"
+#include "TLEPanelSetting.h"
 #include "TLESession.h"
 #include "session/session_internal.h"
 
@@ -31,6 +33,8 @@ void report_adapter_failure(const TLEInstructionInfo& info) {
 // 1008 stored) when no frame factory is registered or it makes none.
 TLEFrameIf* create_frame(const TLEInstructionInfo& info) {
   TLUI::NLogic::TLEInstallSecurityDialogs();
+  // The start node's panel button opens the panel setting editor (no parent).
+  TLEItemButton::SetPanelOpener([](QWidget*) { return TLERunPanelSetting(nullptr); });
   TLEFrameFactory factory = TLEGetFrameFactory();
   TLEFrameIf* frame = factory ? factory() : nullptr;
   if (!frame) {
