@@ -32,13 +32,11 @@ class StandInTypes : public CRVDeviceTypeMgr {
  public:
   void add(const char* oid, const char* name, const char* version = "", const char* version_name = "",
            const char* software_name = "") {
-    auto* type = new CRVDeviceType();
-    type->SetDeviceTypeID(oid);
-    type->SetDeviceTypeName(name);
+    CRVDeviceType* type = nullptr;
+    AddDeviceType(oid, name, false, type);
     type->SetDeviceVersion(version);
     type->SetDeviceVersionName(version_name);
     type->SetSoftwareVersionName(software_name);
-    m_deviceTypes.push_back(type);
   }
 };
 
@@ -365,11 +363,11 @@ TEST_F(DisplayCreator, ServiceTargetName) {
     const char* address;
     const char* want;
   } cases[] = {
-      {true, true, "10.0.0.1", "Model 5:10.0.0.1"},
-      {true, false, "10.0.0.1", "Model 5"},
+      {true, true, "10.0.0.1", "Model 5 v1:10.0.0.1"},
+      {true, false, "10.0.0.1", "Model 5 v1"},
       {false, true, "printer.example", "printer.example"},
       {false, false, "10.0.0.1", ""},
-      {true, true, "", "Model 5:IP Address / Host Name is not configured"},
+      {true, true, "", "Model 5 v1:IP Address / Host Name is not configured"},
       {false, true, "", "IP Address / Host Name is not configured"},
   };
   for (const Case& c : cases) {

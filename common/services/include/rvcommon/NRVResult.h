@@ -15,6 +15,7 @@ enum ECode : int {
   kOtherService = -18,       // a display-style file of another service
   kCancelled = -19,          // the user cancelled; a plug-in's start-up refusal
   kNoManagedTarget = -20,
+  kNoCompatibleDeviceType = -21,  // no known device type fits an OID
   kNotUpgradable = -22,
   kDeviceTypeDropped = -24,
   kAttributeReadFailed = -25,

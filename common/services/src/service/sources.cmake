@@ -3,5 +3,4 @@
 target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonServiceTarget.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceTypeMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVSettingsMgr.cpp)

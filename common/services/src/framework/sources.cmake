@@ -1,0 +1,14 @@
+# Framework values and the device-type registry: versions, text lists,
+# device types and their manager, which asks the device plug-in manager for
+# the identifiers the installed plug-ins serve.
+target_sources(rvcommon PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CRVDMPVersion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVQVStringList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceType.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceTypeMgr.cpp)
+target_link_libraries(rvcommon PRIVATE pmmplughost fd_paths)
+
+# The installed device types.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../../data/BLRVDeviceType.xml
+  ${FD_BUILD_DATADIR}/Target/Device/BLRVDeviceType.xml COPYONLY)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/../../data/BLRVDeviceType.xml DESTINATION ${FD_DATADIR}/Target/Device)
