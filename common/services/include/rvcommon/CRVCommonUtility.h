@@ -1,9 +1,12 @@
-// Static helpers of the application line: path parts and free disk space.
-// (The service framework adds the remaining helpers of this class.)
+// Static helpers of the application line: path parts, file and disk-space
+// tests, dotted IPv4 addresses, mail addresses, version texts and the
+// single-/double-byte measure of texts in code page 932.  Int results are 1
+// for yes, 0 for no and, where stated, -1 for an error.
 #pragma once
 
 #include <rvcommon_export.h>
 
+#include <mfcstd/CString.h>
 #include <qvstd/CQVString.h>
 
 #include <cstdint>
@@ -25,6 +28,46 @@ class RVCOMMON_EXPORT CRVCommonUtility {
   // system of PATH (a folder; empty: the working folder), 0 when fewer, -1
   // when the query fails.
   static int CheckDiskSpace(const qvstd::CQVString& path, std::uint64_t needed);
+  // 1 when PATH is a file that can be opened for reading, 0 when it does not
+  // exist in an existing folder, -1 otherwise (a folder, a missing folder,
+  // no access).
+  static int CheckFileExist(const qvstd::CQVString& path);
+  // FOLDER = the folder of the running program, ending with "/"; 0 when it
+  // cannot be found.
+  static int GetRunTimeDirectory(qvstd::CQVString& folder);
+
+  // 1 for an address of the form local "@" domain, also in angle brackets
+  // after a quoted display name; 0 otherwise.
+  static int IsValidMailAddress(qvstd::CQVString& text);
+
+  // Four non-empty parts of decimal digits separated by three dots.
+  static bool IsIPAddress(const char* text);
+  // The same with parts 0..255, the first neither 127 nor 224 and above.
+  static bool IsValidIPAddress(const char* text);
+  // The same with every part a mask octet (0, 128, ..., 254, 255).
+  static bool IsValidSubNetMask(const char* text);
+  // The first four parts' values, each taken modulo 256, are equal.
+  static bool IsSameIPAddress(const char* first, const char* second);
+  // Valid addresses by value, two non-addresses as texts (outer blanks and
+  // letter case ignored; names are not resolved); else false.
+  static bool IsSameAddress(const char* first, const char* second);
+
+  // 1 when SECOND is older (lower) than FIRST.
+  static int IsOldVersion(const qvstd::CQVString& first, const qvstd::CQVString& second);
+  // "a.b.c" as a*65536 + b*256 + c (one to three parts); -1 when empty, with
+  // an empty part or more than three parts.
+  static int GetVersionFromString(const qvstd::CQVString& text);
+
+  // The measure of a text in code page 932: a character that takes one
+  // byte there is single-byte (half-width); any other, also one the code
+  // page cannot hold, is double-byte (full-width).
+  static bool IsFullAngel(mfcstd::CString text);
+  static bool IsHalfAngel(mfcstd::CString text);
+  static int CountFullAngel(mfcstd::CString text);
+  static int CountHalfAngel(mfcstd::CString text);
+  // True for the code-page-932 codes of the 25 hiragana with a voiced or
+  // semi-voiced sound mark.
+  static bool IsConsonantMark(unsigned int code);
 };
 
 namespace rvcommon::testing {

@@ -5,8 +5,11 @@ target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVDMPVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVQVStringList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceType.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceTypeMgr.cpp)
-target_link_libraries(rvcommon PRIVATE pmmplughost fd_paths)
+  ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceTypeMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVMenuItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVAdjustContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVCommonUtilityText.cpp)
+target_link_libraries(rvcommon PRIVATE pmmplughost fd_paths fd_text)
 
 # The installed device types.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../../data/BLRVDeviceType.xml
