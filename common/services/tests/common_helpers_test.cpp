@@ -16,7 +16,10 @@ namespace {
 
 // Runs python3 with SCRIPT, feeding INPUT lines; its output lines.
 std::vector<std::string> python(const std::string& script, const std::vector<std::string>& input) {
-  const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/helpers";
+  // A folder per test and call: the tests of this program run in parallel.
+  static int calls = 0;
+  const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/helpers/" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(++calls);
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/script.py") << script;
   std::ofstream in(dir + "/input.txt");
