@@ -181,15 +181,18 @@ inline std::string text_of(const IPmdObject::CGetPropertyResult& r) {
   return std::string(r.data.text_bytes(), r.data.text_length());
 }
 
-// snmpsim serving data/testdev.snmprec to the community "testdev" on HOST.
+// snmpsim serving data/<SOURCE>.snmprec to COMMUNITY on HOST; it counts as
+// up once sysName answers with a text holding PROBE.
 class SimAgent {
  public:
-  explicit SimAgent(const std::string& host) : m_dir("fdpmdsim"), m_host(host) {
+  explicit SimAgent(const std::string& host, const std::string& source = "testdev",
+                    const std::string& community = "testdev", const std::string& probe = "sim-device")
+      : m_dir("fdpmdsim"), m_host(host) {
     const std::string simd = fd::test::find_program("snmpsimd");
     if (simd.empty()) return;
     const std::string data = m_dir.file("data"), cache = m_dir.file("cache");
     fd::test::run({"/bin/mkdir", "-p", data, cache});
-    fd::test::run({"/bin/cp", std::string(PMD_TEST_DATA) + "/testdev.snmprec", data + "/testdev.snmprec"});
+    fd::test::run({"/bin/cp", std::string(PMD_TEST_DATA) + "/" + source + ".snmprec", data + "/" + community + ".snmprec"});
     fd::test::run({"/bin/chmod", "-R", "a+rwX", m_dir.path()});
     m_port = fd::test::free_port(false);
     std::vector<std::string> argv = {simd, "--data-dir=" + data, "--cache-dir=" + cache,
@@ -202,10 +205,10 @@ class SimAgent {
     m_process = std::make_unique<fd::test::Process>(argv, m_dir.file("sim.out"));
     for (int i = 0; i < 150 && !m_up; ++i) {
       std::string out;
-      m_up = fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v2c", "-c", "testdev", "-t", "0.3", "-r",
+      m_up = fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v2c", "-c", community, "-t", "0.3", "-r",
                             "0", "-On", host + ":" + std::to_string(m_port), "1.3.6.1.2.1.1.5.0"},
                            &out) == 0 &&
-             out.find("sim-device") != std::string::npos;
+             out.find(probe) != std::string::npos;
       if (!m_up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
