@@ -1,5 +1,6 @@
 #include "buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@ long HttpBuffer::assign(const void* bytes, uint32_t count) {
     std::free(block_);
     block_ = nullptr;
     length_ = 0;
+    capacity_ = 0;
     return 0;
   }
   char* next = static_cast<char*>(std::malloc(static_cast<std::size_t>(count) + 1));
@@ -24,6 +26,7 @@ long HttpBuffer::assign(const void* bytes, uint32_t count) {
   std::free(block_);
   block_ = next;
   length_ = count;
+  capacity_ = static_cast<std::size_t>(count) + 1;
   return 0;
 }
 
@@ -35,11 +38,23 @@ long HttpBuffer::append(const void* bytes, uint32_t count) {
   if (count == 0 || !bytes) return 0;
   std::size_t total = static_cast<std::size_t>(length_) + count;
   if (total > 0xffffffffu) return -3;
-  char* next = static_cast<char*>(std::realloc(block_, total + 1));
-  if (!next) return -3;
-  std::memcpy(next + length_, bytes, count);
-  next[total] = '\0';
-  block_ = next;
+  // BYTES may lie in our own block, which a realloc may move.
+  const char* from = static_cast<const char*>(bytes);
+  const bool own = block_ && from >= block_ && from < block_ + length_;
+  const std::size_t offset = own ? static_cast<std::size_t>(from - block_) : 0;
+  if (total + 1 > capacity_) {
+    std::size_t room = std::max(total + 1, capacity_ + capacity_ / 2);
+    char* next = static_cast<char*>(std::realloc(block_, room));
+    if (!next && room > total + 1) {
+      room = total + 1;
+      next = static_cast<char*>(std::realloc(block_, room));
+    }
+    if (!next) return -3;
+    block_ = next;
+    capacity_ = room;
+  }
+  std::memcpy(block_ + length_, own ? block_ + offset : from, count);
+  block_[total] = '\0';
   length_ = static_cast<uint32_t>(total);
   return 0;
 }

@@ -30,6 +30,10 @@ class HttpBuffer : public IHttpBuffer {
   explicit HttpBuffer(Kind kind) : kind_(kind) {}
   Kind kind_;
   uint32_t length_ = 0;
+  // Bytes the block holds room for (its zero included); appends grow it by
+  // half again at least, so that a body read in small chunks is not copied
+  // once per chunk.
+  std::size_t capacity_ = 0;
   char* block_ = nullptr;
 };
 

@@ -145,6 +145,18 @@ TEST(Buffer, AssignAppendCloneEquals) {
   EXPECT_EQ(b->assign("x", 0), 0);
   EXPECT_EQ(b->data(), nullptr);
   EXPECT_EQ(b->length(), 0u);
+  // A body read in many chunks, and a buffer appended to itself while it
+  // grows.
+  std::string whole;
+  for (int i = 0; i < 300; ++i) {
+    std::string chunk(997, static_cast<char>('a' + i % 26));
+    ASSERT_EQ(b->append(chunk.data(), static_cast<uint32_t>(chunk.size())), 0);
+    whole += chunk;
+  }
+  EXPECT_TRUE(b->equals(whole.data(), static_cast<uint32_t>(whole.size())));
+  ASSERT_EQ(b->append(b), 0);
+  EXPECT_TRUE(b->equals((whole + whole).data(), static_cast<uint32_t>(2 * whole.size())));
+  EXPECT_EQ(b->data()[b->length()], '\0');
   copy->destroy();
   b->destroy();
 }
