@@ -181,12 +181,14 @@ void path_text(const std::string& text) {
   NVxmi::IFilter* filter = NVxmi::NCommon::create_filter(nullptr);
   filter->set_path(text.c_str());
   if (NVxmi::detail::check_filter(filter) == 0) {
-    // What passes the check has a name in every segment.
+    // What passes the check has a name in every segment of the path the
+    // filter holds (the text up to its first zero).
+    const std::string path = filter->get_path();
     NVxmi::detail::CPathSegment segment;
     std::size_t start = 0;
     for (;;) {
-      std::size_t slash = text.find('/', start);
-      NVxmi::detail::parse_path_segment(text.substr(start, slash - start), segment);
+      std::size_t slash = path.find('/', start);
+      NVxmi::detail::parse_path_segment(path.substr(start, slash - start), segment);
       check(!segment.element.empty());
       if (slash == std::string::npos) break;
       start = slash + 1;

@@ -51,13 +51,15 @@ class OwnerPeer : public DevicePeer {
 };
 
 TEST_F(OwnerPeer, ReadAndReassignOverHttpAndHttps) {
-  for (bool tls : {false, true}) {
-    SCOPED_TRACE(tls ? "https" : "http");
+  for (int run = 0; run < 4; ++run) {
+    const bool tls = run & 1;
+    const bool paged = run & 2;
+    SCOPED_TRACE(std::string(tls ? "https" : "http") + (paged ? ", paged" : ""));
     device().reset();
     device().add_user(kUser, kPassword);
     seed_templates(3);
     auto p = parameter(tls);
-    auto o = plain(*p);
+    auto o = paged ? paging(*p, 2) : plain(*p);
     IFault* fault = nullptr;
     OwnerList* read = nullptr;
     ASSERT_EQ(o->get_jobtemplate_owner(template_id(1).c_str(), nullptr, nullptr, &read, &fault), 0);
@@ -100,6 +102,15 @@ TEST_F(OwnerPeer, ReadAndReassignOverHttpAndHttps) {
     EXPECT_EQ(set.count(kSet + "/jto:JobTemplate"), 3);
     EXPECT_EQ(set.text(kSet + "/jto:JobTemplate[2]/jto:Identifier"), "jt0002");
     EXPECT_EQ(set.text(kSet + "/jto:JobTemplate[2]/jto:Owner/jto:MailBoxID"), "box-7");
+
+    // Every owner, in windows of two on the paging form.
+    ASSERT_EQ(o->get_jobtemplate_owner(nullptr, nullptr, nullptr, &read, &fault), 0);
+    Owned<OwnerList> all(read);
+    auto got = items(read);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_STREQ(got[2]->get_owner(), "box-7");
+    EXPECT_STREQ(got[1]->get_owner(), "m1");
+    EXPECT_EQ(served().size(), paged ? 5u : 3u);
   }
 }
 
