@@ -23,6 +23,7 @@
 #include "NVxmiFault.h"
 #include "NVxmiJobTemplate.h"
 #include "NVxmiJobTemplateOwner.h"
+#include "NVxmiLog.h"
 #include "NVxmiParameter.h"
 #include "NVxmiState.h"
 #include "NVxmiValues.h"
@@ -37,7 +38,7 @@
 //   [x] create_string_value    [x] create_filter    [x] create_filters
 //   [x] create_sortkey         [x] create_sortkeys  [x] create_const_char_list
 //   [x] create_const_wchar_list                     [x] create_context
-//   [ ] create_log_interface (the one process-wide object; never released)
+//   [x] create_log_interface (the one process-wide object; never released)
 //  management objects (PARAMETER, RESULT):
 //   [x] create_state_management
 //   [ ] create_joblog_management
@@ -82,6 +83,9 @@ QVVXMI_EXPORT IPmcPtrList<const char>* create_const_char_list(long* result);
 QVVXMI_EXPORT IPmcPtrList<const wchar_t>* create_const_wchar_list(long* result);
 // An empty text buffer, the Context of list requests.
 QVVXMI_EXPORT IPmcStringBuffer<char>* create_context(long* result);
+// The message log of the process (made on first use, logging off); it
+// belongs to the library and is never released by the caller.
+QVVXMI_EXPORT ILogSetting* create_log_interface(long* result);
 
 // The state interface (service "ServiceState", anonymous when no user is set).
 QVVXMI_EXPORT IStateManagement* create_state_management(const ISoapParameter* parameter, long* result);

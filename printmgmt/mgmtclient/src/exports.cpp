@@ -3,6 +3,7 @@
 
 #include "jobtemplate.h"
 #include "jobtemplate_owner.h"
+#include "message_log.h"
 #include "ptr_list.h"
 #include "request_values.h"
 #include "soap_parameter.h"
@@ -48,6 +49,8 @@ IPmcPtrList<const wchar_t>* create_const_wchar_list(long* result) {
   return made(detail::create_text_list<wchar_t>(), result);
 }
 IPmcStringBuffer<char>* create_context(long* result) { return made(detail::create_string_buffer(), result); }
+
+ILogSetting* create_log_interface(long* result) { return detail::get_log_setting(result); }
 
 IStateManagement* create_state_management(const ISoapParameter* parameter, long* result) {
   return detail::CStateManagement::create(parameter, result);
