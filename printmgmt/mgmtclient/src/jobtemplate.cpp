@@ -296,23 +296,8 @@ long write_jobtemplate_element(CLoggedSerializer& out, const IJobTemplate* t, co
 // ------------------------------------------------------------------- plain
 
 IJobTemplateManagement* CJobTemplateManagement::create(const ISoapParameter* parameter, long* result) {
-  long local = 0;
-  long& r = result ? *result : local;
-  if (!parameter) {
-    r = -2;
-    return nullptr;
-  }
-  auto* object = new (std::nothrow) CJobTemplateManagement();
-  if (!object) {
-    r = -3;
-    return nullptr;
-  }
-  r = object->initialize(*parameter, kServiceName, true);
-  if (r != 0) {
-    object->release();
-    return nullptr;
-  }
-  return object;
+  return create_management(parameter, kServiceName, true, result,
+                           [] { return new (std::nothrow) CJobTemplateManagement(); });
 }
 
 IJobTemplate* CJobTemplateManagement::create_jobtemplate(long* result) {

@@ -110,23 +110,8 @@ IJobTemplateOwner* read_owner_entry(const fd::xml::Node& entry) {
 // ------------------------------------------------------------------- plain
 
 IJobTemplateOwnerManagement* CJobTemplateOwnerManagement::create(const ISoapParameter* parameter, long* result) {
-  long local = 0;
-  long& r = result ? *result : local;
-  if (!parameter) {
-    r = -2;
-    return nullptr;
-  }
-  auto* object = new (std::nothrow) CJobTemplateOwnerManagement();
-  if (!object) {
-    r = -3;
-    return nullptr;
-  }
-  r = object->initialize(*parameter, kServiceName, true);
-  if (r != 0) {
-    object->release();
-    return nullptr;
-  }
-  return object;
+  return create_management(parameter, kServiceName, true, result,
+                           [] { return new (std::nothrow) CJobTemplateOwnerManagement(); });
 }
 
 IJobTemplateOwner* CJobTemplateOwnerManagement::create_jobtemplate_owner(long* result) {

@@ -17,6 +17,7 @@
 #include <fd/xml/dom.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,5 +127,31 @@ long log_com_error(const fd::xml::ComError& error);
 // Runs BODY and turns what it throws into a code: a toolkit error through
 // MAP, an XML error through log_com_error, anything else -9999.
 long guarded(const std::function<long()>& body, const std::function<long(long, long)>& map);
+
+// Makes a management object for PARAMETER with MAKE (a lambda inside the
+// class, which may call its protected constructor), as every plain factory
+// does: -2 without a parameter, -3 out of memory, otherwise initialize()'s
+// answer; the object is released again when that fails.
+template <class Make>
+auto create_management(const ISoapParameter* parameter, const char* service_name, bool allow_anonymous,
+                       long* result, Make make) -> decltype(make()) {
+  long local = 0;
+  long& r = result ? *result : local;
+  if (!parameter) {
+    r = -2;
+    return nullptr;
+  }
+  auto* object = make();
+  if (!object) {
+    r = -3;
+    return nullptr;
+  }
+  r = object->initialize(*parameter, service_name, allow_anonymous);
+  if (r != 0) {
+    object->release();
+    return nullptr;
+  }
+  return object;
+}
 
 }  // namespace NVxmi::detail

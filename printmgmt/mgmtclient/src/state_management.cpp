@@ -53,23 +53,8 @@ class CCredentialsAside {
 }  // namespace
 
 IStateManagement* CStateManagement::create(const ISoapParameter* parameter, long* result) {
-  long local = 0;
-  long& r = result ? *result : local;
-  if (!parameter) {
-    r = -2;
-    return nullptr;
-  }
-  CStateManagement* object = new (std::nothrow) CStateManagement();
-  if (!object) {
-    r = -3;
-    return nullptr;
-  }
-  r = object->initialize(*parameter, kServiceName, true);
-  if (r != 0) {
-    object->release();
-    return nullptr;
-  }
-  return object;
+  return create_management(parameter, kServiceName, true, result,
+                           [] { return new (std::nothrow) CStateManagement(); });
 }
 
 long CStateManagement::operate_service(long wait_seconds, long operation, IFault** fault) {
