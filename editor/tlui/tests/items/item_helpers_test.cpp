@@ -107,8 +107,12 @@ TEST_F(ItemHelpers, DefaultsByKindAndAttribute) {
   for (const auto& c : cases) {
     TLVariant v = GetDefaultValue(scan_, c.row);
     EXPECT_EQ(v.IsUndefined(), c.undefined) << c.row.attribute;
-    if (!c.undefined && c.row.type == 8) EXPECT_EQ(static_cast<int>(v), c.number) << c.row.attribute;
-    if (c.row.type == 2) EXPECT_STREQ(static_cast<const char*>(v), "");
+    if (!c.undefined && c.row.type == 8) {
+      EXPECT_EQ(static_cast<int>(v), c.number) << c.row.attribute;
+    }
+    if (c.row.type == 2) {
+      EXPECT_STREQ(static_cast<const char*>(v), "");
+    }
   }
   ASSERT_TRUE(TLELoadResourceLibrary());
   TLVariant label = GetDefaultValue(scan_, TLEAttsInfo(77002, 2, 2, 0, 0, 0, nullptr, 0));
