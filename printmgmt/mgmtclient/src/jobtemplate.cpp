@@ -514,18 +514,11 @@ long CJobTemplateManagement::get_jobtemplate(IPmcPtrList<const char>* machine_oi
 
 IJobTemplateManagement* CJobTemplateManagementSplit::create(const ISoapParameter* parameter, long* result,
                                                             unsigned long chunk) {
-  if (!parameter || chunk == 0) {
-    if (result) *result = -2;
-    return nullptr;
-  }
-  IJobTemplateManagement* plain = CJobTemplateManagement::create(parameter, nullptr);
-  auto* object = plain ? new (std::nothrow) CJobTemplateManagementSplit(plain, chunk) : nullptr;
-  if (!object) {
-    if (plain) plain->release();
-    if (result) *result = -3;
-    return nullptr;
-  }
-  return object;
+  return create_paging_management<IJobTemplateManagement>(
+      &CJobTemplateManagement::create, parameter, chunk, result,
+      [chunk](IJobTemplateManagement* plain) -> IJobTemplateManagement* {
+        return new (std::nothrow) CJobTemplateManagementSplit(plain, chunk);
+      });
 }
 
 long CJobTemplateManagementSplit::get_jobtemplate(IPmcPtrList<const char>* machine_oids, const char* identifier,

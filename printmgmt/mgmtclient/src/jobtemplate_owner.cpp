@@ -207,18 +207,11 @@ long CJobTemplateOwnerManagement::set_jobtemplate_owner(IPmcPtrList<IJobTemplate
 
 IJobTemplateOwnerManagement* CJobTemplateOwnerManagementSplit::create(const ISoapParameter* parameter, long* result,
                                                                       unsigned long chunk) {
-  if (!parameter || chunk == 0) {
-    if (result) *result = -2;
-    return nullptr;
-  }
-  IJobTemplateOwnerManagement* plain = CJobTemplateOwnerManagement::create(parameter, nullptr);
-  auto* object = plain ? new (std::nothrow) CJobTemplateOwnerManagementSplit(plain, chunk) : nullptr;
-  if (!object) {
-    if (plain) plain->release();
-    if (result) *result = -3;
-    return nullptr;
-  }
-  return object;
+  return create_paging_management<IJobTemplateOwnerManagement>(
+      &CJobTemplateOwnerManagement::create, parameter, chunk, result,
+      [chunk](IJobTemplateOwnerManagement* plain) -> IJobTemplateOwnerManagement* {
+        return new (std::nothrow) CJobTemplateOwnerManagementSplit(plain, chunk);
+      });
 }
 
 long CJobTemplateOwnerManagementSplit::get_jobtemplate_owner(const char* identifier, IScope* scope,

@@ -154,4 +154,27 @@ auto create_management(const ISoapParameter* parameter, const char* service_name
   return object;
 }
 
+// Makes the paging form of a management interface: WRAP puts a window-running
+// object around the plain object MAKE_PLAIN makes.  Only failures are written
+// to RESULT, as callers of the paging factories expect: -2 without a
+// parameter or with windows of size 0, -3 when either object cannot be made
+// (the plain object is released again).
+template <class Interface, class Wrap>
+Interface* create_paging_management(Interface* (*make_plain)(const ISoapParameter*, long*),
+                                    const ISoapParameter* parameter, unsigned long chunk, long* result,
+                                    Wrap wrap) {
+  if (!parameter || chunk == 0) {
+    if (result) *result = -2;
+    return nullptr;
+  }
+  Interface* plain = make_plain(parameter, nullptr);
+  Interface* object = plain ? wrap(plain) : nullptr;
+  if (!object) {
+    if (plain) plain->release();
+    if (result) *result = -3;
+    return nullptr;
+  }
+  return object;
+}
+
 }  // namespace NVxmi::detail
