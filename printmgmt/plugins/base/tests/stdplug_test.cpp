@@ -3,6 +3,10 @@
 #include "CPmdIETFDevice.h"
 #include "support.h"
 
+#include <fd/registry.h>
+#include <fd/secret_setting.h>
+
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -186,6 +190,21 @@ TEST(IETFDevice, DefaultSettingsAndLists) {
   EXPECT_STREQ(s.user().user_name.get(), "");
   EXPECT_EQ(s.user().security_level, NPmaTarget::NO_AUTH_NO_PRIV);
   EXPECT_STREQ(s.user().auth_password.get(), "");
+
+  // The communities are settings: a user's own value replaces the installed
+  // one for the devices made afterwards, an unreadable one leaves it empty.
+  fd::test::TempDir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  ASSERT_TRUE(fd::secret_setting::store("StandardDevice.ReadCommunity", "users-own"));
+  fd::registry::Key key;
+  ASSERT_TRUE(key.open(HKEY_CURRENT_USER, fd::secret_setting::user_key()));
+  ASSERT_TRUE(key.set_string("StandardDevice.TrapCommunity", "not protected"));
+  auto mine = make_device("127.0.0.84", fd::test::free_port(false));
+  ASSERT_TRUE(mine);
+  const CPmcSNMPSetting& m = mine->get_snmp_setting();
+  EXPECT_STREQ(m.community().read_community.get(), "users-own");
+  EXPECT_STREQ(m.community().write_community.get(), kCommunity);
+  EXPECT_STREQ(m.community().trap_community.get(), "");
 
   for (auto family : {IPmd::CLASS_NETWORK, IPmd::CLASS_TCPIP, IPmd::CLASS_ETHERNET, IPmd::CLASS_SUBDEVICE}) {
     IPmcPtrList<IPmdObject>* list = nullptr;

@@ -6,6 +6,8 @@
 #include "pmaMibCatalog.h"
 #include "pmaToolkit.h"
 
+#include <fd/secret_setting.h>
+
 #include <memory>
 #include <mutex>
 #include <new>
@@ -22,9 +24,11 @@ struct Releaser {
 template <class T>
 using Owned = std::unique_ptr<T, Releaser>;
 
-// Community names the device classes start from; the installation's
-// settings replace them.
-constexpr const char* kDefaultCommunity = "kestra";
+// The communities a new device starts from are settings of the
+// installation (a factory default, overridable per user).
+constexpr const char* kReadCommunitySetting = "StandardDevice.ReadCommunity";
+constexpr const char* kWriteCommunitySetting = "StandardDevice.WriteCommunity";
+constexpr const char* kTrapCommunitySetting = "StandardDevice.TrapCommunity";
 constexpr long kDefaultTimeoutMs = 3000;
 constexpr long kDefaultRetries = 1;
 
@@ -109,9 +113,14 @@ long CPmdIETFDevice::wait_for_startup(long milliseconds) const {
 
 long CPmdIETFDevice::initialize_default_setting(CPmcSNMPSetting* setting) {
   long rc;
-  if ((rc = setting->set_read_community(kDefaultCommunity)) != 0) return rc;
-  if ((rc = setting->set_write_community(kDefaultCommunity)) != 0) return rc;
-  if ((rc = setting->set_trap_community(kDefaultCommunity)) != 0) return rc;
+  // An unreadable or missing setting leaves that community empty: the
+  // device then answers nobody rather than a community nobody chose.
+  if ((rc = setting->set_read_community(fd::secret_setting::value(kReadCommunitySetting).c_str())) != 0)
+    return rc;
+  if ((rc = setting->set_write_community(fd::secret_setting::value(kWriteCommunitySetting).c_str())) != 0)
+    return rc;
+  if ((rc = setting->set_trap_community(fd::secret_setting::value(kTrapCommunitySetting).c_str())) != 0)
+    return rc;
   setting->set_timeout(kDefaultTimeoutMs);
   setting->set_retry_times(kDefaultRetries);
   CPmdSNMPUserSetting& user = setting->user();
