@@ -21,7 +21,10 @@
 #include <qvvxmi_export.h>
 
 #include "NVxmiFault.h"
+#include "NVxmiJob.h"
+#include "NVxmiJobLog.h"
 #include "NVxmiJobTemplate.h"
+#include "NVxmiJobTemplateEx.h"
 #include "NVxmiJobTemplateOwner.h"
 #include "NVxmiLog.h"
 #include "NVxmiParameter.h"
@@ -41,11 +44,11 @@
 //   [x] create_log_interface (the one process-wide object; never released)
 //  management objects (PARAMETER, RESULT):
 //   [x] create_state_management
-//   [ ] create_joblog_management
+//   [x] create_joblog_management
 //   [x] create_jobtemplate_management
-//   [ ] create_jobtemplate_management_ex
+//   [x] create_jobtemplate_management_ex
 //   [x] create_jobtemplate_owner_management
-//   [ ] create_job_management
+//   [x] create_job_management
 //   [ ] create_chainlink_management
 //   [ ] create_status_config_management
 //   [ ] create_systemdata_management
@@ -57,7 +60,7 @@
 //  failure (-2 for a null parameter or a chunk of 0, -3 for anything else):
 //   [x] create_jobtemplate_management_split
 //   [x] create_jobtemplate_owner_management_split
-//   [ ] create_job_management_split
+//   [x] create_job_management_split
 //   [ ] create_account_id_management_split   [ ] create_accounting_relation_management_split
 //   [ ] create_addressbook_management_split  [ ] create_key_management_split
 //   [ ] create_mailbox_management_split      [ ] create_user_information_management_split
@@ -103,6 +106,20 @@ QVVXMI_EXPORT IJobTemplateOwnerManagement* create_jobtemplate_owner_management(c
                                                                              long* result);
 QVVXMI_EXPORT IJobTemplateOwnerManagement* create_jobtemplate_owner_management_split(const ISoapParameter* parameter,
                                                                                    long* result, unsigned long chunk);
+
+// The jobs of a device (service "Job", anonymous when no user is set), and
+// its paging form reading jobs in windows of CHUNK.
+QVVXMI_EXPORT IJobManagement* create_job_management(const ISoapParameter* parameter, long* result);
+QVVXMI_EXPORT IJobManagement* create_job_management_split(const ISoapParameter* parameter, long* result,
+                                                          unsigned long chunk);
+
+// The job log of a device (service "JobLog", anonymous when no user is set).
+QVVXMI_EXPORT IJobLogManagement* create_joblog_management(const ISoapParameter* parameter, long* result);
+
+// Running job templates on a device (service "JobTemplate/Execution",
+// anonymous when no user is set).
+QVVXMI_EXPORT IJobTemplateManagementEx* create_jobtemplate_management_ex(const ISoapParameter* parameter,
+                                                                        long* result);
 
 // True when this machine can run the client (an XML document can be made).
 QVVXMI_EXPORT bool is_korrin_available();

@@ -1,7 +1,10 @@
 // The exported functions of the client.
 #include "NVxmiCommon.h"
 
+#include "job.h"
+#include "joblog.h"
 #include "jobtemplate.h"
+#include "jobtemplate_ex.h"
 #include "jobtemplate_owner.h"
 #include "message_log.h"
 #include "ptr_list.h"
@@ -72,6 +75,22 @@ IJobTemplateOwnerManagement* create_jobtemplate_owner_management(const ISoapPara
 IJobTemplateOwnerManagement* create_jobtemplate_owner_management_split(const ISoapParameter* parameter, long* result,
                                                                        unsigned long chunk) {
   return detail::CJobTemplateOwnerManagementSplit::create(parameter, result, chunk);
+}
+
+IJobManagement* create_job_management(const ISoapParameter* parameter, long* result) {
+  return detail::CJobManagement::create(parameter, result);
+}
+
+IJobManagement* create_job_management_split(const ISoapParameter* parameter, long* result, unsigned long chunk) {
+  return detail::CJobManagementSplit::create(parameter, result, chunk);
+}
+
+IJobLogManagement* create_joblog_management(const ISoapParameter* parameter, long* result) {
+  return detail::CJobLogManagement::create(parameter, result);
+}
+
+IJobTemplateManagementEx* create_jobtemplate_management_ex(const ISoapParameter* parameter, long* result) {
+  return detail::CJobTemplateManagementEx::create(parameter, result);
 }
 
 bool is_korrin_available() {

@@ -248,7 +248,13 @@ long CManagementBase::send_request(const CSoapCall& call, ReaderPtr& reader, IFa
         CLoggedSerializer out(serializer);
         begin_request_log(out);
         out.StartEnvelope("soapEnv", "NONE", "");
+        if (call.write_header) {
+          out.StartHeader("NONE");
+          call.write_header(out);
+          out.EndHeader();
+        }
         out.StartBody("NONE");
+        for (const auto& [prefix, uri] : call.leading_declarations) out.SoapNamespace(prefix.c_str(), uri.c_str());
         out.SoapNamespace(call.prefix.c_str(), call.ns.c_str());
         for (const auto& [prefix, uri] : call.declarations) out.SoapNamespace(prefix.c_str(), uri.c_str());
         out.StartElement(call.operation.c_str(), call.ns.c_str(), "NONE", call.prefix.c_str());

@@ -33,6 +33,10 @@ struct CSoapCall {
   std::string prefix;
   // Further declarations (prefix, URI) made on the operation element.
   std::vector<std::pair<std::string, std::string>> declarations;
+  // Declarations made before the interface's own prefix.
+  std::vector<std::pair<std::string, std::string>> leading_declarations;
+  // Writes the header elements of a SOAP Header; no Header when empty.
+  std::function<void(CLoggedSerializer&)> write_header;
   // Writes the content of the operation element; may be empty.
   std::function<void(CLoggedSerializer&)> write_body;
   // The same for contents that can fail: a non-zero answer ends the

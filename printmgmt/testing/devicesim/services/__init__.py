@@ -48,7 +48,7 @@ class Service:
         return register
 
 
-MODULES = ["state", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner"]
+MODULES = ["state", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec"]
 
 SERVICES = {}
 for _module in MODULES:
