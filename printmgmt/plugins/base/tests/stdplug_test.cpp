@@ -1,14 +1,17 @@
 // The standard-MIB device against snmpsim devices written by hand and the
 // snmpd test peer.
 #include "CPmdIETFDevice.h"
+#include "ietf_dump.h"
 #include "support.h"
 
 #include <fd/registry.h>
 #include <fd/secret_setting.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -177,7 +180,7 @@ TEST(IETFDevice, PrinterIndexAndCharacterSetCached) {
 }
 
 // Default settings, and the object lists: the standard MIBs give no network
-// object; no printer object is made by this class.
+// object.
 TEST(IETFDevice, DefaultSettingsAndLists) {
   auto device = make_device("127.0.0.84", fd::test::free_port(false));
   ASSERT_TRUE(device);
@@ -206,7 +209,7 @@ TEST(IETFDevice, DefaultSettingsAndLists) {
   EXPECT_STREQ(m.community().write_community.get(), kCommunity);
   EXPECT_STREQ(m.community().trap_community.get(), "");
 
-  for (auto family : {IPmd::CLASS_NETWORK, IPmd::CLASS_TCPIP, IPmd::CLASS_ETHERNET, IPmd::CLASS_SUBDEVICE}) {
+  for (auto family : {IPmd::CLASS_NETWORK, IPmd::CLASS_TCPIP, IPmd::CLASS_ETHERNET}) {
     IPmcPtrList<IPmdObject>* list = nullptr;
     EXPECT_EQ(device->create_object_list(family, &list), NPmdResult::NOT_SUPPORTED) << family;
     if (list) list->release();
@@ -247,6 +250,331 @@ TEST(IETFDevice, RefusedWrite) {
   const long rc = device->set_property_list(Values().text(0x101, "renamed").get(), &out);
   Own<IPmcPtrList<IPmd::CSetPropertyResult>> results(out);
   EXPECT_EQ(rc, NPmdResult::SNMP_REFUSED);
+}
+
+// ------------------------------------------------------------ printer
+
+struct ObjectDeleter {
+  void operator()(IPmdObject* o) const {
+    if (o) o->destroy();
+  }
+};
+using Object = std::unique_ptr<IPmdObject, ObjectDeleter>;
+
+// The first object of FAMILY below OBJECT.
+Object first_object(const IPmdObject* object, IPmd::EClassId family, long* rc) {
+  IPmcPtrList<IPmdObject>* list = nullptr;
+  *rc = object->create_object_list(family, &list);
+  if (*rc != 0) return nullptr;
+  IPmcPosition* at = list->create_head_position(nullptr);
+  IPmdObject* first = list->get_data(at);
+  list->remove_at(at);
+  list->destroy_position(at);
+  list->release();
+  return Object(first);
+}
+
+IPmdIETFPrinterError* query_error_fields(IPmdPrinterError* error) {
+  void* fields = nullptr;
+  error->query_interface(NPmdIETFMib::IID_IETF_PRINTER_ERROR, &fields);
+  return static_cast<IPmdIETFPrinterError*>(fields);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The whole multifunction device, compared with its expected dump.
+TEST(IETFPrinter, FullDumpOfTheMultifunctionDevice) {
+  SimAgent sim("127.0.0.81", "ietf_mfp", kCommunity, "mfp-name");
+  ASSERT_TRUE(sim.up());
+  auto device = make_device("127.0.0.81", sim.port());
+  ASSERT_TRUE(device);
+  const std::string dump = dump_device(device.get());
+  const std::string expected_file = std::string(PMD_TEST_DATA) + "/ietf_mfp.dump";
+  if (std::getenv("FD_WRITE_EXPECTED")) fd::test::write_text(expected_file, dump);
+  EXPECT_EQ(dump, read_file(expected_file));
+}
+
+// Paper sizes in both units, the search order and the continuous widths.
+TEST(IETFPrinter, PaperSizeCodes) {
+  const struct {
+    long feed, cross, unit, code;
+  } sheets[] = {
+      {116929, 82677, 3, 6},   // A4 in 1/10000 inch
+      {116929, 82677, 4, 0},   // the same numbers in micrometers
+      {110000, 85000, 3, 50},  // Letter
+      {297000, 210000, 4, 6},  // swapped
+      {211900, 299000, 4, 6},  // 2000 off
+      {212001, 297000, 4, 0},  // 2001 off
+      {-1, 297000, 4, 0},      {297000, 210000, 7, 0},
+      {453000, 328000, 4, 85}, {457000, 330000, 4, 85},
+  };
+  for (const auto& c : sheets)
+    EXPECT_EQ(CPmdIETFInputTray::paper_size_code(c.feed, c.cross, c.unit), c.code) << c.feed << "x" << c.cross;
+  const struct {
+    long width, unit, code;
+  } rolls[] = {{215900, 4, 45}, {85000, 3, 45}, {841000, 4, 2}, {32000, 4, 23}, {620000, 4, 83}, {-5, 4, 0},
+               {100, 4, 0},     {215900, 1, 0}};
+  for (const auto& c : rolls)
+    EXPECT_EQ(CPmdIETFInputTray::continuous_paper_size_code(c.width, c.unit), c.code) << c.width;
+}
+
+TEST(IETFPrinter, MibIndexOfAnInstance) {
+  const struct {
+    const char* instance;
+    long rc, index;
+  } cases[] = {{"1.2", 0, 2}, {"17", 0, 17}, {"1.2a", -9999, 0}, {"3.", 0, 0}, {"", 0, 0}, {"x.12", 0, 12}};
+  for (const auto& c : cases) {
+    CPmdIETFMIBIndex index(c.instance);
+    long out = 0;
+    EXPECT_EQ(index.get_index(&out), c.rc) << c.instance;
+    EXPECT_EQ(out, c.index) << c.instance;
+    EXPECT_STREQ(index.get_instance_id(), c.instance);
+  }
+  EXPECT_EQ(CPmdIETFMIBIndex("1").get_index(nullptr), NPmdResult::BAD_ARGUMENT);
+}
+
+TEST(IETFPrinterStatus, GeneralStatusFromTheHostResources) {
+  const struct {
+    long device, printer;
+    unsigned long errors;
+    long status;
+  } cases[] = {
+      {2, 3, 0, 0},
+      {5, 5, 0x04000000, 0x18008},  // down, warm-up, jammed
+      {3, 4, 0x80000000, 0x442},    // warning, printing, low paper
+      {4, 1, 0x00080000, 0x1800},   // testing, output full
+      {2, 1, 0x00040000, 0x10},     // input tray empty
+      {9, 1, 0x00020000, 0x2},      // unknown device status, overdue maintenance
+      {1, 1, 0x00100000, 0},        // output near full adds nothing
+      // warm-up; low and no toner, door open, jammed, offline, service, tray missing
+      {2, 5, 0x3F800000, 0x10000 | 0x20000 | 0x40000 | 0x400000 | 0x8 | 0x80 | 0x100000},
+  };
+  for (const auto& c : cases) {
+    long out = -1;
+    EXPECT_EQ(CPmdIETFPrinterStatus::convert_hostresources_to_general_status(c.device, c.printer, c.errors, &out), 0);
+    EXPECT_EQ(out, c.status) << c.device << "/" << c.printer << "/" << std::hex << c.errors;
+  }
+}
+
+TEST(IETFPrinterStatus, PriorityAndStoredAlertFields) {
+  const struct {
+    long code, severity, training, priority;
+  } cases[] = {{1, 3, 3, 5}, {1, 3, 4, 6}, {1, 3, 5, 7}, {1, 3, 9, 0}, {1, 4, 3, 3}, {1, 5, 4, 4},
+               {1, 4, 5, 0}, {8, 3, 1, 2}, {8, 4, 1, 1}, {8, 1, 4, 0}};
+  for (const auto& c : cases) {
+    long out = -1;
+    EXPECT_EQ(CPmdIETFPrinterStatus::get_priority_in_IETF(c.code, c.severity, c.training, &out), 0);
+    EXPECT_EQ(out, c.priority) << c.code << "/" << c.severity << "/" << c.training;
+  }
+
+  CPmdIETFPrinterError e;
+  long v = 0;
+  const struct {
+    long (CPmdIETFPrinterError::*set)(long);
+    long (CPmdIETFPrinterError::*get)(long*) const;
+    long in, stored;
+  } fields[] = {
+      {&CPmdIETFPrinterError::set_traininglevel, &CPmdIETFPrinterError::get_traininglevel, 9, 2},
+      {&CPmdIETFPrinterError::set_traininglevel, &CPmdIETFPrinterError::get_traininglevel, 7, 7},
+      {&CPmdIETFPrinterError::set_severitylevel, &CPmdIETFPrinterError::get_severitylevel, 2, 1},
+      {&CPmdIETFPrinterError::set_severitylevel, &CPmdIETFPrinterError::get_severitylevel, 5, 5},
+      {&CPmdIETFPrinterError::set_prtAlertGroup, &CPmdIETFPrinterError::get_prtAlertGroup, 19, 1},
+      {&CPmdIETFPrinterError::set_prtAlertGroup, &CPmdIETFPrinterError::get_prtAlertGroup, 33, 33},
+      {&CPmdIETFPrinterError::set_prtAlertCode, &CPmdIETFPrinterError::get_prtAlertCode, 39, 2},
+      {&CPmdIETFPrinterError::set_prtAlertCode, &CPmdIETFPrinterError::get_prtAlertCode, 1801, 1801},
+      {&CPmdIETFPrinterError::set_prtAlertCode, &CPmdIETFPrinterError::get_prtAlertCode, 1116, 2},
+      {&CPmdIETFPrinterError::set_prtAlertLocation, &CPmdIETFPrinterError::get_prtAlertLocation, -7, -7},
+  };
+  for (const auto& f : fields) {
+    EXPECT_EQ((e.*f.set)(f.in), 0);
+    EXPECT_EQ((e.*f.get)(&v), 0);
+    EXPECT_EQ(v, f.stored) << f.in;
+  }
+  EXPECT_EQ(e.get_priority(nullptr), NPmdResult::BAD_ARGUMENT);
+
+  // A clone owns its own copy of the description.
+  ASSERT_EQ(e.set_description("Cover open"), 0);
+  e.set_event(0x400000);
+  IPmdPrinterError* copy = nullptr;
+  ASSERT_EQ(e.clone(&copy), 0);
+  auto* fields_of_copy = query_error_fields(copy);
+  ASSERT_NE(fields_of_copy, nullptr);
+  const char* mine = nullptr;
+  const char* theirs = nullptr;
+  e.get_description(&mine);
+  fields_of_copy->get_description(&theirs);
+  EXPECT_STREQ(theirs, "Cover open");
+  EXPECT_NE(theirs, mine);
+  long event = 0, code = 0;
+  copy->get_event(&event);
+  fields_of_copy->get_prtAlertCode(&code);
+  EXPECT_EQ(event, 0x400000);
+  EXPECT_EQ(code, 2);
+  copy->destroy();
+}
+
+// Texts in the device's character set, the UTF-8 panel check, and a panel
+// line that is not UTF-8.
+TEST(IETFPrinterStatus, PanelAndDeviceCharacterSets) {
+  SimAgent panel("127.0.0.85", "ietf_panel", kCommunity, "panel-name");
+  SimAgent shortdev("127.0.0.83", "ietf_short", kCommunity, "short-name");
+  ASSERT_TRUE(panel.up());
+  ASSERT_TRUE(shortdev.up());
+  auto device = make_device("127.0.0.85", panel.port());
+  ASSERT_TRUE(device);
+  const std::string dump = dump_device(device.get());
+  const std::string expected_file = std::string(PMD_TEST_DATA) + "/ietf_panel.dump";
+  if (std::getenv("FD_WRITE_EXPECTED")) fd::test::write_text(expected_file, dump);
+  EXPECT_EQ(dump, read_file(expected_file));
+
+  auto other = make_device("127.0.0.83", shortdev.port());
+  ASSERT_TRUE(other);
+  long rc = 0;
+  Object printer = first_object(other.get(), IPmd::CLASS_PRINTER, &rc);
+  ASSERT_TRUE(printer) << rc;
+  void* made = nullptr;
+  ASSERT_EQ(printer->create_interface(NPmdInterfaceId::PRINTER_STATUS, &made), 0);
+  auto* status = static_cast<IPmdPrinterStatus*>(made);
+  IPmcPtrList<IPmdPrinterStatus::CPmdPrtConsoleDisplayBuffer>* lines = nullptr;
+  EXPECT_EQ(status->get_operationpanel_string(&lines), NPmdResult::NOT_BOUND);
+  EXPECT_EQ(lines, nullptr);
+  status->destroy();
+}
+
+// The tray type is read once; a device without a printer row still gives a
+// printer whose lists and status fail on the missing rows.
+TEST(IETFPrinter, TrayTypeCachedAndBareDevice) {
+  SimAgent mfp("127.0.0.81", "ietf_mfp", kCommunity, "mfp-name");
+  ASSERT_TRUE(mfp.up());
+  auto device = make_device("127.0.0.81", mfp.port());
+  ASSERT_TRUE(device);
+  long rc = 0;
+  Object printer = first_object(device.get(), IPmd::CLASS_PRINTER, &rc);
+  ASSERT_TRUE(printer) << rc;
+  Object tray = first_object(printer.get(), IPmd::CLASS_INPUT_TRAY, &rc);
+  ASSERT_TRUE(tray) << rc;
+  auto first = read(tray.get(), {NPmdInputTrayProperty::TYPE}, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(first[NPmdInputTrayProperty::TYPE].result, 0);
+  const int asked = mfp.gets() + mfp.walk_steps();
+  auto again = read(tray.get(), {NPmdInputTrayProperty::TYPE}, &rc);
+  EXPECT_EQ(mfp.gets() + mfp.walk_steps(), asked);
+  auto* index = query<CPmdIETFMIBIndex>(tray.get(), NPmdIETFMib::IID_MIB_INDEX);
+  ASSERT_NE(index, nullptr);
+  long row = 0;
+  EXPECT_EQ(index->get_index(&row), 0);
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(query<CPmdIETFMIBIndex>(tray.get(), NPmdIETFMib::IID_MIB_INDEX), index);
+
+  SimAgent bare("127.0.0.82", "ietf_bare", kCommunity, "bare-name");
+  ASSERT_TRUE(bare.up());
+  auto none = make_device("127.0.0.82", bare.port());
+  ASSERT_TRUE(none);
+  Object lone = first_object(none.get(), IPmd::CLASS_PRINTER, &rc);
+  ASSERT_TRUE(lone) << rc;
+  IPmcPtrList<IPmdObject>* list = nullptr;
+  const struct {
+    IPmd::EClassId family;
+    long rc;
+  } lists[] = {{IPmd::CLASS_INPUT_TRAY, -9999}, {IPmd::CLASS_OUTPUT_TRAY, -9999}, {IPmd::CLASS_SUPPLY, -9999},
+               {IPmd::CLASS_INTERPRETER, -5},   {IPmd::CLASS_STORAGE, -5},       {IPmd::CLASS_CHANNEL, -5}};
+  for (const auto& c : lists) {
+    EXPECT_EQ(lone->create_object_list(c.family, &list), c.rc) << std::hex << c.family;
+    EXPECT_EQ(list, nullptr);
+  }
+  void* made = nullptr;
+  EXPECT_EQ(lone->create_interface(NPmdIETFMib::IID_CHANNEL_LIST, &made), NPmdResult::UNKNOWN_INTERFACE);
+  auto readings = read(lone.get(), {NPmdPrinterProperty::LIFE_COUNT, NPmdPrinterProperty::MAX_PRINT_SPEED}, &rc);
+  EXPECT_EQ(rc, NPmdResult::NOT_BOUND);
+}
+
+// Both RAM rows as storage objects (one RAM object from the printer's
+// list), and hardware addresses of 6 octets and of 12 characters.
+TEST(IETFPrinter, StorageRowsAndHardwareAddresses) {
+  SimAgent mfp("127.0.0.81", "ietf_mfp", kCommunity, "mfp-name");
+  ASSERT_TRUE(mfp.up());
+  auto device = make_device("127.0.0.81", mfp.port());
+  ASSERT_TRUE(device);
+  Own<IPmcPtrList<IPmdObject>> list(pmd_create_object_list());
+  EXPECT_EQ(CPmdIETFStorage::add_instance_to_list(device.get(), IPmd::CLASS_STORAGE_RAM, list.get()), 0);
+  EXPECT_EQ(list->get_count(), 2u);
+  EXPECT_EQ(CPmdIETFStorage::add_instance_to_list(device.get(), IPmd::CLASS_STORAGE_HARD_DISK, list.get()), 0);
+  EXPECT_EQ(list->get_count(), 3u);
+  EXPECT_EQ(CPmdIETFStorage::add_instance_to_list(device.get(), IPmd::CLASS_STORAGE, list.get()),
+            NPmdResult::NOT_SUPPORTED);
+
+  const struct {
+    const char* index;
+    long result;
+    const char* text;
+  } cases[] = {{"1", 0, "00:00:AA:01:02:03"}, {"2", 0, "0A:0B:0C:0D:0E:0F"}, {"9", NPmdResult::PROPERTY_NOT_SUPPORTED, ""}};
+  for (const auto& c : cases) {
+    Object ethernet(new CPmdIETFEthernet(device.get(), c.index));
+    long rc = 0;
+    auto r = read(ethernet.get(), {NPmdEthernetProperty::ADDRESS}, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(r[NPmdEthernetProperty::ADDRESS].result, c.result) << c.index;
+    EXPECT_EQ(r[NPmdEthernetProperty::ADDRESS].text, c.text) << c.index;
+  }
+}
+
+// The generic plug-in loaded from its folder: one product id in its exact
+// case, the model name from the first successful product-name read, and
+// add-ons found beside the plug-in.
+TEST(GenericPlugin, FactoryModelNameAndAddOns) {
+  std::string error;
+  void* module = fd::dynlib::open_path(std::string(PMD_TEST_STDGEN) + "/libpmstdgen.so", &error);
+  ASSERT_NE(module, nullptr) << error;
+  auto create = fd::dynlib::function<PFN_pmd_create_factory>(module, "pmd_create_factory");
+  ASSERT_NE(create, nullptr);
+  long rc = -1;
+  std::unique_ptr<IPmdDeviceFactory, void (*)(IPmdDeviceFactory*)> factory(
+      create(&rc), [](IPmdDeviceFactory* f) { f->destroy(); });
+  ASSERT_TRUE(factory);
+  EXPECT_EQ(rc, 0);
+  const char* const* products = factory->get_supported_product_ids();
+  ASSERT_NE(products, nullptr);
+  EXPECT_STREQ(products[0], "IETF MIB Printer");
+  EXPECT_EQ(products[1], nullptr);
+  const char* model = "stale";
+  EXPECT_EQ(factory->get_model_name("IETF MIB Printer", nullptr, &model), 0);
+  EXPECT_STREQ(model, "IETF MIB Printer");
+  EXPECT_NE(factory->get_model_name("ietf mib printer", nullptr, &model), 0);
+  EXPECT_EQ(model, nullptr);
+
+  SimAgent mfp("127.0.0.81", "ietf_mfp", kCommunity, "mfp-name");
+  SimAgent bare("127.0.0.82", "ietf_bare", kCommunity, "bare-name");
+  ASSERT_TRUE(mfp.up());
+  ASSERT_TRUE(bare.up());
+  auto at = address("127.0.0.81", mfp.port());
+  IPmdDevice* raw = nullptr;
+  EXPECT_EQ(factory->create_device_object(at.get(), "ietf mib printer", &raw), NPmdResult::REFUSED);
+  ASSERT_EQ(factory->create_device_object(at.get(), "IETF MIB Printer", &raw), 0);
+  Device device(raw);
+  EXPECT_STREQ(device->get_model_name(), "FD Multi 9000");
+  const int asked = mfp.gets() + mfp.walk_steps();
+  EXPECT_STREQ(device->get_model_name(), "FD Multi 9000");
+  EXPECT_EQ(mfp.gets() + mfp.walk_steps(), asked);
+
+  void* served = nullptr;
+  ASSERT_EQ(device->create_interface("test-iid-serve", &served), 0);
+  auto* addon = static_cast<ITestAddOnObject*>(served);
+  EXPECT_EQ(addon->module_path(), std::string(PMD_TEST_STDGEN) + "/serve.xao");
+  addon->destroy();
+
+  // No printer row: the product id's model name, asked again next time.
+  auto at_bare = address("127.0.0.82", bare.port());
+  ASSERT_EQ(factory->create_device_object(at_bare.get(), "IETF MIB Printer", &raw), 0);
+  Device plain(raw);
+  EXPECT_STREQ(plain->get_model_name(), "IETF MIB Printer");
+  const int first = bare.gets() + bare.walk_steps();
+  EXPECT_STREQ(plain->get_model_name(), "IETF MIB Printer");
+  EXPECT_GT(bare.gets() + bare.walk_steps(), first);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // wait for start-up, object lists and the cached device facts.
 #include "CPmdIETFDevice.h"
 
+#include "CPmdIETFPrinter.h"
+
 #include "NPmdMIBUtility.h"
 #include "pmaMibCatalog.h"
 #include "pmaToolkit.h"
@@ -177,9 +179,15 @@ long CPmdIETFDevice::add_network_to_list(EClassId family, IPmcPtrList<IPmdObject
   }
 }
 
-// The printer object comes with the printer classes of this library; until
-// a class makes one, the device has no printer to list.
-long CPmdIETFDevice::create_printer(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
+long CPmdIETFDevice::create_printer(IPmdObject** out) const {
+  const char* index = nullptr;
+  long rc = get_printer_index(&index);
+  if (rc != 0) return rc;
+  auto* printer = new (std::nothrow) CPmdIETFPrinter(const_cast<CPmdIETFDevice*>(this), index);
+  if (printer == nullptr) return NPmdResult::NO_MEMORY;
+  *out = printer;
+  return 0;
+}
 long CPmdIETFDevice::create_TCPIP(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
 long CPmdIETFDevice::create_IPXSPX(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
 long CPmdIETFDevice::create_EWS(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
