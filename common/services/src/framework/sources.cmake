@@ -1,6 +1,6 @@
 # Framework values and the device-type registry: versions, text lists,
 # device types and their manager, which asks the device plug-in manager for
-# the identifiers the installed plug-ins serve.
+# the identifiers the installed plug-ins serve; job-template headers and keys.
 target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVDMPVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVQVStringList.cpp
@@ -8,8 +8,12 @@ target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVDeviceTypeMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVMenuItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVAdjustContext.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CRVCommonUtilityText.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CRVCommonUtilityText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVTasklineHeader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVTasklineKey.cpp)
 target_link_libraries(rvcommon PRIVATE pmmplughost fd_paths fd_text)
+# The job-template header hold hands out the header library's objects.
+target_link_libraries(rvcommon PUBLIC tlutil)
 
 # The installed device types.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../../data/BLRVDeviceType.xml
