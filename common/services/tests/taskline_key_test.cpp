@@ -114,10 +114,13 @@ TEST(TasklineKeyTime, RefusedTextsGiveZeroAndARecord) {
     EXPECT_EQ(CRVTasklineKey::StringToTime(c.text), 0) << c.text;
     EXPECT_TRUE(log.has(c.logged)) << c.text << "\n" << log.text();
   }
-  // A value whose year the broken-down time cannot hold.
-  LogTail log;
-  EXPECT_STREQ(CRVTasklineKey::TimeToString(LONG_MAX).c_str(), "");
-  EXPECT_TRUE(log.has("CRVTasklineKey:TimeToString: Invalid Time=" + std::to_string(LONG_MAX))) << log.text();
+  // Values whose year the broken-down time cannot hold, or whose year the
+  // text cannot show (past INT_MAX).
+  for (long value : {LONG_MAX, 67767989893063872L}) {
+    LogTail log;
+    EXPECT_STREQ(CRVTasklineKey::TimeToString(value).c_str(), "") << value;
+    EXPECT_TRUE(log.has("CRVTasklineKey:TimeToString: Invalid Time=" + std::to_string(value))) << log.text();
+  }
   // Calls keep their own results (no shared buffer).
   const CQVString first = CRVTasklineKey::TimeToString(1185239472);
   const CQVString second = CRVTasklineKey::TimeToString(0);

@@ -191,7 +191,9 @@ CQVString CRVTasklineKey::TimeToString(long value) {
   const std::time_t seconds = static_cast<std::time_t>(value);
   std::tm parts{};
   char text[64];
-  if (!localtime_r(&seconds, &parts) || std::strftime(text, sizeof text, kTimeFormat, &parts) == 0) {
+  // A year past INT_MAX - 1900 would overflow the year strftime prints.
+  if (!localtime_r(&seconds, &parts) || parts.tm_year > INT_MAX - 1900 ||
+      std::strftime(text, sizeof text, kTimeFormat, &parts) == 0) {
     log()->LogWrite(4, "CRVTasklineKey:TimeToString: Invalid Time=%ld", value);
     return CQVString();
   }
