@@ -1,6 +1,7 @@
 // Static helpers of the application line: path parts, file and disk-space
-// tests, dotted IPv4 addresses, mail addresses, version texts and the
-// single-/double-byte measure of texts in code page 932.  Int results are 1
+// tests, context help, dotted IPv4 addresses, mail addresses, version texts,
+// the single-/double-byte measure of texts in code page 932 and drawing
+// bitmaps with a transparent colour.  Int results are 1
 // for yes, 0 for no and, where stated, -1 for an error.
 #pragma once
 
@@ -10,6 +11,10 @@
 #include <qvstd/CQVString.h>
 
 #include <cstdint>
+
+class QBitmap;
+class QPainter;
+class QPixmap;
 
 class RVCOMMON_EXPORT CRVCommonUtility {
  public:
@@ -35,6 +40,15 @@ class RVCOMMON_EXPORT CRVCommonUtility {
   // FOLDER = the folder of the running program, ending with "/"; 0 when it
   // cannot be found.
   static int GetRunTimeDirectory(qvstd::CQVString& folder);
+
+  // Opens topic CONTEXT_ID of the help book FILE (named like its help file,
+  // "book.chm"; WINDOW, when not empty, is appended as ">WINDOW"; with
+  // RELATIVE set the program folder comes first).  When the topic is
+  // missing and FALL_BACK is set, the book's contents page of FILE is opened
+  // instead.  1 when a page was opened; 0 for an empty FILE, when the running
+  // Qt application has no window to own the help, or when nothing opened.
+  static int ShowContextHelp(const qvstd::CQVString& file, unsigned long context_id, const qvstd::CQVString& window,
+                             int fall_back, int relative);
 
   // 1 for an address of the form local "@" domain, also in angle brackets
   // after a quoted display name; 0 otherwise.
@@ -68,6 +82,17 @@ class RVCOMMON_EXPORT CRVCommonUtility {
   // True for the code-page-932 codes of the 25 hiragana with a voiced or
   // semi-voiced sound mark.
   static bool IsConsonantMark(unsigned int code);
+
+  // Makes MASK the size of IMAGE: colour0 (white) where IMAGE has the
+  // transparent colour, colour1 (black) elsewhere, and turns those pixels of
+  // IMAGE black.  COLOUR is an RGB value (alpha ignored); 0 takes the colour
+  // of IMAGE's pixel at (X, Y), so black is named only through a pixel.
+  static void PrepareMask(QPixmap* image, QBitmap* mask, unsigned int colour, int x, int y);
+  // Draws the WIDTH x HEIGHT part of SOURCE at (SOURCE_X, SOURCE_Y) onto
+  // TARGET at (X, Y), only where MASK (made by PrepareMask, so in SOURCE's
+  // coordinates) is colour1: elsewhere TARGET keeps its pixels.
+  static void DrawTransparentBitmap(QPainter* target, const QBitmap* mask, int x, int y, int width, int height,
+                                    const QPixmap* source, int source_x, int source_y);
 };
 
 namespace rvcommon::testing {
