@@ -7,6 +7,7 @@
 #include <fd/registry.h>
 #include <fd/secret_setting.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@ class TestIETFDevice final : public CPmdIETFDevice {
   explicit TestIETFDevice(long restart_limit) : CPmdIETFDevice("IETF MIB Printer", "") {
     m_restart_wait_limit = restart_limit;
   }
+  using CPmdIETFDevice::do_reset;
   using CPmdIETFDevice::wait_for_startup;
 };
 
@@ -575,6 +577,83 @@ TEST(GenericPlugin, FactoryModelNameAndAddOns) {
   const int first = bare.gets() + bare.walk_steps();
   EXPECT_STREQ(plain->get_model_name(), "IETF MIB Printer");
   EXPECT_GT(bare.gets() + bare.walk_steps(), first);
+}
+
+// Writes the device accepts: sysName as sent, hrSystemDate as exactly 8
+// octets, and the reset (prtGeneralReset 5 at the printer index).
+TEST(IETFDevice, AcceptedWritesAndReset) {
+  SimAgent sim("127.0.0.86", "ietf_write", kCommunity, "write-name");
+  ASSERT_TRUE(sim.up());
+  auto device = make_device("127.0.0.86", sim.port());
+  ASSERT_TRUE(device);
+  NPmdTypes::CTime when{};
+  when.year = 2027;
+  when.month = 1;
+  when.day = 2;
+  when.hour = 3;
+  when.minute = 4;
+  when.second = 5;
+  Own<IPmcPtrList<IPmdObject::CProperty>> values(pmd_create_set_property_list());
+  IPmdObject::CProperty date;
+  date.id = NPmdDeviceProperty::DATE_TIME;
+  date.data = IPmdObject::CPropertyCommon::CData::time(when);
+  values->add_tail(&date);
+  IPmdObject::CProperty name;
+  name.id = NPmdDeviceProperty::NAME;
+  name.data = IPmdObject::CPropertyCommon::CData::text("renamed", 7);
+  values->add_tail(&name);
+  IPmcPtrList<IPmd::CSetPropertyResult>* out = nullptr;
+  ASSERT_EQ(device->set_property_list(values.get(), &out), 0);
+  Own<IPmcPtrList<IPmd::CSetPropertyResult>> results(out);
+  for (const auto& r : items(out)) EXPECT_EQ(r.result, 0) << std::hex << r.id;
+
+  long rc = 0;
+  auto back = read(device.get(), {NPmdDeviceProperty::NAME, NPmdDeviceProperty::DATE_TIME}, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(back[NPmdDeviceProperty::NAME].text, "renamed");
+  ASSERT_TRUE(back[NPmdDeviceProperty::DATE_TIME].time);
+  EXPECT_EQ(back[NPmdDeviceProperty::DATE_TIME].time->year, 2027);
+  EXPECT_EQ(back[NPmdDeviceProperty::DATE_TIME].time->second, 5);
+
+  auto get = [&](const char* oid) {
+    std::string text;
+    fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v2c", "-c", kCommunity, "-Ox", "-Oqv",
+                   "127.0.0.86:" + std::to_string(sim.port()), oid},
+                  &text);
+    std::string bare;  // the value's hex digits alone
+    for (char c : text)
+      if (std::isxdigit(static_cast<unsigned char>(c))) bare += c;
+    return bare;
+  };
+  EXPECT_EQ(get("1.3.6.1.2.1.25.1.2.0"), "07EB010203040500");
+  EXPECT_EQ(device->do_reset(nullptr), 0);
+  EXPECT_EQ(get("1.3.6.1.2.1.43.5.1.1.3.1"), "5");
+}
+
+// An error object made from one alert's variables (as a trap brings them):
+// the basic fields and the event word; a missing code gives no object.
+TEST(IETFPrinterStatus, ErrorObjectFromAlertVariables) {
+  CPmdIETFPrinterStatus status(nullptr, "1");
+  Own<IPmaDataAccess> alert(pma_create_data_access(nullptr));
+  for (auto [mib, value] : {std::pair{NPmdIETFMib::PRT_ALERT_SEVERITY_LEVEL, 4L}, {NPmdIETFMib::PRT_ALERT_GROUP, 8L},
+                            {NPmdIETFMib::PRT_ALERT_GROUP_INDEX, 2L}, {NPmdIETFMib::PRT_ALERT_LOCATION, 9L}})
+    alert->add_write_number(mib, "1.5", NPmcAsnDatum::ASNTYPE_INTEGER, value);
+  long rc = 0;
+  EXPECT_EQ(status.create_error_object_internal(alert.get(), &rc), nullptr);
+  EXPECT_EQ(rc, NPmdResult::NOT_BOUND);
+  alert->add_write_number(NPmdIETFMib::PRT_ALERT_CODE, "1.5", NPmcAsnDatum::ASNTYPE_INTEGER, 808);
+  IPmdPrinterError* error = status.create_error_object_internal(alert.get(), &rc);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(rc, 0);
+  long event = 0, code = 0, location = 0;
+  error->get_event(&event);
+  auto* fields = query_error_fields(error);
+  fields->get_prtAlertCode(&code);
+  fields->get_prtAlertLocation(&location);
+  EXPECT_EQ(event, 0x2 | 0x10);  // warning, no paper
+  EXPECT_EQ(code, 808);
+  EXPECT_EQ(location, 9);
+  error->destroy();
 }
 
 }  // namespace
