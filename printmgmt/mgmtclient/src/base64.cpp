@@ -3,6 +3,7 @@
 #include <pmxml.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,6 +27,16 @@ constexpr std::array<unsigned char, 256> make_values() {
 constexpr std::array<unsigned char, 256> kValues = make_values();
 
 constexpr const char kEncryptionNamespace[] = "http://www.w3.org/2001/04/xmlenc#";
+
+std::atomic<int> failures_asked{0};
+
+// True (and one failure fewer asked) when a test asked this call to fail.
+bool take_failure() {
+  int left = failures_asked.load();
+  while (left > 0)
+    if (failures_asked.compare_exchange_weak(left, left - 1)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -98,6 +109,7 @@ std::size_t CBase64::decode(const char* text, std::size_t length, unsigned char*
 
 long encode_base64(IPmcStringBuffer<char>* sink, const char* data, std::size_t count) {
   if (!sink || !data || count == 0) return -2;
+  if (take_failure()) return -3;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[CBase64::encoded_size(count)]);
   if (!buffer) return -3;
   CBase64::encode(reinterpret_cast<const unsigned char*>(data), count, buffer.get());
@@ -106,7 +118,7 @@ long encode_base64(IPmcStringBuffer<char>* sink, const char* data, std::size_t c
 
 long decode_base64(IPmcStringBuffer<char>* sink, const char* text, std::size_t length) {
   if (!sink || !text || length == 0) return -2;
-  if (length > UINT32_MAX) return -3;
+  if (length > UINT32_MAX || take_failure()) return -3;
   // One byte more than the bytes produced, as the codec asks.
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[length + 1]);
   if (!buffer) return -3;
@@ -121,6 +133,8 @@ long decode_base64_text(const char* text, IPmcStringBuffer<char>* sink) {
   if (r != 0) return r == -3 ? -3 : -2;
   return sink->length() > 0 ? 0 : -2;
 }
+
+void fail_next_base64_calls(int count) { failures_asked.store(count > 0 ? count : 0); }
 
 bool is_encrypted_name(const char* name) { return name && std::strncmp(name, "Encrypted", 9) == 0; }
 

@@ -32,6 +32,11 @@ long decode_base64(IPmcStringBuffer<char>* sink, const char* text, std::size_t l
 // text that decodes to nothing answers -2.
 long decode_base64_text(const char* text, IPmcStringBuffer<char>* sink);
 
+// For tests: the next COUNT calls of encode_base64 and decode_base64
+// answer -3 without work, as they do when memory runs out (the only way
+// they fail on a real input).
+void fail_next_base64_calls(int count);
+
 // True when NAME begins with "Encrypted" (case-sensitive).
 bool is_encrypted_name(const char* name);
 // SINK receives the Base64 text of the whole first xenc:EncryptedData

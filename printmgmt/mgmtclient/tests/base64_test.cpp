@@ -2,7 +2,11 @@
 // python3's base64 module gives for the same bytes (b64encode, and
 // b64decode for the texts it accepts).
 #include "base64.h"
+#include "fake_connector.h"
+#include "ptr_list.h"
 #include "string_buffer.h"
+
+#include <NVxmiCommon.h>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +125,86 @@ TEST(Base64, EncryptedDataIsHandedOutWhole) {
   for (const char* text : refused) EXPECT_EQ(extract_encrypted_data(text, sink.p), -2) << text;
   EXPECT_EQ(extract_encrypted_data(nullptr, sink.p), -2);
   EXPECT_EQ(sink.text(), "kept");
+}
+
+// A codec failure (memory running out) ends a job-template operation with
+// the codec's code: a document that cannot be encoded is not sent, and an
+// answered document that cannot be decoded hands out no list.
+constexpr char kJobTemplateNs[] = "http://www.welby.example/2003/12/vxm/management/jobTemplate";
+
+struct CodecFailure : ::testing::Test {
+  NVxmi::ISoapParameter* parameter = NVxmi::NCommon::create_soap_parameter(nullptr);
+  qvvxmi_test::Script script;
+  NVxmi::detail::CJobTemplateManagement* object = nullptr;
+  void SetUp() override {
+    parameter->set_host("printer");
+    object = new qvvxmi_test::Scripted<NVxmi::detail::CJobTemplateManagement>(*parameter, script);
+  }
+  void TearDown() override {
+    fail_next_base64_calls(0);
+    object->release();
+    parameter->release();
+  }
+};
+
+TEST_F(CodecFailure, DocumentThatCannotBeEncodedIsNotSent) {
+  const std::string document =
+      "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Header><h>x</h></e:Header>"
+      "<e:Body/></e:Envelope>";
+  IPmcPtrList<NVxmi::IJobTemplate>* list = object->create_jobtemplate_list(nullptr);
+  NVxmi::IJobTemplate* t = object->create_jobtemplate(nullptr);
+  t->set_document(document.data(), document.size());
+  list->add_tail(t);
+  IPmcPtrList<NVxmi::IJobTemplateResult>* results = nullptr;
+  NVxmi::IFault* fault = nullptr;
+  fail_next_base64_calls(1);
+  EXPECT_EQ(object->add_jobtemplate(list, &results, &fault, nullptr), -3);
+  EXPECT_EQ(results, nullptr);
+  EXPECT_TRUE(script.sent.empty());
+
+  // The same template goes out once the codec works again.
+  script.answers.push_back({0, 200,
+                            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                            "<v:AddJobTemplateResponse xmlns:v=\"" + std::string(kJobTemplateNs) +
+                                "\"/></s:Body></s:Envelope>",
+                            false});
+  object->add_jobtemplate(list, &results, &fault, nullptr);
+  ASSERT_EQ(script.sent.size(), 1u);
+  EXPECT_NE(script.sent[0].body.find("<jtm:Encoded>"), std::string::npos);
+  if (results) results->release();
+  if (fault) fault->release();
+  list->release();
+}
+
+TEST_F(CodecFailure, AnsweredDocumentThatCannotBeDecodedGivesTheCode) {
+  const std::string answer =
+      "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+      "<v:GetJobTemplateResponse xmlns:v=\"" + std::string(kJobTemplateNs) +
+      "\"><v:JobTemplate><v:Identifier>a</v:Identifier>"
+      "<v:JobTemplate><v:Encoded>Zm9v</v:Encoded></v:JobTemplate></v:JobTemplate></v:GetJobTemplateResponse>"
+      "</s:Body></s:Envelope>";
+  for (bool failing : {true, false}) {
+    script.answers.push_back({0, 200, answer, false});
+    fail_next_base64_calls(failing ? 1 : 0);
+    IPmcPtrList<NVxmi::IJobTemplateInfo>* read = nullptr;
+    NVxmi::IFault* fault = nullptr;
+    long r = object->get_jobtemplate(nullptr, "a", nullptr, 0, nullptr, 0, &read, &fault, nullptr, nullptr, nullptr);
+    if (failing) {
+      EXPECT_EQ(r, -3);
+      EXPECT_EQ(read, nullptr);
+    } else {
+      ASSERT_EQ(r, 0);
+      std::vector<NVxmi::IJobTemplateInfo*> entries;
+      list_items(read, entries);
+      ASSERT_EQ(entries.size(), 1u);
+      const char* data = nullptr;
+      unsigned long count = 0;
+      entries[0]->get_document(&data, &count);
+      EXPECT_EQ(std::string(data, count), "foo");
+    }
+    if (read) read->release();
+    if (fault) fault->release();
+  }
 }
 
 }  // namespace
