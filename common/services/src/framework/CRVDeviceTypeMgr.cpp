@@ -7,6 +7,7 @@
 #include <pmmPlugHost.h>
 
 #include <fd/paths.h>
+#include <fd/xml/error.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,15 +79,68 @@ void refresh_from_installation(const std::string& target) {
   fs::copy_file(installed, target, fs::copy_options::overwrite_existing, ec);
 }
 
+// The values of one entry's fields: for each name, the first child element
+// of that name (without namespace), found in one pass over the entry's
+// children rather than one search per field.
+class EntryFields {
+ public:
+  enum Field { ID, Name, Korrin, SNMP, HTTP, Reboot, KO, SMIME, IFaxSMIME, DeviceVersion, DeviceVersionName,
+               SoftwareVersion, SoftwareVersionName, Icon, CIV, SMBLength, kCount };
+
+  EntryFields() : m_names{&Mgr::m_strPathID, &Mgr::m_strPathName, &Mgr::m_strPathIsSupportKorrin,
+                          &Mgr::m_strPathIsSupportSNMP, &Mgr::m_strPathIsSupportHTTP, &Mgr::m_strPathRebootMode,
+                          &Mgr::m_strPathKOMode, &Mgr::m_strPathIsSupportSMIME, &Mgr::m_strPathIsSupportIFAXSMIME,
+                          &Mgr::m_strPathDeviceVersion, &Mgr::m_strPathDeviceVersionName,
+                          &Mgr::m_strPathSoftwareVersion, &Mgr::m_strPathSoftwareVersionName,
+                          &Mgr::m_strPathIconID, &Mgr::m_strPathCIV, &Mgr::m_strPathSMBLoginNameLength} {}
+
+  // False when the walk over the children fails (out of memory is passed on,
+  // as the reader does).
+  bool Read(CRVXMLReader& reader, const IXMLDOMNode& entry) {
+    for (bool& found : m_found) found = false;
+    try {
+      Walk(reader, entry);
+    } catch (const fd::xml::ComError& e) {
+      if (e.Error() == fd::xml::kOutOfMemory) throw;
+      return false;
+    }
+    return true;
+  }
+  // The field's text; false (TEXT emptied) when the entry has none.
+  bool Get(Field field, CQVString& text) const {
+    text = m_found[field] ? m_values[field] : CQVString();
+    return m_found[field];
+  }
+  const CQVString& NameOf(Field field) const { return *m_names[field]; }
+
+ private:
+  void Walk(CRVXMLReader& reader, const IXMLDOMNode& entry) {
+    for (IXMLDOMNode child = entry.firstChild(); child; child = child.nextSibling()) {
+      if (child.nodeType() != fd::xml::NODE_ELEMENT) continue;
+      for (int field = 0; field < kCount; ++field) {
+        if (m_found[field]) continue;
+        const CQVString& name = *m_names[field];
+        if (!child.hasName(std::string_view(name.c_str(), name.length())) || !child.namespaceURI().empty()) continue;
+        m_found[field] = reader.GetNodeValue(&child, m_values[field]) != 0;
+        break;
+      }
+    }
+  }
+
+  const CQVString* m_names[kCount];
+  CQVString m_values[kCount];
+  bool m_found[kCount] = {};
+};
+
 enum class Need { Required, Warned };
 
-// Reads the boolean NAME of ENTRY into VALUE.  A required element that is
-// absent fails; a warned one keeps VALUE.  A text other than "true" or
+// Reads the boolean FIELD of an entry into VALUE.  A required element that
+// is absent fails; a warned one keeps VALUE.  A text other than "true" or
 // "false" fails.
-ECode read_flag(CRVXMLReader& reader, const IXMLDOMNode* entry, const CQVString& name, Need need, int index,
-                bool& value) {
+ECode read_flag(const EntryFields& fields, EntryFields::Field field, Need need, int index, bool& value) {
   CQVString text;
-  if (!reader.GetChildNodeValue(entry, name, text)) {
+  const CQVString& name = fields.NameOf(field);
+  if (!fields.Get(field, text)) {
     log()->LogWrite(need == Need::Required ? 1 : 2, "CRVDeviceTypeMgr:XML node failed:%s index=%d", name.c_str(),
                     index);
     return need == Need::Required ? NRVResult::kFailed : NRVResult::kSuccess;
@@ -186,9 +240,12 @@ ECode Mgr::LoadFile(CQVString path) {
   long count = 0;
   if (!reader.GetListByPath(&root, m_strPathDeviceType, &entries) || !reader.GetListLength(&entries, &count))
     return NRVResult::kFailed;
+  EntryFields fields;
+  using F = EntryFields;
   for (int i = 0; i < count; ++i) {
     IXMLDOMNode entry;
     if (!reader.GetNodeAt(&entries, i, &entry)) return NRVResult::kFailed;
+    if (!fields.Read(reader, entry)) return NRVResult::kFailed;
     // Every optional value starts from its default for each entry, the
     // icon and device version as well, so that an entry never inherits
     // them from the one before.
@@ -199,35 +256,34 @@ ECode Mgr::LoadFile(CQVString path) {
     unsigned int icon = 0, smb_length = 0;
     CRVDMPVersion civ{mfcstd::CString("0")};
 
-    for (const CQVString* field : {&m_strPathID, &m_strPathName}) {
-      if (!reader.GetChildNodeValue(&entry, *field, field == &m_strPathID ? id : name)) {
-        log()->LogWrite(1, "CRVDeviceTypeMgr:XML node failed:%s index=%d", field->c_str(), i);
+    for (F::Field field : {F::ID, F::Name}) {
+      if (!fields.Get(field, field == F::ID ? id : name)) {
+        log()->LogWrite(1, "CRVDeviceTypeMgr:XML node failed:%s index=%d", fields.NameOf(field).c_str(), i);
         return NRVResult::kFailed;
       }
     }
-    ECode rc = read_flag(reader, &entry, m_strPathIsSupportKorrin, Need::Required, i, korrin);
-    if (rc == NRVResult::kSuccess) rc = read_flag(reader, &entry, m_strPathIsSupportSNMP, Need::Required, i, snmp);
-    if (rc == NRVResult::kSuccess) rc = read_flag(reader, &entry, m_strPathIsSupportHTTP, Need::Required, i, http);
+    ECode rc = read_flag(fields, F::Korrin, Need::Required, i, korrin);
+    if (rc == NRVResult::kSuccess) rc = read_flag(fields, F::SNMP, Need::Required, i, snmp);
+    if (rc == NRVResult::kSuccess) rc = read_flag(fields, F::HTTP, Need::Required, i, http);
     if (rc != NRVResult::kSuccess) return rc;
-    if (!reader.GetChildNodeValue(&entry, m_strPathRebootMode, text)) {
+    if (!fields.Get(F::Reboot, text)) {
       log()->LogWrite(2, "CRVDeviceTypeMgr:XML node failed:%s index=%d", m_strPathRebootMode.c_str(), i);
     } else if (!CVI::GetRebootModeFromString(text, reboot)) {
       log()->LogWrite(1, "CRVDeviceTypeMgr:XML value failed:%s %s index=%d", m_strPathRebootMode.c_str(),
                       text.c_str(), i);
       return NRVResult::kFailed;
     }
-    rc = read_flag(reader, &entry, m_strPathKOMode, Need::Warned, i, ko);
-    if (rc == NRVResult::kSuccess) rc = read_flag(reader, &entry, m_strPathIsSupportSMIME, Need::Warned, i, smime);
-    if (rc == NRVResult::kSuccess)
-      rc = read_flag(reader, &entry, m_strPathIsSupportIFAXSMIME, Need::Warned, i, ifax_smime);
+    rc = read_flag(fields, F::KO, Need::Warned, i, ko);
+    if (rc == NRVResult::kSuccess) rc = read_flag(fields, F::SMIME, Need::Warned, i, smime);
+    if (rc == NRVResult::kSuccess) rc = read_flag(fields, F::IFaxSMIME, Need::Warned, i, ifax_smime);
     if (rc != NRVResult::kSuccess) return rc;
-    reader.GetChildNodeValue(&entry, m_strPathDeviceVersion, device_version);
-    reader.GetChildNodeValue(&entry, m_strPathDeviceVersionName, device_version_name);
-    reader.GetChildNodeValue(&entry, m_strPathSoftwareVersion, software_version);
-    reader.GetChildNodeValue(&entry, m_strPathSoftwareVersionName, software_version_name);
-    if (reader.GetChildNodeValue(&entry, m_strPathIconID, text)) icon = decimal(text);
-    if (reader.GetChildNodeValue(&entry, m_strPathCIV, text)) civ = mfcstd::CString(text.c_str());
-    if (reader.GetChildNodeValue(&entry, m_strPathSMBLoginNameLength, text)) smb_length = decimal(text);
+    fields.Get(F::DeviceVersion, device_version);
+    fields.Get(F::DeviceVersionName, device_version_name);
+    fields.Get(F::SoftwareVersion, software_version);
+    fields.Get(F::SoftwareVersionName, software_version_name);
+    if (fields.Get(F::Icon, text)) icon = decimal(text);
+    if (fields.Get(F::CIV, text)) civ = mfcstd::CString(text.c_str());
+    if (fields.Get(F::SMBLength, text)) smb_length = decimal(text);
 
     CRVDeviceType* type = nullptr;
     rc = AddDeviceType(id, name, korrin, type);
