@@ -32,14 +32,6 @@ TLServiceItem* Walk(TLServiceItem* item, const Visit& visit) {
   return nullptr;
 }
 
-void DeleteTree(TLServiceItem* item) {
-  TLServiceItemImpl& impl = *Impl(item);
-  std::vector<TLServiceItem*> followers = impl.NextItems();
-  for (TLServiceItem* follower : followers) DeleteTree(follower);
-  TL_ASSERT(TLCoreDebug::IsValidAddress(item, sizeof(TLServiceItemImpl)));
-  delete item;
-}
-
 }  // namespace
 
 TLDocumentProcessImpl::~TLDocumentProcessImpl() { Reset(); }
@@ -68,14 +60,14 @@ void TLDocumentProcessImpl::RemoveNextServiceItem(TLServiceItem* item) {
   }
   m_items.erase(it);
   TLServicePathIndex::NoteFlowChange();
-  delete item;
+  TLServiceItemImpl::DeleteWithFollowers(item);
 }
 
 void TLDocumentProcessImpl::RemoveAllNextServiceItems() {
   std::vector<TLServiceItem*> items;
   items.swap(m_items);
   TLServicePathIndex::NoteFlowChange();
-  for (TLServiceItem* item : items) delete item;
+  for (TLServiceItem* item : items) TLServiceItemImpl::DeleteWithFollowers(item);
 }
 
 void TLDocumentProcessImpl::AddNextServiceItem(TLServiceItem* item) {
@@ -284,7 +276,7 @@ void TLDocumentProcessImpl::Reset() {
   std::vector<TLServiceItem*> items;
   items.swap(m_items);
   TLServicePathIndex::NoteFlowChange();
-  for (TLServiceItem* item : items) DeleteTree(item);
+  for (TLServiceItem* item : items) TLServiceItemImpl::DeleteWithFollowers(item);
   m_linkPaths.clear();
 }
 

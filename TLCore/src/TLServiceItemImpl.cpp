@@ -110,12 +110,30 @@ TLServiceItem* TLServiceItemImpl::GetNextServiceItem(int index) {
   return item;
 }
 
+void TLServiceItemImpl::DeleteWithFollowers(TLServiceItem* item) {
+  // An explicit stack, as a flow can be a long chain. Items are listed
+  // each before its followers, the last follower first; deleting that list
+  // backwards goes depth first in index order, every item after its
+  // followers.
+  std::vector<TLServiceItem*> order;
+  std::vector<TLServiceItem*> pending{item};
+  while (!pending.empty()) {
+    TLServiceItem* next = pending.back();
+    pending.pop_back();
+    TL_ASSERT(TLCoreDebug::IsValidAddress(next, sizeof(TLServiceItemImpl)));
+    order.push_back(next);
+    const std::vector<TLServiceItem*>& followers = static_cast<TLServiceItemImpl*>(next)->m_nextItems;
+    pending.insert(pending.end(), followers.begin(), followers.end());
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) delete *it;
+}
+
 void TLServiceItemImpl::DeleteNextItem(TLServiceItem* item) {
   TL_ASSERT(TLCoreDebug::IsValidAddress(item, sizeof(TLServiceItemImpl)));
   TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("RemoveNextServiceItem"), "削除 [%s]",
          item->GetDisplayName());
   RemoveAttributes(item->GetMeta());
-  delete item;
+  DeleteWithFollowers(item);
 }
 
 void TLServiceItemImpl::RemoveNextServiceItem(TLServiceItem* item) {

@@ -121,6 +121,11 @@ class TLCORE_INTERNAL TLServiceItemImpl : public TLServiceItem {
   const std::map<TLAttributeMeta*, TLAttribute*>& AttributeObjects() const { return m_values; }
   const std::vector<TLServiceItem*>& NextItems() const { return m_nextItems; }
 
+  // Deletes ITEM and every item that follows it, each item's followers
+  // before the item. A removed step takes its followers with it: nothing
+  // else holds them, so keeping them would only lose them.
+  static void DeleteWithFollowers(TLServiceItem* item);
+
  private:
   TLAttributeMeta* MetaOf(TLOIDs id) const;
   TLComplexAttributeMeta* ComplexMetaOf(TLComplexAttributeMeta* meta) const;

@@ -121,16 +121,36 @@ TEST_F(DocumentTest, FlowIsBuiltFoundAndUnbound) {
   EXPECT_EQ(inputElement, input);
   EXPECT_EQ(attributeElement, address);
 
-  process().RemoveNextServiceItem(scan);  // its followers stay, as the editor expects
-  EXPECT_EQ(group->GetEditItemDetailInfoCount(), 1);
   mail->RemoveAttributeValue(Meta(mail, 70150));
   EXPECT_EQ(group->GetEditItemDetailInfoCount(), 0);
   EXPECT_FALSE(relations.GetRelation(relations.GetRelationCount() - 1, inputElement, attributeElement));
-  for (TLServiceItem* item : {static_cast<TLServiceItem*>(fax), static_cast<TLServiceItem*>(mail)}) {
-    if (item == mail) mail->ExtractNextServiceItem(0);
-    delete item;
+}
+
+// A removed step takes the steps that follow it: an operator input bound
+// to the deepest follower is withdrawn, whichever removal is used.
+TEST_F(DocumentTest, RemovedStepTakesItsFollowers) {
+  struct Case {
+    const char* name;
+    std::function<void()> remove;
+  } cases[] = {
+      {"process, one", [this] { process().RemoveNextServiceItem(scan); }},
+      {"process, all", [] { process().RemoveAllNextServiceItems(); }},
+      {"item, one", [this] { scan->RemoveNextServiceItem(mail); }},
+      {"item, all", [this] { scan->RemoveAllNextServiceItems(); }},
+  };
+  for (const Case& c : cases) {
+    document().Reset();
+    BuildFlow();
+    TLEditGroupImpl* group = Group(c.name);
+    TLServiceItemImpl* last = Item(Kind::eMail);
+    print->AddNextServiceItem(last);
+    ASSERT_EQ(last->SetEditItemDetailInfo(Input("to", TLEditItemDetailInfo::eDestination),
+                                          Meta(last, 70150)),
+              eSuccess);
+    ASSERT_EQ(group->GetEditItemDetailInfoCount(), 1) << c.name;
+    c.remove();
+    EXPECT_EQ(group->GetEditItemDetailInfoCount(), 0) << c.name;
   }
-  delete print;
 }
 
 // The path index answers every question as the walk over the flow does:
