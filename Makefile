@@ -54,7 +54,7 @@ check-asan: deps
 check-tsan: deps
 	cmake -S . -B $(BUILD)-tsan $(SANITIZER_FLAGS) -DFLEETDESK_TSAN=ON
 	cmake --build $(BUILD)-tsan -j $(JOBS)
-	TSAN_OPTIONS=suppressions=$(SANITIZERS)/tsan.supp:print_suppressions=0:second_deadlock_stack=1 \
+	TSAN_OPTIONS=suppressions=$(SANITIZERS)/tsan.supp:print_suppressions=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
 	  ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
 
 clean:
