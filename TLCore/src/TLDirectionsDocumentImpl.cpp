@@ -110,8 +110,8 @@ void TLDirectionsDocumentImpl::Reset() {
   m_envelopeAttributes.clear();
   m_processRequestAttributes.clear();
   TLRelationManager::Instance().ClearRelations();
-  std::free(m_buffer);
-  m_buffer = nullptr;
+  std::string().swap(m_buffer);
+  m_hasBuffer = false;
 }
 
 TLResult TLDirectionsDocumentImpl::ReadFrom(const char* source, bool isText, const char* label) {
@@ -174,12 +174,9 @@ TLResult TLDirectionsDocumentImpl::WriteToBuff() {
   } catch (const std::bad_alloc&) {
     return eOutOfMemory;
   }
-  std::free(m_buffer);
-  // Every byte is written below: no need to clear the block first.
-  m_buffer = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!m_buffer) return eOutOfMemory;
-  std::memcpy(m_buffer, text.data(), text.size());
-  m_buffer[text.size()] = '\0';
+  // The rendered text itself becomes the buffer: no second copy.
+  m_buffer = std::move(text);
+  m_hasBuffer = true;
   return eSuccess;
 }
 

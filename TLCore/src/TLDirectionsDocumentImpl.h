@@ -30,7 +30,7 @@ class TLCORE_INTERNAL TLDirectionsDocumentImpl : public TLDirectionsDocument {
   const char* ToString() override { return "TLDirectionsDocumentImpl::ToString()"; }
   // Renders the document into the text buffer that GetBuff hands out.
   TLResult WriteToBuff() override;
-  const char* GetBuff() override { return m_buffer; }
+  const char* GetBuff() override { return m_hasBuffer ? m_buffer.c_str() : nullptr; }
   // True when the flow holds a fax or internet fax together with a scan
   // reduced below half its size, which the devices refuse.
   bool HasInvalidCombination() override;
@@ -70,7 +70,9 @@ class TLCORE_INTERNAL TLDirectionsDocumentImpl : public TLDirectionsDocument {
   TLDirectionsDocumentImpl();
   TLResult ReadFrom(const char* source, bool isText, const char* label);
 
-  char* m_buffer = nullptr;
+  // The text of the last WriteToBuff; none until a write succeeded.
+  std::string m_buffer;
+  bool m_hasBuffer = false;
   TLDocumentProcessImpl m_process;
   TLHeaderInfoImpl m_header;
   TLSetupNodeImpl m_setup;

@@ -71,14 +71,19 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
   // A write that an exception cut short may have left elements open.
   TLElementWriter::ResetState();
   std::string text;
+  // Room for about what the last document needed, so that the text is not
+  // copied again and again while it grows (documents are written one at a
+  // time, see TLElementWriter).
+  static std::size_t lastSize = 0;
+  text.reserve(std::max<std::size_t>(64 * 1024, lastSize + lastSize / 8));
   if (m_containerID.empty()) m_containerID = TLDirectionsDocumentImpl::GetContainerID();
   for (int pass = 0; pass < 2; ++pass) {
     ResetCounters();
     m_documentLinksWritten = false;
     text.clear();
-    text.reserve(64 * 1024);
     WritePass(document, text);
   }
+  lastSize = text.size();
   TraceRelations();
   m_process = nullptr;
   m_document = nullptr;
