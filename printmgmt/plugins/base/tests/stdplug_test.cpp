@@ -656,4 +656,90 @@ TEST(IETFPrinterStatus, ErrorObjectFromAlertVariables) {
   error->destroy();
 }
 
+// A walk reply made up in the test: one data access per column.
+class Columns final : public IPmaDataAccessListList {
+ public:
+  ~Columns() {
+    for (auto& c : m_columns) c.second->release();
+  }
+  // Adds a row of column MIB with an INTEGER, or a variable without value
+  // when VALUE is empty.
+  Columns& row(long mib, const char* instance, std::optional<long> value) {
+    auto& c = m_columns[mib];
+    if (c == nullptr) c = pma_create_data_access(nullptr);
+    if (value) c->add_write_number(mib, instance, NPmcAsnDatum::ASNTYPE_INTEGER, *value);
+    else c->add_read(mib, instance);
+    return *this;
+  }
+  // A row whose value is a text where a number is expected.
+  Columns& text(long mib, const char* instance) {
+    auto& c = m_columns[mib];
+    if (c == nullptr) c = pma_create_data_access(nullptr);
+    c->add_write(mib, instance, NPmcAsnDatum::ASNTYPE_OCTET_STRING, "x", 1);
+    return *this;
+  }
+  void release() override {}
+  long get_count() const override { return static_cast<long>(m_columns.size()); }
+  long get_list(long, const IPmaDataAccess**) const override { return NPmdResult::BAD_ARGUMENT; }
+  long find_list(long mib, const IPmaDataAccess** out) const override {
+    auto it = m_columns.find(mib);
+    if (it == m_columns.end()) return NPmdResult::NOT_BOUND;
+    *out = it->second;
+    return 0;
+  }
+
+ private:
+  std::map<long, IPmaDataAccess*> m_columns;
+};
+
+class ReplyPrinter final : public CPmdIETFPrinter {
+ public:
+  ReplyPrinter() : CPmdIETFPrinter(nullptr, "1") {}
+  using CPmdIETFPrinter::convert_mib_to_property_for_get;
+  using CPmdIETFPrinter::create_outputtray_list;
+};
+
+// Printer properties from replies no fixture device gives: only duplex
+// paths, a resolution of -2, one process colorant, unreadable colorants,
+// and an output-tray table whose last row cannot be read.
+TEST(IETFPrinter, PropertiesFromEdgeReplies) {
+  namespace M = NPmdIETFMib;
+  namespace P = NPmdPrinterProperty;
+  auto* p = new ReplyPrinter();
+  Object printer(p);
+  const auto value_of = [&](const Columns& t, unsigned long id, long* rc) {
+    auto ids_list = ids({id});
+    Own<IPmcPtrList<IPmdObject::CGetPropertyResult>> results(pmd_create_get_property_result_list());
+    *rc = p->convert_mib_to_property_for_get(ids_list.get(), nullptr, &t, results.get());
+    auto r = items(results.get());
+    return r.empty() ? std::pair<long, long>{*rc, 0} : std::pair<long, long>{r[0].result, r[0].data.get_number()};
+  };
+  long rc = 0;
+  Columns duplex;
+  duplex.row(M::PRT_MEDIA_PATH_TYPE, "1.1", 3).row(M::PRT_MEDIA_PATH_TYPE, "1.2", 4);
+  duplex.row(M::PRT_MEDIA_PATH_MAX_SPEED_PRINT_UNIT, "1.1", 8).row(M::PRT_MEDIA_PATH_MAX_SPEED_PRINT_UNIT, "1.2", 8);
+  duplex.row(M::PRT_MEDIA_PATH_MAX_SPEED, "1.1", 3600).row(M::PRT_MEDIA_PATH_MAX_SPEED, "1.2", 3600);
+  EXPECT_EQ(value_of(duplex, P::MAX_PRINT_SPEED, &rc).first, NPmdResult::PROPERTY_NOT_SUPPORTED);
+  EXPECT_EQ(value_of(duplex, P::DUPLEX_UNIT, &rc), (std::pair<long, long>{0, 1}));
+
+  Columns resolution;
+  resolution.row(M::PRT_MARKER_ADDRESSABILITY_FEED_DIR, "1.1", 600)
+      .row(M::PRT_MARKER_ADDRESSABILITY_XFEED_DIR, "1.1", -2);
+  EXPECT_EQ(value_of(resolution, P::MAX_RESOLUTION, &rc), (std::pair<long, long>{0, -2}));
+
+  Columns mono, unreadable, spot_only;
+  mono.row(M::PRT_MARKER_PROCESS_COLORANTS, "1.1", 1).row(M::PRT_MARKER_SPOT_COLORANTS, "1.1", 0);
+  unreadable.text(M::PRT_MARKER_PROCESS_COLORANTS, "1.1").text(M::PRT_MARKER_SPOT_COLORANTS, "1.1");
+  spot_only.text(M::PRT_MARKER_PROCESS_COLORANTS, "1.1").row(M::PRT_MARKER_SPOT_COLORANTS, "1.1", 4);
+  EXPECT_EQ(value_of(mono, P::COLOR_MODE, &rc), (std::pair<long, long>{0, 1}));
+  EXPECT_EQ(value_of(unreadable, P::COLOR_MODE, &rc).first, NPmdResult::BAD_ARGUMENT);  // the text's read error
+  EXPECT_EQ(value_of(spot_only, P::COLOR_MODE, &rc), (std::pair<long, long>{0, 2}));
+
+  Columns bins;
+  bins.row(M::PRT_OUTPUT_TYPE, "1.1", 4).row(M::PRT_OUTPUT_TYPE, "1.2", std::nullopt);
+  Own<IPmcPtrList<IPmdObject>> list(pmd_create_object_list());
+  EXPECT_EQ(p->create_outputtray_list(&bins, list.get()), NPmdResult::NOT_BOUND);
+  EXPECT_EQ(list->get_count(), 1u);
+}
+
 }  // namespace
