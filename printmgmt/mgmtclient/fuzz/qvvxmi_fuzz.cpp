@@ -1,21 +1,29 @@
 // Outside input into the client: response bodies into the fault readers and
-// the state, job-template and owner answers; texts into the endpoint
-// parser, the attribute-path parser, the Base64 decoder and the loading of
-// job-template documents.  Bad input must give a client code and leave the
+// the state, job-template, owner, status-configuration, system-data and
+// chain-link answers; texts into the endpoint parser, the attribute-path
+// parser, the Base64 decoder, the loading of job-template documents and the
+// extraction of encrypted data.  Bad input must give a client code and leave the
 // caller's outputs unwritten; nothing may crash.
 #include "NVxmiCommon.h"
 #include "endpoint.h"
 #include "fake_connector.h"
 #include "base64.h"
+#include "chainlink.h"
+#include "encrypted_value.h"
 #include "fault.h"
 #include "ptr_list.h"
 #include "request_values.h"
+#include "status_config.h"
 #include "string_buffer.h"
+#include "system_data.h"
 
 #include <NSoapToolKit.h>
+#include <fd/paths.h>
 #include <pmxml.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -222,12 +230,118 @@ void document_text(const std::string& text) {
   if (bytes) bytes->release();
 }
 
+// ---- status configuration, system data and chain links
+
+void config_answer(const std::string& text, int which) {
+  using NVxmi::detail::CStatusConfigManagement;
+  Answered<CStatusConfigManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<NVxmi::IStatusObject>* read = nullptr;
+  long result;
+  if (which == 0) {
+    NVxmi::IStatusObject* object = a.object->create_object(nullptr);
+    IPmcPtrList<NVxmi::IStatusAttribute>* attributes = nullptr;
+    result = a.object->get_description(object, &attributes, &read, &fault);
+    check((attributes != nullptr) == (result == 0));
+    drop(attributes);
+    object->release();
+  } else {
+    IPmcPtrList<NVxmi::IStatusObject>* request = a.object->create_object_list(nullptr);
+    long status = -1;
+    result = which == 1 ? a.object->get_attribute(request, &read, &fault)
+                        : a.object->set_attribute(request, &read, &status, &fault);
+    if (which == 2 && result == 0) check(status >= 0 && status <= 2);
+    request->release();
+  }
+  check(result <= 0);
+  check((read != nullptr) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  // Objects and attributes read from values carry their names (an element
+  // without one fails the answer).
+  std::vector<NVxmi::IStatusObject*> objects;
+  NVxmi::detail::list_items(read, objects);
+  for (NVxmi::IStatusObject* object : objects) {
+    if (which == 0) continue;
+    check(object->get_name() != nullptr);
+    std::vector<NVxmi::IStatusAttribute*> attributes;
+    NVxmi::detail::list_items<NVxmi::IStatusAttribute>(object, attributes);
+    for (NVxmi::IStatusAttribute* attribute : attributes) check(attribute->get_name() != nullptr);
+  }
+  drop(read);
+  if (fault) fault->release();
+}
+
+void systemdata_answer(const std::string& text, bool to_file) {
+  using NVxmi::detail::CSystemDataManagement;
+  Answered<CSystemDataManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  long result;
+  if (to_file) {
+    static const std::string path = fd::paths::private_temp_dir() + "/qvvxmi-fuzz-" + std::to_string(::getpid());
+    std::remove(path.c_str());
+    result = a.object->get_system_data("log", 0, path.c_str(), &fault);
+    // No file is written from a failed answer.
+    check((result == 0) == (::access(path.c_str(), F_OK) == 0));
+    std::remove(path.c_str());
+  } else {
+    IPmcStringBuffer<char>* data = nullptr;
+    result = a.object->get_system_data("log", 0, &data, &fault);
+    check((data != nullptr) == (result == 0));
+    if (data) check(data->length() > 0);
+    drop(data);
+  }
+  check(result <= 0);
+  check((fault != nullptr) == (result == -601));
+  if (fault) fault->release();
+}
+
+void chainlink_answer(const std::string& text, bool set) {
+  using NVxmi::detail::CChainLinkManagement;
+  Answered<CChainLinkManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  long result;
+  if (set) {
+    IPmcPtrList<NVxmi::IChainLink>* links = a.object->create_chainlink_list(nullptr);
+    IPmcPtrList<const char>* identifiers = nullptr;
+    IPmcPtrList<NVxmi::IFaultDetail>* details = nullptr;
+    result = a.object->set_chainlink(links, &identifiers, &fault, &details);
+    check((identifiers != nullptr) == (result == 0) && (details != nullptr) == (result == 0));
+    drop(identifiers);
+    drop(details);
+    links->release();
+  } else {
+    IPmcPtrList<NVxmi::IChainLink>* read = nullptr;
+    result = a.object->get_chainlink(nullptr, nullptr, nullptr, &read, &fault);
+    check((read != nullptr) == (result == 0));
+    std::vector<NVxmi::IChainLink*> links;
+    NVxmi::detail::list_items(read, links);
+    for (NVxmi::IChainLink* link : links) {
+      // A value read holds bytes.
+      if (NVxmi::IChainLinkValue* value = link->get_current_value()) check(value->get_data()->length() > 0);
+    }
+    drop(read);
+  }
+  check(result <= 0);
+  check((fault != nullptr) == (result == -601));
+  if (fault) fault->release();
+}
+
+void encrypted_text(const std::string& text) {
+  IPmcStringBuffer<char>* sink = NVxmi::detail::create_string_buffer();
+  if (NVxmi::detail::extract_encrypted_data(text.c_str(), sink) == 0) {
+    // What a device hands out can be sent back as it came.
+    std::string xml;
+    check(NVxmi::detail::decode_encrypted_value(sink->c_str(), xml) == 0 && !xml.empty());
+  }
+  sink->release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 13) {
+  switch (data[0] % 20) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
@@ -240,6 +354,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9: owner_answer(text, true); break;
     case 10: path_text(text); break;
     case 11: base64_text(text); break;
+    case 13: config_answer(text, 0); break;
+    case 14: config_answer(text, 1); break;
+    case 15: config_answer(text, 2); break;
+    case 16: systemdata_answer(text, text.size() % 2 == 0); break;
+    case 17: chainlink_answer(text, false); break;
+    case 18: chainlink_answer(text, true); break;
+    case 19: encrypted_text(text); break;
     default: document_text(text); break;
   }
   return 0;

@@ -20,6 +20,7 @@
 
 #include <qvvxmi_export.h>
 
+#include "NVxmiChainLink.h"
 #include "NVxmiFault.h"
 #include "NVxmiJob.h"
 #include "NVxmiJobLog.h"
@@ -29,6 +30,8 @@
 #include "NVxmiLog.h"
 #include "NVxmiParameter.h"
 #include "NVxmiState.h"
+#include "NVxmiStatusConfig.h"
+#include "NVxmiSystemData.h"
 #include "NVxmiValues.h"
 
 #include <IPmcPtrList.h>
@@ -49,9 +52,9 @@
 //   [x] create_jobtemplate_management_ex
 //   [x] create_jobtemplate_owner_management
 //   [x] create_job_management
-//   [ ] create_chainlink_management
-//   [ ] create_status_config_management
-//   [ ] create_systemdata_management
+//   [x] create_chainlink_management
+//   [x] create_status_config_management
+//   [x] create_system_data_management
 //   [ ] create_account_id_management         [ ] create_accounting_relation_management
 //   [ ] create_addressbook_management        [ ] create_key_management
 //   [ ] create_key_management_local          [ ] create_mailbox_management
@@ -120,6 +123,18 @@ QVVXMI_EXPORT IJobLogManagement* create_joblog_management(const ISoapParameter* 
 // anonymous when no user is set).
 QVVXMI_EXPORT IJobTemplateManagementEx* create_jobtemplate_management_ex(const ISoapParameter* parameter,
                                                                         long* result);
+
+// The status configuration of a device (service "StatusConfig", anonymous
+// when no user is set).
+QVVXMI_EXPORT IStatusConfigManagement* create_status_config_management(const ISoapParameter* parameter,
+                                                                       long* result);
+
+// System data of a device (service "SystemData", never anonymous).
+QVVXMI_EXPORT ISystemDataManagement* create_system_data_management(const ISoapParameter* parameter, long* result);
+
+// Chain links of a device (service "CustomerEngineer/ChainLink", never
+// anonymous).
+QVVXMI_EXPORT IChainLinkManagement* create_chainlink_management(const ISoapParameter* parameter, long* result);
 
 // True when this machine can run the client (an XML document can be made).
 QVVXMI_EXPORT bool is_korrin_available();

@@ -1,6 +1,7 @@
 // The exported functions of the client.
 #include "NVxmiCommon.h"
 
+#include "chainlink.h"
 #include "job.h"
 #include "joblog.h"
 #include "jobtemplate.h"
@@ -11,7 +12,9 @@
 #include "request_values.h"
 #include "soap_parameter.h"
 #include "state_management.h"
+#include "status_config.h"
 #include "string_buffer.h"
+#include "system_data.h"
 
 #include <pmxml.h>
 
@@ -91,6 +94,18 @@ IJobLogManagement* create_joblog_management(const ISoapParameter* parameter, lon
 
 IJobTemplateManagementEx* create_jobtemplate_management_ex(const ISoapParameter* parameter, long* result) {
   return detail::CJobTemplateManagementEx::create(parameter, result);
+}
+
+IStatusConfigManagement* create_status_config_management(const ISoapParameter* parameter, long* result) {
+  return detail::CStatusConfigManagement::create(parameter, result);
+}
+
+ISystemDataManagement* create_system_data_management(const ISoapParameter* parameter, long* result) {
+  return detail::CSystemDataManagement::create(parameter, result);
+}
+
+IChainLinkManagement* create_chainlink_management(const ISoapParameter* parameter, long* result) {
+  return detail::CChainLinkManagement::create(parameter, result);
 }
 
 bool is_korrin_available() {

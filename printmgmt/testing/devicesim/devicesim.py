@@ -284,8 +284,12 @@ class DeviceHandler(http.server.BaseHTTPRequestHandler):
             if action != f"{expected}#{operation}":
                 raise Fault("Client", "InvalidMessage", f"SOAPAction {action} does not name {operation}")
             content = handler(Call(device, service, element, user, encryption))
+            attributes = ""
+            if isinstance(content, tuple):  # (attributes of the response element, content)
+                attributes = "".join(f' {k}="{escape(v)}"' for k, v in content[0].items())
+                content = content[1]
             prefix = service.prefix
-            answer = (f'<{prefix}:{operation}Response xmlns:{prefix}="{escape(expected)}">{content or ""}'
+            answer = (f'<{prefix}:{operation}Response xmlns:{prefix}="{escape(expected)}"{attributes}>{content or ""}'
                       f'</{prefix}:{operation}Response>')
             return 200, "text/xml; charset=utf-8", envelope11(answer), []
         except Exception as e:  # noqa: BLE001 - a broken service still answers, and says why in its output
