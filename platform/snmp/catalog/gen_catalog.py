@@ -39,12 +39,12 @@ def main(source, output):
                 if module in modules:
                     fail(lineno, f"module {module} twice")
                 modules.append(module)
-            elif word in ('scalars', 'scalar', 'table'):
+            elif word in ('scalars', 'scalar', 'table', 'notification'):
                 if next_number is None:
                     fail(lineno, "objects outside a numbered module")
                 parent = parse_oid(args[0], lineno)
-                kind = 'C' if word == 'table' else 'S'
-                if word == 'scalar':
+                kind = {'table': 'C', 'notification': 'N'}.get(word, 'S')
+                if word in ('scalar', 'notification'):
                     leaves = [(parent, args[1])]
                 else:
                     leaves = [(f"{parent}.{i}", name) for i, name in enumerate(args[1:], 1)]

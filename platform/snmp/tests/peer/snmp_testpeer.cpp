@@ -1,6 +1,7 @@
 #include "snmp_testpeer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -17,22 +18,39 @@ bool snmp_peer_available(std::string* why) {
   return true;
 }
 
-SnmpAgent::SnmpAgent(const std::string& host, int rows) : dir_("fdsnmpd"), host_(host) {
+void snmprec_from_data(const std::string& data_file, const std::string& snmprec) {
+  std::string out;
+  if (run({"/usr/bin/python3", FD_SNMP_PEER_DIR "/simdata.py", FD_SNMP_CATALOGUE, data_file, snmprec}, &out) != 0)
+    throw std::runtime_error("cannot convert " + data_file + ": " + out);
+}
+
+SnmpAgent::SnmpAgent(const std::string& host, int rows, const std::string& data_file) : dir_("fdsnmpd"), host_(host) {
   port_ = free_port(false);
   const std::string conf = dir_.file("agent.conf");
   const std::string persist = dir_.file("persist");
   run({"/bin/mkdir", "-p", persist});
+  // Requests to any loopback address come from 127.0.0.1.
+  const std::string source = "127.0.0.0/8";
+  // A scripted device: both subtrees get the data file; the Printer MIB
+  // one serves no test objects (-1) and takes no control file of its own.
+  std::string scripted, printer;
+  if (!data_file.empty()) {
+    const std::string files = std::string(" ") + FD_SNMP_CATALOGUE + " " + data_file + " " + dir_.file("typed.log");
+    scripted = files + " " + dir_.file("control");
+    printer = "pass_persist .1.3.6.1.2.1.43 /usr/bin/python3 " FD_SNMP_PEER_DIR "/device.py .1.3.6.1.2.1.43 -1 " +
+              dir_.file("sets.log") + files + " " + dir_.file("control.printer") + "\n";
+  }
   write_text(conf,
-             "rocommunity public " + host + "\n"
-             "rwcommunity private " + host + "\n"
-             "rwcommunity " + kOtherCommunity + " " + host + "\n"
+             "rocommunity public " + source + "\n"
+             "rwcommunity private " + source + "\n"
+             "rwcommunity " + kOtherCommunity + " " + source + "\n"
              "createUser " + std::string(kV3User) + " SHA \"" + kV3AuthPass + "\" AES \"" +
                  kV3PrivPass + "\"\n"
              "rwuser " + kV3User + " priv\n"
              "sysObjectID " + kSysObjectId + "\n"
              "sysContact test-contact\nsysName test-device\nsysLocation test-lab\n"
              "pass_persist ." + kDeviceArc + " /usr/bin/python3 " FD_SNMP_PEER_DIR "/device.py ." +
-                 kDeviceArc + " " + std::to_string(rows) + " " + dir_.file("sets.log") + "\n");
+                 kDeviceArc + " " + std::to_string(rows) + " " + dir_.file("sets.log") + scripted + "\n" + printer);
   // Everything in our folder; only the modules the tests use.
   std::vector<std::string> argv = {find_program("snmpd"), "-f", "-Lf", dir_.file("snmpd.log"), "-C", "-c", conf,
                                    "-M", "/dev/null",
@@ -53,6 +71,11 @@ SnmpAgent::SnmpAgent(const std::string& host, int rows) : dir_("fdsnmpd"), host_
   }
   if (std::chrono::steady_clock::now() >= deadline)
     throw std::runtime_error("snmpd did not answer: " + read_text(dir_.file("snmpd.log")));
+  // snmpd starts a subtree's script on its first request: start the
+  // Printer MIB one now, so that no test request waits for it.
+  if (!data_file.empty())
+    run({find_program("snmpgetnext"), "-m", "", "-v2c", "-c", "public", "-t", "5", "-r", "0", "-On", target,
+         "1.3.6.1.2.1.43"});
 
   std::string installed = read_text(FD_SNMP_CATALOGUE);
   write_text(catalogue(), installed +
@@ -63,6 +86,30 @@ SnmpAgent::SnmpAgent(const std::string& host, int rows) : dir_("fdsnmpd"), host_
 }
 
 SnmpAgent::~SnmpAgent() = default;
+
+std::vector<std::string> SnmpAgent::typed_sets() const {
+  std::vector<std::string> lines;
+  std::string text;
+  try {
+    text = read_text(dir_.file("typed.log"));
+  } catch (...) {
+    return lines;
+  }
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+void SnmpAgent::put(const std::string& lines) {
+  write_text(dir_.file("control.new"), lines);
+  if (std::rename(dir_.file("control.new").c_str(), dir_.file("control").c_str()) != 0)
+    throw std::runtime_error("cannot hand the control file to the agent");
+}
 
 std::string SnmpAgent::set_log() const {
   try {

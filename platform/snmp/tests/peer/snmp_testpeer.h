@@ -4,12 +4,21 @@
 // v1/v2c, the SNMPv3 user "tester" (SHA, AES, pass phrases below),
 // sysObjectID set to kSysObjectId, and the writable subtree of device.py
 // under kDeviceArc.
+//
+// Given a data file (simdata.py: variables named by catalogue number), it
+// is a scripted device: it also serves the file's variables under
+// kDeviceArc and the Printer MIB (the system and Host Resources groups stay
+// snmpd's own), accepts SETs of the file's numbers, gives @row columns
+// row-status semantics, stops answering for a while after a SET the file
+// names with @silence, and logs every such SET with its type.
 #pragma once
 
 #include "fd/testsupport.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fd::test {
 
@@ -25,12 +34,23 @@ class SnmpAgent {
  public:
   // Starts snmpd on HOST (a 127.0.0.0/8 address) with ROWS rows in the test
   // column; throws when snmpd is missing or does not answer.
-  explicit SnmpAgent(const std::string& host = "127.0.0.1", int rows = 5);
+  explicit SnmpAgent(const std::string& host = "127.0.0.1", int rows = 5, const std::string& data_file = {});
   ~SnmpAgent();
   const std::string& host() const { return host_; }
   int port() const { return port_; }
   // The SETs that the device subtree received, one "SET <arcs> <value>" a line.
   std::string set_log() const;
+  // The SETs of the data file's numbers, in the order received, one
+  // "<number>[.<instance>] <type> <value>" each (type as snmpd names it:
+  // integer, string, octet (hex pairs), objectid, ...; " refused" after a
+  // refused one).
+  std::vector<std::string> typed_sets() const;
+  // Waits until the agent has gone silent after a SET named by @silence;
+  // false when it did not within TIMEOUT.
+  bool wait_silent(std::chrono::milliseconds timeout) const { return wait_for_file(dir_.file("silent"), timeout); }
+  // Adds or replaces variables of the running agent under kDeviceArc by
+  // LINES (data file lines); applied before the next request.
+  void put(const std::string& lines);
   // A catalogue file: the installed one plus the test module 9000
   // (9001 test column, 9002 writable text, 9003 writable integer).
   std::string catalogue() const { return dir_.file("catalogue.txt"); }
@@ -45,5 +65,9 @@ class SnmpAgent {
 
 // True when snmpd and python3 exist; tests skip with a message otherwise.
 bool snmp_peer_available(std::string* why);
+
+// Writes the snmpsim file of a data file (OIDs from the installed
+// catalogue) to SNMPREC.
+void snmprec_from_data(const std::string& data_file, const std::string& snmprec);
 
 }  // namespace fd::test

@@ -181,8 +181,9 @@ inline std::string text_of(const IPmdObject::CGetPropertyResult& r) {
   return std::string(r.data.text_bytes(), r.data.text_length());
 }
 
-// snmpsim serving data/<SOURCE>.snmprec to COMMUNITY on HOST; it counts as
-// up once sysName answers with a text holding PROBE.
+// snmpsim serving data/<SOURCE>.snmprec (or the file SOURCE, an absolute
+// path) to COMMUNITY on HOST; it counts as up once sysName answers with a
+// text holding PROBE.
 class SimAgent {
  public:
   explicit SimAgent(const std::string& host, const std::string& source = "testdev",
@@ -192,7 +193,8 @@ class SimAgent {
     if (simd.empty()) return;
     const std::string data = m_dir.file("data"), cache = m_dir.file("cache");
     fd::test::run({"/bin/mkdir", "-p", data, cache});
-    fd::test::run({"/bin/cp", std::string(PMD_TEST_DATA) + "/" + source + ".snmprec", data + "/" + community + ".snmprec"});
+    const std::string file = source.front() == '/' ? source : std::string(PMD_TEST_DATA) + "/" + source + ".snmprec";
+    fd::test::run({"/bin/cp", file, data + "/" + community + ".snmprec"});
     fd::test::run({"/bin/chmod", "-R", "a+rwX", m_dir.path()});
     m_port = fd::test::free_port(false);
     std::vector<std::string> argv = {simd, "--data-dir=" + data, "--cache-dir=" + cache,
