@@ -71,7 +71,7 @@ long CPmdKCMIDevice::initialize_default_setting(CPmcSNMPSetting* setting) {
   if (rc != 0) return rc;
   const pmdkcmi::CDefaultSecrets secrets = pmdkcmi::default_secrets();
   if ((rc = setting->set_write_community(secrets.write_community.c_str())) != 0) return rc;
-  if ((rc = setting->set_trap_community(secrets.write_community.c_str())) != 0) return rc;
+  if ((rc = setting->set_trap_community(secrets.trap_community.c_str())) != 0) return rc;
   CPmdSNMPUserSetting& user = setting->user();
   if ((rc = user.user_name.set(secrets.user_name.c_str())) != 0) return rc;
   user.security_level = NPmaTarget::AUTH_PRIV;
