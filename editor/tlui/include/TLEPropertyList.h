@@ -36,6 +36,8 @@ class TLUI_EXPORT TLEPropertyList : public TLEEditorFactory {
   void InsertEntry(int index, TLEPropertyItem* item);
   void AppendEntry(TLEPropertyItem* item) { InsertEntry(Count(), item); }
   void DeleteEntry(int index);
+  // Drops the editor and shows ENTRIES instead of the current ones.
+  void SetEntries(const std::vector<TLEPropertyItem*>& entries);
   // Drops the editor and every entry.
   void ResetContent();
   int IndexOf(const TLEPropertyItem* item) const;

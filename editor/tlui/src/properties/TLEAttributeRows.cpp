@@ -258,18 +258,14 @@ void TLEAttributeRows::BuildDetail(TLCore::TLServiceItem* item, int kind) {
 }
 
 void TLEAttributeRows::FillList(TLEPropertyList& list) const {
-  list.ResetContent();
+  std::vector<TLEPropertyItem*> entries;
   for (const auto& category : categories_) {
-    if (settings_) {
+    if (!settings_) entries.push_back(category.get());
+    if (settings_ || category->IsExpanded())
       for (const auto& row : category->Rows())
-        if (row->IsVisible()) list.AppendEntry(row.get());
-      continue;
-    }
-    list.AppendEntry(category.get());
-    if (category->IsExpanded())
-      for (const auto& row : category->Rows())
-        if (row->IsVisible()) list.AppendEntry(row.get());
+        if (row->IsVisible()) entries.push_back(row.get());
   }
+  list.SetEntries(entries);
 }
 
 void TLEAttributeRows::RefreshSettings(TLEPropertyList& list) {

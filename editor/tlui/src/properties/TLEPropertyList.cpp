@@ -115,6 +115,13 @@ void TLEPropertyList::DeleteEntry(int index) {
   EntriesChanged();
 }
 
+void TLEPropertyList::SetEntries(const std::vector<TLEPropertyItem*>& entries) {
+  DropEditor();
+  entries_ = entries;
+  commit_pending_ = false;
+  EntriesChanged();
+}
+
 void TLEPropertyList::ResetContent() {
   DropEditor();
   entries_.clear();
