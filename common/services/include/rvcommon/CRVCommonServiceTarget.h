@@ -45,8 +45,8 @@ class RVCOMMON_EXPORT CRVCommonServiceTarget : public IRVServiceTarget {
   NRVResult::ECode GetTarget(CRVCommonTarget& out);
 
  protected:
-  // A copy of the managed target ID: -1 when there is no target manager
-  // (the base knows none), else the manager's answer.
+  // A copy of the managed target ID: -1 when there is no target manager,
+  // else the manager's answer.
   virtual NRVResult::ECode GetTarget(const qvstd::CQVString& id, CRVCommonTarget& out);
 
   qvstd::CQVString m_strTargetID;

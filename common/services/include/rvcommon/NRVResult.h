@@ -9,6 +9,7 @@ enum ECode : int {
   kFailed = -1,              // no more precise code: missing object, failed lookup, XML failure
   kInvalidArgument = -2,     // null pointer, index out of range
   kNotSupported = -5,        // not supported, or an optional operation not provided
+  kNoCollaborationService = -8,
   kNotFound = -12,           // no such service target or managed target
   kBadData = -13,            // a value in a file has no meaning
   kAlreadyExists = -17,

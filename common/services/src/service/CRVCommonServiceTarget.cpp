@@ -1,5 +1,6 @@
 #include "rvcommon/CRVCommonServiceTarget.h"
 
+#include "rvcommon/CRVCommonTargetMgr.h"
 #include "rvcommon/CRVPropertyMap.h"
 
 using qvstd::CQVString;
@@ -27,4 +28,7 @@ NRVResult::ECode CRVCommonServiceTarget::GetDisplayString(CRVPropertyMap*, CRVAt
 
 NRVResult::ECode CRVCommonServiceTarget::GetTarget(CRVCommonTarget& out) { return GetTarget(m_strTargetID, out); }
 
-NRVResult::ECode CRVCommonServiceTarget::GetTarget(const CQVString&, CRVCommonTarget&) { return NRVResult::kFailed; }
+NRVResult::ECode CRVCommonServiceTarget::GetTarget(const CQVString& id, CRVCommonTarget& out) {
+  CRVCommonTargetMgr* targets = CRVCommonTargetMgr::GetTargetMgr(nullptr, nullptr);
+  return targets ? targets->GetTargetByID(id, out) : NRVResult::kFailed;
+}

@@ -4,3 +4,4 @@ target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonServiceTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVSettingsMgr.cpp)
+target_link_libraries(rvcommon PRIVATE fd_registry fd_product)
