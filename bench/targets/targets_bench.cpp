@@ -11,6 +11,9 @@
 #include <rvcommon/CRVCommonTarget.h>
 #include <rvcommon/CRVCommonTargetMgr.h>
 
+#include <OemKit.h>
+#include <fd/registry.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -93,7 +96,17 @@ double python_seconds(const std::string& folder) {
   return seconds;
 }
 
+// The log level of the library: "Trace" (everything, the default of a new
+// installation: the save writes four trace records per target) or
+// "Warning".
+void set_log_level(const char* level) {
+  fd::registry::Key key;
+  if (key.create(fd::registry::Hive::CurrentUser, std::string(NOemKit::c_lpszProductRegKey) + "\\Logging\\LogLevel"))
+    key.set_string("All", level);
+}
+
 void BM_LoadAndSave10000(benchmark::State& state) {
+  set_log_level(state.range(0) ? "Trace" : "Warning");
   const std::string folder = make_file(10000);
   Observer observer;
   auto once = [&] {
@@ -140,6 +153,7 @@ void BM_AddOneByOne(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadAndSave10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Argument 1: every log level on; 0: warnings and errors only.
+BENCHMARK(BM_LoadAndSave10000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AddOneByOne)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -111,6 +111,7 @@ TEST(SettingsMgr, StyleChangesAndTheirFile) {
 TEST(SettingsMgr, PromptOptionsStayInTheUserHive) {
   // A key of its own: the retry test changes the product's settings key.
   const std::string key = std::string(NOemKit::c_lpszProductRegKey) + "\\SettingsOfPromptTest";
+  fd::registry::delete_key(fd::registry::Hive::CurrentUser, key);  // left by an earlier run
   auto mgr = settings(folder_with("x", nullptr), nullptr, key.c_str());
   EXPECT_TRUE(mgr->IsPromptOption("AskBeforeDelete"));
   mgr->SetPromptOption("AskBeforeDelete");
