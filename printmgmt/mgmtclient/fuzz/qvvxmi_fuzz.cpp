@@ -2,7 +2,9 @@
 // the state, job-template, owner, status-configuration, system-data and
 // chain-link answers; texts into the endpoint parser, the attribute-path
 // parser, the Base64 decoder, the loading of job-template documents and the
-// extraction of encrypted data.  Bad input must give a client code and leave the
+// extraction of encrypted data; answers into the job, job-log and execution
+// readers, and the message log kept well-formed whatever an answer held.
+// Bad input must give a client code and leave the
 // caller's outputs unwritten; nothing may crash.
 #include "NVxmiCommon.h"
 #include "endpoint.h"
@@ -11,6 +13,9 @@
 #include "chainlink.h"
 #include "encrypted_value.h"
 #include "fault.h"
+#include "job.h"
+#include "joblog.h"
+#include "jobtemplate_ex.h"
 #include "ptr_list.h"
 #include "request_values.h"
 #include "status_config.h"
@@ -26,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -336,12 +342,92 @@ void encrypted_text(const std::string& text) {
   sink->release();
 }
 
+// ---- jobs, job log, execution
+
+void job_answer(const std::string& text) {
+  Answered<NVxmi::detail::CJobManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<NVxmi::IJobInfo>* jobs = nullptr;
+  long result =
+      a.object->get_job_list(0, nullptr, nullptr, nullptr, nullptr, 0x7f, nullptr, &jobs, &fault, nullptr, nullptr);
+  check(result <= 0);
+  check((jobs != nullptr) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  std::vector<NVxmi::IJobInfo*> records;
+  NVxmi::detail::list_items(jobs, records);
+  for (NVxmi::IJobInfo* job : records) {
+    long status = job->get_status(nullptr);
+    check(status >= 0 && status <= 15);
+    std::vector<NVxmi::IJobInfoGroup*> groups;
+    NVxmi::detail::list_items<NVxmi::IJobInfoGroup>(job, groups);
+    for (NVxmi::IJobInfoGroup* group : groups) check(group->get_name() != nullptr);
+  }
+  drop(jobs);
+  if (fault) fault->release();
+}
+
+void joblog_info_answer(const std::string& text) {
+  Answered<NVxmi::detail::CJobLogManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  NVxmi::IJobLogInfo* info = nullptr;
+  long result = a.object->get_joblog_info(&info, &fault);
+  check(result <= 0);
+  check((info != nullptr) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  if (info) info->release();
+  if (fault) fault->release();
+}
+
+const char kTemplateDocument[] =
+    "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Header>"
+    "<h:H xmlns:h=\"urn:h\"/></e:Header><e:Body/></e:Envelope>";
+
+void execution_answer(const std::string& text) {
+  Answered<NVxmi::detail::CJobTemplateManagementEx> a(text);
+  NVxmi::IJobTemplate* t = new NVxmi::detail::CJobTemplate;
+  t->set_document(kTemplateDocument, sizeof kTemplateDocument - 1);
+  NVxmi::IFault* fault = nullptr;
+  NVxmi::IJobTemplateExecutionResult* run = nullptr;
+  long result = a.object->execute_jobtemplate(t, &run, &fault);
+  check(result <= 0);
+  check((fault != nullptr) == (result == -601));
+  if (result == 0) check(run != nullptr);
+  if (run) {
+    if (NVxmi::IJobInfo* first = run->get_job_info()) (void)first->get_job_id();
+    run->release();
+  }
+  if (fault) fault->release();
+  t->release();
+}
+
+// An answer through the road with the message log on: the log file is a
+// complete XML document afterwards.
+void logged_answer(const std::string& text) {
+  // The log and its ".old" twin are removed when the run ends.
+  static const struct LogFile {
+    std::string stem = "/tmp/qvvxmi-fuzz-log-" + std::to_string(::getpid());
+    ~LogFile() {
+      std::remove((stem + ".xml").c_str());
+      std::remove((stem + ".old").c_str());
+    }
+  } file;
+  const std::string path = file.stem + ".xml";
+  NVxmi::ILogSetting* log = NVxmi::NCommon::create_log_interface(nullptr);
+  log->set_file_name(path.c_str());
+  log->set_max_size(16);
+  log->set_enabled(true);
+  job_answer(text);
+  log->set_enabled(false);
+  fd::xml::Document document;
+  check(document.load(path));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 20) {
+  switch (data[0] % 24) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
@@ -354,6 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9: owner_answer(text, true); break;
     case 10: path_text(text); break;
     case 11: base64_text(text); break;
+    case 12: document_text(text); break;
     case 13: config_answer(text, 0); break;
     case 14: config_answer(text, 1); break;
     case 15: config_answer(text, 2); break;
@@ -361,7 +448,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 17: chainlink_answer(text, false); break;
     case 18: chainlink_answer(text, true); break;
     case 19: encrypted_text(text); break;
-    default: document_text(text); break;
+    case 20: job_answer(text); break;
+    case 21: joblog_info_answer(text); break;
+    case 22: execution_answer(text); break;
+    default: logged_answer(text); break;
   }
   return 0;
 }

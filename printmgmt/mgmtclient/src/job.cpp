@@ -80,7 +80,7 @@ long read_group(const fd::xml::Node& node, IJobInfo* job) {
   CJobInfoGroup* group = CJobInfoGroup::create();
   if (!group) return -3;
   CAutoRelease<IJobInfoGroup> held(group);
-  group->set_name(node.localName().c_str());
+  group->set_name_text(node.localName());
   for (fd::xml::Node n = node.firstChild(); n; n = n.nextSibling()) {
     if (n.nodeType() != fd::xml::NODE_ELEMENT) continue;
     IValue* value = create_value_object(nullptr);
@@ -102,15 +102,15 @@ long read_job_info(const fd::xml::Node& entry, CJobInfo* job) {
     if (n.nodeType() != fd::xml::NODE_ELEMENT) continue;
     std::string name = n.localName();
     if (name == "JobID") {
-      job->set_job_id(n.text().c_str());
+      job->set_job_id_text(n.text());
     } else if (name == "Status") {
       job->set_status(job_status_value(n.text().c_str()));
     } else if (name == "StartTime") {
-      job->set_start_time(n.text().c_str());
+      job->set_start_time_text(n.text());
     } else if (name == "CompleteTime") {
-      job->set_complete_time(n.text().c_str());
+      job->set_complete_time_text(n.text());
     } else if (name == "Name") {
-      job->set_name(n.text().c_str());
+      job->set_name_text(n.text());
     } else if (name == "User") {
       job->set_user_text(n.text());
     } else if (name == "FaultReason") {

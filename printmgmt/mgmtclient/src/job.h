@@ -10,6 +10,7 @@
 #include <fd/xml/dom.h>
 
 #include <string>
+#include <utility>
 
 namespace NVxmi::detail {
 
@@ -40,6 +41,26 @@ class CListForwarder : public Interface {
   IPmcPtrList<Item>* list_;
 };
 
+// An optional narrow text for the members that have no wide view: null
+// while unset, assigning null unsets.  Lighter than CDualString, whose two
+// views the readers of long job lists would convert for nothing.
+class CNarrowText {
+ public:
+  void assign(const char* text) {
+    present_ = text != nullptr;
+    text_ = text ? text : "";
+  }
+  void assign(std::string text) {
+    present_ = true;
+    text_ = std::move(text);
+  }
+  const char* get() const { return present_ ? text_.c_str() : nullptr; }
+
+ private:
+  std::string text_;
+  bool present_ = false;
+};
+
 class CJobOperation final : public IJobOperation {
  public:
   const char* get_identifier() const override { return identifier_.narrow(); }
@@ -62,13 +83,14 @@ class CJobInfoGroup final : public CListForwarder<IJobInfoGroup, IValue> {
   // A new group with an empty value list; null when out of memory.
   static CJobInfoGroup* create();
   void release() override { delete this; }
-  const char* get_name() const override { return name_.narrow(); }
+  const char* get_name() const override { return name_.get(); }
   void set_name(const char* name) override { name_.assign(name); }
+  void set_name_text(std::string name) { name_.assign(std::move(name)); }
 
  private:
   explicit CJobInfoGroup(IPmcPtrList<IValue>* values) : CListForwarder(values) {}
   ~CJobInfoGroup() override = default;
-  CDualString name_;
+  CNarrowText name_;
 };
 
 class CJobInfo final : public CListForwarder<IJobInfo, IJobInfoGroup> {
@@ -76,16 +98,16 @@ class CJobInfo final : public CListForwarder<IJobInfo, IJobInfoGroup> {
   // A new record with every field unset; null when out of memory.
   static CJobInfo* create();
   void release() override { delete this; }
-  const char* get_job_id() const override { return job_id_.narrow(); }
+  const char* get_job_id() const override { return job_id_.get(); }
   long get_status(bool* present) const override {
     if (present) *present = status_.present();
     return status_.value();
   }
-  const char* get_start_time() const override { return start_time_.narrow(); }
-  const char* get_complete_time() const override { return complete_time_.narrow(); }
+  const char* get_start_time() const override { return start_time_.get(); }
+  const char* get_complete_time() const override { return complete_time_.get(); }
   const char* get_user() const override { return user_.narrow(); }
   const wchar_t* get_user_w() const override { return user_.wide(); }
-  const char* get_name() const override { return name_.narrow(); }
+  const char* get_name() const override { return name_.get(); }
   const char* get_fault_reason() const override { return fault_reason_.narrow(); }
   const wchar_t* get_fault_reason_w() const override { return fault_reason_.wide(); }
   void set_job_id(const char* id) override { job_id_.assign(id); }
@@ -97,19 +119,24 @@ class CJobInfo final : public CListForwarder<IJobInfo, IJobInfoGroup> {
   void set_name(const char* name) override { name_.assign(name); }
   void set_fault_reason_w(const wchar_t* reason) override { fault_reason_.assign_wide(reason); }
 
-  // The reader's setters from UTF-8 (the same texts as the wide setters).
+  // The reader's setters from UTF-8 (user and fault reason: the same texts
+  // as the wide setters).
+  void set_job_id_text(std::string id) { job_id_.assign(std::move(id)); }
+  void set_start_time_text(std::string time) { start_time_.assign(std::move(time)); }
+  void set_complete_time_text(std::string time) { complete_time_.assign(std::move(time)); }
+  void set_name_text(std::string name) { name_.assign(std::move(name)); }
   void set_user_text(const std::string& user) { user_.assign(user.c_str()); }
   void set_fault_reason_text(const std::string& reason) { fault_reason_.assign(reason.c_str()); }
 
  private:
   explicit CJobInfo(IPmcPtrList<IJobInfoGroup>* groups) : CListForwarder(groups) {}
   ~CJobInfo() override = default;
-  CDualString job_id_;
+  CNarrowText job_id_;
   COptionalLong status_;
-  CDualString start_time_;
-  CDualString complete_time_;
+  CNarrowText start_time_;
+  CNarrowText complete_time_;
   CDualString user_;
-  CDualString name_;
+  CNarrowText name_;
   CDualString fault_reason_;
 };
 

@@ -360,6 +360,39 @@ TEST_F(DeviceSimulatorTest, JobTemplateWindowsFiltersSortKeysAndItemFaults) {
   EXPECT_EQ(device().value("JobTemplate.templates.0.id"), "\"jt0002\"");
 }
 
+TEST_F(DeviceSimulatorTest, JobsPauseAndCancelLogEntriesAndTemplateRuns) {
+  device().seed(R"({"Job": {"jobs": [{"id": "j1", "status": "processing", "user": "u"},
+                                     {"id": "j2", "status": "processing", "list": "completed"}]},
+                   "JobLog": {"entries": [{"number": 4, "jobs": [{"id": "old"}]}]},
+                   "JobTemplate": {"templates": [{"id": "jt0001"}]}})");
+  auto call = [&](const std::string& service, const std::string& ns_path, const std::string& op,
+                  const std::string& content) {
+    const std::string ns = device().service_namespace(ns_path);
+    Post p;
+    p.url = device().url("/vxm/Management/Anonymous/" + service);
+    p.body = "<soapEnv:Envelope xmlns:soapEnv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapEnv:Body>"
+             "<x:" + op + " xmlns:x=\"" + ns + "\">" + content + "</x:" + op + "></soapEnv:Body></soapEnv:Envelope>";
+    p.action = ns + "#" + op;
+    return post(p);
+  };
+  const std::string job = "/2003/12/vxm/management/job";
+  Reply r = call("Job", job, "OperateJob", "<x:Pause>j1</x:Pause><x:Cancel>j2</x:Cancel>");
+  EXPECT_NE(r.body.find("<job:Identifier>j1</job:Identifier>"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("<mgt:Identifier>j2</mgt:Identifier>"), std::string::npos) << r.body;  // not active
+  EXPECT_EQ(device().value("Job.jobs.0.status"), "\"paused\"");
+  r = call("Job", job, "GetJobList", "<x:ListType>active</x:ListType><x:Respond><x:Status/></x:Respond>");
+  EXPECT_NE(r.body.find("<job:JobInfo><job:Status>paused</job:Status></job:JobInfo>"), std::string::npos) << r.body;
+  r = call("JobLog", "/2003/12/vxm/management/jobLog", "GetJobLogInfo", "");
+  EXPECT_NE(r.body.find("<jbl:NumberOfLogs>1</jbl:NumberOfLogs><jbl:NewestLogNumber>4</jbl:NewestLogNumber>"),
+            std::string::npos)
+      << r.body;
+  const std::string jtm = device().service_namespace("/2003/12/vxm/management/jobTemplate");
+  r = call("JobTemplate/Execution", "/2005/12/vxm/management/jobTemplate", "ExecuteJobTemplate",
+           "<x:JobTemplate><t:Identifier xmlns:t=\"" + jtm + "\">jt0001</t:Identifier></x:JobTemplate>");
+  EXPECT_NE(r.body.find("<jtm2:JobID>job0001</jtm2:JobID>"), std::string::npos) << r.body;
+  EXPECT_EQ(device().value("Job.jobs.2.name"), "\"jt0001\"");
+}
+
 TEST(DeviceSimulatorFronts, HttpsFrontsByCertificate) {
   using C = DeviceSimulator::Certificate;
   DeviceSimulator& d = fronted();
