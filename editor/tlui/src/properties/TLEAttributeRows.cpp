@@ -4,6 +4,7 @@
 #include "TLEModelInfo.h"
 #include "TLEPropertyList.h"
 #include "TLESession.h"
+#include "TLEPropertyCore.h"
 
 #include <TLCore/TLAttributeMeta.h>
 #include <TLCore/TLDirectionsDocument.h>
@@ -19,13 +20,8 @@ using TLCore::TLVariant;
 
 namespace {
 
-TLOIDs oid(int id) { return static_cast<TLOIDs>(id); }
-
-std::string text_of(const TLVariant& v) {
-  if (v.IsUndefined()) return {};
-  const char* t = static_cast<const char*>(v);
-  return t ? t : "";
-}
+using tle_property_core::oid;
+using tle_property_core::text_of;
 
 std::string display_name(TLCore::TLServiceItem* item, int attribute) {
   TLCore::TLAttributeMeta* meta =

@@ -7,6 +7,7 @@
 #include "TLEModelInfo.h"
 #include "TLESession.h"
 #include "TLESyntaxConversion.h"
+#include "TLEPropertyCore.h"
 
 #include <TLCore/TLDirectionsDocument.h>
 #include <TLCore/TLEditItemDetailInfo.h>
@@ -26,16 +27,11 @@ using TLCore::TLVariant;
 
 namespace {
 
-TLOIDs oid(int id) { return static_cast<TLOIDs>(id); }
+using tle_property_core::oid;
+using tle_property_core::text_of;
 
 void log_core(int rc) {
   if (rc != 0) TLE_LOG_RESULT(TLEConvertCoreResult(rc));
-}
-
-std::string text_of(const TLVariant& v) {
-  if (v.IsUndefined()) return {};
-  const char* t = static_cast<const char*>(v);
-  return t ? t : "";
 }
 
 TLEPropertyValue keyword_value(int keyword) {

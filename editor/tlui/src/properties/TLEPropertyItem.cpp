@@ -4,6 +4,7 @@
 #include "TLEModelInfo.h"
 #include "TLESession.h"
 #include "TLESyntaxConversion.h"
+#include "TLEPropertyCore.h"
 
 #include <tlui/security/TLESecuritySettings.h>
 #include <tlui/security/TLESignatureSettings.h>
@@ -20,22 +21,12 @@ using TLCore::TLVariant;
 
 namespace {
 
-TLOIDs oid(int id) { return static_cast<TLOIDs>(id); }
+using tle_property_core::oid;
+using tle_property_core::text_of;
+using tle_property_core::number_text;
 
 void log_core(int rc) {
   if (rc != 0) TLE_LOG_RESULT(TLEConvertCoreResult(rc));
-}
-
-std::string text_of(const TLVariant& v) {
-  if (v.IsUndefined()) return {};
-  const char* t = static_cast<const char*>(v);
-  return t ? t : "";
-}
-
-std::string number_text(long n) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%ld", n);
-  return buffer;
 }
 
 // Reads ATTRIBUTE's first value; false (logged) when it cannot be read.

@@ -5,6 +5,7 @@
 #include "TLEItemHelpers.h"
 #include "TLEModelInfo.h"
 #include "TLESession.h"
+#include "TLEPropertyCore.h"
 
 #include <TLCore/TLEditItemDetailInfo.h>
 #include <TLCore/TLServiceItem.h>
@@ -22,22 +23,12 @@ using TLCore::TLVariant;
 
 namespace {
 
-TLOIDs oid(int id) { return static_cast<TLOIDs>(id); }
+using tle_property_core::oid;
+using tle_property_core::text_of;
+using tle_property_core::number_text;
 
 void log_core(int rc) {
   if (rc != 0) TLE_LOG_RESULT(TLEConvertCoreResult(rc));
-}
-
-std::string text_of(const TLVariant& v) {
-  if (v.IsUndefined()) return {};
-  const char* t = static_cast<const char*>(v);
-  return t ? t : "";
-}
-
-std::string number_text(long n) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%ld", n);
-  return buffer;
 }
 
 TLEPropertyValue keyword_value(int keyword) {
