@@ -255,33 +255,33 @@ bool TLEPropertyList::CreateOperatorInput(TLEPropertyItemCategory* category) {
     setup->AddEditGroup(group);
   }
 
-  TLESyntaxInfo spec;
-  spec.min = rows.value->Min();
-  spec.max = rows.value->Max();
-  for (const TLEPropertyValue& choice : rows.value->Choices()) spec.values.push_back(choice.id);
+  TLESyntaxInfo syntax;
+  syntax.min = rows.value->Min();
+  syntax.max = rows.value->Max();
+  for (const TLEPropertyValue& choice : rows.value->Choices()) syntax.values.push_back(choice.id);
   int type = attribute == 72001 ? 64 : rows.value->ValueType();
   TLEditItemDetailInfo::TLEditItemType item_type;
   switch (type) {
     case 1:
     case 1024:
       item_type = TLEditItemDetailInfo::eChoice;
-      spec.defaultKeyword = value.IsUndefined() ? 0 : static_cast<int>(static_cast<TLOIDs>(value));
+      syntax.defaultKeyword = value.IsUndefined() ? 0 : static_cast<int>(static_cast<TLOIDs>(value));
       break;
     case 2:
       item_type = TLEditItemDetailInfo::eString;
-      spec.defaultText = text_of(value);
+      syntax.defaultText = text_of(value);
       break;
     case 8:
       item_type = TLEditItemDetailInfo::eNumeric;
-      spec.defaultNumber = value.IsUndefined() ? 0 : static_cast<int>(value);
+      syntax.defaultNumber = value.IsUndefined() ? 0 : static_cast<int>(value);
       break;
     case 32: item_type = TLEditItemDetailInfo::ePassword; break;
     case 64: item_type = TLEditItemDetailInfo::eDestination; break;
     case 512:
       item_type = TLEditItemDetailInfo::eChoice;
-      spec.defaultText = text_of(value);
+      syntax.defaultText = text_of(value);
       for (const TLEPropertyValue& choice : rows.value->Choices())
-        spec.texts.push_back(choice.id ? "true" : "false");
+        syntax.texts.push_back(choice.id ? "true" : "false");
       break;
     default: return false;
   }
@@ -289,8 +289,8 @@ bool TLEPropertyList::CreateOperatorInput(TLEPropertyItemCategory* category) {
     int format = 0;
     if (read_keyword(item, 70100, format))
       for (const int* allowed = TLEGetSignatureValues(format); allowed && *allowed != -1; ++allowed)
-        if (std::find(spec.values.begin(), spec.values.end(), *allowed) == spec.values.end())
-          spec.values.push_back(*allowed);
+        if (std::find(syntax.values.begin(), syntax.values.end(), *allowed) == syntax.values.end())
+          syntax.values.push_back(*allowed);
   }
 
   TLEditItemDetailInfo* raw = nullptr;
@@ -306,12 +306,12 @@ bool TLEPropertyList::CreateOperatorInput(TLEPropertyItemCategory* category) {
   input->SetName(name.c_str());
   input->SetLabel(category->Title().c_str());
   switch (type) {
-    case 1: case 1024: WriteKeywordChoice(input.get(), spec); break;
-    case 2: WriteText(input.get(), spec); break;
-    case 8: WriteNumber(input.get(), spec, attribute); break;
-    case 32: WritePassword(input.get(), spec); break;
-    case 64: WriteDestination(input.get(), spec, 9, text_of(value).rfind("ftp://", 0) == 0); break;
-    case 512: WriteBooleanChoice(input.get(), spec, attribute); break;
+    case 1: case 1024: WriteKeywordChoice(input.get(), syntax); break;
+    case 2: WriteText(input.get(), syntax); break;
+    case 8: WriteNumber(input.get(), syntax, attribute); break;
+    case 32: WritePassword(input.get(), syntax); break;
+    case 64: WriteDestination(input.get(), syntax, 9, text_of(value).rfind("ftp://", 0) == 0); break;
+    case 512: WriteBooleanChoice(input.get(), syntax, attribute); break;
     default: break;
   }
   TLCore::TLAttributeMeta* meta = item->GetMeta()->GetAttribute(oid(attribute));

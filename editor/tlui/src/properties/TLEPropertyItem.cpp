@@ -408,12 +408,12 @@ TLEChoiceList CapabilityChoices(const TLEAttsInfo& row, int value_type) {
 
 namespace {
 
-TLEChoiceList SpecChoices(const TLESyntaxInfo& spec, int attribute) {
+TLEChoiceList SyntaxChoices(const TLESyntaxInfo& syntax, int attribute) {
   TLEChoiceList out;
-  switch (spec.kind) {
+  switch (syntax.kind) {
     case 1:
     case 1024:
-      for (int keyword : spec.values) {
+      for (int keyword : syntax.values) {
         TLEPropertyValue c;
         c.value = TLVariant(oid(keyword));
         c.text = text_of(c.value);
@@ -423,7 +423,7 @@ TLEChoiceList SpecChoices(const TLESyntaxInfo& spec, int attribute) {
       break;
     case 4: {
       int index = 0;
-      for (const std::string& t : spec.texts) {
+      for (const std::string& t : syntax.texts) {
         TLEPropertyValue c;
         c.text = t;
         c.value = TLVariant(t.c_str());
@@ -433,7 +433,7 @@ TLEChoiceList SpecChoices(const TLESyntaxInfo& spec, int attribute) {
       break;
     }
     case 16:
-      for (int n : spec.values) {
+      for (int n : syntax.values) {
         TLEPropertyValue c;
         c.text = number_text(n);
         c.value = TLVariant(n);
@@ -442,7 +442,7 @@ TLEChoiceList SpecChoices(const TLESyntaxInfo& spec, int attribute) {
       }
       break;
     case 512:
-      for (const std::string& t : spec.texts) {
+      for (const std::string& t : syntax.texts) {
         TLEPropertyValue c;
         c.value = TLVariant(t.c_str());
         TLEGetBooleanKeyword(attribute, c.value, c.text);
@@ -460,8 +460,8 @@ TLEChoiceList SpecChoices(const TLESyntaxInfo& spec, int attribute) {
 void InitAttributeItem(TLCore::TLServiceItem* item, int attribute, TLEPropertyItem* row,
                        bool write_back) {
   if (!row) return;
-  TLESyntaxInfo spec;
-  bool has_input = ReadSyntaxInfo(item, attribute, spec) && spec.kind != TLE_SYNTAX_NONE;
+  TLESyntaxInfo syntax;
+  bool has_input = ReadSyntaxInfo(item, attribute, syntax) && syntax.kind != TLE_SYNTAX_NONE;
   TLEAttsInfo caps;
   bool has_caps = TLEFindAttsInfo(item ? GetItemServiceType(item) : 0, attribute, caps);
 
@@ -469,30 +469,30 @@ void InitAttributeItem(TLCore::TLServiceItem* item, int attribute, TLEPropertyIt
   int type = has_caps ? caps.type : row->ValueType();
   int min = has_caps ? caps.minimum : 0, max = has_caps ? caps.maximum : 0;
   if (has_input) {
-    choices = SpecChoices(spec, attribute);
-    type = spec.kind;
+    choices = SyntaxChoices(syntax, attribute);
+    type = syntax.kind;
     if (type != 4 && type != 16 && type != 64) {
-      min = spec.min;
-      max = spec.max;
+      min = syntax.min;
+      max = syntax.max;
     }
     if (write_back && type != 32 && type != 64) {
       TLEPropertyValue v = row->Value();
       bool set = true;
       switch (type) {
         case 1: case 1024:
-          v.value = TLVariant(oid(spec.defaultKeyword));
-          v.id = spec.defaultKeyword;
+          v.value = TLVariant(oid(syntax.defaultKeyword));
+          v.id = syntax.defaultKeyword;
           v.text = text_of(v.value);
           break;
         case 2: case 4: case 512:
-          v.value = TLVariant(spec.defaultText.c_str());
-          v.text = spec.defaultText;
-          if (type == 512) v.id = spec.defaultText == "true" ? 1 : 0;
+          v.value = TLVariant(syntax.defaultText.c_str());
+          v.text = syntax.defaultText;
+          if (type == 512) v.id = syntax.defaultText == "true" ? 1 : 0;
           break;
         case 8: case 16:
-          v.value = TLVariant(spec.defaultNumber);
-          v.text = number_text(spec.defaultNumber);
-          v.id = spec.defaultNumber;
+          v.value = TLVariant(syntax.defaultNumber);
+          v.text = number_text(syntax.defaultNumber);
+          v.id = syntax.defaultNumber;
           break;
         default: set = false; break;
       }
@@ -509,7 +509,7 @@ void InitAttributeItem(TLCore::TLServiceItem* item, int attribute, TLEPropertyIt
   TLVariant stored;
   switch (attribute) {
     case 71420: {
-      bool numeric = has_input && spec.kind == TLE_SYNTAX_NUMBER;
+      bool numeric = has_input && syntax.kind == TLE_SYNTAX_NUMBER;
       if (!item || item->GetAttributeValue(stored, oid(attribute), 0) != 0) break;
       if (numeric) {
         row->SetValueType(8);
@@ -543,7 +543,7 @@ void InitAttributeItem(TLCore::TLServiceItem* item, int attribute, TLEPropertyIt
     }
     case 71211: {
       if (!item || item->GetAttributeValue(stored, oid(attribute), 0) != 0) break;
-      if (has_input && spec.kind == TLE_SYNTAX_NUMBER) {
+      if (has_input && syntax.kind == TLE_SYNTAX_NUMBER) {
         row->SetValueType(8);
         v.text = number_text(static_cast<int>(stored));
         v.value = stored;
