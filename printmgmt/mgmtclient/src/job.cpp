@@ -294,18 +294,8 @@ long CJobManagement::operate_job(IPmcPtrList<IJobOperation>* operations, IPmcPtr
         std::string text = n.text();
         if (long r = ids->add_tail(text.c_str()); r != 0) return r;
       }
-      for (fd::xml::Node n : document.selectNodes("//vxm:Fault")) {
-        long made_code = 0;
-        IFaultDetail* detail = create_fault_detail(n, "mgt", &made_code);
-        if (made_code != 0) {
-          if (detail) detail->release();
-          return made_code;
-        }
-        if (long r = details->add_tail(detail); r != 0) {
-          detail->release();
-          return r;
-        }
-      }
+      for (fd::xml::Node n : document.selectNodes("//vxm:Fault"))
+        if (long r = append_fault_detail(details.get(), n); r != 0) return r;
     }
     ids_read = ids.detach();
     details_read = details.detach();

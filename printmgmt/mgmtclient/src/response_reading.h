@@ -29,11 +29,13 @@ inline fd::xml::Node required_element(fd::xml::Document& document, const std::st
   return node;
 }
 
-// A per-item fault (prefix "mgt") appended to DETAILS: 0, -3 or the
-// append's code.
+// A per-item fault (prefix "mgt") appended to DETAILS: 0, the creator's code
+// or the append's code.
 inline long append_fault_detail(IPmcPtrList<IFaultDetail>* details, const fd::xml::Node& node) {
-  IFaultDetail* detail = create_fault_detail(node, "mgt", nullptr);
-  if (!detail) return -3;
+  long made = 0;
+  IFaultDetail* detail = create_fault_detail(node, "mgt", &made);
+  // -3 out of memory, -9999 when reading the element threw.
+  if (!detail) return made != 0 ? made : -3;
   if (long r = details->add_tail(detail); r != 0) {
     detail->release();
     return r;
