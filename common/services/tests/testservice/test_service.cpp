@@ -1,0 +1,148 @@
+#include "test_service.h"
+
+#include <rvcommon/CRVCommonFunctionTarget.h>
+#include <rvcommon/CRVCommonServiceTarget.h>
+#include <rvcommon/CRVPropertyMap.h>
+#include <rvcommon/CRVSimpleAdjustContext.h>
+
+#include <cstdio>
+#include <string>
+
+using NRVResult::ECode;
+using qvstd::CQVString;
+
+namespace {
+
+class TestFunctionTarget : public CRVCommonFunctionTarget {
+ public:
+  const char* GetTargetFunctionName() override { return CTestService::kFunctionName; }
+};
+
+class TestServiceTarget : public CRVCommonServiceTarget {
+ public:
+  explicit TestServiceTarget(TestServiceProbe& probe) : m_probe(probe) {}
+
+  NRVResult::ECode GetLimitationPath(CQVString& out) override {
+    out = m_probe.upgradable_path.c_str();
+    return NRVResult::kSuccess;
+  }
+  // Inside the limitation only Paper takes stored values.
+  NRVResult::ECode IsUpgradable(CRVPropertyMap* node) override {
+    return node && node->getAttrName() == "Paper" ? NRVResult::kSuccess : NRVResult::kNotUpgradable;
+  }
+  // Records the call; a device type that may not keep passwords gets the
+  // stored one cleared.
+  NRVResult::ECode AdjustPropertyMap(CRVDeviceTypeDefault*, CRVPropertyMap* map, CRVAdjustContext* context) override {
+    TestAdjustRecord record;
+    record.target_id = GetTargetID().c_str();
+    if (context && context->IsKindOf(&CRVSimpleAdjustContext::classCRVSimpleAdjustContext)) {
+      auto* simple = static_cast<CRVSimpleAdjustContext*>(context);
+      record.operation = simple->GetOperation();
+      record.file_version = simple->GetFileVersion().c_str();
+      record.clear_password = simple->GetClearPasswordStatus();
+      if (record.clear_password && map) {
+        if (CRVPropertyMap* password = map->getNodeByPath("Root/Password"))
+          if (auto* text = password->getPropertyMapString()) {
+            text->setValue("");
+            text->setValueOrigin("");
+          }
+      }
+    }
+    m_probe.adjusts.push_back(record);
+    return static_cast<ECode>(m_probe.adjust_answer);
+  }
+
+ protected:
+  NRVResult::ECode CreateFunctionTarget(IRVFunctionTarget*& out) override {
+    auto* function = new TestFunctionTarget();
+    function->SetTargetID(GetTargetID());
+    out = function;
+    return NRVResult::kSuccess;
+  }
+
+ private:
+  TestServiceProbe& m_probe;
+};
+
+CRVPropertyMapNumberUnsigned* Dimension(CRVPropertyMapListOrStruct* paper, const char* name) {
+  CRVPropertyMap* node = paper->find(name, CRVPropertyMap::NumberUnsigned);
+  return node ? node->getPropertyMapNumberUnsigned() : nullptr;
+}
+
+}  // namespace
+
+CQVString CTestService::GetServiceName() const { return kName; }
+
+IRVService::EServiceTargetType CTestService::GetServiceTargetType() { return kServiceTargetDevice; }
+
+TestServiceProbe& CTestService::Probe() { return m_probe; }
+
+// "Reads" the device: the target's Name becomes "read from device".
+ECode CTestService::GetProperty(IRVServiceTarget* target) {
+  ++m_probe.get_property_calls;
+  if (m_probe.get_property_answer != 0) return static_cast<ECode>(m_probe.get_property_answer);
+  auto* common = dynamic_cast<CRVCommonServiceTarget*>(target);
+  CRVPropertyMap* name = common && common->GetPropertyMap() ? common->GetPropertyMap()->getNodeByPath("Root/Name")
+                                                            : nullptr;
+  if (!name || !name->getPropertyMapString()) return NRVResult::kFailed;
+  name->getPropertyMapString()->setValue("read from device");
+  name->getPropertyMapString()->setValueOrigin("read from device");
+  common->SetSourceType(IRVServiceTarget::Active);
+  return NRVResult::kSuccess;
+}
+
+ECode CTestService::OnBeginLoad(const CQVString& file_version) {
+  m_probe.begin_load_versions.push_back(file_version.c_str());
+  return static_cast<ECode>(m_probe.begin_load_answer);
+}
+
+// Paper is stored as "<Width>x<Height>" in its value element.
+ECode CTestService::LoadCustomized(CRVXMLReader* reader, const IXMLDOMNode* element,
+                                   CRVPropertyMapListOrStruct* node) {
+  if (!node || node->getAttrName() != "Paper") return NRVResult::kNotSupported;
+  ++m_probe.customized_loads;
+  CQVString text;
+  if (!reader->GetNodeValue(element, text)) return NRVResult::kFailed;
+  unsigned width = 0, height = 0;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%ux%u%c", &width, &height, &end) != 2) return NRVResult::kBadData;
+  node->clear_all();
+  node->append(new CRVPropertyMapNumberUnsigned("Width", width));
+  node->append(new CRVPropertyMapNumberUnsigned("Height", height));
+  return NRVResult::kSuccess;
+}
+
+ECode CTestService::SaveCustomized(CRVXMLReader* reader, const IXMLDOMNode* element,
+                                   CRVPropertyMapListOrStruct* node) {
+  if (!node || node->getAttrName() != "Paper") return NRVResult::kNotSupported;
+  ++m_probe.customized_saves;
+  CRVPropertyMapNumberUnsigned* width = Dimension(node, "Width");
+  CRVPropertyMapNumberUnsigned* height = Dimension(node, "Height");
+  if (!width || !height) return NRVResult::kFailed;
+  const std::string text = std::to_string(width->getValue()) + "x" + std::to_string(height->getValue());
+  return reader->SetNodeValue(element, text.c_str()) ? NRVResult::kSuccess : NRVResult::kFailed;
+}
+
+ECode CTestService::CreateServiceTarget(const CQVString& id, CRVPropertyMap* map, IRVServiceTarget*& out) {
+  auto* target = new TestServiceTarget(m_probe);
+  target->SetTargetID(id);
+  target->SetPropertyMap(map);
+  const ECode rc = target->Initialize(this, GetEventObserver());
+  if (rc != NRVResult::kSuccess) {
+    target->SetPropertyMap(nullptr);
+    target->destroy();
+    return rc;
+  }
+  out = target;
+  return NRVResult::kSuccess;
+}
+
+ECode CTestService::GetCodeString(int code, CQVString& out) {
+  if (code == 2) {
+    out = "failed";
+    return NRVResult::kSuccess;
+  }
+  return CRVCommonService::GetCodeString(code, out);
+}
+
+extern "C" __attribute__((visibility("default"))) IRVService* CreateRVService() { return new CTestService(); }
