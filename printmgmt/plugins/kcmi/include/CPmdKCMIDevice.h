@@ -55,6 +55,13 @@ inline constexpr long DETAIL_WRITE_OCTETS = 3860;
 inline constexpr long DETAIL_PRESENT = 5307;
 inline constexpr long DETAIL_INTEGER = 5310;
 inline constexpr long DETAIL_OCTETS = 5312;
+// The option table (instances "1." group "." item) and the Printer MIB
+// channel columns the channels use.
+inline constexpr long OPTION_SWITCH = 2617;
+inline constexpr long OPTION_VALUE = 2620;
+inline constexpr long CHANNEL_JCL_INDEX = 1110;
+inline constexpr long CHANNEL_PDL_INDEX = 1111;
+inline constexpr long CHANNEL_STATE = 1112;
 
 // Row status values of the lock and reconfiguration rows.
 inline constexpr long ROW_CREATE = 4;

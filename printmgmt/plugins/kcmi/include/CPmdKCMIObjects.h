@@ -11,6 +11,7 @@
 
 #include <pmdkcmi_export.h>
 
+#include "CPmdIETFPrinterParts.h"
 #include "CPmdNetwork.h"
 #include "CPmdPrinter.h"
 #include "CPmdPrinterParts.h"
@@ -20,19 +21,19 @@
 
 class CPmdKCMIDevice;
 
-class PMDKCMI_EXPORT CPmdKCMIEthernet : public CPmdEthernet {
+// The hardware address is the standard interface's (ifPhysAddress at the
+// interface index); type and detected type are controller settings.
+class PMDKCMI_EXPORT CPmdKCMIEthernet : public CPmdIETFEthernet {
  public:
   CPmdKCMIEthernet(CPmdDevice* device, const char* controller_index, const char* interface_index);
 
  protected:
   ~CPmdKCMIEthernet() override;
-  PMD_GET_STEPS(address, override)
   PMD_ALL_STEPS(type, override)
   PMD_GET_STEPS(detectedType, override)
 
  private:
   std::string m_controller_index;
-  std::string m_interface_index;
 };
 
 class PMDKCMI_EXPORT CPmdKCMIEWS : public CPmdEWS {

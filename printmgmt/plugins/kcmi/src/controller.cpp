@@ -7,7 +7,6 @@
 #include "NPmdMIBUtility.h"
 #include "internal.h"
 
-#include <cstdio>
 
 using namespace pmdkcmi;
 namespace K = NPmdKCMIMib;
@@ -144,36 +143,8 @@ const CPmdKCMIDevice* kcmi_of(const CPmdObject* object) {
 // ------------------------------------------------------------ Ethernet
 
 CPmdKCMIEthernet::CPmdKCMIEthernet(CPmdDevice* device, const char* controller_index, const char* interface_index)
-    : CPmdEthernet(device), m_controller_index(controller_index), m_interface_index(interface_index) {}
+    : CPmdIETFEthernet(device, interface_index), m_controller_index(controller_index) {}
 CPmdKCMIEthernet::~CPmdKCMIEthernet() = default;
-
-long CPmdKCMIEthernet::add_mib_for_get_address(IPmaDataAccess* scalars, IPmaDataAccess*) const {
-  return scalars->add_read(NPmdIETFMib::IF_PHYS_ADDRESS, m_interface_index.c_str());
-}
-
-// The hardware address as six upper-case hex pairs joined by colons, from
-// six octets or from twelve hex characters.
-long CPmdKCMIEthernet::add_property_result_for_get_address(const IPmaDataAccess* scalars,
-                                                           const IPmaDataAccessListList*,
-                                                           GetResults* results) const {
-  const IPmcAsnDatum* value = nullptr;
-  long rc = reply_value(scalars, NPmdIETFMib::IF_PHYS_ADDRESS, m_interface_index.c_str(), &value);
-  char text[18] = {};
-  if (rc == 0) {
-    const unsigned char* o = value->get_bytes();
-    if (value->get_length() == 6) {
-      std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", o[0], o[1], o[2], o[3], o[4], o[5]);
-    } else if (value->get_length() == 12) {
-      for (int i = 0, at = 0; i < 12; ++i) {
-        text[at++] = static_cast<char>(std::toupper(o[i]));
-        if (i % 2 == 1 && i < 11) text[at++] = ':';
-      }
-    } else {
-      rc = NPmdResult::NOT_BOUND;
-    }
-  }
-  return add_text_result(results, NPmdEthernetProperty::ADDRESS, text, rc == 0 ? 17 : 0, rc);
-}
 
 namespace {
 long ethernet_type_of(long device) {

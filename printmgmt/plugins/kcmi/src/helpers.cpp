@@ -1,6 +1,8 @@
 // Helpers of the KCMI steps: reply lookups and result entries.
 #include "internal.h"
 
+#include "CPmdAsnOidString.h"
+#include "CPmdDevice.h"
 #include "NPmdMIBUtility.h"
 
 #include <cstring>
@@ -66,6 +68,29 @@ long variable_result(const IPmaDataAccess* reply, long mib, const char* instance
   IPmdObject::CSetPropertyResult r;
   CPmdSetPropertyResult(reply).get_result(0, mib, instance, &r);
   return r.result;
+}
+
+std::string join(const std::string& a, const std::string& b) {
+  CPmdAsnOidString text(a.c_str());
+  text.append(b.c_str());
+  return text.c_str();
+}
+
+long read_numbers_now(const CPmdDevice* device, std::initializer_list<CVariable> variables, long* out) {
+  if (device == nullptr) return NPmdResult::NOT_BOUND;
+  long rc = 0;
+  Owned<IPmaDataAccess> access(device->create_data_access(&rc));
+  if (!access) return rc != 0 ? rc : NPmdResult::NO_MEMORY;
+  for (const CVariable& v : variables)
+    if ((rc = access->add_read(v.mib, v.at.c_str())) != 0) return rc;
+  IPmaDataAccess* raw = nullptr;
+  rc = device->get_mib_instance(access.get(), &raw, NPmaAccess::REQUEST_GET);
+  Owned<IPmaDataAccess> reply(raw);
+  if (rc != 0) return rc;
+  long i = 0;
+  for (const CVariable& v : variables)
+    if ((rc = reply_number(reply.get(), v.mib, v.at.c_str(), &out[i++])) != 0) return rc;
+  return 0;
 }
 
 }  // namespace pmdkcmi

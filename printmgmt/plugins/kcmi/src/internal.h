@@ -4,8 +4,12 @@
 #include "IPmdObject.h"
 #include "pmaToolkit.h"
 
+#include <initializer_list>
+
 #include <memory>
 #include <string>
+
+class CPmdDevice;
 
 namespace pmdkcmi {
 
@@ -42,5 +46,17 @@ long add_set_result(IPmcPtrList<IPmdObject::CSetPropertyResult>* results, const 
                     unsigned long id, long mib, const char* instance);
 // The set result of the variable MIB at INSTANCE alone.
 long variable_result(const IPmaDataAccess* reply, long mib, const char* instance);
+
+// A and B joined as instance parts: a "." between two non-empty parts, an
+// empty part adds nothing.
+std::string join(const std::string& a, const std::string& b);
+
+struct CVariable {
+  long mib;
+  std::string at;
+};
+// Reads VARIABLES at once with their own GET through DEVICE (which takes
+// its read lock) and gives their integers in OUT, in order.
+long read_numbers_now(const CPmdDevice* device, std::initializer_list<CVariable> variables, long* out);
 
 }  // namespace pmdkcmi

@@ -28,6 +28,15 @@ class TestKCMIDevice final : public CPmdKCMIDevice {
   TestKCMIDevice(const char* product, const char* model) : CPmdKCMIDevice(product, model) {}
   void set_restart_limit(long ms) { m_restart_wait_limit = ms; }
   void accept_power_save(bool accept) { m_accept_power_save = accept; }
+  // Another model's channel table (null: the built-in one); the type last
+  // asked for.
+  void use_channels(const CPmdChannelProfile::CCannelTypeIndex* table) { m_channels = table; }
+  long get_channel_index(NPmdChannelType::ECode type, const char** index) const override {
+    m_asked_type = type;
+    return m_channels ? CPmdChannelProfile(m_channels).get_channel_index(type, index)
+                      : CPmdKCMIDevice::get_channel_index(type, index);
+  }
+  NPmdChannelType::ECode asked_type() const { return m_asked_type; }
   long validate_power_save_time(long minutes) const override {
     return m_accept_power_save ? 0 : CPmdKCMIDevice::validate_power_save_time(minutes);
   }
@@ -38,7 +47,16 @@ class TestKCMIDevice final : public CPmdKCMIDevice {
 
  private:
   bool m_accept_power_save = false;
+  const CPmdChannelProfile::CCannelTypeIndex* m_channels = nullptr;
+  mutable NPmdChannelType::ECode m_asked_type = NPmdChannelType::END;
 };
+
+struct DestroyObject {
+  void operator()(IPmdObject* o) const {
+    if (o) o->destroy();
+  }
+};
+using Object = std::unique_ptr<IPmdObject, DestroyObject>;
 
 // The factory of a model plug-in with two rows: the model with its SAP
 // product code, and a second product id of the same model.
