@@ -131,6 +131,9 @@ class PMDKCMI_EXPORT CPmdChannelNetWareKCMI : public CPmdChannelNetWare {
   std::string channel_at(long mode) const;
   long mode_channel_result(const IPmaDataAccess* reply, long mib, unsigned long id,
                            IPmcPtrList<CSetPropertyResult>* results) const;
+  // An integer setting written as it is: level at least 2, lock.
+  long queue_number_write(IPmaDataAccess* access, const char* code, const CPropertyCommon::CData& data,
+                          CPmdDeviceResetMode* mode, bool* lock) const;
   std::string m_printer_index;
   std::string m_controller_index;
   std::string m_pserver_index;
@@ -256,8 +259,8 @@ class PMDKCMI_EXPORT CPmdKCMIChannelSerial : public CPmdChannelSerial {
   CPmdKCMISimpleChannel m_simple;
 };
 
-// The SMB channel switches itself on and off through its two transports
-// (NetBEUI and TCP/IP): its status is read from its Printer MIB row and
+// The SMB channel switches itself on and off through its two transport
+// switches (transport bits 2 and 1): its status is read from its Printer MIB row and
 // written as both transports on or off, unless the same write sets the
 // transports, which must then agree with it.
 class PMDKCMI_EXPORT CPmdKCMIChannelSMB : public CPmdChannelSMB {
