@@ -398,6 +398,11 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
   sax->cdataBlock = on_cdata;
   sax->reference = on_reference;
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+  // libxml2 refuses a text, and an input read through an encoding converter,
+  // of more than 10 MB unless told otherwise.  Only documents that ask for it
+  // lift that limit: the nesting guard above and the refusal of DOCTYPEs
+  // (so no entity can multiply the input) still hold for them.
+  if (props->largeDocuments) options |= XML_PARSE_HUGE;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()),
                                     urlText.empty() ? nullptr : urlText.c_str(), forcedEncoding,
                                     options);
@@ -525,6 +530,8 @@ void Document::setProperty(std::string_view name, std::string_view value) const 
     long d = std::strtol(v.c_str(), &end, 10);
     if (v.empty() || *end || d < 0) raise(kInvalidArg, "MaxElementDepth must be a number.");
     p.maxElementDepth = d;
+  } else if (name == "AllowLargeDocuments") {
+    p.largeDocuments = parse_bool(value);
   } else if (name == "ProhibitDTD") {
     // DOCTYPEs are always refused; the value is only remembered.
     p.other[std::string(name)] = parse_bool(value) ? "true" : "false";
@@ -547,6 +554,7 @@ std::string Document::getProperty(std::string_view name) const {
   if (name == "SelectionLanguage") return p.selectionLanguage;
   if (name == "MaxElementDepth") return std::to_string(p.maxElementDepth);
   if (name == "ResolveExternals") return p.resolveExternals ? "true" : "false";
+  if (name == "AllowLargeDocuments") return p.largeDocuments ? "true" : "false";
   if (name == "ValidateOnParse") return p.validateOnParse ? "true" : "false";
   if (name == "ProhibitDTD") {
     auto it = p.other.find("ProhibitDTD");

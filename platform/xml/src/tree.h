@@ -24,6 +24,7 @@ struct Props {
   std::vector<std::pair<std::string, std::string>> selectionNamespaces;  // prefix, URI
   std::string selectionLanguage = "XPath";
   long maxElementDepth = 0;
+  bool largeDocuments = false;  // texts and inputs past the parser's 10 MB limits
   std::map<std::string, std::string> other;
   ParseError parseError;
   std::string url;

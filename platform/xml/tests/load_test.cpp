@@ -80,6 +80,29 @@ TEST(Load, DepthLimit) {
   EXPECT_NE(doc.parseError().reason.find("nested"), std::string::npos);
 }
 
+TEST(Load, LargeDocumentsLoadOnlyWhenAsked) {
+  // One text of 11 MB, and ten texts of 1.1 MB (each under the parser's text
+  // limit, together over its input limit).
+  struct Case {
+    int texts;
+    size_t each;
+  } cases[] = {{1, 11'000'000}, {10, 1'100'000}};
+  for (const Case& c : cases) {
+    std::string text = "<a>";
+    for (int i = 0; i < c.texts; ++i) text += "<b>" + std::string(c.each, 'Q') + "</b>";
+    text += "</a>";
+    Document doc;
+    EXPECT_EQ(doc.getProperty("AllowLargeDocuments"), "false");
+    EXPECT_FALSE(doc.loadXML(text)) << c.texts;
+    EXPECT_EQ(doc.parseError().errorCode, kParseError);
+    doc.setProperty("AllowLargeDocuments", "true");
+    ASSERT_TRUE(doc.loadXML(text)) << doc.parseError().reason;
+    NodeList found = doc.selectNodes("/a/b");
+    ASSERT_EQ(found.length(), c.texts);
+    for (Node b : found) EXPECT_EQ(b.text().size(), c.each);
+  }
+}
+
 TEST(Load, TextKeepsCharactersWhateverTheDeclarationSays) {
   Document doc;
   ASSERT_TRUE(doc.loadXML("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\xE6\x97\xA5</a>"));

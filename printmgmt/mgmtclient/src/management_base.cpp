@@ -292,6 +292,8 @@ long CManagementBase::parse_response(ReaderPtr reader, const std::string& namesp
         document.setAsync(false);
         document.setProperty("SelectionLanguage", "XPath");
         document.setProperty("SelectionNamespaces", namespaces);
+        // The Body comes from an answer already loaded whole: as large as it.
+        document.setProperty("AllowLargeDocuments", "true");
         fd::xml::Node body;
         reader->GetBody(&body);
         if (!body || !document.loadXML(body.xml())) return -600;

@@ -29,7 +29,8 @@ class SystemDataPeer : public DevicePeer {
     DevicePeer::SetUp();
     // "AQID" is 01 02 03, "BAUGBwg=" 04 05 06 07 08.
     device().seed(R"({"SystemData": {"blocks": {"log": ["AQID", "BAUGBwg="], "none": [], "empty": [""],
-                                                "big": [{"size": 100000}]}}})");
+                                                "big": [{"size": 100000}],
+                                                "large": [{"size": 12000000}]}}})");
     folder_ = std::filesystem::temp_directory_path() / ("qvvxmi-sd-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
   }
@@ -80,6 +81,20 @@ TEST_F(SystemDataPeer, BlocksJoinedInOrderOverHttpAndHttps) {
               "MIMEContent");
     EXPECT_EQ(sent[0].path, "/vxm/Management/SystemData");
   }
+}
+
+TEST_F(SystemDataPeer, BlockLargerThanTheParsersTextLimit) {
+  // 12 MB answer as one Base64 text of 16 MB: over the XML parser's default
+  // limits for one text and for a whole converted input.
+  auto p = user_parameter(false);
+  auto m = make(*p);
+  IFault* fault = nullptr;
+  IPmcStringBuffer<char>* data = nullptr;
+  ASSERT_EQ(m->get_system_data("large", 0, &data, &fault), 0);
+  Owned<IPmcStringBuffer<char>> held(data);
+  ASSERT_EQ(data->length(), 12000000u);
+  for (unsigned long at : {0ul, 10000000ul, 11999999ul})
+    EXPECT_EQ(static_cast<unsigned char>(data->c_str()[at]), at % 251) << at;
 }
 
 TEST_F(SystemDataPeer, Failures) {

@@ -37,6 +37,9 @@ long CSoapReader::parse(const char* text) {
   document.setAsync(false);
   document.setProperty("SelectionLanguage", "XPath");
   document.setProperty("SelectionNamespaces", selection_namespaces());
+  // The whole answer is already in memory (the HTTP layer read it): its texts
+  // may be as large as it is, e.g. a block of system data as Base64.
+  document.setProperty("AllowLargeDocuments", "true");
   if (!text) {
     pmc_log_write(kCategory, NPmcJournal::LOG_ERROR, "failed to Load(%p, %p) - InvalidParam",
                   static_cast<const void*>(text), nullptr);

@@ -293,7 +293,10 @@ class FD_XML_EXPORT Document : public Node {
   // ("XPath"), "MaxElementDepth" (0 = the layer's own limit), "ProhibitDTD",
   // "NewParser", "ServerHTTPRequest", "AllowDocumentFunction",
   // "AllowXsltScript", "ResolveExternals", "ValidateOnParse", "UseInlineSchema",
-  // "MultipleErrorMessages".  Unknown names and bad values raise ComError.
+  // "MultipleErrorMessages", "AllowLargeDocuments" (false: a text, or a whole
+  // input read through an encoding converter, of more than 10 MB fails to
+  // load; true for documents whose size their source already bounds).
+  // Unknown names and bad values raise ComError.
   void setProperty(std::string_view name, std::string_view value) const;
   std::string getProperty(std::string_view name) const;
 
