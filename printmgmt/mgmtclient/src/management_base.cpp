@@ -286,17 +286,23 @@ long CManagementBase::parse_response(ReaderPtr reader, const std::string& namesp
   auto map = [this](long code, long status) { return map_soap_error(code, status); };
   return guarded(
       [&]() -> long {
-        fd::xml::Document document = NXMLUtility::create_dom_document();
         log_response(reader);
+        fd::xml::Node body;
+        reader->GetBody(&body);
+        if (!body) return -600;
+        // The Body becomes the document element of the answer's own document
+        // (the envelope around it is dropped): the readers see the Body alone,
+        // and a large answer is not written out and parsed a second time.
+        fd::xml::Document document(body.ownerDocument());
+        if (fd::xml::Node envelope = document.documentElement(); envelope != body) {
+          document.removeChild(envelope);
+          document.appendChild(body);
+        }
+        reader = ReaderPtr();
         document.setValidateOnParse(true);
         document.setAsync(false);
         document.setProperty("SelectionLanguage", "XPath");
         document.setProperty("SelectionNamespaces", namespaces);
-        // The Body comes from an answer already loaded whole: as large as it.
-        document.setProperty("AllowLargeDocuments", "true");
-        fd::xml::Node body;
-        reader->GetBody(&body);
-        if (!body || !document.loadXML(body.xml())) return -600;
         return read(document);
       },
       map);

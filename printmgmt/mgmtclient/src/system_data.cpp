@@ -93,8 +93,12 @@ long CSystemDataManagement::get_system_data(const char* data_type, long response
     for (long i = 0; i < blocks.length(); ++i) {
       std::string text = blocks.item(i).text();
       if (text.empty()) return -671L;
-      if (long r = decode_base64(work.get(), text.data(), text.size()); r != 0) return r;
-      if (work->length() == 0) return -671L;
+      // The first block is decoded straight into the answer: one copy less
+      // of what may be a large block.
+      IPmcStringBuffer<char>* into = i == 0 ? answer.get() : work.get();
+      if (long r = decode_base64(into, text.data(), text.size()); r != 0) return r;
+      if (into->length() == 0) return -671L;
+      if (i == 0) continue;
       if (answer->append(work.get()) != 0) return -3L;
       work->assign(nullptr, 0);
     }
