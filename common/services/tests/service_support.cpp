@@ -35,6 +35,7 @@ int TargetObserver::NotifyTargetChanged(const CRVCommonTarget& old_target, const
 }
 
 World::World() {
+  // The managers are one per process: a test makes one world at a time.
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = (fs::path(FD_TEST_BINARY_DIR) / "service" / (std::string(info->test_suite_name()) + "." + info->name()))
                .string();

@@ -96,4 +96,145 @@ TEST(Service, LifecycleThroughTheModuleAndBackFromTheSavedFile) {
   EXPECT_EQ(again.Finish(IRVService::kFinalizeModeDiscard), NRVResult::kSuccess);
 }
 
+TEST(Service, AddFindDeleteAndTheProviderView) {
+  World world;
+  const std::string a = world.AddDevice(kProduct, "10.0.0.1");
+  const std::string b = world.AddDevice(kProductOne, "10.0.0.2");
+  const std::string slow = world.AddDevice(kSlow, "10.0.0.3");
+  LoadedService loaded;
+  ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+  IRVService* service = loaded.service;
+  IRVServiceTarget* out = nullptr;
+  struct Row {
+    std::string id;
+    bool read;
+    int get_property_answer;
+    NRVResult::ECode expected;
+  };
+  const Row rows[] = {
+      {a, false, 0, NRVResult::kSuccess},
+      {a, false, 0, NRVResult::kAlreadyExists},              // the same managed target twice
+      {slow, false, 0, NRVResult::kNotSupported},           // a type the service does not support
+      {"D-unknown", false, 0, NRVResult::kNotFound},        // the target manager's answer
+      {b, true, -1, NRVResult::kAttributeReadFailed},       // added, but the device was not read
+  };
+  for (const Row& row : rows) {
+    loaded.test()->Probe().get_property_answer = row.get_property_answer;
+    EXPECT_EQ(service->AddServiceTarget(row.id.c_str(), IRVServiceTarget::Active, row.read), row.expected) << row.id;
+  }
+  ASSERT_EQ(service->GetServiceTargetCount(), 2u);
+  EXPECT_EQ(loaded.Target(1)->GetTargetID(), b.c_str());
+  EXPECT_EQ(NumberAt(loaded.Target(1), "Root/Port"), 8080u);  // the fallback defaults
+  EXPECT_TRUE(service->IsDeviceTypeSupported(""));
+  EXPECT_FALSE(service->IsDeviceTypeSupported("test-product.2"));
+
+  ASSERT_EQ(service->FindServiceTarget(b.c_str(), out), NRVResult::kSuccess);
+  EXPECT_EQ(out, static_cast<IRVServiceTarget*>(loaded.Target(1)));
+  CRVServiceTargetList list;
+  list.Append(out);
+  list.Append(out);
+  EXPECT_EQ(service->GetServiceTargetList(list), NRVResult::kSuccess);
+  EXPECT_EQ(list.GetItemCount(), 2u);
+  EXPECT_EQ(list.GetItem(0), static_cast<IRVServiceTarget*>(loaded.Target(0)));
+
+  IRVServiceProvider* view = service->GetServiceProvider();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(service->GetServiceProvider(), view);
+  EXPECT_EQ(view->GetServiceName(), "TestService");
+  EXPECT_EQ(view->GetServiceTargetCount(), 2u);
+  IRVServiceTargetProvider* target_view = reinterpret_cast<IRVServiceTargetProvider*>(1);
+  EXPECT_EQ(view->GetServiceTarget(1u, target_view), NRVResult::kSuccess);
+  EXPECT_EQ(target_view, nullptr);  // the base service target offers none
+  EXPECT_EQ(view->GetServiceTarget(2u, target_view), NRVResult::kInvalidArgument);
+  EXPECT_EQ(view->GetServiceTarget(CQVString("D-unknown"), target_view), NRVResult::kNotFound);
+
+  EXPECT_EQ(service->DeleteServiceTarget(2u), NRVResult::kInvalidArgument);
+  EXPECT_EQ(service->DeleteServiceTarget(CQVString("D-unknown")), NRVResult::kNotFound);
+  EXPECT_EQ(service->DeleteServiceTarget(static_cast<IRVServiceTarget*>(nullptr)), NRVResult::kInvalidArgument);
+  EXPECT_EQ(service->DeleteServiceTarget(out), NRVResult::kSuccess);
+  EXPECT_EQ(service->DeleteServiceTarget(out), NRVResult::kNotFound);  // no longer in the list
+  EXPECT_EQ(service->DeleteServiceTarget(CQVString(a.c_str())), NRVResult::kSuccess);
+  EXPECT_EQ(service->GetServiceTargetCount(), 0u);
+  EXPECT_EQ(world.targets->GetTargetCount(), 3u);  // managed targets are left alone
+}
+
+TEST(Service, CopyAndPaste) {
+  World world;
+  const std::string a = world.AddDevice(kProduct, "10.0.0.1");
+  const std::string other = world.AddDevice(kProduct, "10.0.0.2");
+  LoadedService loaded;
+  ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+  IRVService* service = loaded.service;
+  IRVServiceTarget* source = nullptr;
+  ASSERT_EQ(service->AddServiceTarget(a.c_str(), IRVServiceTarget::Active, false, source), NRVResult::kSuccess);
+  CRVPropertyMap* name = loaded.Target(0)->GetPropertyMap()->getNodeByPath("Root/Name");
+  name->getPropertyMapString()->setValueAndMaintenanceState("edited");  // a pending edit
+
+  IRVServiceTarget* copy = nullptr;
+  EXPECT_EQ(service->CopyServiceTarget(nullptr, copy), NRVResult::kInvalidArgument);
+  ASSERT_EQ(service->CopyServiceTarget(source, copy), NRVResult::kSuccess);
+  EXPECT_EQ(service->GetServiceTargetCount(), 1u);  // the copy belongs to the caller
+  EXPECT_EQ(copy->GetTargetID(), a.c_str());
+  EXPECT_EQ(copy->GetSourceType(), IRVServiceTarget::Active);
+  EXPECT_EQ(copy->GetEditStatus(), CRVDisplayPropertyMap::TemporarilyModified);
+
+  // An unknown target ID: a new managed target of the service's kind with an
+  // empty address; the pending edit is accepted, the source is Other.
+  IRVServiceTarget* pasted = nullptr;
+  ASSERT_EQ(service->PasteServiceTarget(copy, kProduct, "D-unknown", pasted), NRVResult::kSuccess);
+  EXPECT_EQ(service->GetServiceTargetCount(), 2u);
+  CRVCommonTarget made;
+  ASSERT_EQ(world.targets->GetTargetByID(pasted->GetTargetID(), made), NRVResult::kSuccess);
+  EXPECT_EQ(made.GetAddress(), "");
+  EXPECT_EQ(made.GetDeviceType(), kProduct);
+  EXPECT_EQ(made.GetTargetType(), CRVCommonTarget::kDevice);
+  EXPECT_EQ(pasted->GetSourceType(), IRVServiceTarget::Other);
+  EXPECT_EQ(pasted->GetEditStatus(), CRVDisplayPropertyMap::Origin);
+  EXPECT_EQ(StringAt(loaded.Target(1), "Root/Name"), "edited");
+  ASSERT_EQ(loaded.test()->Probe().adjusts.size(), 1u);
+  EXPECT_EQ(loaded.test()->Probe().adjusts[0].operation, 3);
+
+  // An existing managed target without a service target takes the paste;
+  // one that already has a service target refuses a second (-17) and nothing
+  // is added, neither managed target nor service target.
+  ASSERT_EQ(service->PasteServiceTarget(copy, kProduct, other.c_str(), pasted), NRVResult::kSuccess);
+  EXPECT_EQ(pasted->GetTargetID(), other.c_str());
+  EXPECT_EQ(service->PasteServiceTarget(copy, kProduct, a.c_str(), pasted), NRVResult::kAlreadyExists);
+  EXPECT_EQ(service->GetServiceTargetCount(), 3u);
+  EXPECT_EQ(world.targets->GetTargetCount(), 3u);
+  copy->destroy();
+}
+
+TEST(Service, ManagedTargetChangesReachTheService) {
+  World world;
+  const std::string a = world.AddDevice(kProduct, "10.0.0.1");
+  const std::string b = world.AddDevice(kProduct, "10.0.0.2");
+  LoadedService loaded;
+  ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+  ASSERT_EQ(loaded.service->AddServiceTarget(a.c_str(), IRVServiceTarget::Active, false), NRVResult::kSuccess);
+  ASSERT_EQ(loaded.service->AddServiceTarget(b.c_str(), IRVServiceTarget::Active, false), NRVResult::kSuccess);
+  CRVCommonServiceTarget* first = loaded.Target(0);
+  first->GetPropertyMap()->getNodeByPath("Root/Name")->getPropertyMapString()->setValueAndMaintenanceState("x");
+
+  // The address alone: the service target accepts its pending edits and its
+  // values no longer count as read from the device.
+  CRVCommonTarget changed;
+  ASSERT_EQ(world.targets->GetTargetByID(a.c_str(), changed), NRVResult::kSuccess);
+  changed.SetAddress("10.0.0.9");
+  ASSERT_EQ(world.targets->SetTarget(changed, 0), NRVResult::kSuccess);
+  EXPECT_EQ(world.target_observer.answers, std::vector<int>{0});
+  EXPECT_EQ(first->GetEditStatus(), CRVDisplayPropertyMap::Origin);
+  EXPECT_EQ(first->GetSourceType(), IRVServiceTarget::Other);
+  EXPECT_EQ(StringAt(first, "Root/Name"), "x");
+
+  // A device type the service does not support: -24 and the target is gone.
+  ASSERT_EQ(world.targets->GetTargetByID(b.c_str(), changed), NRVResult::kSuccess);
+  changed.SetDeviceType(kSlow);
+  ASSERT_EQ(world.targets->SetTarget(changed, 0), NRVResult::kSuccess);
+  EXPECT_EQ(world.target_observer.answers, (std::vector<int>{0, NRVResult::kDeviceTypeDropped}));
+  IRVServiceTarget* out = nullptr;
+  EXPECT_EQ(loaded.service->FindServiceTarget(b.c_str(), out), NRVResult::kNotFound);
+  EXPECT_EQ(loaded.service->GetServiceTargetCount(), 1u);
+}
+
 }  // namespace

@@ -33,9 +33,11 @@ class IRVServiceProvider;
 
 class IRVService;
 
-// The factory every service plug-in exports.
+// The factory every service plug-in exports, and how a plug-in declares it:
+//   RV_SERVICE_FACTORY IRVService* CreateRVService() { return new CMyService(); }
 using PFN_CreateRVService = IRVService* (*)();
 inline constexpr const char* kCreateRVServiceName = "CreateRVService";
+#define RV_SERVICE_FACTORY extern "C" __attribute__((visibility("default")))
 
 class RVCOMMON_EXPORT IRVService {
  public:

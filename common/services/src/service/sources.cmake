@@ -7,6 +7,7 @@ target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonServiceMessages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonServiceTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVDefaultPropertyMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRVSearchMethodList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVSettingsMgr.cpp)
 # The function-target contract names the management service's fault codes.
 target_link_libraries(rvcommon PUBLIC qvvxmi PRIVATE fd_registry fd_product)

@@ -26,9 +26,11 @@ class TestServiceTarget : public CRVCommonServiceTarget {
     out = m_probe.upgradable_path.c_str();
     return NRVResult::kSuccess;
   }
-  // Inside the limitation only Paper takes stored values.
+  // Inside the limitation only Paper and what it holds take stored values.
   NRVResult::ECode IsUpgradable(CRVPropertyMap* node) override {
-    return node && node->getAttrName() == "Paper" ? NRVResult::kSuccess : NRVResult::kNotUpgradable;
+    if (!node) return NRVResult::kNotUpgradable;
+    const std::string path = node->getFullPathWithoutNo().c_str();
+    return path.rfind("Root/Paper", 0) == 0 ? NRVResult::kSuccess : NRVResult::kNotUpgradable;
   }
   // Records the call; a device type that may not keep passwords gets the
   // stored one cleared.
@@ -145,4 +147,4 @@ ECode CTestService::GetCodeString(int code, CQVString& out) {
   return CRVCommonService::GetCodeString(code, out);
 }
 
-extern "C" __attribute__((visibility("default"))) IRVService* CreateRVService() { return new CTestService(); }
+RV_SERVICE_FACTORY IRVService* CreateRVService() { return new CTestService(); }
