@@ -94,6 +94,10 @@ std::string g_valid[3];
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
   g_folder = base + "/rvcommon-servicefuzz-" + std::to_string(::getpid());
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(g_folder, ignored);
+  });
   fs::create_directories(g_folder + "/Target/Device");
   fs::create_directories(ServiceFolder());
   ::setenv("FLEETDESK_LOG", (g_folder + "/log").c_str(), 1);
