@@ -20,6 +20,8 @@
 
 #include <qvvxmi_export.h>
 
+#include "NVxmiAccountID.h"
+#include "NVxmiAccountingRelation.h"
 #include "NVxmiChainLink.h"
 #include "NVxmiFault.h"
 #include "NVxmiJob.h"
@@ -55,7 +57,7 @@
 //   [x] create_chainlink_management
 //   [x] create_status_config_management
 //   [x] create_system_data_management
-//   [ ] create_account_id_management         [ ] create_accounting_relation_management
+//   [x] create_account_id_management         [x] create_accounting_relation_management
 //   [ ] create_addressbook_management        [ ] create_key_management
 //   [ ] create_key_management_local          [ ] create_mailbox_management
 //   [ ] create_user_information_management   [ ] create_user_management
@@ -64,7 +66,7 @@
 //   [x] create_jobtemplate_management_split
 //   [x] create_jobtemplate_owner_management_split
 //   [x] create_job_management_split
-//   [ ] create_account_id_management_split   [ ] create_accounting_relation_management_split
+//   [x] create_account_id_management_split   [x] create_accounting_relation_management_split
 //   [ ] create_addressbook_management_split  [ ] create_key_management_split
 //   [ ] create_mailbox_management_split      [ ] create_user_information_management_split
 //   [ ] create_user_management_split
@@ -135,6 +137,20 @@ QVVXMI_EXPORT ISystemDataManagement* create_system_data_management(const ISoapPa
 // Chain links of a device (service "CustomerEngineer/ChainLink", never
 // anonymous).
 QVVXMI_EXPORT IChainLinkManagement* create_chainlink_management(const ISoapParameter* parameter, long* result);
+
+// The account IDs of a device (service "Account", anonymous when no user is
+// set), and its paging form reading IDs in windows of CHUNK.
+QVVXMI_EXPORT IAccountIDManagement* create_account_id_management(const ISoapParameter* parameter, long* result);
+QVVXMI_EXPORT IAccountIDManagement* create_account_id_management_split(const ISoapParameter* parameter,
+                                                                       long* result, unsigned long chunk);
+
+// The accounting relations of a device (service "AccountingRelation",
+// anonymous when no user is set), and its paging form reading the related
+// IDs in windows of CHUNK.
+QVVXMI_EXPORT IAccountingRelationManagement* create_accounting_relation_management(const ISoapParameter* parameter,
+                                                                                   long* result);
+QVVXMI_EXPORT IAccountingRelationManagement* create_accounting_relation_management_split(
+    const ISoapParameter* parameter, long* result, unsigned long chunk);
 
 // True when this machine can run the client (an XML document can be made).
 QVVXMI_EXPORT bool is_korrin_available();

@@ -1,6 +1,8 @@
 // The exported functions of the client.
 #include "NVxmiCommon.h"
 
+#include "account_id.h"
+#include "accounting_relation.h"
 #include "chainlink.h"
 #include "job.h"
 #include "joblog.h"
@@ -106,6 +108,24 @@ ISystemDataManagement* create_system_data_management(const ISoapParameter* param
 
 IChainLinkManagement* create_chainlink_management(const ISoapParameter* parameter, long* result) {
   return detail::CChainLinkManagement::create(parameter, result);
+}
+
+IAccountIDManagement* create_account_id_management(const ISoapParameter* parameter, long* result) {
+  return detail::CAccountIDManagement::create(parameter, result);
+}
+
+IAccountIDManagement* create_account_id_management_split(const ISoapParameter* parameter, long* result,
+                                                         unsigned long chunk) {
+  return detail::CAccountIDManagementSplit::create(parameter, result, chunk);
+}
+
+IAccountingRelationManagement* create_accounting_relation_management(const ISoapParameter* parameter, long* result) {
+  return detail::CAccountingRelationManagement::create(parameter, result);
+}
+
+IAccountingRelationManagement* create_accounting_relation_management_split(const ISoapParameter* parameter,
+                                                                           long* result, unsigned long chunk) {
+  return detail::CAccountingRelationManagementSplit::create(parameter, result, chunk);
 }
 
 bool is_korrin_available() {

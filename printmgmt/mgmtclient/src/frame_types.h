@@ -3,7 +3,7 @@
 // two-view text member of records and the optional values of requests.
 //
 // No COM apartment exists on this platform: the XML layer needs no
-// per-thread initialisation, so the client has no apartment scope.
+// per-thread initialisation, so the apartment scope of a parse is empty.
 #pragma once
 
 #include <CPmcCriticalSection.h>
@@ -43,6 +43,16 @@ class CCriticalSectionLock {
 
  private:
   CPmcCriticalSection& section_;
+};
+
+// Marks the extent of one response parse.  The XML layer needs no
+// per-thread set-up here, so it does nothing.
+class CComInitScope {
+ public:
+  CComInitScope() = default;
+  CComInitScope(const CComInitScope&) = delete;
+  CComInitScope& operator=(const CComInitScope&) = delete;
+  bool succeeded() const { return true; }
 };
 
 // Calls release() on the object it holds (if any) when the scope ends.

@@ -6,6 +6,7 @@
 #include "NVxmiJob.h"
 #include "frame_types.h"
 #include "management_base.h"
+#include "ptr_list.h"
 
 #include <fd/xml/dom.h>
 
@@ -13,33 +14,6 @@
 #include <utility>
 
 namespace NVxmi::detail {
-
-// The list operations 1 to 13 of INTERFACE (itself a list of ITEM),
-// forwarded to the list the object holds and ends.
-template <class Interface, class Item>
-class CListForwarder : public Interface {
- public:
-  long add_head(Item* e) override { return list_->add_head(e); }
-  long add_tail(Item* e) override { return list_->add_tail(e); }
-  void remove_head() override { list_->remove_head(); }
-  void remove_tail() override { list_->remove_tail(); }
-  void remove_all() override { list_->remove_all(); }
-  unsigned long get_count() const override { return list_->get_count(); }
-  IPmcPosition* create_head_position(long* result) override { return list_->create_head_position(result); }
-  void set_head_position(IPmcPosition* p) override { list_->set_head_position(p); }
-  void destroy_position(IPmcPosition* p) override { list_->destroy_position(p); }
-  Item* get_data(IPmcPosition* p) const override { return list_->get_data(p); }
-  void get_next(IPmcPosition* p) const override { list_->get_next(p); }
-  void remove_at(IPmcPosition* p) override { list_->remove_at(p); }
-  const IPmcElementPolicy<Item>* get_duplicator() const override { return list_->get_duplicator(); }
-
- protected:
-  explicit CListForwarder(IPmcPtrList<Item>* list) : list_(list) {}
-  ~CListForwarder() override { list_->release(); }
-
- private:
-  IPmcPtrList<Item>* list_;
-};
 
 // An optional narrow text for the members that have no wide view: null
 // while unset, assigning null unsets.  Lighter than CDualString, whose two

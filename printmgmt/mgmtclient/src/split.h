@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 
 namespace NVxmi::detail {
@@ -70,8 +71,14 @@ bool needs_split(const char* identifier, const IScope* scope, unsigned long chun
 // out of memory.
 IScope* create_window_scope(const IScope* scope, unsigned long chunk);
 
+// Items that lists copy (texts) rather than take over (objects).
+template <class Item>
+inline constexpr bool kCopiedItem = std::is_same_v<Item, const char> || std::is_same_v<Item, const wchar_t>;
+
 // One paging run.  WINDOW(IScope* window, IPmcPtrList<Item>** list) reads one
-// window with the plain operation; KEY(Item*) gives an item's key.
+// window with the plain operation; KEY(Item*) gives an item's key.  Items
+// are objects, moved from the window's list into RESULT, or texts, which
+// RESULT copies.
 //
 // The run ends when a window brings nothing new.  The first item of a later
 // window is skipped only when its key is the last key taken (the window
@@ -135,10 +142,11 @@ long run_split(const IScope* caller_scope, unsigned long chunk, CSplitProgressHo
       if (!taken.insert(item_key).second) return -600;
       last_key = item_key;
       list->remove_at(window_list.at);
-      if (long added = result->add_tail(item); added != 0) {
-        item->release();
-        return added;
-      }
+      long added = result->add_tail(item);
+      // A text list stores its own copy: the window's copy is freed; an
+      // object moves, unless the result could not take it.
+      if (added != 0 || kCopiedItem<Item>) list->get_duplicator()->dispose(item);
+      if (added != 0) return added;
       ++moved;
     }
     first_window = false;

@@ -289,6 +289,9 @@ class DeviceHandler(http.server.BaseHTTPRequestHandler):
                 attributes = "".join(f' {k}="{escape(v)}"' for k, v in content[0].items())
                 content = content[1]
             prefix = service.prefix
+            if device.store.get(service.name, {}).get("drop_response"):
+                # A device that answers without the response element.
+                return 200, "text/xml; charset=utf-8", envelope11(content or ""), []
             answer = (f'<{prefix}:{operation}Response xmlns:{prefix}="{escape(expected)}"{attributes}>{content or ""}'
                       f'</{prefix}:{operation}Response>')
             return 200, "text/xml; charset=utf-8", envelope11(answer), []

@@ -48,7 +48,7 @@ class Service:
         return register
 
 
-MODULES = ["state", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec", "statusconfig"]
+MODULES = ["state", "account", "relation", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec", "statusconfig"]
 
 SERVICES = {}
 for _module in MODULES:
