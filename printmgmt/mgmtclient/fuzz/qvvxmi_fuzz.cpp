@@ -3,10 +3,15 @@
 // chain-link answers; texts into the endpoint parser, the attribute-path
 // parser, the Base64 decoder, the loading of job-template documents and the
 // extraction of encrypted data; answers into the job, job-log and execution
+// readers, the account-ID, accounting-relation, address-book and mailbox
 // readers, and the message log kept well-formed whatever an answer held.
 // Bad input must give a client code and leave the
 // caller's outputs unwritten; nothing may crash.
 #include "NVxmiCommon.h"
+#include "account_id.h"
+#include "accounting_relation.h"
+#include "addressbook.h"
+#include "mailbox.h"
 #include "endpoint.h"
 #include "fake_connector.h"
 #include "base64.h"
@@ -422,12 +427,147 @@ void logged_answer(const std::string& text) {
   check(document.load(path));
 }
 
+// ---- account IDs, accounting relations, address book, mailboxes
+
+// What every operation promises: a result hands out its output exactly on
+// 0 and its fault exactly on -601.
+template <class Out>
+void check_outputs(long result, Out* out, NVxmi::IFault* fault) {
+  check(result <= 0);
+  check((out != nullptr) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  if (out) out->release();
+  if (fault) fault->release();
+}
+
+void account_answer(const std::string& text, bool get) {
+  Answered<NVxmi::detail::CAccountIDManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<const char>* ids = nullptr;
+  IPmcStringBuffer<char>* context = NVxmi::NCommon::create_context(nullptr);
+  long result;
+  if (get) {
+    result = a.object->get_accountid(nullptr, context, &ids, &fault);
+  } else {
+    IPmcPtrList<const char>* input = NVxmi::NCommon::create_const_char_list(nullptr);
+    input->add_tail("a1");
+    IPmcPtrList<NVxmi::IFaultDetail>* details = nullptr;
+    result = a.object->set_accountid(input, &ids, &fault, &details);
+    check((details != nullptr) == (result == 0));
+    drop(details);
+    input->release();
+  }
+  context->release();
+  check_outputs(result, ids, fault);
+}
+
+void relation_answer(const std::string& text, bool get) {
+  Answered<NVxmi::detail::CAccountingRelationManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  if (get) {
+    NVxmi::IRelation* relation = nullptr;
+    long result = a.object->get_relation(text.size() % 2, "k", nullptr, nullptr, &relation, &fault);
+    check_outputs(result, relation, fault);
+    return;
+  }
+  IPmcPtrList<NVxmi::IRelation>* input = a.object->create_relation_list(nullptr);
+  NVxmi::IRelation* r = a.object->create_relation(nullptr);
+  r->set_key("k");
+  r->add_tail("u");
+  input->add_tail(r);
+  IPmcPtrList<NVxmi::IRelation>* answered = nullptr;
+  IPmcPtrList<NVxmi::IRelationKeyFault>* keys = nullptr;
+  IPmcPtrList<NVxmi::IRelationFault>* faults = nullptr;
+  long result = a.object->add_relation(text.size() % 2, input, &answered, &fault, &keys, &faults);
+  check((keys != nullptr) == (result == 0) && (faults != nullptr) == (result == 0));
+  std::vector<NVxmi::IRelationKeyFault*> key_faults;
+  NVxmi::detail::list_items(keys, key_faults);
+  for (NVxmi::IRelationKeyFault* k : key_faults) check(k->key_type() == 0 || k->key_type() == 1);
+  drop(keys);
+  drop(faults);
+  input->release();
+  check_outputs(result, answered, fault);
+}
+
+void address_answer(const std::string& text, int which) {
+  Answered<NVxmi::detail::CAddressBookManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  long result;
+  if (which == 2) {
+    IPmcPtrList<const char>* ids = NVxmi::NCommon::create_const_char_list(nullptr);
+    ids->add_tail("ab1");
+    IPmcPtrList<const char>* deleted = nullptr;
+    result = a.object->delete_address(ids, &deleted, &fault, nullptr);
+    ids->release();
+    check_outputs(result, deleted, fault);
+    return;
+  }
+  IPmcPtrList<NVxmi::IAddressEntry>* entries = nullptr;
+  if (which == 0) {
+    result = a.object->get_address(nullptr, nullptr, nullptr, &entries, &fault);
+  } else {
+    IPmcPtrList<NVxmi::IAddressEntry>* input = a.object->create_address_entry_list(nullptr);
+    NVxmi::IAddressEntry* e = a.object->create_address_entry(nullptr);
+    e->set_identifier("ab1");
+    input->add_tail(e);
+    result = a.object->set_address(input, &entries, &fault, nullptr);
+    input->release();
+  }
+  std::vector<NVxmi::IAddressEntry*> got;
+  NVxmi::detail::list_items(entries, got);
+  for (NVxmi::IAddressEntry* e : got) {
+    long type = e->get_address_type(nullptr);
+    check(type >= 0 && type <= 4);
+    std::vector<NVxmi::IValue*> values;
+    NVxmi::detail::list_items<NVxmi::IValue>(e, values);
+    for (NVxmi::IValue* v : values) check(v->get_name() != nullptr);
+  }
+  check_outputs(result, entries, fault);
+}
+
+void mailbox_answer(const std::string& text, int which) {
+  Answered<NVxmi::detail::CMailBoxManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  long result;
+  if (which == 2) {
+    IPmcPtrList<NVxmi::IMailBoxKey>* keys = a.object->create_mailbox_key_list(nullptr);
+    NVxmi::IMailBoxKey* k = a.object->create_mailbox_key(nullptr);
+    k->set_identifier("1");
+    keys->add_tail(k);
+    IPmcPtrList<const char>* deleted = nullptr;
+    result = a.object->delete_mailbox(keys, &deleted, &fault, true, nullptr);
+    keys->release();
+    check_outputs(result, deleted, fault);
+    return;
+  }
+  IPmcPtrList<NVxmi::IMailBoxRecord>* boxes = nullptr;
+  if (which == 0) {
+    result = a.object->get_mailbox(nullptr, nullptr, nullptr, &boxes, &fault);
+  } else {
+    IPmcPtrList<NVxmi::IMailBoxRecord>* input = a.object->create_mailbox_list(nullptr);
+    NVxmi::IMailBoxRecord* r = a.object->create_mailbox(nullptr);
+    r->set_identifier("1");
+    input->add_tail(r);
+    result = a.object->add_mailbox(input, &boxes, &fault, nullptr);
+    input->release();
+  }
+  std::vector<NVxmi::IMailBoxRecord*> got;
+  NVxmi::detail::list_items(boxes, got);
+  for (NVxmi::IMailBoxRecord* r : got) {
+    bool present = false;
+    long mode = r->get_password_mode(&present);
+    check(!present || (mode >= 0 && mode <= 3));
+    check((r->get_permissions(nullptr) & ~3L) == 0);
+  }
+  check_outputs(result, boxes, fault);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 24) {
+  switch (data[0] % 32) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
@@ -451,7 +591,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 20: job_answer(text); break;
     case 21: joblog_info_answer(text); break;
     case 22: execution_answer(text); break;
-    default: logged_answer(text); break;
+    case 23: logged_answer(text); break;
+    case 24: account_answer(text, true); break;
+    case 25: account_answer(text, false); break;
+    case 26: relation_answer(text, true); break;
+    case 27: relation_answer(text, false); break;
+    case 28: address_answer(text, 0); break;
+    case 29: address_answer(text, 1); break;
+    case 30: address_answer(text, 2); break;
+    default: mailbox_answer(text, text.size() % 3); break;
   }
   return 0;
 }

@@ -22,6 +22,7 @@
 
 #include "NVxmiAccountID.h"
 #include "NVxmiAccountingRelation.h"
+#include "NVxmiAddressBook.h"
 #include "NVxmiChainLink.h"
 #include "NVxmiFault.h"
 #include "NVxmiJob.h"
@@ -30,6 +31,7 @@
 #include "NVxmiJobTemplateEx.h"
 #include "NVxmiJobTemplateOwner.h"
 #include "NVxmiLog.h"
+#include "NVxmiMailBox.h"
 #include "NVxmiParameter.h"
 #include "NVxmiState.h"
 #include "NVxmiStatusConfig.h"
@@ -58,8 +60,8 @@
 //   [x] create_status_config_management
 //   [x] create_system_data_management
 //   [x] create_account_id_management         [x] create_accounting_relation_management
-//   [ ] create_addressbook_management        [ ] create_key_management
-//   [ ] create_key_management_local          [ ] create_mailbox_management
+//   [x] create_addressbook_management        [ ] create_key_management
+//   [ ] create_key_management_local          [x] create_mailbox_management
 //   [ ] create_user_information_management   [ ] create_user_management
 //  paging objects (PARAMETER, RESULT, CHUNK): RESULT is written only on
 //  failure (-2 for a null parameter or a chunk of 0, -3 for anything else):
@@ -67,8 +69,8 @@
 //   [x] create_jobtemplate_owner_management_split
 //   [x] create_job_management_split
 //   [x] create_account_id_management_split   [x] create_accounting_relation_management_split
-//   [ ] create_addressbook_management_split  [ ] create_key_management_split
-//   [ ] create_mailbox_management_split      [ ] create_user_information_management_split
+//   [x] create_addressbook_management_split  [ ] create_key_management_split
+//   [x] create_mailbox_management_split      [ ] create_user_information_management_split
 //   [ ] create_user_management_split
 //  and is_korrin_available() [x].
 
@@ -151,6 +153,18 @@ QVVXMI_EXPORT IAccountingRelationManagement* create_accounting_relation_manageme
                                                                                    long* result);
 QVVXMI_EXPORT IAccountingRelationManagement* create_accounting_relation_management_split(
     const ISoapParameter* parameter, long* result, unsigned long chunk);
+
+// The address book of a device (service "AddressBook", anonymous when no
+// user is set), and its paging form reading entries in windows of CHUNK.
+QVVXMI_EXPORT IAddressBookManagement* create_addressbook_management(const ISoapParameter* parameter, long* result);
+QVVXMI_EXPORT IAddressBookManagement* create_addressbook_management_split(const ISoapParameter* parameter,
+                                                                         long* result, unsigned long chunk);
+
+// The mailboxes of a device (service "MailBox", anonymous when no user is
+// set), and its paging form reading boxes in windows of CHUNK.
+QVVXMI_EXPORT IMailBoxManagement* create_mailbox_management(const ISoapParameter* parameter, long* result);
+QVVXMI_EXPORT IMailBoxManagement* create_mailbox_management_split(const ISoapParameter* parameter, long* result,
+                                                                  unsigned long chunk);
 
 // True when this machine can run the client (an XML document can be made).
 QVVXMI_EXPORT bool is_korrin_available();

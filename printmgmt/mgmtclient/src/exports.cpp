@@ -3,8 +3,10 @@
 
 #include "account_id.h"
 #include "accounting_relation.h"
+#include "addressbook.h"
 #include "chainlink.h"
 #include "job.h"
+#include "mailbox.h"
 #include "joblog.h"
 #include "jobtemplate.h"
 #include "jobtemplate_ex.h"
@@ -126,6 +128,24 @@ IAccountingRelationManagement* create_accounting_relation_management(const ISoap
 IAccountingRelationManagement* create_accounting_relation_management_split(const ISoapParameter* parameter,
                                                                            long* result, unsigned long chunk) {
   return detail::CAccountingRelationManagementSplit::create(parameter, result, chunk);
+}
+
+IAddressBookManagement* create_addressbook_management(const ISoapParameter* parameter, long* result) {
+  return detail::CAddressBookManagement::create(parameter, result);
+}
+
+IAddressBookManagement* create_addressbook_management_split(const ISoapParameter* parameter, long* result,
+                                                            unsigned long chunk) {
+  return detail::CAddressBookManagementSplit::create(parameter, result, chunk);
+}
+
+IMailBoxManagement* create_mailbox_management(const ISoapParameter* parameter, long* result) {
+  return detail::CMailBoxManagement::create(parameter, result);
+}
+
+IMailBoxManagement* create_mailbox_management_split(const ISoapParameter* parameter, long* result,
+                                                    unsigned long chunk) {
+  return detail::CMailBoxManagementSplit::create(parameter, result, chunk);
 }
 
 bool is_korrin_available() {

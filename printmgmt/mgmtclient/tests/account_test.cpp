@@ -32,6 +32,10 @@ using Texts = IPmcPtrList<const char>;
 std::string ns() { return NVxmi::detail::interface_namespace("account"); }
 std::string mgt() { return NVxmi::detail::management_namespace(); }
 
+std::string request(const std::string& operation, const std::string& content, bool with_mgt) {
+  return golden_request("acct", ns(), operation, content, with_mgt, mgt());
+}
+
 std::string answer(const std::string& operation, const std::string& content) {
   return soap_response("<a:" + operation + "Response xmlns:a=\"" + ns() + "\" xmlns:m=\"" + mgt() + "\">" + content +
                        "</a:" + operation + "Response>");
@@ -81,9 +85,7 @@ TEST_F(AccountID, GetWritesScopeAndContextAndReadsTheAnswer) {
   Owned<Texts> held(ids);
   EXPECT_EQ(texts(ids), (std::vector<std::string>{"a1", "a2"}));
   EXPECT_STREQ(context->c_str(), "next");
-  EXPECT_EQ(c14n(sent()), c14n(soap_request("<acct:GetAccountID xmlns:acct=\"" + ns() + "\" xmlns:mgt=\"" + mgt() +
-                                            "\"><acct:Scope count=\"5\"/><acct:Context>mine</acct:Context>"
-                                            "</acct:GetAccountID>")));
+  EXPECT_EQ(c14n(sent()), request("GetAccountID", "<acct:Scope count=\"5\"/><acct:Context>mine</acct:Context>", true));
   EXPECT_EQ(script_.sent[0].property("SoapAction"), ns() + "#GetAccountID");
 }
 
@@ -94,8 +96,7 @@ TEST_F(AccountID, GetWithoutScopeOrContextSendsAnEmptyElement) {
   ASSERT_EQ(object_->get_accountid(nullptr, nullptr, &ids, &fault), 0);
   Owned<Texts> held(ids);
   EXPECT_EQ(ids->get_count(), 0u);
-  EXPECT_EQ(c14n(sent()), c14n(soap_request("<acct:GetAccountID xmlns:acct=\"" + ns() + "\" xmlns:mgt=\"" + mgt() +
-                                            "\"/>")));
+  EXPECT_EQ(c14n(sent()), request("GetAccountID", "", true));
 }
 
 TEST_F(AccountID, SetAndDeleteWriteEachIdAndHandOutItemFaults) {
@@ -122,9 +123,7 @@ TEST_F(AccountID, SetAndDeleteWriteEachIdAndHandOutItemFaults) {
     details->destroy_position(at);
     // Only the account namespace is declared.
     std::string op = c.operation;
-    EXPECT_EQ(c14n(sent()), c14n(soap_request("<acct:" + op + " xmlns:acct=\"" + ns() +
-                                              "\"><acct:AccountID>x</acct:AccountID><acct:AccountID>y</acct:AccountID>"
-                                              "</acct:" + op + ">")));
+    EXPECT_EQ(c14n(sent()), request(op, "<acct:AccountID>x</acct:AccountID><acct:AccountID>y</acct:AccountID>", false));
   }
 }
 
@@ -148,7 +147,7 @@ TEST_F(AccountID, EmptyInputSendsAnEmptyOperation) {
   IFault* fault = nullptr;
   ASSERT_EQ(object_->set_accountid(input.get(), &answered, &fault, nullptr), 0);
   Owned<Texts> held(answered);
-  EXPECT_EQ(c14n(sent()), c14n(soap_request("<acct:SetAccountID xmlns:acct=\"" + ns() + "\"/>")));
+  EXPECT_EQ(c14n(sent()), request("SetAccountID", "", false));
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ TEST_F(Relation, AddWritesKeyThenRelatedIdsAndSkipsEmptyRelations) {
     long key_type;
     std::string body;
   };
-  const std::string open = "<acr:AddAccountingRelation xmlns:acr=\"" + ns() + "\">";
   for (const Case& c : {Case{1, "<acr:Relation><acr:UserID>u1</acr:UserID><acr:AccountID>a1</acr:AccountID>"
                                 "<acr:AccountID>a2</acr:AccountID></acr:Relation><acr:Relation>"
                                 "<acr:UserID>k</acr:UserID></acr:Relation>"},
@@ -100,7 +99,7 @@ TEST_F(Relation, AddWritesKeyThenRelatedIdsAndSkipsEmptyRelations) {
     ASSERT_EQ(object_->add_relation(c.key_type, input.get(), &answered, &fault, nullptr, nullptr), 0);
     Owned<Relations> held(answered);
     EXPECT_EQ(answered->get_count(), 0u);
-    EXPECT_EQ(c14n(script_.sent.at(0).body), c14n(soap_request(open + c.body + "</acr:AddAccountingRelation>")));
+    EXPECT_EQ(c14n(script_.sent.at(0).body), golden_request("acr", ns(), "AddAccountingRelation", c.body, false, mgt()));
   }
 }
 
@@ -177,9 +176,9 @@ TEST_F(Relation, GetWritesKeyScopeContextAndMergesRelations) {
   EXPECT_EQ(ids(relation), (std::vector<std::string>{"a1", "a2"}));
   EXPECT_STREQ(context->c_str(), "c2");
   EXPECT_EQ(c14n(script_.sent.at(0).body),
-            c14n(soap_request("<acr:GetAccountingRelation xmlns:acr=\"" + ns() + "\" xmlns:mgt=\"" + mgt() +
-                              "\"><acr:UserID>u1</acr:UserID><acr:Scope from=\"a0\" count=\"2\"/>"
-                              "<acr:Context></acr:Context></acr:GetAccountingRelation>")));
+            golden_request("acr", ns(), "GetAccountingRelation",
+                           "<acr:UserID>u1</acr:UserID><acr:Scope from=\"a0\" count=\"2\"/><acr:Context></acr:Context>",
+                           true, mgt()));
 }
 
 }  // namespace
