@@ -36,6 +36,8 @@
 #include "NVxmiState.h"
 #include "NVxmiStatusConfig.h"
 #include "NVxmiSystemData.h"
+#include "NVxmiUser.h"
+#include "NVxmiUserInformation.h"
 #include "NVxmiValues.h"
 
 #include <IPmcPtrList.h>
@@ -62,7 +64,7 @@
 //   [x] create_account_id_management         [x] create_accounting_relation_management
 //   [x] create_addressbook_management        [ ] create_key_management
 //   [ ] create_key_management_local          [x] create_mailbox_management
-//   [ ] create_user_information_management   [ ] create_user_management
+//   [x] create_user_information_management   [x] create_user_management
 //  paging objects (PARAMETER, RESULT, CHUNK): RESULT is written only on
 //  failure (-2 for a null parameter or a chunk of 0, -3 for anything else):
 //   [x] create_jobtemplate_management_split
@@ -70,8 +72,8 @@
 //   [x] create_job_management_split
 //   [x] create_account_id_management_split   [x] create_accounting_relation_management_split
 //   [x] create_addressbook_management_split  [ ] create_key_management_split
-//   [x] create_mailbox_management_split      [ ] create_user_information_management_split
-//   [ ] create_user_management_split
+//   [x] create_mailbox_management_split      [x] create_user_information_management_split
+//   [x] create_user_management_split
 //  and is_korrin_available() [x].
 
 namespace NVxmi::NCommon {
@@ -165,6 +167,22 @@ QVVXMI_EXPORT IAddressBookManagement* create_addressbook_management_split(const 
 QVVXMI_EXPORT IMailBoxManagement* create_mailbox_management(const ISoapParameter* parameter, long* result);
 QVVXMI_EXPORT IMailBoxManagement* create_mailbox_management_split(const ISoapParameter* parameter, long* result,
                                                                   unsigned long chunk);
+
+// The user information of a device (service "UserInformation", anonymous
+// when no user is set), and its paging form reading users in windows of
+// CHUNK, with a progress observer (query_interface(kSplitProgressId)).
+QVVXMI_EXPORT IUserInformationManagement* create_user_information_management(const ISoapParameter* parameter,
+                                                                             long* result);
+QVVXMI_EXPORT IUserInformationManagement* create_user_information_management_split(const ISoapParameter* parameter,
+                                                                                   long* result,
+                                                                                   unsigned long chunk);
+
+// The users of a device (service "User", anonymous when no user is set),
+// and its paging form reading users in windows of CHUNK by UserID or Index,
+// with a progress observer; a CHUNK of 0 is accepted (no windows).
+QVVXMI_EXPORT IUserManagement* create_user_management(const ISoapParameter* parameter, long* result);
+QVVXMI_EXPORT IUserManagement* create_user_management_split(const ISoapParameter* parameter, long* result,
+                                                             unsigned long chunk);
 
 // True when this machine can run the client (an XML document can be made).
 QVVXMI_EXPORT bool is_korrin_available();

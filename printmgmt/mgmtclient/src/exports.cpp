@@ -19,6 +19,8 @@
 #include "status_config.h"
 #include "string_buffer.h"
 #include "system_data.h"
+#include "user.h"
+#include "user_information.h"
 
 #include <pmxml.h>
 
@@ -146,6 +148,23 @@ IMailBoxManagement* create_mailbox_management(const ISoapParameter* parameter, l
 IMailBoxManagement* create_mailbox_management_split(const ISoapParameter* parameter, long* result,
                                                     unsigned long chunk) {
   return detail::CMailBoxManagementSplit::create(parameter, result, chunk);
+}
+
+IUserInformationManagement* create_user_information_management(const ISoapParameter* parameter, long* result) {
+  return detail::CUserInformationManagement::create(parameter, result);
+}
+
+IUserInformationManagement* create_user_information_management_split(const ISoapParameter* parameter, long* result,
+                                                                     unsigned long chunk) {
+  return detail::CUserInformationManagementSplit::create(parameter, result, chunk);
+}
+
+IUserManagement* create_user_management(const ISoapParameter* parameter, long* result) {
+  return detail::CUserManagement::create(parameter, result);
+}
+
+IUserManagement* create_user_management_split(const ISoapParameter* parameter, long* result, unsigned long chunk) {
+  return detail::CUserManagementSplit::create(parameter, result, chunk);
 }
 
 bool is_korrin_available() {

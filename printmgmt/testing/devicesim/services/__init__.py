@@ -48,7 +48,7 @@ class Service:
         return register
 
 
-MODULES = ["state", "account", "relation", "addressbook", "mailbox", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec", "statusconfig"]
+MODULES = ["state", "account", "relation", "addressbook", "mailbox", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec", "statusconfig", "user", "userinfo"]
 
 SERVICES = {}
 for _module in MODULES:
