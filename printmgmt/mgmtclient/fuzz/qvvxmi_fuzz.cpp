@@ -3,8 +3,9 @@
 // chain-link answers; texts into the endpoint parser, the attribute-path
 // parser, the Base64 decoder, the loading of job-template documents and the
 // extraction of encrypted data; answers into the job, job-log and execution
-// readers, the account-ID, accounting-relation, address-book and mailbox
-// readers, and the message log kept well-formed whatever an answer held.
+// readers, the account-ID, accounting-relation, address-book, mailbox,
+// user-information and user readers, and the message log kept well-formed
+// whatever an answer held.
 // Bad input must give a client code and leave the
 // caller's outputs unwritten; nothing may crash.
 #include "NVxmiCommon.h"
@@ -26,6 +27,8 @@
 #include "status_config.h"
 #include "string_buffer.h"
 #include "system_data.h"
+#include "user.h"
+#include "user_information.h"
 
 #include <NSoapToolKit.h>
 #include <fd/paths.h>
@@ -405,6 +408,60 @@ void execution_answer(const std::string& text) {
   t->release();
 }
 
+// A user-information answer to get_user_information or set_user_information.
+void user_information_answer(const std::string& text, bool set) {
+  using NVxmi::detail::CUserInformationManagement;
+  Answered<CUserInformationManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<NVxmi::IUserInformation>* read = nullptr;
+  IPmcPtrList<NVxmi::IFaultDetail>* details = nullptr;
+  long result;
+  if (set) {
+    IPmcPtrList<NVxmi::IUserInformation>* users = a.object->create_user_information_list(nullptr);
+    result = a.object->set_user_information(users, &read, &fault, &details);
+    users->release();
+  } else {
+    result = a.object->get_user_information(nullptr, nullptr, nullptr, nullptr, 0xFF, &read, &fault, nullptr);
+  }
+  check(result <= 0);
+  check((read != nullptr) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  check(details == nullptr || result == 0);
+  drop(read);
+  drop(details);
+  if (fault) fault->release();
+}
+
+// A user answer to add_user, delete_user, get_user or set_user (WHICH 0..3).
+void user_answer(const std::string& text, int which) {
+  using NVxmi::detail::CUserManagement;
+  Answered<CUserManagement> a(text);
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<NVxmi::IUserRecord>* users = nullptr;
+  IPmcPtrList<const char>* ids = nullptr;
+  IPmcPtrList<NVxmi::IFaultDetail>* details = nullptr;
+  long result;
+  if (which == 1) {
+    IPmcPtrList<NVxmi::IUserReference>* refs = a.object->create_user_reference_list(nullptr);
+    result = a.object->delete_user(refs, &ids, &fault, &details);
+    refs->release();
+  } else if (which == 2) {
+    result = a.object->get_user(nullptr, nullptr, nullptr, nullptr, 0x3F, &users, &fault);
+  } else {
+    IPmcPtrList<NVxmi::IUserRecord>* request = a.object->create_user_list_for_add(nullptr);
+    result = which == 0 ? a.object->add_user(request, &users, &fault, &details)
+                        : a.object->set_user(request, &users, &fault, &details);
+    request->release();
+  }
+  check(result <= 0);
+  check(((users != nullptr) || (ids != nullptr)) == (result == 0));
+  check((fault != nullptr) == (result == -601));
+  drop(users);
+  drop(ids);
+  drop(details);
+  if (fault) fault->release();
+}
+
 // An answer through the road with the message log on: the log file is a
 // complete XML document afterwards.
 void logged_answer(const std::string& text) {
@@ -567,7 +624,7 @@ void mailbox_answer(const std::string& text, int which) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 32) {
+  switch (data[0] % 34) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
@@ -599,7 +656,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 28: address_answer(text, 0); break;
     case 29: address_answer(text, 1); break;
     case 30: address_answer(text, 2); break;
-    default: mailbox_answer(text, text.size() % 3); break;
+    case 31: mailbox_answer(text, text.size() % 3); break;
+    case 32: user_information_answer(text, text.size() % 2 == 0); break;
+    default: user_answer(text, static_cast<int>(text.size() % 4)); break;
   }
   return 0;
 }
