@@ -3,6 +3,7 @@
 #include "CPmdLegacyDevice.h"
 
 #include "CPmdLegacyNetwork.h"
+#include "CPmdLegacyPrinter.h"
 #include "NPmdLegacyText.h"
 #include "access.h"
 #include "legacy_settings.h"
@@ -73,9 +74,8 @@ long make(IPmdObject** out, const CPmdLegacyDevice* device) {
 }
 }  // namespace
 
-// The printer and the job manager are made by the printer's library part;
-// until a device class supplies them they are not offered.
-long CPmdLegacyDevice::create_legacy_printer(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
+long CPmdLegacyDevice::create_legacy_printer(IPmdObject** out) const { return make<CPmdLegacyPrinter>(out, this); }
+// The job manager is not offered yet.
 long CPmdLegacyDevice::create_job_manager_interface(void**) const { return NPmdResult::NOT_SUPPORTED; }
 long CPmdLegacyDevice::create_legacy_hostsystem(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
 long CPmdLegacyDevice::create_legacy_scanner(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
