@@ -4,6 +4,7 @@
 
 #include "CPmdLegacyChannel.h"
 #include "CPmdLegacyDevice.h"
+#include "CPmdLegacyPrinterStatus.h"
 #include "CPmdLegacyStorage.h"
 #include "CPmdLegacySupply.h"
 #include "CPmdLegacyTray.h"
@@ -83,18 +84,30 @@ long CPmdLegacyPrinter::create_interface(const char* iid, void** out) const {
   return CPmdPrinter::create_interface(iid, out);
 }
 
-// The status, job and trap parts are not offered by this printer yet.
-long CPmdLegacyPrinter::create_printer_trap_subject_interface(void**) const { return NPmdResult::UNKNOWN_INTERFACE; }
-long CPmdLegacyPrinter::create_job_trap_subject_interface(void**) const { return NPmdResult::UNKNOWN_INTERFACE; }
-long CPmdLegacyPrinter::create_client_job_trap_subject_interface(void**) const {
+// The job and trap parts are not offered by this printer yet.
+namespace {
+long not_offered(void** out) {
+  *out = nullptr;
   return NPmdResult::UNKNOWN_INTERFACE;
 }
-long CPmdLegacyPrinter::create_printer_status_interface(void**) const { return NPmdResult::UNKNOWN_INTERFACE; }
-long CPmdLegacyPrinter::create_printer_status_internal_interface(void**) const {
-  return NPmdResult::UNKNOWN_INTERFACE;
+}  // namespace
+long CPmdLegacyPrinter::create_printer_trap_subject_interface(void** out) const { return not_offered(out); }
+long CPmdLegacyPrinter::create_job_trap_subject_interface(void** out) const { return not_offered(out); }
+long CPmdLegacyPrinter::create_client_job_trap_subject_interface(void** out) const { return not_offered(out); }
+long CPmdLegacyPrinter::create_printer_status_interface(void** out) const {
+  auto* status = new (std::nothrow) CPmdLegacyPrinterStatus(get_device());
+  if (status == nullptr) return NPmdResult::NO_MEMORY;
+  *out = static_cast<IPmdPrinterStatus*>(status);
+  return 0;
 }
-long CPmdLegacyPrinter::create_job_manager_interface(void**) const { return NPmdResult::UNKNOWN_INTERFACE; }
-long CPmdLegacyPrinter::create_job_manager_internal_interface(void**) const { return NPmdResult::UNKNOWN_INTERFACE; }
+long CPmdLegacyPrinter::create_printer_status_internal_interface(void** out) const {
+  auto* status = new (std::nothrow) CPmdLegacyPrinterStatus(get_device());
+  if (status == nullptr) return NPmdResult::NO_MEMORY;
+  *out = static_cast<IPmdPrinterStatusInternal*>(status);
+  return 0;
+}
+long CPmdLegacyPrinter::create_job_manager_interface(void** out) const { return not_offered(out); }
+long CPmdLegacyPrinter::create_job_manager_internal_interface(void** out) const { return not_offered(out); }
 
 // ------------------------------------------------------------ channels
 
