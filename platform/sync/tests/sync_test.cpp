@@ -83,17 +83,20 @@ TEST(Mutex, OwnerReentersOthersWait) {
   auto m = Mutex::create("RavelinBootMutex", true, &existed);
   EXPECT_FALSE(existed);
   EXPECT_TRUE(m->lock(0ms));  // owner again
+  auto refused = Event::create("", true, false);
   std::atomic<bool> got{false};
   std::thread other([&] {
-    auto same = Mutex::create("RavelinBootMutex", true, &existed);  // not owned by this thread
-    EXPECT_TRUE(existed);
+    bool found = false;
+    auto same = Mutex::create("RavelinBootMutex", true, &found);  // not owned by this thread
+    EXPECT_TRUE(found);
     EXPECT_FALSE(same->unlock());
     EXPECT_FALSE(same->lock(10ms));
+    refused->set();
     EXPECT_TRUE(same->lock());
     got = true;
     EXPECT_TRUE(same->unlock());
   });
-  std::this_thread::sleep_for(50ms);
+  refused->wait();  // the refusal above happened while the mutex was held twice
   EXPECT_TRUE(m->unlock());
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(got);  // still held once

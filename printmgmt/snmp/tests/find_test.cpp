@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -33,32 +34,59 @@ Owned<IPmcNetworkAddress> address(const char* host, unsigned short port = 0) {
 // Answers each request datagram with REPLIES, from HOST:18705.
 class Responder {
  public:
-  Responder(const char* host, std::vector<std::string> replies) : replies_(std::move(replies)) {
+  Responder(const std::string& host, std::vector<std::string> replies) : replies_(std::move(replies)) {
     long rc;
     socket_.reset(pmc_create_data_gram_socket(NPmcNetKit::KIND_IPV4, &rc));
-    sockaddr_storage ss{};
-    socklen_t len = 0;
-    auto a = address(host, 18705);
-    a->to_sockaddr(&ss, &len);
-    int on = 1;
-    setsockopt(socket_->native_handle(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    bound_ = ::bind(socket_->native_handle(), reinterpret_cast<sockaddr*>(&ss), len) == 0;
+    bound_ = bind(host, /*exclusive=*/false);
     thread_ = std::thread([this] { run(); });
   }
-  ~Responder() {
+  // Answers from an address of 127.41.0.0/16 that no other process holds port
+  // 18705 on (the find port is fixed, so copies of this test running at the same
+  // time, e.g. from two checkouts, would otherwise take each other's requests).
+  explicit Responder(std::vector<std::string> replies) : replies_(std::move(replies)) {
+    long rc;
+    socket_.reset(pmc_create_data_gram_socket(NPmcNetKit::KIND_IPV4, &rc));
+    const unsigned start = static_cast<unsigned>(::getpid()) % 0xfffe;
+    for (unsigned i = 0; i < 256 && !bound_; ++i) {
+      const unsigned n = (start + i) % 0xfffe + 1;  // 127.41.0.1 .. 127.41.255.254
+      host_ = "127.41." + std::to_string(n >> 8) + "." + std::to_string(n & 0xff);
+      bound_ = bind(host_, /*exclusive=*/true);
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Responder() { stop(); }
+  bool bound() const { return bound_; }
+  const std::string& host() const { return host_; }
+  // Ends the answering thread after it has answered every request already
+  // delivered (on loopback a datagram is queued by the time send returns), so
+  // the count below is final, however late the thread ran.
+  void stop() {
+    if (!thread_.joinable()) return;
     stop_ = true;
     thread_.join();
   }
-  bool bound() const { return bound_; }
   int requests() const { return requests_; }
 
  private:
+  bool bind(const std::string& host, bool exclusive) {
+    sockaddr_storage ss{};
+    socklen_t len = 0;
+    auto a = address(host.c_str(), 18705);
+    a->to_sockaddr(&ss, &len);
+    int on = 1;
+    if (!exclusive) setsockopt(socket_->native_handle(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return ::bind(socket_->native_handle(), reinterpret_cast<sockaddr*>(&ss), len) == 0;
+  }
   void run() {
-    while (!stop_) {
+    for (;;) {
+      const bool last = stop_;  // read before the queue is emptied one last time
       char buf[64];
       std::size_t got = 0;
       IPmcNetworkAddress* from = nullptr;
-      if (socket_->receive_from(buf, sizeof buf, &got, &from, 50) != 0) continue;
+      if (socket_->receive_from(buf, sizeof buf, &got, &from, last ? 0 : 50) != 0) {
+        if (last) return;
+        continue;
+      }
       Owned<IPmcNetworkAddress> sender(from);
       if (std::string(buf, got) != "BL453 BROADCAST") continue;
       ++requests_;
@@ -67,6 +95,7 @@ class Responder {
   }
   std::vector<std::string> replies_;
   Owned<IPmcDataGramSocket> socket_;
+  std::string host_;
   bool bound_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
@@ -136,16 +165,15 @@ TEST_F(Find, SettingsAndInterfaces) {
 }
 
 TEST_F(Find, ListsEachAnsweringDeviceOnceAndIgnoresOtherReplies) {
-  Responder device("127.0.0.41", {"junk", kReply + std::string(1, '\0'), kReply});
-  ASSERT_TRUE(device.bound());
-  method_->set_broadcast_address(address("127.0.0.41").get());
+  Responder device({"junk", kReply + std::string(1, '\0'), kReply});
+  ASSERT_TRUE(device.bound()) << "no free address in 127.41.0.0/16";
+  method_->set_broadcast_address(address(device.host().c_str()).get());
   method_->set_timeout(1000);
   method_->set_retry_count(1);  // two rounds, the device answers both
   std::vector<std::string> found;
   EXPECT_EQ(find(&found), 0);
-  EXPECT_EQ(found, std::vector<std::string>{"127.0.0.41 Quillbay"});
-  for (int i = 0; i < 200 && device.requests() < 2; ++i)  // the responder may lag on a busy machine
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(found, std::vector<std::string>{device.host() + " Quillbay"});
+  device.stop();
   EXPECT_EQ(device.requests(), 2);
 }
 
