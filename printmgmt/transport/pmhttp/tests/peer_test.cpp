@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -378,18 +377,19 @@ TEST_P(BackEnd, BodyFileReplacesOnlyOnSuccessAndRemovesNothingElse) {
     return found;
   };
 
-  // A running program cannot be opened for writing, even by root.
+  // A running program cannot be opened for writing, even by root.  The copied
+  // shell marks that it runs by making a file elsewhere; probing the program by
+  // opening it for writing would make its own start fail (ETXTBSY from exec).
   const std::string busy = dir.file("busy");
-  std::filesystem::copy_file("/bin/sleep", busy);
+  std::filesystem::copy_file("/bin/sh", busy);
   ::chmod(busy.c_str(), 0755);
   const std::string program = fd::test::read_text(busy);
-  fd::test::Process running({busy, "30"});
-  for (int i = 0; i < 500; ++i) {
-    int fd = ::open(busy.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) break;
-    ::close(fd);
+  fd::test::TempDir marks;
+  const std::string started = marks.file("started");
+  fd::test::Process running({busy, "-c", ": > '" + started + "'; sleep 30"});
+  for (int i = 0; i < 6000 && !std::filesystem::exists(started); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(std::filesystem::exists(started)) << "the copied program did not start";
   EXPECT_EQ(download(busy, -1), NHttpResult::SHARING_VIOLATION);
   EXPECT_TRUE(fd::test::read_text(busy) == program) << "the program was changed";
   running.stop();
