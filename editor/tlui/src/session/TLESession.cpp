@@ -1,7 +1,7 @@
 // Process-wide session state, the log session and the editor's strings.
 #include "TLESession.h"
 
-#include "TLEFrameIf.h"
+#include "TLEFrame.h"
 
 #include <BlLogging.h>
 #include <fd/dynlib.h>
@@ -15,7 +15,8 @@ int g_last_result = 0;
 bool g_embedded = false;
 bool g_modified = false;
 TLCore::TLDirectionsDocument* g_document = nullptr;
-TLEFrameFactory g_frame_factory = nullptr;
+// The editor's own frame unless a test registers another (or none).
+TLEFrameFactory g_frame_factory = &TLEMakeEditorFrame;
 
 bool g_logging_ready = false;
 BlLogging& log_session() {

@@ -1,0 +1,37 @@
+#include "TLELauncher.h"
+
+#include <cstring>
+
+std::string TLEJoinArguments(int count, const char* const* args) {
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    const std::string arg = args[i] ? args[i] : "";
+    if (!line.empty()) line += ' ';
+    if (arg.find_first_of(" \t\"'") == std::string::npos) {
+      line += arg;
+    } else {
+      const char quote = arg.find('"') == std::string::npos ? '"' : '\'';
+      line += quote + arg + quote;
+    }
+  }
+  return line;
+}
+
+int TLEExitCode(int result) {
+  switch (result) {
+    case 0: return 0;
+    case 20: return 1;
+    case 10: return 2;
+    case 30: return 3;
+    case 40: return 4;
+    case 50: return 5;
+    case 60: return 6;
+    case 70: return 7;
+    case 80: return 8;
+    case 90: return 9;
+    case 100: return 10;
+    case 110: return 11;
+    case 111: return 12;
+    default: return 13;
+  }
+}
