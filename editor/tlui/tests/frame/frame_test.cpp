@@ -13,16 +13,22 @@
 #include "TLEItemView.h"
 #include "TLEModelInfo.h"
 #include "TLEPaneBar.h"
+#include "TLEPanelListCtrl.h"
 #include "TLEPropertyItem.h"
 #include "TLEPropertyListCtrl.h"
 #include "TLESession.h"
+#include "TLESetupWizard.h"
 #include "flow_fixture.h"
 #include "tlui.h"
+
+#include <TLCore/TLHeaderInfo.h>
+#include <tldevadapter.h>
 
 #include <TLCore/TLDirectionsDocument.h>
 #include <TLCore/TLDocumentProcess.h>
 #include <TLCore/TLServiceItem.h>
 #include <fd/hive.h>
+#include <fd/paths.h>
 #include <fd/registry.h>
 #include <fd/testsupport.h>
 #include <fd/ui.h>
@@ -42,7 +48,11 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <chrono>
+#include <deque>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -75,11 +85,22 @@ bool WaitGone(QPointer<QWidget> window) {
   return !window;
 }
 
-fd::ui::BoxAnswerer*& box_answerer() {
-  static fd::ui::BoxAnswerer* answerer = nullptr;
+// The answerer of the running test's message boxes.
+std::unique_ptr<fd::ui::BoxAnswerer>& box_answerer() {
+  static std::unique_ptr<fd::ui::BoxAnswerer> answerer;
   return answerer;
 }
 const fd::ui::BoxAnswerer& boxes() { return *box_answerer(); }
+// Answers the next boxes with ANSWERS (then OK), forgetting earlier ones.
+void Answer(std::deque<int> answers = {}) {
+  box_answerer().reset();
+  box_answerer() = std::make_unique<fd::ui::BoxAnswerer>(std::move(answers));
+}
+std::vector<std::string> BoxTexts() {
+  std::vector<std::string> texts;
+  for (const auto& r : boxes().requests()) texts.push_back(r.text);
+  return texts;
+}
 
 // Runs ACTION once the next modal dialog is up.
 void WhenModal(std::function<void(QWidget*)> action) {
@@ -144,7 +165,7 @@ std::vector<TLCore::TLServiceItem*> Items(TLCore::TLDirectionsDocument* document
 class FrameSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    box_answerer() = &boxes_;
+    Answer();
     TLESetFrameFactory(&TLEMakeEditorFrame);
     TLEResetCommandLineForTest();
     TLESetLastResult(0);
@@ -162,6 +183,7 @@ class FrameSession : public ::testing::Test {
       WaitGone(window);
     }
     UIC_Term();
+    box_answerer().reset();
     TLESetCurrentDocument(nullptr);
     TLEResetCommandLineForTest();
     TLESetModified(false);
@@ -181,6 +203,36 @@ class FrameSession : public ::testing::Test {
       EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     }
     return frame;
+  }
+  // Runs the loop a while; whether the frame is gone.
+  static bool Closed(QPointer<TLEFrame> frame) {
+    for (int i = 0; i < 20 && frame; ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return !frame;
+  }
+  // Pads the document's description so that the next save writes BYTES.
+  static void PadTo(TLEFrame* frame, std::size_t bytes, bool embedded) {
+    TLCore::TLDirectionsDocument* document = frame->Document();
+    auto measure = [&] {
+      frame->FlowView()->GetController().ValidateForSave();
+      frame->FlowView()->GetController().CommitToDocument();
+      frame->StampHeader();
+      TLCore::TLCoreConfiguration::GetInstance().SetOption(TLA_IsSupportedFunc(3, 0) != 0);
+      if (embedded) {
+        document->WriteToBuff();
+        return std::strlen(document->GetBuff());
+      }
+      fd::test::TempDir scratch("tlui_pad");
+      document->Write(scratch.file("t.xml").c_str());
+      return static_cast<std::size_t>(fs::file_size(scratch.file("t.xml")));
+    };
+    document->GetHeaderInfo()->SetDescription("x");
+    const std::size_t base = measure();
+    ASSERT_LT(base, bytes);
+    document->GetHeaderInfo()->SetDescription(std::string(bytes - base + 1, 'x').c_str());
+    ASSERT_EQ(measure(), bytes);
   }
   // Runs the loop until the frame is gone; the session's result.
   int Finish(TLEFrame* frame) {
@@ -287,7 +339,6 @@ class FrameSession : public ::testing::Test {
 
   fd::test::TempDir dir_{"tlui_frame"};
   std::string job_, instruction_;
-  fd::ui::BoxAnswerer boxes_;
 };
 
 TEST_F(FrameSession, UsersMainPathIsSavedIntoTheTemplateFile) {
@@ -300,7 +351,7 @@ TEST_F(FrameSession, UsersMainPathIsSavedIntoTheTemplateFile) {
   ::chmod(job_.c_str(), 0640);
   frame->CommandAction(TLE_CMD_SAVE)->trigger();
   EXPECT_EQ(Finish(frame), 0);
-  for (const auto& box : boxes_.requests()) ADD_FAILURE() << box.text;
+  for (const auto& text : BoxTexts()) ADD_FAILURE() << text;
 
   const std::string saved = fd::test::read_text(job_);
   EXPECT_NE(saved, before);
@@ -336,7 +387,401 @@ TEST_F(FrameSession, EmbeddedSessionsTwiceInARowGiveTheEditedText) {
     UIC_TermEx();
     ExpectMainPathSaved(text);
   }
-  for (const auto& box : boxes_.requests()) ADD_FAILURE() << box.text;
+  for (const auto& text : BoxTexts()) ADD_FAILURE() << text;
+}
+
+TEST_F(FrameSession, SaveAndCloseResults) {
+  enum Act { kCloseBox, kExit, kSave };
+  const struct {
+    const char* what;
+    bool read_only, modified;
+    Act act;
+    std::deque<int> answers;
+    bool closed;
+    int result;
+    bool written;
+  } cases[] = {
+      {"close box, unchanged", false, false, kCloseBox, {}, true, 20, false},
+      {"close box, changed, no", false, true, kCloseBox, {fd::ui::IDNO}, true, 20, false},
+      {"close box, changed, cancel", false, true, kCloseBox, {fd::ui::IDCANCEL}, false, 0, false},
+      {"close box, changed, yes", false, true, kCloseBox, {fd::ui::IDYES}, true, 0, true},
+      {"exit, changed, no", false, true, kExit, {fd::ui::IDNO}, true, 20, false},
+      {"exit, changed, cancel", false, true, kExit, {fd::ui::IDCANCEL}, false, 0, false},
+      {"exit, unchanged", false, false, kExit, {}, true, 20, false},
+      {"close box, read-only and changed", true, true, kCloseBox, {}, true, 20, false},
+      {"save, read-only", true, true, kSave, {}, true, 0, false},
+      {"save", false, false, kSave, {}, true, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fd::test::write_text(job_, Fixture());
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    TLESetModified(false);
+    Answer(c.answers);
+    QPointer<TLEFrame> frame = Start(c.read_only ? "-r" : "");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle().toStdString(), TLELoadString(c.read_only ? 201 : 200));
+    TLESetModified(c.modified);
+    if (c.act == kCloseBox) frame->close();
+    if (c.act == kExit) frame->CommandAction(TLE_CMD_EXIT)->trigger();
+    if (c.act == kSave) frame->CommandAction(TLE_CMD_SAVE)->trigger();
+    EXPECT_EQ(Closed(frame), c.closed);
+    EXPECT_EQ(UIC_GetLastError(), c.result);
+    EXPECT_EQ(fd::test::read_text(job_) != Fixture(), c.written);
+    EXPECT_EQ(boxes().requests().size(), c.answers.size());
+    if (frame) {
+      TLESetModified(false);
+      frame->close();
+      EXPECT_TRUE(Closed(frame));
+    }
+    UIC_Term();
+  }
+}
+
+TEST_F(FrameSession, FailedSaveKeepsTheWindowAndWhatStoodThere) {
+  TLEFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  QPointer<TLEFrame> window(frame);
+  // A folder has taken the template's place: it cannot be replaced.
+  fs::remove(job_);
+  fs::create_directory(job_);
+  fd::test::write_text(job_ + "/kept", "kept");
+  Answer({fd::ui::IDYES});
+  TLESetModified(true);
+  frame->close();
+  EXPECT_FALSE(Closed(window));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            TLELoadString(1009),
+                            "The job template " + job_ + " could not be saved."}));
+  EXPECT_EQ(UIC_GetLastError(), 0);
+  EXPECT_EQ(fd::test::read_text(job_ + "/kept"), "kept");
+  // No temporary file is left beside it or in the private temporary folder.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left.size(), 2u);  // the folder and the instruction file
+  for (const auto& entry : fs::directory_iterator(fd::paths::private_temp_dir()))
+    EXPECT_EQ(entry.path().filename().string().rfind("~ex", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(FrameSession, DocumentsUpTo200000BytesAreSaved) {
+  for (bool embedded : {false, true}) {
+    for (std::size_t bytes : {std::size_t{200000}, std::size_t{200001}}) {
+      SCOPED_TRACE(std::to_string(bytes) + (embedded ? " embedded" : " stand-alone"));
+      fd::test::write_text(job_, Fixture());
+      TLEResetCommandLineForTest();
+      TLESetLastResult(0);
+      Answer();
+      const bool saved = bytes == 200000;
+      bool stayed = false;
+      auto edit = [&] {
+        TLEFrame* frame = OpenFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PadTo(frame, bytes, embedded));
+        QPointer<TLEFrame> window(frame);
+        frame->CommandAction(TLE_CMD_SAVE)->trigger();
+        stayed = !Closed(window);
+        if (window) {
+          TLESetModified(false);
+          window->close();
+        }
+      };
+      if (embedded) {
+        QWidget owner;
+        QTimer::singleShot(0, edit);
+        const std::string fixture = Fixture();
+        EXPECT_EQ(UIC_InitEx(&owner, nullptr, "15", fixture.c_str()), saved ? 0 : 20);
+        unsigned size = 0;
+        UIC_GetXMLBuff(nullptr, &size);
+        if (saved) {
+          EXPECT_EQ(size, bytes + 1);
+        }
+        UIC_TermEx();
+      } else {
+        ASSERT_NE(Start(), nullptr);
+        edit();
+        EXPECT_EQ(fs::file_size(job_), saved ? bytes : Fixture().size());
+        UIC_Term();
+      }
+      EXPECT_EQ(stayed, !saved);
+      if (saved) {
+        for (const auto& text : BoxTexts()) ADD_FAILURE() << text;
+      } else {
+        const std::string name = embedded ? "Job template" : job_;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The job template " + name +
+                                                       " is too large to be saved."});
+      }
+    }
+  }
+}
+
+TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
+  const std::string base = "SOFTWARE\\Welby\\FrameTest";
+  fd::registry::delete_key(HKEY_LOCAL_MACHINE, base);
+  {
+    // Without the editor's key: the built-in sizes, nothing written.
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ProductKey(), "");
+    EXPECT_EQ(frame->size(), QSize(640, 400));
+    EXPECT_EQ(frame->Splitter()->sizes().at(0), 100);
+    EXPECT_EQ(frame->Layout().dockSizes[3], 225);
+    QPointer<TLEFrame> window(frame);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    fd::registry::Key key;
+    EXPECT_FALSE(key.open(HKEY_LOCAL_MACHINE, base));
+    UIC_Term();
+  }
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  fd::registry::Key key;
+  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, base + "\\Editor"));
+  key.set_string("Name", program.filename().string());
+  key.set_string("InstallDir", program.parent_path().string());
+  key.set_string("Version", "9.1");
+  fd::registry::Key sizes;
+  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, base + "\\Editor\\WindowSize"));
+  sizes.set_dword("FrameWidth", 820);
+  sizes.set_dword("FrameHeight", 520);
+  sizes.set_dword("ItemPaneWidth", 120);
+  sizes.set_dword("AttributePaneWidth", 300);
+  auto stored = [&](const char* name) {
+    fd::registry::Key k;
+    std::uint32_t value = 0;
+    if (!k.open(HKEY_LOCAL_MACHINE, base + "\\Editor\\WindowSize") || !k.get_dword(name, value)) return -1;
+    return static_cast<int>(value);
+  };
+  {
+    TLESetLastResult(0);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ProductKey(), base + "\\Editor");
+    EXPECT_EQ(frame->ProductVersion(), "9.1");
+    EXPECT_EQ(frame->size(), QSize(820, 520));
+    EXPECT_EQ(frame->Layout().paletteWidth, 120);
+    EXPECT_EQ(frame->Layout().dockSizes[3], 300);
+    frame->resize(900, 560);
+    QApplication::processEvents();
+    const QSize outer = frame->frameGeometry().size();
+    QPointer<TLEFrame> window(frame);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    EXPECT_EQ(stored("FrameWidth"), outer.width());
+    EXPECT_EQ(stored("FrameHeight"), outer.height());
+    EXPECT_GT(stored("ItemPaneWidth"), 0);
+    EXPECT_GT(stored("AttributePaneWidth"), 4);
+    UIC_Term();
+  }
+  {
+    // Closed while maximised: the stored sizes stay.
+    TLESetLastResult(0);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    const int width = stored("FrameWidth"), height = stored("FrameHeight");
+    frame->showMaximized();
+    QApplication::processEvents();
+    QPointer<TLEFrame> window(frame);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    EXPECT_EQ(stored("FrameWidth"), width);
+    EXPECT_EQ(stored("FrameHeight"), height);
+  }
+  fd::registry::delete_key(HKEY_LOCAL_MACHINE, base);
+}
+
+TEST_F(FrameSession, RefusedDocumentsCloseTheFrameWithTheirResult) {
+  const struct {
+    const char* what;
+    std::string instruction;
+    std::string document;
+    int result;
+  } cases[] = {
+      {"unreadable document", "", "<broken", 30},
+      {"secure mail", "", [] {
+         std::string t = Fixture();
+         t.replace(t.find("</jt:TargetInterpreters>"), 24,
+                   "</jt:TargetInterpreters><jt:ExecutionHints><jt:Resources><jt:Resource>"
+                   "Distribute/SMTP/Secure</jt:Resource></jt:Resources></jt:ExecutionHints>");
+         return t;
+       }(), 30},
+      {"version", "", [] {
+         std::string t = Fixture();
+         t.replace(t.find("jt:version=\"3.0\""), 16, "jt:version=\"9.9\"");
+         return t;
+       }(), 40},
+      {"profile 1", "", [] {
+         std::string t = Fixture();
+         t.replace(t.find("jt:profile=\"2\""), 14, "jt:profile=\"1\"");
+         return t;
+       }(), 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    Answer();
+    fd::test::write_text(job_, c.document);
+    WriteInstruction(c.instruction);
+    UIC_Init(("-f " + instruction_).c_str());
+    for (int i = 0; i < 5; ++i) {
+      QApplication::processEvents();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(OpenFrame(), nullptr);
+    EXPECT_EQ(UIC_GetLastError(), c.result);
+    EXPECT_EQ(boxes().requests().size(), 1u);
+    UIC_Term();
+  }
+}
+
+TEST_F(FrameSession, PaneBarPagesCloseButtonAndFloatingShot) {
+  TLEFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  TLETabControlBar* bar = frame->PaneBar();
+  EXPECT_EQ(bar->objectName(), "32814");
+  ASSERT_EQ(bar->GetPageCount(), 2);
+  EXPECT_EQ(bar->GetActiveView(), frame->AttributePage());
+  EXPECT_TRUE(frame->AttributePage()->isEnabled());
+  EXPECT_FALSE(frame->DetailPage()->isEnabled());
+  bar->SetActiveView(-1);
+  EXPECT_EQ(bar->GetActiveIndex(), 0);
+
+  // The close button hides the bar; command 32814 shows it again.
+  QTest::mouseClick(bar->CloseButton(), Qt::LeftButton);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(frame->CommandAction(TLE_CMD_PANE_BAR)->isChecked());
+  frame->CommandAction(TLE_CMD_PANE_BAR)->trigger();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(frame->CommandAction(TLE_CMD_PANE_BAR)->isChecked());
+
+  // Ctrl+Tab moves the focus between the flow and the pane bar.
+  frame->FlowView()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(frame, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_TRUE(bar->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(frame, Qt::Key_Tab, Qt::ControlModifier);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == frame->FlowView() || frame->FlowView()->isAncestorOf(focus));
+
+  bar->setFloating(true);
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->CloseButton()->isVisible());
+  EXPECT_GE(bar->minimumSizeHint().width(), TLETabControlBar::kMinimumFloating);
+  Shot(bar, "tlui_pane_bar_floating.png");
+  bar->setFloating(false);
+}
+
+// A page that refuses to be left keeps the pane bar on it.
+TEST(PaneBar, PagesAndTheFramesVeto) {
+  struct Page : QWidget {
+    bool leave = true;
+    bool event(QEvent* e) override {
+      if (auto* m = fd::ui::MessageEvent::from(e)) {
+        m->set_result(leave ? 1 : 0);
+        return true;
+      }
+      return QWidget::event(e);
+    }
+  };
+  struct Frame : QWidget {
+    TLETabControlBar* bar = nullptr;
+    int requests = 0;
+    bool event(QEvent* e) override {
+      if (auto* m = fd::ui::MessageEvent::from(e); m && m->message() == WM_TLE_PAGECHANGE) {
+        ++requests;
+        return true;
+      }
+      return QWidget::event(e);
+    }
+  } frame;
+  auto* bar = new TLETabControlBar(&frame, 7, "Pages", 200, 100);
+  Page* pages[3] = {new Page, new Page, new Page};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(bar->AddView(QString::number(i), pages[i]));
+  EXPECT_FALSE(bar->AddView("none", nullptr));
+  EXPECT_EQ(bar->GetActiveIndex(), 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pages[i]->isEnabled(), i == 2) << i;
+  bar->SetActiveView(-1);
+  EXPECT_EQ(bar->GetActiveIndex(), 2);
+  bar->Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(bar->GetActiveView(), pages[0]);
+  EXPECT_EQ(frame.requests, 1);
+  bar->SetActiveView(1);  // not a tab change: no request
+  EXPECT_EQ(frame.requests, 1);
+  EXPECT_EQ(bar->SendToPage(5, WM_TLE_CANLEAVEPAGE), 0);
+  pages[1]->leave = false;
+  EXPECT_EQ(bar->SendToPage(1, WM_TLE_CANLEAVEPAGE), 0);
+  EXPECT_EQ(bar->SendToPage(2, WM_TLE_CANLEAVEPAGE), 1);
+  EXPECT_EQ(bar->minimumSizeHint(), QSize(TLETabControlBar::kMinimumAcross, TLETabControlBar::kMinimumAcross));
+}
+
+TEST_F(FrameSession, PageChangeAskedOfThePageLeft) {
+  TLEFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  // The mail selected; an edit the settings page cannot commit keeps it.
+  QTest::mouseClick(ButtonOf(frame->FlowView(), 7), Qt::LeftButton);
+  QApplication::processEvents();
+  TLEAttributeView* settings = frame->AttributePage();
+  const int address = RowOf(settings, 70150);
+  ASSERT_GE(address, 0);
+  QTest::mouseClick(settings->List()->viewport(), Qt::LeftButton, {}, ValuePoint(settings, address));
+  auto* edit = settings->List()->EditorWindow();
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  frame->PaneBar()->Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(frame->PaneBar()->GetActiveView(), settings);
+  EXPECT_EQ(frame->PaneBar()->Tabs()->currentIndex(), 0);
+  EXPECT_EQ(boxes().requests().size(), 1u);
+}
+
+// New templates: each starter template opened through the wizard, named,
+// and saved as the job-template file the instruction names.
+int g_wizard_kind = 0;
+int AnswerWizard(TLESetupWizard& wizard) {
+  wizard.m_nTemplateKind = g_wizard_kind;
+  wizard.m_strName = "New one";
+  wizard.m_strComment = "Made by the test";
+  return g_wizard_kind ? QDialog::Accepted : QDialog::Rejected;
+}
+
+TEST_F(FrameSession, NewTemplatesStartFromEachStarter) {
+  TLEFrame::SetWizardRunner(&AnswerWizard);
+  for (int kind : {1, 3, 4, 5, 0}) {
+    SCOPED_TRACE(kind);
+    g_wizard_kind = kind;
+    fs::remove(job_);
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    TLESetModified(false);
+    Answer({fd::ui::IDYES});
+    TLEFrame* frame = Start();
+    if (kind == 0) {  // cancelled
+      EXPECT_EQ(frame, nullptr);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      EXPECT_EQ(UIC_GetLastError(), 20);
+      EXPECT_FALSE(fs::exists(job_));
+      UIC_Term();
+      continue;
+    }
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(TLEIsModified());
+    EXPECT_EQ(frame->DocumentPath(), TLEFrame::TemplateFolder() + "/" + TLEFrame::TemplateFile(kind));
+    TLCore::TLHeaderInfo* header = frame->Document()->GetHeaderInfo();
+    EXPECT_STREQ(header->GetName(), "New one");
+    EXPECT_STREQ(header->GetDescription(), "Made by the test");
+    EXPECT_EQ(std::string(header->GetCreatedBy()).rfind("Task Line Editor ", 0), 0u);
+    EXPECT_GE(frame->FlowView()->GetController().GetNodeCount(), 3);
+    QPointer<TLEFrame> window(frame);
+    frame->close();  // asks; yes saves
+    EXPECT_TRUE(Closed(window));
+    EXPECT_EQ(UIC_GetLastError(), 0);
+    for (const auto& text : BoxTexts()) EXPECT_EQ(text, TLELoadString(1009));
+    EXPECT_EQ(fd::test::run({fd::test::find_program("xmllint"), "--noout", job_}), 0);
+    EXPECT_NE(fd::test::read_text(job_).find("New one"), std::string::npos);
+    UIC_Term();
+  }
+  TLEFrame::SetWizardRunner(nullptr);
 }
 
 }  // namespace
