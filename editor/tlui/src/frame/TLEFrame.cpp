@@ -272,7 +272,9 @@ void TLEFrame::SaveLayout() {
     TLE_LOG_RESULT(TLE_WRITE_REG_FAIL);
     return;
   }
-  const QSize outer = frameGeometry().size();
+  // The window's own size (what the next start gives resize()); the window
+  // manager's decorations are not the frame's.
+  const QSize outer = size();
   const int pane_width = !pane_->isFloating() && dockWidgetArea(pane_) == Qt::RightDockWidgetArea
                              ? pane_->width() + 4
                              : 225;

@@ -48,6 +48,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <chrono>
@@ -516,6 +517,13 @@ TEST_F(FrameSession, DocumentsUpTo200000BytesAreSaved) {
 }
 
 TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
+  // A machine hive of its own: other tests' frames find no key in it.
+  fd::test::TempDir etc("tlui_frame_etc");
+  struct Restore {
+    std::string etc = std::getenv("FLEETDESK_ETC") ? std::getenv("FLEETDESK_ETC") : "";
+    ~Restore() { ::setenv("FLEETDESK_ETC", etc.c_str(), 1); }
+  } restore;
+  ::setenv("FLEETDESK_ETC", etc.path().c_str(), 1);
   const std::string base = "SOFTWARE\\Welby\\FrameTest";
   fd::registry::delete_key(HKEY_LOCAL_MACHINE, base);
   {
@@ -562,7 +570,7 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
     EXPECT_EQ(frame->Layout().dockSizes[3], 300);
     frame->resize(900, 560);
     QApplication::processEvents();
-    const QSize outer = frame->frameGeometry().size();
+    const QSize outer = frame->size();
     QPointer<TLEFrame> window(frame);
     frame->close();
     EXPECT_TRUE(Closed(window));
@@ -586,7 +594,6 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
     EXPECT_EQ(stored("FrameWidth"), width);
     EXPECT_EQ(stored("FrameHeight"), height);
   }
-  fd::registry::delete_key(HKEY_LOCAL_MACHINE, base);
 }
 
 TEST_F(FrameSession, RefusedDocumentsCloseTheFrameWithTheirResult) {
