@@ -5,16 +5,22 @@
 #include <fd/resource.h>
 #include <fd/ui.h>
 
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QWidget>
 
 QPixmap TLELoadPixmap(unsigned id, bool bitmap) {
-  std::string bytes;
+  // Decoded once per picture; windows made again and again reuse it.
+  const QString key = QStringLiteral("tle-%1-%2").arg(bitmap ? 'b' : 'i').arg(id);
   QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  std::string bytes;
   auto kind = bitmap ? fd::resource::Picture::kBitmap : fd::resource::Picture::kIcon;
-  if (fd::resource::chain_load_picture(kind, id, bytes))
+  if (fd::resource::chain_load_picture(kind, id, bytes)) {
     pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                         static_cast<uint>(bytes.size()));
+    if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
+  }
   return pixmap;
 }
 

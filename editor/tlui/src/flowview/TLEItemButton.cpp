@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QMouseEvent>
 #include <QPainter>
 #include <fd/resource.h>
@@ -35,11 +36,16 @@ KindPictures PicturesOf(int kind) {
   }
 }
 
+// Each picture is decoded once: every button of a flow shows the same few.
 QPixmap LoadPicture(fd::resource::Picture kind, unsigned id) {
-  std::string bytes;
+  const QString key = QStringLiteral("tle-flow-%1-%2").arg(static_cast<unsigned>(kind)).arg(id);
   QPixmap pixmap;
-  if (id != 0 && fd::resource::chain_load_picture(kind, id, bytes))
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  std::string bytes;
+  if (id != 0 && fd::resource::chain_load_picture(kind, id, bytes)) {
     pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
+    if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
+  }
   return pixmap;
 }
 
