@@ -457,12 +457,11 @@ TEST_F(FrameSession, FailedSaveKeepsTheWindowAndWhatStoodThere) {
                             "The job template " + job_ + " could not be saved."}));
   EXPECT_EQ(UIC_GetLastError(), 0);
   EXPECT_EQ(fd::test::read_text(job_ + "/kept"), "kept");
-  // No temporary file is left beside it or in the private temporary folder.
+  // No temporary file is left beside it (the private temporary folder is
+  // shared with the other tests' saves running at the same time).
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_.path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left.size(), 2u);  // the folder and the instruction file
-  for (const auto& entry : fs::directory_iterator(fd::paths::private_temp_dir()))
-    EXPECT_EQ(entry.path().filename().string().rfind("~ex", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(FrameSession, DocumentsUpTo200000BytesAreSaved) {
