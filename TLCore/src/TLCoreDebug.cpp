@@ -257,10 +257,18 @@ bool IsValidAddress(const void* block, unsigned int size) {
   if (end < begin) return false;  // wraps around the address space
   std::uintptr_t pageSize = PageSize();
   ReadablePages& cache = Pages();
+  // The last page this thread found readable: the objects of a model are
+  // mostly checked one after another within one page, and that answer
+  // needs neither the lock nor the set.
+  thread_local std::uintptr_t lastPage = 0;
   for (std::uintptr_t page = begin / pageSize; page <= (end - 1) / pageSize; ++page) {
+    if (page == lastPage && page != 0) continue;
     {
       std::lock_guard<std::mutex> lock(cache.mutex);
-      if (cache.pages.count(page)) continue;
+      if (cache.pages.count(page)) {
+        lastPage = page;
+        continue;
+      }
     }
     // One byte tells whether the page is mapped readable.
     std::uintptr_t at = page * pageSize < begin ? begin : page * pageSize;
@@ -271,6 +279,7 @@ bool IsValidAddress(const void* block, unsigned int size) {
     // emptying the set and asking the kernel again.
     if (cache.pages.size() >= 65536) cache.pages.clear();
     cache.pages.insert(page);
+    lastPage = page;
   }
   return true;
 }

@@ -753,8 +753,22 @@ void TLServiceItemImpl::SetRawXml(const char* xml) {
 void TLServiceItemImpl::SetPath(const char* path) {
   m_path = path ? path : "";
   TLServicePathIndex::NoteFlowChange();
-  m_pathSteps = TLXPath(m_path.c_str());
-  m_normalPathSteps = TLXPath(NormalizeServicePath(m_pathSteps, m_path.c_str()).c_str());
+  m_pathSteps.reset();
+}
+
+const TLXPath& TLServiceItemImpl::GetPathSteps() const {
+  if (!m_pathSteps) {
+    auto made = std::make_unique<PathSteps>();
+    made->steps = TLXPath(m_path.c_str());
+    made->normalSteps = TLXPath(NormalizeServicePath(made->steps, m_path.c_str()).c_str());
+    m_pathSteps = std::move(made);
+  }
+  return m_pathSteps->steps;
+}
+
+const TLXPath& TLServiceItemImpl::GetNormalPathSteps() const {
+  GetPathSteps();
+  return m_pathSteps->normalSteps;
 }
 
 // ---- factories

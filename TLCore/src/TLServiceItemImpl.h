@@ -11,6 +11,7 @@
 #include <TLCore/TLServiceItem.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,12 +103,14 @@ class TLCORE_INTERNAL TLServiceItemImpl : public TLServiceItem {
   void SetElementID(int id) { m_elementID = id; }
   int GetElementID() const { return m_elementID; }
   void SetName(const char* name) { m_name = name ? name : ""; }
-  // The XPath of the item's element as read; its steps and normal form are
-  // kept for the searches of the document process.
+  // The XPath of the item's element as read.  Its steps and normal form,
+  // which only the searches of the document process need, are taken apart
+  // on the first question after the path was set: a read that never
+  // searches by path does not pay for them.
   void SetPath(const char* path);
   const char* GetPath() const { return m_path.c_str(); }
-  const TLXPath& GetPathSteps() const { return m_pathSteps; }
-  const TLXPath& GetNormalPathSteps() const { return m_normalPathSteps; }
+  const TLXPath& GetPathSteps() const;
+  const TLXPath& GetNormalPathSteps() const;
   bool HasFileValue() const { return m_hasFileValue; }
 
   // The value object of META; null when the item has none (none is made).
@@ -152,8 +155,14 @@ class TLCORE_INTERNAL TLServiceItemImpl : public TLServiceItem {
   bool m_hasFileValue = false;
   TLPathReference m_ownPathReference;
   std::string m_path;
-  TLXPath m_pathSteps;
-  TLXPath m_normalPathSteps;
+  // The steps and normal steps of m_path, made when first asked for and
+  // dropped when the path changes; held apart so that an item nobody
+  // searches stays small.
+  struct PathSteps {
+    TLXPath steps;
+    TLXPath normalSteps;
+  };
+  mutable std::unique_ptr<PathSteps> m_pathSteps;
   std::string m_rawXml;
   std::string m_displayName;
 };

@@ -2,6 +2,8 @@
 
 #include "TLAttributeMetaImpl.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace TLCore {
@@ -95,7 +97,21 @@ bool TLServiceItemMetaImpl::AddAttribute(TLAttributeMeta* meta, const char* tag,
       return false;
     }
   }
-  m_attributes[meta] = pair;
+  auto stored = m_attributes.find(meta);
+  if (stored != m_attributes.end()) {
+    // The same meta under another pair: it moves to the new name.
+    auto& old = m_attributesByTag[stored->second.first];
+    old.erase(std::remove(old.begin(), old.end(), &*stored), old.end());
+    stored->second = pair;
+  } else {
+    stored = m_attributes.emplace(meta, pair).first;
+  }
+  auto& entries = m_attributesByTag[pair.first];
+  auto at = std::upper_bound(entries.begin(), entries.end(), meta,
+                             [](TLAttributeMeta* key, const auto* entry) {
+                               return std::less<TLAttributeMeta*>{}(key, entry->first);
+                             });
+  entries.insert(at, &*stored);
   return true;
 }
 
@@ -116,9 +132,13 @@ bool TLServiceItemMetaImpl::AddComplexAttribute(TLComplexAttributeMeta* meta, co
 }
 
 TLAttributeMeta* TLServiceItemMetaImpl::FindAttribute(const char* tag, const char* parent) const {
-  TLTagPair pair(tag ? tag : "", parent ? parent : "");
-  for (auto& [meta, existingPair] : m_attributes) {
-    if (TagPairsMatch(existingPair, pair)) return meta;
+  auto found = m_attributesByTag.find(std::string_view(tag ? tag : ""));
+  if (found == m_attributesByTag.end()) return nullptr;
+  // The pair rule of TagPairsMatch with the names already equal.
+  std::string_view wanted = parent ? parent : "";
+  for (const auto* entry : found->second) {
+    const std::string& stored = entry->second.second;
+    if (stored.empty() || wanted.empty() || stored == wanted) return entry->first;
   }
   return nullptr;
 }

@@ -8,7 +8,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace TLCore {
 
@@ -52,8 +55,20 @@ class TLCORE_INTERNAL TLServiceItemMetaImpl : public TLServiceItemMeta {
   bool HasAttribute(TLAttributeMeta* meta) const { return m_attributes.count(meta) != 0; }
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
   // Ordered by object identity, as the index operations see them.
   std::map<TLAttributeMeta*, TLTagPair> m_attributes;
+  // The entries of m_attributes by element name, each list in the map's
+  // order: the reader asks for every element it reads, and a walk over all
+  // pairs of a service with many attributes cost more than the rest.
+  std::unordered_map<std::string, std::vector<const std::pair<TLAttributeMeta* const, TLTagPair>*>,
+                     NameHash, std::equal_to<>>
+      m_attributesByTag;
   std::map<TLComplexAttributeMeta*, TLTagPair> m_complexAttributes;
   TLServiceType m_type;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace TLCore {
@@ -172,6 +173,29 @@ TEST_F(SchemaTest, ElementPairs) {
   EXPECT_EQ(mail->FindAttribute("jt:Method", "jt:Signature")->GetOID(), 74004);
   EXPECT_EQ(Meta(6)->FindAttribute("jt:Method", "jt:Encryption")->GetOID(), 74003);
 
+  // Every kind's lookup by (element, parent) answers as a walk over its
+  // pairs in their order: element equal, and the parents equal where both
+  // are given.
+  const char* parents[] = {nullptr, "", "jt:InputMediumSize", "jt:OutputMediumSize", "jt:MediumSize",
+                           "jt:Encryption", "jt:Signature", "jt:Serialization", "jt:NoSuchParent"};
+  for (int kind = 1; kind <= 11; ++kind) {
+    TLServiceItemMetaImpl* meta = Meta(kind);
+    for (int i = 0; i < meta->GetAttributeCount(); ++i) {
+      std::string tag = meta->GetTagName(meta->GetAttribute(i), nullptr);
+      for (const char* parent : parents) {
+        TLAttributeMeta* walked = nullptr;
+        for (int j = 0; j < meta->GetAttributeCount() && !walked; ++j) {
+          TLAttributeMeta* candidate = meta->GetAttribute(j);
+          if (tag != meta->GetTagName(candidate, nullptr)) continue;
+          if (!parent || !*parent || tag == meta->GetTagName(candidate, parent)) walked = candidate;
+        }
+        EXPECT_EQ(meta->FindAttribute(tag.c_str(), parent), walked)
+            << kind << " " << tag << " " << (parent ? parent : "(none)");
+      }
+    }
+    EXPECT_EQ(meta->FindAttribute("jt:NoSuchElement", nullptr), nullptr);
+  }
+
   TLServiceItemMetaImpl fresh;
   auto* first = new TLTextAttributeMeta("a", static_cast<TLOIDs>(1), "");
   auto* same = new TLTextAttributeMeta("b", static_cast<TLOIDs>(2), "");
@@ -180,6 +204,9 @@ TEST_F(SchemaTest, ElementPairs) {
   EXPECT_FALSE(fresh.AddAttribute(same, "jt:Method", nullptr));  // matches any parent
   EXPECT_TRUE(fresh.AddAttribute(other, "jt:Method", "jt:Signature"));
   EXPECT_EQ(fresh.GetAttributeCount(), 2);
+  EXPECT_EQ(fresh.FindAttribute("jt:Method", "jt:Encryption"), first);
+  EXPECT_EQ(fresh.FindAttribute("jt:Method", "jt:Signature"), other);
+  EXPECT_EQ(fresh.FindAttribute("jt:Method", nullptr), std::min(first, other, std::less<>()));
   delete same;
 }
 

@@ -30,6 +30,7 @@ class TLDocumentProcess;
 class TLEditGroup;
 class TLEditItemDetailInfo;
 class TLServiceItem;
+class TLServiceItemMeta;
 class TLServiceItemImpl;
 class TLDependentItem;
 class TLPathReference;
@@ -195,6 +196,16 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   TLPathPrefixIndex m_operationPathIndex;
   // Positions of the flow's elements, numbered once per walk.
   TLSiblingPositions m_siblingPositions;
+  // What the passes after the flow need to know about it: whether the
+  // process held nothing before this read, how many items were given
+  // dependent items, and how many items have a signature attribute.  A
+  // pass that could find nothing to do skips its walk over the flow (a
+  // walk over tens of thousands of items is not free).
+  bool m_processWasEmpty = false;
+  int m_dependentsAdded = 0;
+  int m_signatureItems = 0;
+  // Whether a service item meta has the signature attribute, by meta.
+  std::vector<std::pair<TLServiceItemMeta*, bool>> m_signatureMetas;
 
   // Links (TLReaderLinks.cpp).
  public:

@@ -19,6 +19,7 @@
 #include <TLCore/TLUriUtil.h>
 #include <TLCore/TLVariant.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace TLCore {
@@ -165,6 +166,9 @@ bool TLDirectionsDocumentReader::CreateDocumentProcess(const Node& processElemen
   TLServiceItemMetaImpl rootMeta;
   auto* root = new TLServiceItemImpl(&rootMeta);
   ResetFlowState();
+  m_processWasEmpty = process && process->GetNextServiceItemCount() == 0;
+  m_dependentsAdded = 0;
+  m_signatureItems = 0;
   m_operationPaths.clear();
   m_operationPathIndex.Clear();
   m_currentItem = root;
@@ -232,6 +236,7 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
       TLDependentItem dependent;
       ProcessAssignOperationNode(element, dependent);
       static_cast<TLServiceItemImpl*>(m_currentItem)->AddDependentItem(dependent);
+      ++m_dependentsAdded;
     } else {
       ProcessAssignOperationNode(element);
     }
@@ -296,6 +301,14 @@ TLServiceItem* TLDirectionsDocumentReader::CreateServiceItem(int type, const Nod
     TL_LOG(TLCoreDebug::eLogError, kLabelCreate, "サービスアイテムのインスタンス生成に失敗");
     throw eInvalidService;
   }
+  TLServiceItemMeta* meta = item->GetMeta();
+  auto known = std::find_if(m_signatureMetas.begin(), m_signatureMetas.end(),
+                            [meta](const auto& entry) { return entry.first == meta; });
+  if (known == m_signatureMetas.end()) {
+    m_signatureMetas.emplace_back(meta, !IsUnknownMeta(meta->GetAttribute(O(kSignature))));
+    known = m_signatureMetas.end() - 1;
+  }
+  if (known->second) ++m_signatureItems;
   try {
     ProcessServiceItemNode(item, element, true);
     ProcessChildNodes(item, element, true);
@@ -528,6 +541,7 @@ void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* targ
     return;
   }
   static_cast<TLServiceItemImpl*>(target)->AddDependentItem(dependent);
+  ++m_dependentsAdded;
 }
 
 void TLDirectionsDocumentReader::ProcessMessageNode(TLServiceItem* target, const Node& element) {
@@ -559,6 +573,10 @@ bool TLDirectionsDocumentReader::FoldIntoLinkedService(TLServiceItem* message,
 void TLDirectionsDocumentReader::AdjustSignatureCandidates(TLDocumentProcess* process) {
   auto* impl = dynamic_cast<TLDocumentProcessImpl*>(process);
   if (!impl) return;
+  // Only items whose meta has the signature attribute are looked at below;
+  // when this read made none and the flow holds nothing else, the walk
+  // would find nothing.
+  if (m_processWasEmpty && m_signatureItems == 0) return;
   std::vector<TLServiceItem*> items;
   impl->CollectServiceItems(items);
   for (TLServiceItem* item : items) {

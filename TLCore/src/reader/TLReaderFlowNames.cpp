@@ -45,15 +45,13 @@ int ServiceTypeOf(int kind, std::string_view name) {
 
 int TLSiblingPositions::Of(const Node& node) {
   const void* key = node.raw();
-  auto found = m_positions.find(key);
-  if (found != m_positions.end()) return found->second;
+  if (const int* found = m_positions.Find(key)) return *found;
   Node parent = node.parentNode();
-  if (parent && m_numberedParents.insert(parent.raw()).second) {
+  if (parent && m_numberedParents.Insert(parent.raw(), true)) {
     std::unordered_map<std::string, int> counts;
     for (Node child = parent.firstChild(); child; child = child.nextSibling())
-      m_positions.emplace(child.raw(), ++counts[child.nodeName()]);
-    found = m_positions.find(key);
-    if (found != m_positions.end()) return found->second;
+      m_positions.Insert(child.raw(), ++counts[child.nodeName()]);
+    if (const int* found = m_positions.Find(key)) return *found;
   }
   // Not a child of a numbered parent (a node without one): count.
   std::string name = node.nodeName();
@@ -63,22 +61,48 @@ int TLSiblingPositions::Of(const Node& node) {
   return before + 1;
 }
 
+std::string TLSiblingPositions::PathOf(const Node& node) {
+  std::string name = node.nodeName();
+  if (name == "jt:DocumentProcess") return "//jt:DocumentProcess";
+  Node parent = node.parentNode();
+  if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT) return std::string();
+  const std::string& base = ParentPath(parent);
+  if (base.empty()) return std::string();
+  std::string position = std::to_string(Of(node));
+  std::string path;
+  path.reserve(base.size() + name.size() + position.size() + 3);
+  path.append(base).append(1, '/').append(name).append(1, '[').append(position).append(1, ']');
+  return path;
+}
+
+const std::string& TLSiblingPositions::ParentPath(const Node& parent) {
+  const void* key = parent.raw();
+  auto found = m_parentPaths.find(key);
+  if (found != m_parentPaths.end()) return found->second;
+  // Made before it is stored: the reference of an entry stays valid while
+  // others are added, but the entry must not exist half made.
+  std::string path = PathOf(parent);
+  return m_parentPaths.emplace(key, std::move(path)).first->second;
+}
+
 void TLSiblingPositions::Clear() {
-  m_positions.clear();
-  m_numberedParents.clear();
+  m_positions.Clear();
+  m_numberedParents.Clear();
+  m_parentPaths.clear();
 }
 
 std::string GetNodeXPath(const Node& start, TLSiblingPositions* positions) {
   Node node = start;
-  if (node.nodeName() == "jt:Destinations") {
+  if (node.hasName("jt:Destinations")) {
     do {
       node = node.parentNode();
-    } while (node && node.nodeName() != "jt:Distribute");
+    } while (node && !node.hasName("jt:Distribute"));
     if (!node) {
       TL_ASSERT_FAILED();
       return std::string();
     }
   }
+  if (positions) return positions->PathOf(node);
   // The steps are found from the element up and written down from the
   // process element, in one string.
   std::vector<std::pair<std::string, int>> steps;
@@ -98,12 +122,8 @@ std::string GetNodeXPath(const Node& start, TLSiblingPositions* positions) {
     Node parent = node.parentNode();
     if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT) return std::string();
     int position = 1;
-    if (positions) {
-      position = positions->Of(node);
-    } else {
-      for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
-        if (sibling.hasName(name)) ++position;
-    }
+    for (Node sibling = node.previousSibling(); sibling; sibling = sibling.previousSibling())
+      if (sibling.hasName(name)) ++position;
     steps.emplace_back(std::move(name), position);
     node = parent;
   }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "TLLog.h"
+#include "TLPointerTable.h"
 
 #include <fd/xml/dom.h>
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace TLCore {
 
@@ -22,25 +22,34 @@ TLCORE_INTERNAL int OperationKind(std::string_view name);
 // makes inside an operation of KIND; 0 when it makes none.
 TLCORE_INTERNAL int ServiceTypeOf(int kind, std::string_view name);
 
-// Positions of elements among their same-named siblings (from 1).  The
-// first question about a child numbers all children of its parent at once,
-// so that a pass over an element with thousands of children stays linear.
-// Valid while the tree is not changed: one per reading pass.
+// Positions of elements among their same-named siblings (from 1), and the
+// paths of the elements asked about.  The first question about a child
+// numbers all children of its parent at once, so that a pass over an
+// element with thousands of children stays linear; the path of a parent is
+// made once and every child's path is that path plus one step.  Valid while
+// the tree is not changed: one per reading pass.
 class TLCORE_INTERNAL TLSiblingPositions {
  public:
   int Of(const fd::xml::Node& node);
+  // The path GetNodeXPath gives for NODE (jt:Destinations not replaced).
+  std::string PathOf(const fd::xml::Node& node);
   void Clear();
 
  private:
-  std::unordered_map<const void*, int> m_positions;
-  std::unordered_set<const void*> m_numberedParents;
+  // The path of PARENT, made on the first question.
+  const std::string& ParentPath(const fd::xml::Node& parent);
+
+  TLPointerTable<int> m_positions;
+  TLPointerTable<bool> m_numberedParents;
+  std::unordered_map<const void*, std::string> m_parentPaths;
 };
 
 // "//jt:DocumentProcess/..." with a position on every step, counted among
 // same-named siblings.  jt:Destinations stands for its jt:Distribute, so
 // every service of one distribution shares that step's path.  "" when the
 // node is not below jt:DocumentProcess.  POSITIONS, when given, answers the
-// positions; otherwise each step counts its earlier siblings.
+// positions and keeps the paths of parents; otherwise each step counts its
+// earlier siblings.
 TLCORE_INTERNAL std::string GetNodeXPath(const fd::xml::Node& node,
                                          TLSiblingPositions* positions = nullptr);
 

@@ -6,6 +6,7 @@
 #include "TLDirectionsDocumentReader.h"
 #include "TLLinkPathIndex.h"
 #include "TLLinkPathShape.h"
+#include "TLPointerTable.h"
 #include "TLReaderFlowNames.h"
 
 #include "TLAttribute.h"
@@ -68,14 +69,14 @@ TLServiceItemImpl* Impl(TLServiceItem* item) { return static_cast<TLServiceItemI
 template <typename Visit>
 void ForEachServiceItem(TLDocumentProcess* process, Visit visit) {
   if (!process) return;
-  std::set<TLServiceItem*> seen;
+  TLPointerTable<bool> seen;
   std::vector<TLServiceItem*> stack;
   for (int i = process->GetNextServiceItemCount() - 1; i >= 0; --i)
     stack.push_back(process->GetNextServiceItem(i));
   while (!stack.empty()) {
     TLServiceItem* item = stack.back();
     stack.pop_back();
-    if (!item || !seen.insert(item).second) continue;
+    if (!item || !seen.Insert(item, true)) continue;
     if (visit(Impl(item))) return;
     const std::vector<TLServiceItem*>& next = Impl(item)->NextItems();
     for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
@@ -423,6 +424,9 @@ TLServiceItem* TLDirectionsDocumentReader::FindServiceItemByWalk(const std::stri
 }
 
 void TLDirectionsDocumentReader::ResolveRelations(TLDocumentProcess* process) {
+  // Only dependent items carry links to resolve; when this read attached
+  // none and the flow holds nothing else, the walk would find nothing.
+  if (m_processWasEmpty && m_dependentsAdded == 0) return;
   ForEachServiceItem(process, [&](TLServiceItemImpl* item) {
     for (int i = 0; i < item->GetDependentItemCount(); ++i) {
       TLDependentItem* dependent = item->GetNextDependentItems(i);
