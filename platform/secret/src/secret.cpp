@@ -118,6 +118,30 @@ bool base64_decode(std::string_view text, std::vector<unsigned char>& out) {
   return true;
 }
 
+// A cipher context of this thread set up with KEY for one direction.  The
+// key schedule and the context itself are made once per key: for the short
+// texts of a settings or target file they cost more than the encryption.
+// Each use gives the context a fresh nonce, which starts a new message.
+EVP_CIPHER_CTX* keyed_context(const Key& key, bool encrypt) {
+  struct Keyed {
+    Ctx ctx;
+    Key key{};
+    bool ready = false;
+    ~Keyed() { OPENSSL_cleanse(key.data(), kKeySize); }
+  };
+  thread_local Keyed keyed[2];
+  Keyed& k = keyed[encrypt ? 1 : 0];
+  if (k.ready && CRYPTO_memcmp(k.key.data(), key.data(), kKeySize) == 0) return k.ctx.get();
+  k.ready = false;
+  k.ctx.reset(EVP_CIPHER_CTX_new());
+  if (!k.ctx || EVP_CipherInit_ex(k.ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr,
+                                  encrypt ? 1 : 0) != 1)
+    return nullptr;
+  k.key = key;
+  k.ready = true;
+  return k.ctx.get();
+}
+
 }  // namespace
 
 std::string key_file() { return fd::paths::config_dir() + "/secret.key"; }
@@ -130,15 +154,14 @@ bool protect(std::string_view plain, std::string& text) {
   unsigned char* nonce = out.data() + 1;
   unsigned char* body = nonce + kNonceSize;
   bool ok = RAND_bytes(nonce, kNonceSize) == 1;
-  Ctx ctx(EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* ctx = ok ? keyed_context(key, true) : nullptr;
   int len = 0;
-  ok = ok && ctx &&
-       EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-       EVP_EncryptUpdate(ctx.get(), nullptr, &len, out.data(), 1) == 1 &&
-       EVP_EncryptUpdate(ctx.get(), body, &len, reinterpret_cast<const unsigned char*>(plain.data()),
+  ok = ok && ctx && EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+       EVP_EncryptUpdate(ctx, nullptr, &len, out.data(), 1) == 1 &&
+       EVP_EncryptUpdate(ctx, body, &len, reinterpret_cast<const unsigned char*>(plain.data()),
                          static_cast<int>(plain.size())) == 1 &&
-       EVP_EncryptFinal_ex(ctx.get(), body + len, &len) == 1 &&
-       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, body + plain.size()) == 1;
+       EVP_EncryptFinal_ex(ctx, body + len, &len) == 1 &&
+       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, body + plain.size()) == 1;
   OPENSSL_cleanse(key.data(), kKeySize);
   if (!ok) return false;
   text = base64_encode(out);
@@ -157,15 +180,14 @@ bool unprotect(std::string_view text, std::string& plain) {
   std::vector<unsigned char> out(body_size + 1);
   unsigned char tag[kTagSize];
   std::copy(body + body_size, body + body_size + kTagSize, tag);
-  Ctx ctx(EVP_CIPHER_CTX_new());
+  EVP_CIPHER_CTX* ctx = keyed_context(key, false);
   int len = 0, total = 0;
-  bool ok = ctx &&
-            EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &len, in.data(), 1) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), out.data(), &len, body, static_cast<int>(body_size)) == 1;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+            EVP_DecryptUpdate(ctx, nullptr, &len, in.data(), 1) == 1 &&
+            EVP_DecryptUpdate(ctx, out.data(), &len, body, static_cast<int>(body_size)) == 1;
   total = len;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-       EVP_DecryptFinal_ex(ctx.get(), out.data() + total, &len) == 1;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+       EVP_DecryptFinal_ex(ctx, out.data() + total, &len) == 1;
   OPENSSL_cleanse(key.data(), kKeySize);
   if (!ok) {
     OPENSSL_cleanse(out.data(), out.size());

@@ -62,6 +62,9 @@ TEST_F(Secret, AlteredOrForeignTextsFail) {
     EXPECT_FALSE(fd::secret::unprotect(bad, plain)) << bad;
   }
   EXPECT_EQ(plain, "unchanged");
+  // A failed text leaves nothing behind for the next one.
+  EXPECT_TRUE(fd::secret::unprotect(text, plain));
+  EXPECT_EQ(plain, "password");
 
   use_config(dir.path() + "/other");  // another installation, another key
   EXPECT_FALSE(fd::secret::unprotect(text, plain));
