@@ -16,6 +16,7 @@
 #include <fd/xml/dom.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -253,7 +254,11 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // parser refuses selects nothing).
   bool SelectsNode(const std::string& path);
 
-  std::vector<TLDocumentLink> m_documentLinks;
+  // In blocks rather than one array: a document with thousands of links
+  // would otherwise free one large array right after the links' many small
+  // texts, and the allocator merges every small free block it holds before
+  // it takes a large one back.
+  std::deque<TLDocumentLink> m_documentLinks;
   std::vector<ServiceLink> m_serviceLinks;
   // The document's namespace declarations ("xmlns:jt" -> URI) and the
   // index that answers the link paths.
