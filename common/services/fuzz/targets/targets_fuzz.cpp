@@ -47,6 +47,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Log records, settings and the secret key stay in the run's own folder.
   ::setenv("FLEETDESK_LOG", (g_folder + "/log").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (g_folder + "/config").c_str(), 1);
+  // The run's folder goes with the run (a memory-backed folder left behind
+  // by every run would fill the machine's memory over time).
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+  });
   return 0;
 }
 
