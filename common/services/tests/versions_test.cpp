@@ -44,7 +44,8 @@ TEST(DeviceVersion, ListOrderAndDefaultChoice) {
   v.Sort(false);
   EXPECT_EQ(texts(v), (std::vector<std::string>{"9", "2", "10"}));
   EXPECT_FALSE(v.InsertAt(0, nullptr));
-  EXPECT_FALSE(v.InsertAt(4, new CRVSoftwareVersion));  // refused: not taken
+  auto refused = std::make_unique<CRVSoftwareVersion>();
+  EXPECT_FALSE(v.InsertAt(4, refused.get()));  // refused: not taken, still the caller's
   auto* extra = new CRVSoftwareVersion("1", "");
   EXPECT_TRUE(v.InsertAt(3, extra));
   EXPECT_TRUE(v.RemoveAt(3));
