@@ -63,9 +63,9 @@ class Relation : public ::testing::Test {
   }
   void answer_with(const std::string& body) { script_.answers.push_back(Answer{0, 200, body, false}); }
   // A list of relations: each a key (null: none) and its IDs.
-  Owned<Relations> relations(std::initializer_list<std::pair<const char*, std::vector<const char*>>> spec) {
+  Owned<Relations> relations(std::initializer_list<std::pair<const char*, std::vector<const char*>>> keyed_values) {
     Owned<Relations> list(object_->create_relation_list(nullptr));
-    for (const auto& [key, values] : spec) {
+    for (const auto& [key, values] : keyed_values) {
       IRelation* r = object_->create_relation(nullptr);
       r->set_key(key);
       for (const char* v : values) r->add_tail(v);
