@@ -28,6 +28,29 @@ bool write_file(const char* path, const std::string& text) {
   return ok;
 }
 
+// Replaces the helper with the unshare tool running a shell that mounts the
+// tmpfs, reports "ok" (or mount's complaint) on descriptor 3 and then waits
+// on descriptor 4 until the parent closes it.  exec keeps the pid, so the
+// parent reaches the file system through /proc/<pid>/root as before; the
+// death signal survives exec of a tool that is not set-user-ID.
+void exec_unshare_tool(const char* mount_point, std::uint64_t bytes, int report, int release) {
+  // Lifted above 4 first, so that neither pipe end is overwritten by the
+  // other and dup2 always makes a new descriptor, which exec keeps.
+  int report_copy = ::fcntl(report, F_DUPFD, 10);
+  int release_copy = ::fcntl(release, F_DUPFD, 10);
+  if (report_copy < 0 || release_copy < 0) return;
+  if (::dup2(report_copy, 3) < 0 || ::dup2(release_copy, 4) < 0) return;
+  ::close(report_copy);
+  ::close(release_copy);
+  char opts[64];
+  std::snprintf(opts, sizeof opts, "size=%llu,mode=0777", static_cast<unsigned long long>(bytes));
+  const char* script =
+      "mount -t tmpfs -o \"$1\",nosuid,nodev fdfull \"$0\" 2>&3 || exit 1; "
+      "printf ok >&3; exec 3>&-; exec cat <&4 >/dev/null";
+  ::execl("/usr/bin/unshare", "unshare", "--user", "--map-root-user", "--mount", "--propagation", "private",
+          "/bin/sh", "-c", script, mount_point, opts, static_cast<char*>(nullptr));
+}
+
 // The helper: a new user namespace (mapping our ids to root inside), a new
 // mount namespace, a tmpfs on MOUNT_POINT; then it reports and waits until
 // the parent closes its end of the pipe.  Only async-signal-safe calls after
@@ -42,7 +65,14 @@ bool write_file(const char* path, const std::string& text) {
     if (n > 0) (void)!::write(report, msg, static_cast<size_t>(n));
     ::_exit(1);
   };
-  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail("unshare(user, mount)");
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    // The kernel refuses a new user namespace to a process with more than one
+    // thread.  A plain fork leaves one, but the thread sanitizer restarts its
+    // background thread in the child; then the system's unshare tool does the
+    // same set-up in a fresh image.
+    if (errno == EINVAL) exec_unshare_tool(mount_point, bytes, report, release);
+    fail("unshare(user, mount)");
+  }
   char map[64];
   std::snprintf(map, sizeof map, "0 %u 1", static_cast<unsigned>(uid));
   if (!write_file("/proc/self/setgroups", "deny")) {
