@@ -76,6 +76,10 @@ std::shared_ptr<Event> Event::create(const std::string& name, bool manual_reset,
 
 std::shared_ptr<Event> Event::open(const std::string& name) { return events().open(name); }
 
+std::shared_ptr<Event> progress_exit_event() {
+  return Event::create(kProgressExitEvent, false, false);
+}
+
 void Event::set() {
   std::lock_guard<std::mutex> guard(m_mutex);
   m_set = true;

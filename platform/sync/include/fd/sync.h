@@ -48,6 +48,13 @@ class FD_SYNC_EXPORT Event {
   std::condition_variable m_cv;
 };
 
+// The end signal of the progress displays: the auto-reset event
+// "QVBLRVPBEXIT", unsignalled when made.  Every progress display of the
+// process holds it while it runs and ends when it sees it set; as setting it
+// releases exactly one display, one progress display runs at a time.
+inline constexpr const char kProgressExitEvent[] = "QVBLRVPBEXIT";
+FD_SYNC_EXPORT std::shared_ptr<Event> progress_exit_event();
+
 class FD_SYNC_EXPORT Mutex {
  public:
   // INITIALLY_OWNED: the creating thread owns a new mutex (not an existing one).
