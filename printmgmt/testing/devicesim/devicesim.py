@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """A device's SOAP management service for tests: one stateful simulator.
 
-    devicesim.py --port P --control C [--namespace-base URI] [--no-ipv6]
+    devicesim.py [--host H] --port P --control C [--namespace-base URI] [--no-ipv6]
 
-Serves POST /vxm/Management/[Anonymous/]<service>[/Encryption] on 127.0.0.1:P
-and [::1]:P from an in-memory store, and a control interface on
+Serves POST /vxm/Management/[Anonymous/]<service>[/Encryption] on H:P
+(127.0.0.1 unless given) and, with 127.0.0.1, [::1]:P from an in-memory store, and a control interface on
 127.0.0.1:C through which a test seeds the store, scripts the next answers
 and reads every request the device received.  README.md tells the whole
 story; the services themselves live in services/, one module each.
@@ -396,14 +396,15 @@ class Server(http.server.ThreadingHTTPServer):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--control", type=int, required=True)
     parser.add_argument("--namespace-base", default="http://www.welby.example")
     parser.add_argument("--no-ipv6", action="store_true")
     args = parser.parse_args()
     device = Device(args.namespace_base)
-    servers = [Server(("127.0.0.1", args.port), DeviceHandler, device)]
-    if not args.no_ipv6:
+    servers = [Server((args.host, args.port), DeviceHandler, device)]
+    if not args.no_ipv6 and args.host == "127.0.0.1":
         try:
             servers.append(Server(("::1", args.port), DeviceHandler, device, socket.AF_INET6))
         except OSError:

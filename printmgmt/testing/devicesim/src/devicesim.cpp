@@ -196,15 +196,16 @@ DeviceAnswer& DeviceAnswer::with_status(int status) {
 
 DeviceSimulator::DeviceSimulator(const DeviceSimulatorOptions& options) {
   namespace_base_ = fd::product::maker_namespace("");
-  port_ = free_port();
+  host_ = options.host;
+  port_ = options.port > 0 ? options.port : free_port();
   control_port_ = free_port();
   if (port_ < 0 || control_port_ < 0) throw std::runtime_error("devicesim: no free port");
-  process_ = Process({python(), FD_DEVICESIM_DIR "/devicesim.py", "--port", std::to_string(port_), "--control",
-                      std::to_string(control_port_), "--namespace-base", namespace_base_},
+  process_ = Process({python(), FD_DEVICESIM_DIR "/devicesim.py", "--host", host_, "--port", std::to_string(port_),
+                      "--control", std::to_string(control_port_), "--namespace-base", namespace_base_},
                      dir_.file("devicesim.out"));
   if (!wait_for_tcp(control_port_, std::chrono::seconds(60)))
     throw std::runtime_error("devicesim did not start: " + read_text(dir_.file("devicesim.out")));
-  ipv6_ = connects_ipv6(port_);
+  ipv6_ = host_ == "127.0.0.1" && connects_ipv6(port_);
   if (options.tls) start_tls();
   if (options.proxy) start_proxies();
 }
@@ -229,7 +230,7 @@ void DeviceSimulator::start_tls() {
     std::string listen = Nginx::tls_listen(port, c.cert(name), c.key(name));
     if (ipv6_) listen += "    listen [::1]:" + std::to_string(port) + " ssl;\n";
     // The device's own Host header reaches the simulator, as without the front.
-    servers += "  server {\n" + listen + "    location / {\n      proxy_pass http://127.0.0.1:" +
+    servers += "  server {\n" + listen + "    location / {\n      proxy_pass http://" + host_ + ":" +
                std::to_string(port_) + ";\n      proxy_set_header Host $http_host;\n    }\n  }\n";
   }
   nginx_ = std::make_unique<Nginx>(d + "/nginx", servers, tls_ports_);
@@ -270,7 +271,7 @@ std::string DeviceSimulator::ca_file() const {
 DeviceSimulator::~DeviceSimulator() = default;
 
 std::string DeviceSimulator::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://" + host_ + ":" + std::to_string(port_) + path;
 }
 
 std::string DeviceSimulator::url6(const std::string& path) const {

@@ -86,6 +86,11 @@ struct DeviceSimulatorOptions {
   bool tls = false;
   // tinyproxy, open and with Basic authentication.
   bool proxy = false;
+  // The loopback address the service listens on (and [::1] only with
+  // 127.0.0.1), and its port (0: a free one).  The control port stays on
+  // 127.0.0.1.
+  std::string host = "127.0.0.1";
+  int port = 0;
 };
 
 class DeviceSimulator {
@@ -111,8 +116,9 @@ class DeviceSimulator {
   DeviceSimulator& operator=(const DeviceSimulator&) = delete;
 
   int port() const { return port_; }
+  const std::string& host() const { return host_; }
   bool has_ipv6() const { return ipv6_; }
-  // "http://127.0.0.1:<port>" + PATH.
+  // "http://<host>:<port>" + PATH.
   std::string url(const std::string& path = {}) const;
   // "http://[::1]:<port>" + PATH.
   std::string url6(const std::string& path = {}) const;
@@ -161,6 +167,7 @@ class DeviceSimulator {
   void start_proxies();
 
   TempDir dir_{"devicesim"};
+  std::string host_;
   int port_ = 0;
   int control_port_ = 0;
   bool ipv6_ = false;
