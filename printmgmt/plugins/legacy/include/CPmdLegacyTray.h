@@ -48,6 +48,13 @@ class PMOLDPLUG_EXPORT CPmdLegacyIOTrayInfo {
   std::int32_t m_error_status_mib;
 };
 
+// The tray statuses of a status value (its second byte gives them): -9999
+// for a value shorter than two bytes.
+namespace NPmdLegacyTrayValue {
+PMOLDPLUG_EXPORT long input_status(const std::string& value, long* out);
+PMOLDPLUG_EXPORT long output_status(const std::string& value, long* out);
+}  // namespace NPmdLegacyTrayValue
+
 class PMOLDPLUG_EXPORT CPmdLegacyInputTray : public CPmdInputTray, public IPmdLegacyTrayInfo {
  public:
   // TYPE: 1 an ordinary tray, 2 the tray numbered 101, 3 a large-capacity

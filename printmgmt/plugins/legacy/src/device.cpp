@@ -2,6 +2,7 @@
 // fault history.
 #include "CPmdLegacyDevice.h"
 
+#include "CPmdLegacyJob.h"
 #include "CPmdLegacyNetwork.h"
 #include "CPmdLegacyPrinter.h"
 #include "NPmdLegacyText.h"
@@ -75,8 +76,13 @@ long make(IPmdObject** out, const CPmdLegacyDevice* device) {
 }  // namespace
 
 long CPmdLegacyDevice::create_legacy_printer(IPmdObject** out) const { return make<CPmdLegacyPrinter>(out, this); }
-// The job manager is not offered yet.
-long CPmdLegacyDevice::create_job_manager_interface(void**) const { return NPmdResult::NOT_SUPPORTED; }
+long CPmdLegacyDevice::create_job_manager_interface(void** out) const {
+  if (out == nullptr) return NPmdResult::BAD_ARGUMENT;
+  auto* manager = new (std::nothrow) CPmdLegacyJobManager(const_cast<CPmdLegacyDevice*>(this), CLASS_DEVICE);
+  if (manager == nullptr) return NPmdResult::NO_MEMORY;
+  *out = static_cast<IPmdJobManager*>(static_cast<IPmdJobManagerInternal*>(manager));
+  return 0;
+}
 long CPmdLegacyDevice::create_legacy_hostsystem(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
 long CPmdLegacyDevice::create_legacy_scanner(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }
 long CPmdLegacyDevice::create_legacy_copier(IPmdObject**) const { return NPmdResult::NOT_SUPPORTED; }

@@ -4,10 +4,12 @@
 
 #include "CPmdLegacyChannel.h"
 #include "CPmdLegacyDevice.h"
+#include "CPmdLegacyJob.h"
 #include "CPmdLegacyPrinterStatus.h"
 #include "CPmdLegacyStorage.h"
 #include "CPmdLegacySupply.h"
 #include "CPmdLegacyTray.h"
+#include "CPmdLegacyTrapSubject.h"
 #include "NPmdMIBUtility.h"
 #include "NPmdProperty.h"
 #include "channel_steps.h"
@@ -84,16 +86,54 @@ long CPmdLegacyPrinter::create_interface(const char* iid, void** out) const {
   return CPmdPrinter::create_interface(iid, out);
 }
 
-// The job and trap parts are not offered by this printer yet.
+// The trap subjects take a copy of the device's SNMP target and the part
+// they make their objects with, asked of this printer.
 namespace {
-long not_offered(void** out) {
-  *out = nullptr;
-  return NPmdResult::UNKNOWN_INTERFACE;
+template <class Subject, class Part>
+long make_subject(const CPmdLegacyPrinter* printer, const char* part_id, void** out,
+                  Subject* (*make)(IPmaTargetBase*, Part*)) {
+  IPmaTargetBase* target = nullptr;
+  CPmdDevice* device = printer->get_device();
+  if (device == nullptr) return NPmdResult::NOT_BOUND;
+  long rc = device->clone_target(&target);
+  if (rc != 0) return rc;
+  void* part = nullptr;
+  if ((rc = printer->create_interface(part_id, &part)) != 0) {
+    target->release();
+    return rc;
+  }
+  Subject* subject = make(target, static_cast<Part*>(part));
+  if (subject == nullptr) {
+    target->release();
+    static_cast<Part*>(part)->destroy();
+    return NPmdResult::NO_MEMORY;
+  }
+  *out = subject;
+  return 0;
 }
 }  // namespace
-long CPmdLegacyPrinter::create_printer_trap_subject_interface(void** out) const { return not_offered(out); }
-long CPmdLegacyPrinter::create_job_trap_subject_interface(void** out) const { return not_offered(out); }
-long CPmdLegacyPrinter::create_client_job_trap_subject_interface(void** out) const { return not_offered(out); }
+
+long CPmdLegacyPrinter::create_printer_trap_subject_interface(void** out) const {
+  return make_subject<IPmdTrapSubject<IPmdPrinterError*>, IPmdPrinterStatusInternal>(
+      this, NPmdLegacyPrinterInterfaceId::PRINTER_STATUS_INTERNAL, out,
+      [](IPmaTargetBase* t, IPmdPrinterStatusInternal* s) -> IPmdTrapSubject<IPmdPrinterError*>* {
+        return new (std::nothrow) CPmdLegacyPrinterTrapSubject(t, s);
+      });
+}
+long CPmdLegacyPrinter::create_job_trap_subject_interface(void** out) const {
+  return make_subject<IPmdTrapSubject<IPmdJob*>, IPmdJobManagerInternal>(
+      this, NPmdLegacyPrinterInterfaceId::JOB_MANAGER_INTERNAL, out,
+      [](IPmaTargetBase* t, IPmdJobManagerInternal* m) -> IPmdTrapSubject<IPmdJob*>* {
+        return new (std::nothrow) CPmdLegacyJobTrapSubject(t, m, nullptr);
+      });
+}
+long CPmdLegacyPrinter::create_client_job_trap_subject_interface(void** out) const {
+  return make_subject<IPmdClientJobTrapSubject, IPmdJobManagerInternal>(
+      this, NPmdLegacyPrinterInterfaceId::JOB_MANAGER_INTERNAL, out,
+      [](IPmaTargetBase* t, IPmdJobManagerInternal* m) -> IPmdClientJobTrapSubject* {
+        return new (std::nothrow) CPmdLegacyClientJobTrapSubject(t, m);
+      });
+}
 long CPmdLegacyPrinter::create_printer_status_interface(void** out) const {
   auto* status = new (std::nothrow) CPmdLegacyPrinterStatus(get_device());
   if (status == nullptr) return NPmdResult::NO_MEMORY;
@@ -106,8 +146,18 @@ long CPmdLegacyPrinter::create_printer_status_internal_interface(void** out) con
   *out = static_cast<IPmdPrinterStatusInternal*>(status);
   return 0;
 }
-long CPmdLegacyPrinter::create_job_manager_interface(void** out) const { return not_offered(out); }
-long CPmdLegacyPrinter::create_job_manager_internal_interface(void** out) const { return not_offered(out); }
+long CPmdLegacyPrinter::create_job_manager_interface(void** out) const {
+  void* internal = nullptr;
+  long rc = create_job_manager_internal_interface(&internal);
+  if (rc == 0) *out = static_cast<IPmdJobManager*>(static_cast<IPmdJobManagerInternal*>(internal));
+  return rc;
+}
+long CPmdLegacyPrinter::create_job_manager_internal_interface(void** out) const {
+  auto* manager = new (std::nothrow) CPmdLegacyJobManager(get_device(), CLASS_PRINTER);
+  if (manager == nullptr) return NPmdResult::NO_MEMORY;
+  *out = static_cast<IPmdJobManagerInternal*>(manager);
+  return 0;
+}
 
 // ------------------------------------------------------------ channels
 

@@ -81,6 +81,20 @@ long tray_query(Tray* tray, const char* iid, void** out) {
 
 }  // namespace
 
+namespace NPmdLegacyTrayValue {
+long input_status(const std::string& value, long* out) {
+  if (value.size() < 2) return NPmdResult::NOT_BOUND;
+  if (out) *out = ::input_status(static_cast<unsigned char>(value[1]));
+  return 0;
+}
+long output_status(const std::string& value, long* out) {
+  if (value.size() < 2) return NPmdResult::NOT_BOUND;
+  if (out) *out = ::output_status(static_cast<unsigned char>(value[1]));
+  return 0;
+}
+}  // namespace NPmdLegacyTrayValue
+
+
 // ------------------------------------------------------------ tray information
 
 CPmdLegacyIOTrayInfo::CPmdLegacyIOTrayInfo(CPmdDevice* device, const char* index, std::int32_t index_mib,
