@@ -4,7 +4,7 @@
 // parser, the Base64 decoder, the loading of job-template documents and the
 // extraction of encrypted data; answers into the job, job-log and execution
 // readers, the account-ID, accounting-relation, address-book, mailbox,
-// user-information and user readers, and the message log kept well-formed
+// user-information, user and key readers, and the message log kept well-formed
 // whatever an answer held.
 // Bad input must give a client code and leave the
 // caller's outputs unwritten; nothing may crash.
@@ -20,6 +20,7 @@
 #include "encrypted_value.h"
 #include "fault.h"
 #include "job.h"
+#include "key.h"
 #include "joblog.h"
 #include "jobtemplate_ex.h"
 #include "ptr_list.h"
@@ -619,12 +620,77 @@ void mailbox_answer(const std::string& text, int which) {
   check_outputs(result, boxes, fault);
 }
 
+// The five key answers: added, deleted, listed, assigned and generated keys.
+void key_answer(const std::string& text, int which) {
+  NVxmi::IFault* fault = nullptr;
+  long result = 0;
+  if (which == 4) {
+    Answered<NVxmi::detail::CKeyManagementLocal> a(text);
+    IPmcPtrList<NVxmi::IAddedKey>* generated = nullptr;
+    result = a.object->generate_key(512, &generated, &fault);
+    check_outputs(result, generated, fault);
+    return;
+  }
+  Answered<NVxmi::detail::CKeyManagement> a(text);
+  IPmcPtrList<NVxmi::IFaultDetail>* faults = nullptr;
+  if (which == 0) {
+    IPmcPtrList<NVxmi::IAddKeyRequest>* input = a.object->create_add_key_request_list(nullptr);
+    NVxmi::IAddKeyRequest* r = a.object->create_add_key_request(nullptr);
+    r->set_key_data(reinterpret_cast<const unsigned char*>("\x30\x82"), 2);
+    input->add_tail(r);
+    IPmcPtrList<NVxmi::IAddedKey>* added = nullptr;
+    result = a.object->add_key(input, &added, &fault, &faults);
+    input->release();
+    check_outputs(result, added, fault);
+  } else if (which == 1) {
+    IPmcPtrList<const wchar_t>* input = NVxmi::NCommon::create_const_wchar_list(nullptr);
+    input->add_tail(L"k1");
+    IPmcPtrList<const wchar_t>* deleted = nullptr;
+    result = a.object->delete_key(input, &deleted, &fault, &faults);
+    input->release();
+    check_outputs(result, deleted, fault);
+  } else if (which == 2) {
+    IPmcStringBuffer<char>* context = NVxmi::NCommon::create_context(nullptr);
+    IPmcPtrList<NVxmi::IKeyInfo>* keys = nullptr;
+    result = a.object->get_key(0, nullptr, nullptr, context, 0x7FF, &keys, &fault, nullptr);
+    context->release();
+    std::vector<NVxmi::IKeyInfo*> got;
+    NVxmi::detail::list_items(keys, got);
+    for (NVxmi::IKeyInfo* k : got) {
+      bool present = false;
+      long status = k->get_status(&present);
+      check(!present || (status >= 0 && status <= 4));
+      long format = k->get_format_type(&present);
+      check(!present || (format >= 0 && format <= 2));
+      check((k->get_key_usage(nullptr) & ~0xFul) == 0);
+      check(k->get_validity() != nullptr);
+      const unsigned char* data = nullptr;
+      unsigned long length = 0;
+      check(k->get_key_data(&data, &length) == 0 && (data != nullptr) == (length > 0));
+    }
+    check_outputs(result, keys, fault);
+    return;
+  } else {
+    IPmcPtrList<NVxmi::IKeyAssign>* input = a.object->create_key_assign_list(nullptr);
+    NVxmi::IKeyAssign* r = a.object->create_key_assign(nullptr);
+    r->set_identifier("k1");
+    r->set_key_usage(0xF);
+    input->add_tail(r);
+    IPmcPtrList<NVxmi::IKeyAssign>* assigned = nullptr;
+    result = a.object->assign_key(input, &assigned, &fault, &faults);
+    input->release();
+    check_outputs(result, assigned, fault);
+  }
+  check((faults != nullptr) == (result == 0));
+  drop(faults);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 34) {
+  switch (data[0] % 35) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
@@ -658,7 +724,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 30: address_answer(text, 2); break;
     case 31: mailbox_answer(text, text.size() % 3); break;
     case 32: user_information_answer(text, text.size() % 2 == 0); break;
-    default: user_answer(text, static_cast<int>(text.size() % 4)); break;
+    case 33: user_answer(text, static_cast<int>(text.size() % 4)); break;
+    default: key_answer(text, static_cast<int>(text.size() % 5)); break;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "jobtemplate.h"
 #include "jobtemplate_ex.h"
 #include "jobtemplate_owner.h"
+#include "key.h"
 #include "message_log.h"
 #include "ptr_list.h"
 #include "request_values.h"
@@ -165,6 +166,18 @@ IUserManagement* create_user_management(const ISoapParameter* parameter, long* r
 
 IUserManagement* create_user_management_split(const ISoapParameter* parameter, long* result, unsigned long chunk) {
   return detail::CUserManagementSplit::create(parameter, result, chunk);
+}
+
+IKeyManagement* create_key_management(const ISoapParameter* parameter, long* result) {
+  return detail::CKeyManagement::create(parameter, result);
+}
+
+IKeyManagement* create_key_management_split(const ISoapParameter* parameter, long* result, unsigned long chunk) {
+  return detail::CKeyManagementSplit::create(parameter, result, chunk);
+}
+
+IKeyManagementLocal* create_key_management_local(const ISoapParameter* parameter, long* result) {
+  return detail::CKeyManagementLocal::create(parameter, result);
 }
 
 bool is_korrin_available() {

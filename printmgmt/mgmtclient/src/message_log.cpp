@@ -23,9 +23,10 @@ constexpr const char kMask[] = "****";
 
 bool contains_password(std::string_view name) { return name.find("Password") != std::string_view::npos; }
 
-// Secrets of one element: a password element or setting, or a job-template
+// Secrets of one element: a password element or setting, a job-template
 // document (the inner "JobTemplate" element, Base64 that can carry the
-// passwords of destinations).
+// passwords of destinations), or the material of a key being added (the
+// inner "Key" of an AddKey's "Key", which can hold a private key).
 bool is_secret(const fd::xml::Node& element) {
   std::string name = element.baseName();
   if (contains_password(name)) return true;
@@ -36,6 +37,12 @@ bool is_secret(const fd::xml::Node& element) {
   if (name == "JobTemplate") {
     fd::xml::Node parent = element.parentNode();
     return parent && parent.nodeType() == fd::xml::NODE_ELEMENT && parent.baseName() == "JobTemplate";
+  }
+  if (name == "Key") {
+    fd::xml::Node parent = element.parentNode();
+    if (!parent || parent.nodeType() != fd::xml::NODE_ELEMENT || parent.baseName() != "Key") return false;
+    fd::xml::Node operation = parent.parentNode();
+    return operation && operation.nodeType() == fd::xml::NODE_ELEMENT && operation.baseName() == "AddKey";
   }
   return false;
 }

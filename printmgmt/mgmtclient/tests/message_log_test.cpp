@@ -145,6 +145,10 @@ TEST(MessageLog, SecretsAreMasked) {
        "<e xmlns:s=\"urn:s\"><s:Attribute name=\"SmtpPassword\">****</s:Attribute><s:Attribute name=\"Host\">h</s:Attribute></e>"},
       {"<e><JobTemplate><Identifier>7</Identifier><JobTemplate><Encoded>QUJD</Encoded></JobTemplate></JobTemplate></e>",
        "<e><JobTemplate><Identifier>7</Identifier><JobTemplate>****</JobTemplate></JobTemplate></e>"},
+      {"<AddKey><Key><Key formatType='PKCS12'>MIIK</Key><PasswordType>Private</PasswordType></Key></AddKey>",
+       "<AddKey><Key><Key formatType=\"PKCS12\">****</Key><PasswordType>****</PasswordType></Key></AddKey>"},
+      {"<GetKeyResponse><Key><Key>MIIC</Key></Key></GetKeyResponse>",
+       "<GetKeyResponse><Key><Key>MIIC</Key></Key></GetKeyResponse>"},
       {"<e><Encrypted>c2VjcmV0</Encrypted><Password/></e>", "<e><Encrypted>c2VjcmV0</Encrypted><Password/></e>"},
   };
   for (const Case& c : cases) {

@@ -48,7 +48,7 @@ class Service:
         return register
 
 
-MODULES = ["state", "account", "relation", "addressbook", "mailbox", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec", "statusconfig", "user", "userinfo"]
+MODULES = ["state", "account", "relation", "addressbook", "mailbox", "chainlink", "systemdata", "jobtemplate", "jobtemplateowner", "job", "joblog", "jobtemplateexec", "statusconfig", "user", "userinfo", "key", "keylocal"]
 
 SERVICES = {}
 for _module in MODULES:
