@@ -35,13 +35,20 @@ class TargetObserver : public IRVTargetObserver {
   int NotifyTargetChanged(const CRVCommonTarget& old_target, const CRVCommonTarget& new_target,
                           int suppress) override;
   int NotifyNameStyleChanged() override { return 0; }
-  int SelectUpgradeDeviceType(const qvstd::CQVString&, const qvstd::CQVString&, EUpgradeType,
-                              qvstd::CQVString&) override {
-    return -19;
+  int SelectUpgradeDeviceType(const qvstd::CQVString& oid, const qvstd::CQVString& address, EUpgradeType,
+                              qvstd::CQVString& chosen) override {
+    upgrade_questions.push_back(std::string(oid.c_str()) + ":" + address.c_str());
+    if (upgrade_answer == 0) chosen = upgrade_choice.c_str();
+    return upgrade_answer;
   }
 
   std::vector<IRVService*> services;
   std::vector<int> answers;  // what the services answered, in order
+  // The answer to a device-type upgrade question (-19: declined) and the
+  // type chosen when it is 0; the questions asked, "<type>:<address>".
+  int upgrade_answer = -19;
+  std::string upgrade_choice;
+  std::vector<std::string> upgrade_questions;
 };
 
 class EventObserver : public IRVEventObserver {

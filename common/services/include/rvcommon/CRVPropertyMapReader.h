@@ -21,8 +21,9 @@
 // numbers in decimal, NumberUnsigned as the signed reading of its 32 bits;
 // Time "%Y/%m/%d %H:%M:%S", empty for 0.0, read in the user's locale or
 // that form; Binary the data as it is.  Strings of the two security
-// privileges are stored protected (CRVSecretText); the plain Base64 of
-// older files still reads.
+// privileges are stored protected (CRVSecretText), or as plain Base64
+// while a PortableSecrets object lives (settings export); the plain Base64
+// of older files and exports still reads.
 //
 // Results are NRVResult::ECode: -2 a missing argument, -1 a missing element,
 // a text that does not convert or an XML failure, -13 a Boolean text,
@@ -119,6 +120,19 @@ class RVCOMMON_EXPORT CRVPropertyMapReader {
   // Every scalar node below ROOT takes its current value as origin value;
   // states stay.  -2 without root.
   static NRVResult::ECode ResetOldValue(CRVPropertyMap* root);
+
+  // While an object of this class lives, the security strings that its
+  // thread writes are plain Base64 instead of the protected form: the form
+  // of exported settings files, which another installation (another key)
+  // must read.
+  class RVCOMMON_EXPORT PortableSecrets {
+   public:
+    PortableSecrets();
+    ~PortableSecrets();
+    PortableSecrets(const PortableSecrets&) = delete;
+    PortableSecrets& operator=(const PortableSecrets&) = delete;
+    static bool IsActive();
+  };
 
   // RFC 4648 Base64 of the bytes of a text; both always 0.
   static NRVResult::ECode Base64Encode(const qvstd::CQVString& input, qvstd::CQVString& output);

@@ -13,8 +13,8 @@ target_sources(rvcommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CRVTasklineHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVTasklineKey.cpp)
 target_link_libraries(rvcommon PRIVATE pmmplughost fd_paths fd_text)
-# Context help and the transparent-bitmap helpers are the library's only
-# Qt code.
+# Context help and the transparent-bitmap helpers are the library's
+# widget code.
 target_link_libraries(rvcommon PRIVATE Qt6::Widgets fd_help)
 # The job-template header hold hands out the header library's objects.
 target_link_libraries(rvcommon PUBLIC tlutil)

@@ -40,6 +40,9 @@ namespace {
 
 constexpr const char* kSeparator = "/";
 
+// Depth of the PortableSecrets objects alive on this thread.
+thread_local int portable_secrets = 0;
+
 BlLogging* log() { return GetCommonLogger(); }
 
 bool is_security(const CRVPropertyMap* n) {
@@ -72,6 +75,10 @@ struct StringText {
   static ECode write(const CQVString& value, CRVPropertyMapString* node, CQVString& text) {
     if (!is_security(node)) {
       text = value;
+      return NRVResult::kSuccess;
+    }
+    if (PMR::PortableSecrets::IsActive()) {
+      text = rvcommon::detail::base64_encode(std::string_view(value.c_str(), value.length())).c_str();
       return NRVResult::kSuccess;
     }
     if (!CRVSecretText::Protect(value, text)) {
@@ -515,3 +522,7 @@ std::vector<CQVString> PMR::parseValue(const CQVString& text, const char* separa
     fields.emplace_back(s.substr(start, hit - start).c_str());
   return fields;
 }
+
+PMR::PortableSecrets::PortableSecrets() { ++portable_secrets; }
+PMR::PortableSecrets::~PortableSecrets() { --portable_secrets; }
+bool PMR::PortableSecrets::IsActive() { return portable_secrets > 0; }

@@ -50,6 +50,8 @@ class TestServiceTarget : public CRVCommonServiceTarget {
           }
       }
     }
+    if (context && context->IsKindOf(&CRVImportAdjustContext::classCRVImportAdjustContext))
+      record.clear_job_template = static_cast<CRVImportAdjustContext*>(context)->IsClearJobTemplate();
     m_probe.adjusts.push_back(record);
     return static_cast<ECode>(m_probe.adjust_answer);
   }
@@ -93,6 +95,11 @@ ECode CTestService::GetProperty(IRVServiceTarget* target) {
   return NRVResult::kSuccess;
 }
 
+ECode CTestService::OnBeginImport(const CQVString& file_version, int mode) {
+  m_probe.begin_imports.push_back(std::string(file_version.c_str()) + ":" + std::to_string(mode));
+  return static_cast<ECode>(m_probe.begin_import_answer);
+}
+
 ECode CTestService::OnBeginLoad(const CQVString& file_version) {
   m_probe.begin_load_versions.push_back(file_version.c_str());
   return static_cast<ECode>(m_probe.begin_load_answer);
@@ -126,6 +133,7 @@ ECode CTestService::SaveCustomized(CRVXMLReader* reader, const IXMLDOMNode* elem
 }
 
 ECode CTestService::CreateServiceTarget(const CQVString& id, CRVPropertyMap* map, IRVServiceTarget*& out) {
+  if (m_probe.create_target_answer != 0) return static_cast<ECode>(m_probe.create_target_answer);
   auto* target = new TestServiceTarget(m_probe);
   target->SetTargetID(id);
   target->SetPropertyMap(map);

@@ -30,6 +30,7 @@ struct TestAdjustRecord {
   int operation = 0;
   std::string file_version;
   bool clear_password = false;
+  int clear_job_template = -1;  // of an import's context; -1 for other contexts
 };
 
 struct TestServiceProbe {
@@ -38,9 +39,12 @@ struct TestServiceProbe {
   int begin_load_answer = 0;     // what OnBeginLoad answers
   int adjust_answer = 0;         // what AdjustPropertyMap answers
   std::string upgradable_path;   // limitation path of the targets ("" none)
+  int begin_import_answer = 0;   // what OnBeginImport answers
+  int create_target_answer = 0;  // non-zero: CreateServiceTarget refuses with it
   // Records.
   int get_property_calls = 0;
   std::vector<std::string> begin_load_versions;
+  std::vector<std::string> begin_imports;  // "<file version>:<mode>"
   int customized_loads = 0;
   int customized_saves = 0;
   std::vector<TestAdjustRecord> adjusts;
@@ -55,6 +59,7 @@ class CTestService : public CRVCommonService {
   EServiceTargetType GetServiceTargetType() override;
   NRVResult::ECode GetProperty(IRVServiceTarget* target) override;
   NRVResult::ECode OnBeginLoad(const qvstd::CQVString& file_version) override;
+  NRVResult::ECode OnBeginImport(const qvstd::CQVString& file_version, int mode) override;
   NRVResult::ECode LoadCustomized(CRVXMLReader* reader, const IXMLDOMNode* element,
                                   CRVPropertyMapListOrStruct* node) override;
   NRVResult::ECode SaveCustomized(CRVXMLReader* reader, const IXMLDOMNode* element,
