@@ -1,7 +1,8 @@
 // IRVTargetObserver: what the application implements to follow changes of
 // the managed targets: a changed address or device type, a changed name
 // style, and the question whether a device moves to a newer device type.
-// The slot order is part of the contract.
+// The slot order is part of the contract: the three operations, then the
+// destructor.
 #pragma once
 
 #include <qvstd/CQVString.h>
@@ -29,5 +30,5 @@ class IRVTargetObserver {
                                       EUpgradeType type, qvstd::CQVString& chosen) = 0;
 
  protected:
-  ~IRVTargetObserver() = default;
+  virtual ~IRVTargetObserver() = default;
 };

@@ -1,0 +1,139 @@
+#include "model_support.h"
+
+#include <rvcommon/CRVCommonTarget.h>
+#include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVServiceTargetList.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace views_test {
+
+Node Scalar(const std::string& name, const std::string& value, unsigned priority) {
+  Node node;
+  node.name = name;
+  node.display = name;
+  node.value = value;
+  node.priority = priority;
+  return node;
+}
+
+Node List(const std::string& name, std::vector<Node> elements) {
+  Node node;
+  node.name = name;
+  node.display = name;
+  node.kind = CRVDisplayPropertyMap::List;
+  node.children = std::move(elements);
+  return node;
+}
+
+Node Struct(const std::string& name, std::vector<Node> members) {
+  Node node;
+  node.name = name;
+  node.display = name;
+  node.kind = CRVDisplayPropertyMap::Structure;
+  node.children = std::move(members);
+  return node;
+}
+
+Node DeviceFixture(const std::string& name) {
+  Node root = Struct("Root", {Scalar("Name", name, 1),
+                              List("Hosts", {Struct("Host#0", {Scalar("Address", "10.0.0.1")}),
+                                             Struct("Host#1", {Scalar("Address", "10.0.0.2")})}),
+                              Struct("Paper", {Scalar("Width", "210"), Scalar("Height", "297")})});
+  root.children[1].priority = 2;
+  root.children[2].priority = 3;
+  return root;
+}
+
+CRVDisplayPropertyMap* BuildMap(const Node& description) {
+  CRVDisplayPropertyMap* node = nullptr;
+  if (description.kind == CRVDisplayPropertyMap::List) {
+    auto* list = new CRVDisplayPropertyMapList(description.name.c_str());
+    for (const Node& child : description.children) list->append(BuildMap(child));
+    list->setValue(list->count());
+    node = list;
+  } else if (description.kind == CRVDisplayPropertyMap::Structure) {
+    auto* members = new CRVDisplayPropertyMapStruct(description.name.c_str());
+    for (const Node& child : description.children) members->append(BuildMap(child));
+    node = members;
+  } else {
+    auto* text = new CRVDisplayPropertyMapString(description.name.c_str(), description.value.c_str());
+    text->setDataType(static_cast<CRVDisplayPropertyMap::EDataType>(description.data_type));
+    node = text;
+  }
+  DisplayStyleTag style;
+  style.displayName = description.display.c_str();
+  style.maxDisplayLength = description.width;
+  style.alignment = static_cast<EAlignmentType>(description.alignment);
+  style.visible = description.visible;
+  style.priority = description.priority;
+  node->setDisplayStyle(style);
+  node->setState(static_cast<CRVDisplayPropertyMap::EStateType>(description.state));
+  return node;
+}
+
+FakeTarget::FakeTarget(FakeService* owner, std::string target_id, Node description)
+    : service(owner), id(std::move(target_id)), map(std::move(description)) {}
+
+IRVService* FakeTarget::GetService() { return service; }
+
+NRVResult::ECode FakeTarget::GetDisplayPropertyMap(CRVDisplayPropertyMap*& out) {
+  out = nullptr;
+  if (!has_map) return NRVResult::kFailed;
+  ++maps_given;
+  out = BuildMap(map);
+  return NRVResult::kSuccess;
+}
+
+FakeService::~FakeService() {
+  for (FakeTarget* target : targets) delete target;
+}
+
+FakeTarget* FakeService::AddTarget(const std::string& id, Node map) {
+  targets.push_back(new FakeTarget(this, id, std::move(map)));
+  return targets.back();
+}
+
+NRVResult::ECode FakeService::GetServiceTargetList(CRVServiceTargetList& out) {
+  for (FakeTarget* target : targets) out.Append(target);
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::TargetInfoChanged(const CRVCommonTarget&, const CRVCommonTarget&) {
+  ++target_info_calls;
+  return target_info_answer;
+}
+
+TargetWorld::TargetWorld(IRVTargetObserver* observer) {
+  // The target manager is one per process: a test makes one world at a time.
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  folder = (fs::path(FD_TEST_BINARY_DIR) / "views" / (std::string(info->test_suite_name()) + "." + info->name()))
+               .string();
+  fs::remove_all(folder);
+  fs::create_directories(folder + "/Target/Device");
+  const qvstd::CQVString path = folder.c_str();
+  static struct : IRVTargetObserver {
+    int NotifyTargetChanged(const CRVCommonTarget&, const CRVCommonTarget&, int) override { return 0; }
+    int NotifyNameStyleChanged() override { return 0; }
+    int SelectUpgradeDeviceType(const qvstd::CQVString&, const qvstd::CQVString&, EUpgradeType,
+                                qvstd::CQVString&) override {
+      return -19;
+    }
+  } silent;
+  targets = CRVCommonTargetMgr::GetTargetMgr(&path, observer ? observer : &silent);
+  EXPECT_EQ(targets->GetInitializeState(), NRVResult::kSuccess);
+}
+
+TargetWorld::~TargetWorld() { delete targets; }
+
+std::string TargetWorld::AddDevice(const char* device_type, const char* address) {
+  CRVCommonTarget added;
+  EXPECT_EQ(targets->AddTarget(CRVCommonTarget::kDevice, device_type, address, added), NRVResult::kSuccess);
+  return added.GetTargetID().c_str();
+}
+
+}  // namespace views_test

@@ -1,0 +1,171 @@
+// What the item-model tests share: a small description of a display map
+// that fakes of a service and a service target turn into real display maps
+// on every request, and a data folder with the real common target manager.
+#pragma once
+
+#include <rvcommon/CRVDisplayPropertyMap.h>
+#include <rvcommon/IRVService.h>
+#include <rvcommon/IRVServiceTarget.h>
+#include <rvcommon/IRVTargetObserver.h>
+
+#include <string>
+#include <vector>
+
+class CRVCommonTargetMgr;
+
+namespace views_test {
+
+// One node of a display map: kind String (scalar), List or Structure.
+struct Node {
+  std::string name;     // attribute name (list elements "Name#i")
+  std::string display;  // display name
+  CRVDisplayPropertyMap::EAttributeType kind = CRVDisplayPropertyMap::String;
+  std::string value;    // scalar text
+  int state = CRVDisplayPropertyMap::Origin;
+  int data_type = CRVDisplayPropertyMap::DataTypeString;
+  unsigned priority = 0;
+  unsigned width = 10;
+  int alignment = 0;
+  bool visible = true;
+  std::vector<Node> children;
+};
+
+Node Scalar(const std::string& name, const std::string& value, unsigned priority = 0);
+Node List(const std::string& name, std::vector<Node> elements);
+Node Struct(const std::string& name, std::vector<Node> members);
+// Root "Root" with Name, Hosts (two Host elements with an Address each) and
+// Paper (Width, Height).
+Node DeviceFixture(const std::string& name);
+
+// A new display map of DESCRIPTION, owned by the caller.
+CRVDisplayPropertyMap* BuildMap(const Node& description);
+
+class FakeService;
+
+class FakeTarget final : public IRVServiceTarget {
+ public:
+  FakeTarget(FakeService* service, std::string id, Node map);
+
+  void destroy() override {}
+  NRVResult::ECode Initialize(IRVService*, IRVEventObserver*) override { return NRVResult::kSuccess; }
+  qvstd::CQVString GetServiceTargetName() const override { return id.c_str(); }
+  HICON GetIcon(EIconType) override { return nullptr; }
+  IRVService* GetService() override;
+  IRVEventObserver* GetEventObserver() const override { return nullptr; }
+  NRVResult::ECode GetContextMenu(CRVQVStringList&, CRVMenuItemList&) override { return NRVResult::kSuccess; }
+  NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
+  qvstd::CQVString GetTargetID() override { return id.c_str(); }
+  void SetTargetID(const qvstd::CQVString& text) override { id = text.c_str(); }
+  ESourceType GetSourceType() override { return source; }
+  CRVDisplayPropertyMap::EStateType GetEditStatus() override { return edit_status; }
+  // A fresh map of the description; -1 without one (has_map false).
+  NRVResult::ECode GetDisplayPropertyMap(CRVDisplayPropertyMap*& out) override;
+  IRVFunctionTarget* GetFunctionTarget() override { return nullptr; }
+  NRVResult::ECode OnDataUpdated() override { return NRVResult::kSuccess; }
+  IRVServiceTargetProvider* GetServiceTargetProvider() override { return nullptr; }
+  bool Is62Device() override { return is62; }
+
+  FakeService* service;
+  std::string id;
+  Node map;
+  bool has_map = true;
+  ESourceType source = Active;
+  CRVDisplayPropertyMap::EStateType edit_status = CRVDisplayPropertyMap::Origin;
+  bool is62 = false;
+  int maps_given = 0;
+};
+
+class FakeService final : public IRVService {
+ public:
+  explicit FakeService(std::string name) : name(std::move(name)) {}
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  // A new target of this service (owned by it).
+  FakeTarget* AddTarget(const std::string& id, Node map);
+
+  void destroy() override {}
+  NRVResult::ECode Initialize(qvstd::CQVString&, IRVEventObserver*) override { return NRVResult::kSuccess; }
+  NRVResult::ECode Finalize(EFinalizeMode) override { return NRVResult::kSuccess; }
+  mfcstd::CString GetPasswordType(CRVServiceTargetList*) override { return mfcstd::CString(); }
+  qvstd::CQVString GetServiceName() const override { return name.c_str(); }
+  EServiceTargetType GetServiceTargetType() override { return kServiceTargetDevice; }
+  IRVEventObserver* GetEventObserver() const override { return nullptr; }
+  NRVResult::ECode AddServiceTarget(const qvstd::CQVString&, IRVServiceTarget::ESourceType, bool,
+                                    IRVServiceTarget*&) override {
+    return NRVResult::kFailed;
+  }
+  NRVResult::ECode AddServiceTarget(const qvstd::CQVString&, IRVServiceTarget::ESourceType, bool) override {
+    return NRVResult::kFailed;
+  }
+  NRVResult::ECode DeleteServiceTarget(const qvstd::CQVString&) override { return NRVResult::kFailed; }
+  NRVResult::ECode DeleteServiceTarget(unsigned int) override { return NRVResult::kFailed; }
+  NRVResult::ECode DeleteServiceTarget(IRVServiceTarget*) override { return NRVResult::kFailed; }
+  NRVResult::ECode FindServiceTarget(const qvstd::CQVString&, IRVServiceTarget*&) override {
+    return NRVResult::kNotFound;
+  }
+  NRVResult::ECode GetServiceTargetList(CRVServiceTargetList& out) override;
+  unsigned int GetServiceTargetCount() override { return static_cast<unsigned>(targets.size()); }
+  NRVResult::ECode GetServiceTargetByIndex(unsigned int, IRVServiceTarget*&) override { return NRVResult::kFailed; }
+  HICON GetIcon(EIconType) override { return nullptr; }
+  HBITMAP GetBitmap() override { return nullptr; }
+  NRVResult::ECode GetContextMenu(CRVMenuItemList&) override { return NRVResult::kSuccess; }
+  NRVResult::ECode GetSTContextMenu(const CRVServiceTargetList&, CRVMenuItemList&) override {
+    return NRVResult::kSuccess;
+  }
+  int IsSTContextMenuItemAvaliable(const CRVServiceTargetList&, int) override { return 0; }
+  int IsTargetAddAllowed(qvstd::CQVString) override { return 0; }
+  NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
+  NRVResult::ECode GetAttributeDisplayStyle(const CRVAttributeDisplayStyle*&) override { return NRVResult::kFailed; }
+  NRVResult::ECode GetAttributeDisplayStyle(CRVAttributeDisplayStyle&) override { return NRVResult::kFailed; }
+  NRVResult::ECode GetAttributeDisplayStyleOrigin(const CRVAttributeDisplayStyle*&) override {
+    return NRVResult::kFailed;
+  }
+  NRVResult::ECode GetAttributeDisplayStyleOrigin(CRVAttributeDisplayStyle&) override { return NRVResult::kFailed; }
+  NRVResult::ECode SetAttributeDisplayStyle(const CRVAttributeDisplayStyle&) override { return NRVResult::kFailed; }
+  NRVResult::ECode GetSupportedDeviceTypeList(CRVDeviceTypeList&) override { return NRVResult::kFailed; }
+  bool IsDeviceTypeSupported(const qvstd::CQVString&) override { return true; }
+  NRVResult::ECode IsDeviceTypeChangeAllowed(const CRVCommonTarget&, const qvstd::CQVString&,
+                                             qvstd::CQVString&) override {
+    return NRVResult::kSuccess;
+  }
+  // Records the call; answers target_info_answer.
+  NRVResult::ECode TargetInfoChanged(const CRVCommonTarget& old_target, const CRVCommonTarget& new_target) override;
+  bool IsSearchMethodSupported(ESearchMethodType) override { return false; }
+  NRVResult::ECode CopyServiceTarget(IRVServiceTarget*, IRVServiceTarget*&) override { return NRVResult::kFailed; }
+  NRVResult::ECode PasteServiceTarget(IRVServiceTarget*, const qvstd::CQVString&, const qvstd::CQVString&,
+                                      IRVServiceTarget*&) override {
+    return NRVResult::kFailed;
+  }
+  IRVServiceProvider* GetServiceProvider() override { return nullptr; }
+  void SetServiceMgrProvider(IRVServiceMgrProvider*) override {}
+  IRVServiceMgrProvider* GetServiceMgrProvider() override { return nullptr; }
+  NRVResult::ECode GetProperty(IRVServiceTarget*) override { return NRVResult::kSuccess; }
+  int IsPasswordWarningNeeded(qvstd::CQVString&) override { return 0; }
+  int IsNewPropertyAdded() override { return 0; }
+
+  std::string name;
+  std::vector<FakeTarget*> targets;
+  NRVResult::ECode target_info_answer = NRVResult::kSuccess;
+  int target_info_calls = 0;
+};
+
+// A fresh data folder named after the running test with the real common
+// target manager over it, reporting to OBSERVER (may be null); deleted
+// with the object.
+class TargetWorld {
+ public:
+  explicit TargetWorld(IRVTargetObserver* observer = nullptr);
+  ~TargetWorld();
+  TargetWorld(const TargetWorld&) = delete;
+  TargetWorld& operator=(const TargetWorld&) = delete;
+
+  // Adds a managed device; its identifier.
+  std::string AddDevice(const char* device_type, const char* address);
+
+  std::string folder;
+  CRVCommonTargetMgr* targets = nullptr;
+};
+
+}  // namespace views_test
