@@ -2,15 +2,17 @@
 // type, status texts, building a device's attributes from its display map,
 // the finders and the attribute columns of a service.
 #include "model_support.h"
+#include "target_world.h"
 
 #include <views/CRVItem.h>
 #include <views/CRVPropertyItem.h>
 #include <views/CRVServiceItem.h>
 #include <views/CRVServiceTargetItem.h>
 
+#include <fd/testsupport/locales.h>
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +226,23 @@ TEST(ItemCompare, ByDataTypeInTheUserLocale) {
   CRVStructPropertyItem b;
   a.SetValueText("a");
   EXPECT_EQ(a.Compare(&b), 0);
+}
+
+TEST(ItemCompare, DatesInAnotherUserLocale) {
+  const std::string locpath =
+      fd::test::compiled_locale("de_DE.UTF-8", std::string(FD_TEST_BINARY_DIR) + "/locales");
+  if (locpath.empty()) GTEST_SKIP() << "the de_DE locale cannot be made here (locale sources missing)";
+  fd::test::ScopedLocale scoped(locpath, "de_DE.UTF-8");
+  CRVSimplePropertyItem mine;
+  CRVSimplePropertyItem theirs;
+  mine.SetDataType(5);
+  mine.SetValueText("31.12.2025");
+  theirs.SetValueText("01.01.2026");
+  EXPECT_LT(mine.Compare(&theirs), 0);  // as texts it would sort after
+  mine.SetDataType(6);
+  mine.SetValueText("02.01.2026 08:00:00");
+  theirs.SetValueText("01.01.2026 23:00:00");
+  EXPECT_GT(mine.Compare(&theirs), 0);
 }
 
 TEST(ItemStatus, TextsByEditStateAndTargetState) {

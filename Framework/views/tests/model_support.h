@@ -1,17 +1,14 @@
-// What the item-model tests share: a small description of a display map
-// that fakes of a service and a service target turn into real display maps
-// on every request, and a data folder with the real common target manager.
+// What the item-model tests and benchmarks share: a small description of a
+// display map that fakes of a service and a service target turn into real
+// display maps on every request.
 #pragma once
 
 #include <rvcommon/CRVDisplayPropertyMap.h>
 #include <rvcommon/IRVService.h>
 #include <rvcommon/IRVServiceTarget.h>
-#include <rvcommon/IRVTargetObserver.h>
 
 #include <string>
 #include <vector>
-
-class CRVCommonTargetMgr;
 
 namespace views_test {
 
@@ -149,23 +146,6 @@ class FakeService final : public IRVService {
   std::vector<FakeTarget*> targets;
   NRVResult::ECode target_info_answer = NRVResult::kSuccess;
   int target_info_calls = 0;
-};
-
-// A fresh data folder named after the running test with the real common
-// target manager over it, reporting to OBSERVER (may be null); deleted
-// with the object.
-class TargetWorld {
- public:
-  explicit TargetWorld(IRVTargetObserver* observer = nullptr);
-  ~TargetWorld();
-  TargetWorld(const TargetWorld&) = delete;
-  TargetWorld& operator=(const TargetWorld&) = delete;
-
-  // Adds a managed device; its identifier.
-  std::string AddDevice(const char* device_type, const char* address);
-
-  std::string folder;
-  CRVCommonTargetMgr* targets = nullptr;
 };
 
 }  // namespace views_test
