@@ -25,6 +25,10 @@ enum EAsnType : long {
   ASNTYPE_OPAQUE = 0x44,
   ASNTYPE_COUNTER64 = 0x46,
 };
+// The forms of IPmcAsnObjectId::append_index.
+enum EIndexOption : long { INDEX_WITH_LENGTH = 0, INDEX_IMPLIED = 1 };
+// remove_index_prefix: the OID does not start with the prefix.
+inline constexpr long ERR_NO_INDEX_PREFIX = -207;
 }  // namespace NPmcAsnDatum
 
 class FD_SNMP_EXPORT IPmcAsnDatum {
@@ -52,6 +56,17 @@ class FD_SNMP_EXPORT IPmcAsnObjectId : public IPmcAsnDatum {
   virtual long append(const char* dotted) = 0;
   // True when this OID is OTHER or starts OTHER's arcs followed by more.
   virtual bool starts_with(const IPmcAsnObjectId* other) const = 0;
+  // Appends VALUE as a table index.  INDEX_WITH_LENGTH (0), the SNMP rule
+  // for an index that is not the last of its row: an octet string or an
+  // object identifier gives its length first, then one arc per octet or its
+  // own arcs.  INDEX_IMPLIED (1): the octets or arcs alone.  An integer-like
+  // value is one arc either way.  -2 for a null or negative value, another
+  // type or option.
+  virtual long append_index(const IPmcAsnDatum* value, long option) = 0;
+  // Takes the arcs of PREFIX off the front of this OID (an OID equal to
+  // PREFIX becomes empty); ERR_NO_INDEX_PREFIX, the OID unchanged, when it
+  // does not start with them; -2 for null.
+  virtual long remove_index_prefix(const IPmcAsnObjectId* prefix) = 0;
 };
 
 // An empty object identifier, or one from dotted text (a leading dot is

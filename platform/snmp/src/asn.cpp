@@ -112,6 +112,41 @@ bool CAsnValue::starts_with(const IPmcAsnObjectId* other) const {
   return o.size() <= arcs_.size() && std::equal(o.begin(), o.end(), arcs_.begin());
 }
 
+long CAsnValue::append_index(const IPmcAsnDatum* value, long option) {
+  if (value == nullptr || type_ != ASNTYPE_OBJECT_ID || (option != INDEX_WITH_LENGTH && option != INDEX_IMPLIED))
+    return -2;
+  std::vector<std::uint32_t> index;
+  const long type = value->get_type();
+  if (is_number_type(type)) {
+    long long n = 0;
+    if (value->get_number(&n) != 0 || n < 0 || n > 0xffffffffLL) return -2;
+    index.push_back(static_cast<std::uint32_t>(n));
+  } else if (type == ASNTYPE_OBJECT_ID) {
+    const auto& arcs = static_cast<const IPmcAsnObjectId*>(value)->get_arcs();
+    if (option == INDEX_WITH_LENGTH) index.push_back(static_cast<std::uint32_t>(arcs.size()));
+    index.insert(index.end(), arcs.begin(), arcs.end());
+  } else if (type == ASNTYPE_OCTET_STRING || type == ASNTYPE_OPAQUE || type == ASNTYPE_IPADDRESS) {
+    const unsigned char* bytes = value->get_bytes();
+    const unsigned long length = value->get_length();
+    // An IP address has a fixed size: its four octets never carry a length.
+    if (option == INDEX_WITH_LENGTH && type != ASNTYPE_IPADDRESS) index.push_back(static_cast<std::uint32_t>(length));
+    for (unsigned long i = 0; i < length; ++i) index.push_back(bytes[i]);
+  } else {
+    return -2;
+  }
+  arcs_.insert(arcs_.end(), index.begin(), index.end());
+  refresh_bytes();
+  return 0;
+}
+
+long CAsnValue::remove_index_prefix(const IPmcAsnObjectId* prefix) {
+  if (prefix == nullptr || type_ != ASNTYPE_OBJECT_ID) return -2;
+  if (!starts_with(prefix)) return ERR_NO_INDEX_PREFIX;
+  arcs_.erase(arcs_.begin(), arcs_.begin() + static_cast<std::ptrdiff_t>(prefix->get_arc_count()));
+  refresh_bytes();
+  return 0;
+}
+
 CAsnValue* CAsnValue::make_oid(std::vector<std::uint32_t> arcs) {
   auto* v = new (std::nothrow) CAsnValue();
   if (v) {

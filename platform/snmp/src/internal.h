@@ -44,6 +44,8 @@ class CAsnValue final : public IPmcAsnObjectId {
   const std::vector<std::uint32_t>& get_arcs() const override { return arcs_; }
   long append(const char* dotted) override;
   bool starts_with(const IPmcAsnObjectId* other) const override;
+  long append_index(const IPmcAsnDatum* value, long option) override;
+  long remove_index_prefix(const IPmcAsnObjectId* prefix) override;
 
  private:
   void refresh_bytes();

@@ -52,6 +52,55 @@ TEST(AsnDatum, TypedValuesGiveTextBytesAndNumbers) {
   EXPECT_EQ(n->get_bytes()[3], 4);
 }
 
+TEST(AsnDatum, ValuesAppendedAsTableIndex) {
+  using namespace NPmcAsnDatum;
+  struct Case { const char* text; long type; long option; long rc; const char* out; };
+  const Case cases[] = {
+      {"AB", ASNTYPE_OCTET_STRING, INDEX_WITH_LENGTH, 0, "1.3.2.65.66"},
+      {"AB", ASNTYPE_OCTET_STRING, INDEX_IMPLIED, 0, "1.3.65.66"},
+      {"", ASNTYPE_OCTET_STRING, INDEX_WITH_LENGTH, 0, "1.3.0"},
+      {"7", ASNTYPE_INTEGER, INDEX_WITH_LENGTH, 0, "1.3.7"},
+      {"-1", ASNTYPE_INTEGER, INDEX_WITH_LENGTH, -2, "1.3"},
+      {"9.8", ASNTYPE_OBJECT_ID, INDEX_WITH_LENGTH, 0, "1.3.2.9.8"},
+      {"9.8", ASNTYPE_OBJECT_ID, INDEX_IMPLIED, 0, "1.3.9.8"},
+      {"10.0.0.1", ASNTYPE_IPADDRESS, INDEX_WITH_LENGTH, 0, "1.3.10.0.0.1"},
+      {"AB", ASNTYPE_OCTET_STRING, 2, -2, "1.3"},
+  };
+  for (const auto& c : cases) {
+    long rc = 1;
+    Own<IPmcAsnObjectId> id(pmc_create_asn_object_id("1.3", &rc));
+    Own<IPmcAsnDatum> value(pmc_create_asn_value(c.text, c.type, &rc));
+    ASSERT_EQ(rc, 0) << c.text;
+    EXPECT_EQ(id->append_index(value.get(), c.option), c.rc) << c.text << " " << c.option;
+    EXPECT_EQ(text_of(id.get()), c.out) << c.text << " " << c.option;
+  }
+  // Octets above 127 stay one unsigned arc each.
+  long rc = 1;
+  const unsigned char high[] = {0x82, 0xa0};
+  Own<IPmcAsnDatum> bytes(pmc_create_asn_bytes(ASNTYPE_OCTET_STRING, high, 2, &rc));
+  Own<IPmcAsnObjectId> id(pmc_create_asn_object_id(nullptr, &rc));
+  ASSERT_EQ(id->append_index(bytes.get(), INDEX_WITH_LENGTH), 0);
+  EXPECT_EQ(text_of(id.get()), "2.130.160");
+  EXPECT_EQ(id->append_index(nullptr, INDEX_WITH_LENGTH), -2);
+}
+
+TEST(AsnDatum, IndexPrefixIsTakenOffOnlyWhenPresent) {
+  long rc = 1;
+  Own<IPmcAsnObjectId> id(pmc_create_asn_object_id("2.65.66.7.1", &rc));
+  Own<IPmcAsnObjectId> prefix(pmc_create_asn_object_id("2.65.66", &rc));
+  Own<IPmcAsnObjectId> other(pmc_create_asn_object_id("2.65.67", &rc));
+  EXPECT_EQ(id->remove_index_prefix(other.get()), NPmcAsnDatum::ERR_NO_INDEX_PREFIX);
+  EXPECT_EQ(text_of(id.get()), "2.65.66.7.1");
+  EXPECT_EQ(id->remove_index_prefix(nullptr), -2);
+  ASSERT_EQ(id->remove_index_prefix(prefix.get()), 0);
+  EXPECT_EQ(text_of(id.get()), "7.1");
+  Own<IPmcAsnObjectId> same(pmc_create_asn_object_id("7.1", &rc));
+  ASSERT_EQ(id->remove_index_prefix(same.get()), 0);
+  EXPECT_EQ(id->get_arc_count(), 0u);
+  Own<IPmcAsnObjectId> longer(pmc_create_asn_object_id("7.1.1", &rc));
+  EXPECT_EQ(same->remove_index_prefix(longer.get()), NPmcAsnDatum::ERR_NO_INDEX_PREFIX);
+}
+
 class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
