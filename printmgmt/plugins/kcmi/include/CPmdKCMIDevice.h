@@ -86,12 +86,18 @@ enum EMeterType : long {
 
 // Host Resources device types (hrDeviceType values) and the KCMI ones.
 namespace NPmdHrDeviceType {
-inline constexpr const char* strHrDevicePrinter = "1.3.6.1.2.1.25.3.1.5";
-inline constexpr const char* strHrDeviceProcessor = "1.3.6.1.2.1.25.3.1.3";
-inline constexpr const char* strKHrDeviceHostSystem = "1.3.6.1.4.1.253.8.52.2.101";
-inline constexpr const char* strKHrDeviceScanner = "1.3.6.1.4.1.253.8.52.2.102";
-inline constexpr const char* strKHrDeviceCopier = "1.3.6.1.4.1.253.8.52.2.103";
-inline constexpr const char* strKHrDeviceFax = "1.3.6.1.4.1.253.8.52.2.104";
+// The Host Resources device types of the device-type table, fixed when the
+// library is loaded.
+PMDKCMI_EXPORT extern const char* strHrDevicePrinter;
+PMDKCMI_EXPORT extern const char* strHrDeviceProcessor;
+PMDKCMI_EXPORT extern const char* strKHrDeviceHostSystem;
+PMDKCMI_EXPORT extern const char* strKHrDeviceScanner;
+PMDKCMI_EXPORT extern const char* strKHrDeviceCopier;
+PMDKCMI_EXPORT extern const char* strKHrDeviceFax;
+PMDKCMI_EXPORT extern const char* strKHrDeviceHostSystemHistory;
+PMDKCMI_EXPORT extern const char* strKHrDeviceScannerHistory;
+PMDKCMI_EXPORT extern const char* strKHrDeviceCopierHistory;
+PMDKCMI_EXPORT extern const char* strKHrDeviceFaxHistory;
 }  // namespace NPmdHrDeviceType
 
 class PMDKCMI_EXPORT CPmdKCMIDevice : public CPmdIETFDevice {

@@ -1,6 +1,7 @@
 // The printer of a device with the KCMI MIBs: the standard-MIB printer
 // with KCMI channels, input trays, interpreters and RAM storage, the ROM
-// version and the start-up page.  The KCMI device makes no printer itself;
+// version and the start-up page; it hands out the job manager, the printer
+// status and the trap subjects of jobs, client jobs and printer alerts.  The KCMI device makes no printer itself;
 // the devices derived from it make printers derived from this class and
 // override the creation hooks (serial, LocalTalk, port 9100, IPP and USB
 // channels answer -5 here).
@@ -10,6 +11,9 @@
 
 #include "CPmdIETFPrinter.h"
 #include "CPmdIETFPrinterParts.h"
+#include "IPmdJobManager.h"
+
+class IPmaTargetBase;
 
 #include <string>
 
@@ -54,7 +58,21 @@ class PMDKCMI_EXPORT CPmdKCMIPrinter : public CPmdIETFPrinter {
   virtual long add_usb_to_list(IPmcPtrList<IPmdObject>* list) const;
   // The RAM storage of the interpreters in INTERPRETERS (read, not kept).
   virtual long create_ram(const IPmcPtrList<IPmdObject>* interpreters, IPmdObject** out) const;
+  virtual long create_printer_trap_subject_interface(void** out) const;
+  virtual long create_job_trap_subject_interface(void** out) const;
+  virtual long create_client_job_trap_subject_interface(void** out) const;
+  virtual long create_job_manager_interface(void** out) const;
+  virtual long create_job_manager_internal_interface(void** out) const;
   virtual long create_printer_status_internal_interface(void** out) const;
+  // The subjects over TARGET (a clone of the device's) with MANAGER; both
+  // owned by the subject; null without memory.
+  virtual IPmdTrapSubject<IPmdJob*>* new_job_trap_subject(IPmaTargetBase* target,
+                                                         IPmdJobManagerInternal* manager) const;
+  virtual IPmdClientJobTrapSubject* new_client_job_trap_subject(IPmaTargetBase* target,
+                                                               IPmdJobManagerInternal* manager) const;
+
+  // A clone of the device's target and a new internal job manager.
+  long create_job_trap_subject_parameters(IPmaTargetBase** target, IPmdJobManagerInternal** manager) const;
 
   const char* printer_index() const { return m_printer_index.c_str(); }
   const char* controller_index() const { return m_controller_index.c_str(); }

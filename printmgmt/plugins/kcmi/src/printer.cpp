@@ -3,7 +3,9 @@
 
 #include "CPmdIETFPrinterStatus.h"
 #include "CPmdKCMIChannels.h"
+#include "CPmdKCMIPrinterJob.h"
 #include "CPmdKCMIPrinterParts.h"
+#include "CPmdKCMITrapSubject.h"
 #include "NPmdMIBUtility.h"
 #include "pmdBase.h"
 #include "setting.h"
@@ -17,9 +19,25 @@ namespace K = NPmdKCMIMib;
 namespace M = NPmdIETFMib;
 namespace PR = NPmdPrinterProperty;
 
+// Constant-initialised: set before any code of the library runs.
+namespace NPmdHrDeviceType {
+const char* strHrDevicePrinter = "1.3.6.1.2.1.25.3.1.5";
+const char* strHrDeviceProcessor = "1.3.6.1.2.1.25.3.1.3";
+const char* strKHrDeviceHostSystem = "1.3.6.1.4.1.253.8.52.2.101";
+const char* strKHrDeviceScanner = "1.3.6.1.4.1.253.8.52.2.102";
+const char* strKHrDeviceCopier = "1.3.6.1.4.1.253.8.52.2.103";
+const char* strKHrDeviceFax = "1.3.6.1.4.1.253.8.52.2.104";
+const char* strKHrDeviceHostSystemHistory = "1.3.6.1.4.1.253.8.52.2.151";
+const char* strKHrDeviceScannerHistory = "1.3.6.1.4.1.253.8.52.2.152";
+const char* strKHrDeviceCopierHistory = "1.3.6.1.4.1.253.8.52.2.153";
+const char* strKHrDeviceFaxHistory = "1.3.6.1.4.1.253.8.52.2.154";
+}  // namespace NPmdHrDeviceType
+
 namespace {
 
 constexpr long kStartupPage = 3918;
+// Job texts of a KCMI printer are kept in Shift_JIS.
+constexpr unsigned long kJobCharset = 17;
 constexpr long kStartupOn = 3, kStartupOff = 4, kNoStartupPage = 5;
 
 // Appends OBJECT to LIST; an object the list does not take is destroyed.
@@ -77,8 +95,109 @@ long CPmdKCMIPrinter::query_interface(const char* iid, void** out) {
 
 long CPmdKCMIPrinter::create_interface(const char* iid, void** out) const {
   if (iid == nullptr || out == nullptr) return NPmdResult::BAD_ARGUMENT;
+  if (std::strcmp(iid, NPmdInterfaceId::PRINTER_TRAP_SUBJECT) == 0) return create_printer_trap_subject_interface(out);
+  if (std::strcmp(iid, NPmdInterfaceId::JOB_TRAP_SUBJECT) == 0) return create_job_trap_subject_interface(out);
+  if (std::strcmp(iid, NPmdInterfaceId::CLIENT_JOB_TRAP_SUBJECT) == 0)
+    return create_client_job_trap_subject_interface(out);
+  if (std::strcmp(iid, NPmdInterfaceId::JOB_MANAGER) == 0) return create_job_manager_interface(out);
+  if (std::strcmp(iid, NPmdInterfaceId::JOB_MANAGER_INTERNAL) == 0) return create_job_manager_internal_interface(out);
   if (std::strcmp(iid, M::IID_PRINTER_STATUS_INTERNAL) == 0) return create_printer_status_internal_interface(out);
   return CPmdIETFPrinter::create_interface(iid, out);
+}
+
+// Both job-manager identifiers give a new manager.
+long CPmdKCMIPrinter::create_job_manager_interface(void** out) const {
+  auto* manager = new (std::nothrow) CPmdKCMIPrinterJobManager(get_device(), m_printer_index.c_str(), kJobCharset);
+  if (manager == nullptr) return NPmdResult::NO_MEMORY;
+  *out = static_cast<IPmdJobManagerInternal*>(manager);
+  return 0;
+}
+long CPmdKCMIPrinter::create_job_manager_internal_interface(void** out) const {
+  return create_job_manager_interface(out);
+}
+
+long CPmdKCMIPrinter::create_job_trap_subject_parameters(IPmaTargetBase** target,
+                                                         IPmdJobManagerInternal** manager) const {
+  IPmaTargetBase* cloned = nullptr;
+  long rc = get_device() ? get_device()->clone_target(&cloned) : NPmdResult::NOT_BOUND;
+  if (rc != 0) return rc;
+  void* made = nullptr;
+  rc = create_interface(NPmdInterfaceId::JOB_MANAGER_INTERNAL, &made);
+  if (rc != 0) {
+    cloned->release();
+    return rc;
+  }
+  *target = cloned;
+  *manager = static_cast<IPmdJobManagerInternal*>(made);
+  return 0;
+}
+
+IPmdTrapSubject<IPmdJob*>* CPmdKCMIPrinter::new_job_trap_subject(IPmaTargetBase* target,
+                                                                 IPmdJobManagerInternal* manager) const {
+  auto* subject = new (std::nothrow)
+      CPmdKCMIJobTrapSubject(target, m_printer_index.c_str(), nullptr, manager, nullptr, false, true);
+  if (subject && get_device()) subject->set_clock(&get_device()->clock());
+  return subject;
+}
+
+IPmdClientJobTrapSubject* CPmdKCMIPrinter::new_client_job_trap_subject(IPmaTargetBase* target,
+                                                                      IPmdJobManagerInternal* manager) const {
+  auto* subject = new (std::nothrow)
+      CPmdKCMIClientJobTrapSubject(target, m_printer_index.c_str(), nullptr, manager, false, true);
+  if (subject && get_device()) subject->set_clock(&get_device()->clock());
+  return subject;
+}
+
+long CPmdKCMIPrinter::create_job_trap_subject_interface(void** out) const {
+  IPmaTargetBase* target = nullptr;
+  IPmdJobManagerInternal* manager = nullptr;
+  long rc = create_job_trap_subject_parameters(&target, &manager);
+  if (rc != 0) return rc;
+  IPmdTrapSubject<IPmdJob*>* subject = new_job_trap_subject(target, manager);
+  if (subject == nullptr) {
+    manager->destroy();
+    target->release();
+    return NPmdResult::NO_MEMORY;
+  }
+  *out = subject;
+  return 0;
+}
+
+long CPmdKCMIPrinter::create_client_job_trap_subject_interface(void** out) const {
+  IPmaTargetBase* target = nullptr;
+  IPmdJobManagerInternal* manager = nullptr;
+  long rc = create_job_trap_subject_parameters(&target, &manager);
+  if (rc != 0) return rc;
+  IPmdClientJobTrapSubject* subject = new_client_job_trap_subject(target, manager);
+  if (subject == nullptr) {
+    manager->destroy();
+    target->release();
+    return NPmdResult::NO_MEMORY;
+  }
+  *out = subject;
+  return 0;
+}
+
+long CPmdKCMIPrinter::create_printer_trap_subject_interface(void** out) const {
+  IPmaTargetBase* target = nullptr;
+  long rc = get_device() ? get_device()->clone_target(&target) : NPmdResult::NOT_BOUND;
+  if (rc != 0) return rc;
+  void* made = nullptr;
+  rc = create_interface(M::IID_PRINTER_STATUS_INTERNAL, &made);
+  if (rc != 0) {
+    target->release();
+    return rc;
+  }
+  auto* status = static_cast<IPmdPrinterStatusInternal*>(made);
+  auto* subject = new (std::nothrow) CPmdKCMIPrinterTrapSubject(target, status, false, true);
+  if (subject == nullptr) {
+    target->release();
+    status->destroy();
+    return NPmdResult::NO_MEMORY;
+  }
+  if (get_device()) subject->set_clock(&get_device()->clock());
+  *out = static_cast<IPmdTrapSubject<IPmdPrinterError*>*>(subject);
+  return 0;
 }
 
 long CPmdKCMIPrinter::create_printer_status_internal_interface(void** out) const {

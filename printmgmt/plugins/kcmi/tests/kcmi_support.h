@@ -95,12 +95,18 @@ inline Device make_device(const std::string& host, int port, TestKCMIDevice** ra
 
 inline TestKCMIDevice* kcmi(const Device& d) { return dynamic_cast<TestKCMIDevice*>(d.get()); }
 
-// snmpsim serving data/NAME.data, converted with the installed catalogue.
+// snmpsim serving data/NAME.data, converted with the installed catalogue;
+// further data files (MORE) and data lines (EXTRA) are served with it.
 class SimDevice {
  public:
-  SimDevice(const std::string& host, const std::string& name) : m_dir("fdkcmisim") {
+  SimDevice(const std::string& host, const std::string& name, const std::vector<std::string>& more = {},
+            const std::string& extra = {})
+      : m_dir("fdkcmisim") {
     const std::string snmprec = m_dir.file(name + ".snmprec");
-    fd::test::snmprec_from_data(std::string(KCMI_TEST_DATA) + "/" + name + ".data", snmprec);
+    std::string data = fd::test::read_text(std::string(KCMI_TEST_DATA) + "/" + name + ".data");
+    for (const std::string& m : more) data += fd::test::read_text(std::string(KCMI_TEST_DATA) + "/" + m + ".data");
+    fd::test::write_text(m_dir.file("device.data"), data + extra);
+    fd::test::snmprec_from_data(m_dir.file("device.data"), snmprec);
     m_agent = std::make_unique<SimAgent>(host, snmprec, kSimCommunity, "kcmi-");
   }
   bool up() const { return m_agent->up(); }
