@@ -112,7 +112,7 @@ TEST_F(UserPeer, AddReadChangeAndDeleteOverHttpAndHttps) {
       EXPECT_EQ(request.count("//usr:User[usr:UserID='alice']/usr:Roles/usr2:Role"), 2);
       EXPECT_EQ(request.count("//usr:User[usr:UserID='bob']/usr:Roles[not(node())]"), 1);
       // "usr2" is declared once for the Roles that hold roles, not for an empty one.
-      const std::string& body = served().back().body;
+      const std::string body = served().back().body;
       EXPECT_NE(body.find("<usr:Roles/>"), std::string::npos) << body;
       EXPECT_EQ(body.find("xmlns:usr2"), body.rfind("xmlns:usr2")) << body;
     }
