@@ -44,10 +44,13 @@ fuzz: deps
 SANITIZERS := $(CURDIR)/scripts/sanitizers
 SANITIZER_FLAGS := $(GENERATOR_FLAGS) -DFLEETDESK_BENCH=OFF
 
+# detect_odr_violation=1 reports two globals of one name only when their sizes
+# differ: tests load private copies of plug-ins and of the capability adapter
+# with RTLD_LOCAL beside the linked ones, and those copies' globals are their own.
 check-asan: deps
 	cmake -S . -B $(BUILD)-asan $(SANITIZER_FLAGS) -DFLEETDESK_ASAN=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=1 \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
 
