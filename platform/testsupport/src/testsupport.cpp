@@ -276,7 +276,16 @@ Process::Process(const std::vector<std::string>& argv, const std::string& log,
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> env_store;
-  for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+  // A variable the caller gives replaces the inherited one of that name: the
+  // program would otherwise see two, and getenv answers with the first.
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = name_of(entry);
+    bool replaced = false;
+    for (const auto& x : extra_env) replaced = replaced || name_of(x) == name;
+    if (!replaced) env_store.push_back(entry);
+  }
   for (const auto& e : extra_env) env_store.push_back(e);
   std::vector<char*> envp;
   for (auto& e : env_store) envp.push_back(e.data());

@@ -27,6 +27,19 @@ TEST(TestSupport, ProcessRunsAndIsStopped) {
   EXPECT_FALSE(sleeper.running());
 }
 
+TEST(TestSupport, ProcessGivenVariablesReplaceInheritedOnes) {
+  ::setenv("FD_TEST_GIVEN", "inherited", 1);
+  fd::test::TempDir dir("procenv");
+  const std::string log = dir.file("env.log");
+  fd::test::Process program({"/bin/sh", "-c", "env | grep '^FD_TEST_GIVEN='"}, log, {"FD_TEST_GIVEN=given"});
+  EXPECT_EQ(program.wait(std::chrono::seconds(10)), 0);
+  ::unsetenv("FD_TEST_GIVEN");
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "FD_TEST_GIVEN=given\n");
+}
+
 TEST(TestSupport, TempDirIsRemovedAndPortsAreUsable) {
   std::string path;
   {
