@@ -8,7 +8,9 @@
 #include "kcmi_support.h"
 #include "ietf_dump.h"
 
-#include <fstream>
+#include <atomic>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -237,6 +239,28 @@ TEST_F(KCMIJobs, OneJobRefreshedAloneAndAsListTemplate) {
   ASSERT_EQ(lists({NPmdJob::JOB_NAME}, &current, &done, job), 0);
   EXPECT_EQ(instances(current.get()), std::vector<std::string>{});
   EXPECT_EQ(instances(done.get()), std::vector<std::string>{"1.2"});
+}
+
+// A refresh may make a job completed while other threads read its status
+// and values (run under the thread sanitizer by make check-tsan).
+TEST_F(KCMIJobs, StatusReadWhileARefreshChangesIt) {
+  Job job(new CPmdKCMIPrinterJob(as_device(device_.get()), "1.2", "1", "2", 17, IPmd::CLASS_PRINT_JOB,
+                                 NPmdJob::STATUS_OTHER));
+  auto* kcmi = dynamic_cast<CPmdKCMIPrinterJob*>(job.get());
+  std::atomic<bool> done{false};
+  std::thread refresher([&] {
+    auto l = ids({NPmdJob::SUBMIT_TIME});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(job->refresh(l.get()), 0);
+    done = true;
+  });
+  std::set<int> seen;
+  while (!done) {
+    seen.insert(kcmi->get_status());
+    read(job.get(), {NPmdJob::SUBMIT_TIME});
+  }
+  refresher.join();
+  EXPECT_EQ(kcmi->get_status(), NPmdJob::STATUS_COMPLETED);
+  for (int status : seen) EXPECT_TRUE(status == NPmdJob::STATUS_OTHER || status == NPmdJob::STATUS_COMPLETED);
 }
 
 TEST_F(KCMIJobs, JobIdentityAndInterfaces) {
