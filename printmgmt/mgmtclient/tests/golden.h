@@ -34,10 +34,12 @@ inline std::string c14n(const std::string& xml, bool exclusive = false) {
 // The request the road writes for OPERATION in NS with PREFIX holding
 // CONTENT, in canonical form: the toolkit's envelope, and the declarations
 // of PREFIX (and of "mgt" when MGT) on the Body, where the toolkit puts
-// them.
+// them; HEADER, when not empty, is the content of a Header before the Body.
 inline std::string golden_request(const std::string& prefix, const std::string& ns, const std::string& operation,
-                                  const std::string& content, bool mgt, const std::string& mgt_ns) {
-  std::string body = "<soapEnv:Body xmlns:" + prefix + "=\"" + ns + "\"";
+                                  const std::string& content, bool mgt, const std::string& mgt_ns,
+                                  const std::string& header = "") {
+  std::string body = header.empty() ? "" : "<soapEnv:Header>" + header + "</soapEnv:Header>";
+  body += "<soapEnv:Body xmlns:" + prefix + "=\"" + ns + "\"";
   if (mgt) body += " xmlns:mgt=\"" + mgt_ns + "\"";
   return c14n("<soapEnv:Envelope xmlns:SOAPSDK1=\"http://www.w3.org/2001/XMLSchema\" "
               "xmlns:SOAPSDK2=\"http://www.w3.org/2001/XMLSchema-instance\" "

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace NVxmi;
 using namespace NVxmi::detail;
@@ -376,4 +377,110 @@ TEST(UserInformationRecords, OwnedMembersAreReleasedOnceWhenReplaced) {
   user->set_internal_rights(list_of<IAuthorizedRight>({right}));
   user->set_internal_rights(create_release_list<IAuthorizedRight>());
   EXPECT_EQ(user->get_internal_rights()->get_count(), 0u);
+}
+
+namespace {
+
+// Sets A twice (the one held is kept), then B (A released); the owner's end
+// releases B.  A release missed or done twice shows under the address
+// sanitizer; the getters show which one is held.
+template <class Owner, class Member>
+void replace(Owner& owner, Member* (Owner::*get)() const, void (Owner::*set)(Member*), Member* a, Member* b) {
+  (owner.*set)(a);
+  (owner.*set)(a);
+  EXPECT_EQ((owner.*get)(), a);
+  (owner.*set)(b);
+  EXPECT_EQ((owner.*get)(), b);
+}
+
+IPmcPtrList<ICounterItem>* counters() { return list_of<ICounterItem>({counter(UI::kColorMode, 1)}); }
+
+template <class T>
+std::vector<T*> items_of(IPmcPtrList<T>* list) {
+  std::vector<T*> items;
+  list_items(list, items);
+  return items;
+}
+
+}  // namespace
+
+TEST(UserInformationRecords, EveryOwnedMemberIsReleasedOnceWhenReplaced) {
+  // Each kind of record is made, held and released here at least once.
+  UserPtr user(new CUserInformation);
+  auto right = [] {
+    CAuthorizedRight* r = CAuthorizedRight::make();
+    r->set_limits(counters());
+    return r;
+  };
+  replace<IUserInformation, IPmcPtrList<IAuthorizedRight>>(
+      *user, &IUserInformation::get_internal_rights, &IUserInformation::set_internal_rights,
+      list_of<IAuthorizedRight>({right()}), list_of<IAuthorizedRight>({right()}));
+  auto external = [] {
+    auto* r = new CAuthorizedRightExternal;
+    r->set_authority(new CAuthority);
+    return r;
+  };
+  replace<IUserInformation, IPmcPtrList<IAuthorizedRightExternal>>(
+      *user, &IUserInformation::get_external_rights, &IUserInformation::set_external_rights,
+      list_of<IAuthorizedRightExternal>({external()}), list_of<IAuthorizedRightExternal>({external()}));
+  auto text = [](const char* t) {
+    auto* s = new CStringItem;
+    s->set_text(t);
+    return s;
+  };
+  replace<IUserInformation, IStringItem>(*user, &IUserInformation::get_authorized_right,
+                                         &IUserInformation::set_authorized_right, text("a"), text("b"));
+
+  auto* account = new CAccountRecord;
+  user->set_account_record(account);
+  replace<IAccountRecord, IPrintRecord>(*account, &IAccountRecord::get_copy_record, &IAccountRecord::set_copy_record,
+                                        print_record(1, 2), print_record(3, 4));
+  replace<IAccountRecord, IPrintRecord>(*account, &IAccountRecord::get_print_record,
+                                        &IAccountRecord::set_print_record, print_record(1, 2), print_record(3, 4));
+  replace<IAccountRecord, IScanRecord>(*account, &IAccountRecord::get_scan_record, &IAccountRecord::set_scan_record,
+                                       CScanRecord::make(), CScanRecord::make());
+  replace<IAccountRecord, IFaxRecord>(*account, &IAccountRecord::get_fax_record, &IAccountRecord::set_fax_record,
+                                      CFaxRecord::make(), CFaxRecord::make());
+  replace<IAccountRecord, IPmcPtrList<ICountsItem>>(
+      *account, &IAccountRecord::get_finishing_counts, &IAccountRecord::set_finishing_counts,
+      list_of<ICountsItem>({new CCountsItem}), list_of<ICountsItem>({new CCountsItem}));
+
+  IPrintRecord* print = account->get_print_record();
+  replace<IPrintRecord, IPmcPtrList<ISheetsItem>>(*print, &IPrintRecord::get_sheets, &IPrintRecord::set_sheets,
+                                                  list_of<ISheetsItem>({new CSheetsItem}),
+                                                  list_of<ISheetsItem>({new CSheetsItem}));
+  replace<IPrintRecord, IPmcPtrList<ICounterItem>>(*print, &IPrintRecord::get_impressions,
+                                                   &IPrintRecord::set_impressions, counters(), counters());
+  IScanRecord* scan = account->get_scan_record();
+  replace<IScanRecord, IPmcPtrList<IImpressions>>(*scan, &IScanRecord::get_impressions, &IScanRecord::set_impressions,
+                                                  list_of<IImpressions>({new CImpressions}),
+                                                  list_of<IImpressions>({new CImpressions}));
+  IFaxRecord* fax = account->get_fax_record();
+  replace<IFaxRecord, IPmcPtrList<ISendRecord>>(*fax, &IFaxRecord::get_send_records, &IFaxRecord::set_send_records,
+                                                list_of<ISendRecord>({new CSendRecord}),
+                                                list_of<ISendRecord>({new CSendRecord}));
+  auto receive = [] {
+    auto* r = new CReceiveRecord;
+    r->set_print_record(print_record(5, 6));
+    return r;
+  };
+  replace<IFaxRecord, IPmcPtrList<IReceiveRecord>>(*fax, &IFaxRecord::get_receive_records,
+                                                   &IFaxRecord::set_receive_records,
+                                                   list_of<IReceiveRecord>({receive()}),
+                                                   list_of<IReceiveRecord>({receive()}));
+  IReceiveRecord* received = items_of(fax->get_receive_records()).at(0);
+  replace<IReceiveRecord, IPrintRecord>(*received, &IReceiveRecord::get_print_record,
+                                        &IReceiveRecord::set_print_record, print_record(7, 8), print_record(9, 10));
+  IAuthorizedRightExternal* held = items_of(user->get_external_rights()).at(0);
+  replace<IAuthorizedRightExternal, IAuthority>(*held, &IAuthorizedRightExternal::get_authority,
+                                                &IAuthorizedRightExternal::set_authority, new CAuthority,
+                                                new CAuthority);
+  IAuthorizedRight* limited = items_of(user->get_internal_rights()).at(0);
+  replace<IAuthorizedRight, IPmcPtrList<ICounterItem>>(*limited, &IAuthorizedRight::get_limits,
+                                                       &IAuthorizedRight::set_limits, counters(), counters());
+  auto* client = new CClientIdentifier;
+  client->set_version("1");
+  client->set_version("2");  // the text held before is freed
+  EXPECT_STREQ(client->get_version(), "2");
+  client->release();
 }

@@ -3,7 +3,13 @@
 // observer.
 #include "jobtemplate_peer.h"
 
+#include <fd/testsupport.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -237,6 +243,107 @@ TEST_F(UserInfoPeer, PagingInWindows) {
   device().seed(R"({"UserInformation": {"omit_key": true}})");
   EXPECT_EQ(m->get_user_information(nullptr, nullptr, nullptr, nullptr, 0, &got, &fault, nullptr), -671);
   EXPECT_EQ(got, nullptr);
+}
+
+// Another thread replacing the observer while a run is under way waits
+// for the run: the running observer hears every window and the final 0,
+// the new one only the next run.
+TEST_F(UserInfoPeer, ObserverReplacedFromAnotherThreadWaitsForTheRun) {
+  seed_users(30);
+  auto p = parameter(false);
+  Owned<IUserInformationManagement> m(NCommon::create_user_information_management_split(p.get(), nullptr, 10));
+  ASSERT_TRUE(m);
+  ISplitProgress* progress = nullptr;
+  ASSERT_EQ(m->query_interface(kSplitProgressId, reinterpret_cast<void**>(&progress)), 0);
+
+  struct Running : ISplitProgressObserver {
+    std::function<void()> on_first;
+    std::vector<unsigned long> heard;
+    long on_progress(unsigned long count) override {
+      if (heard.empty()) on_first();
+      heard.push_back(count);
+      return 0;
+    }
+  } running;
+  Observer later;
+  std::atomic<bool> calling{false};
+  std::atomic<bool> replaced{false};
+  bool replaced_during_run = true;
+  ISplitProgressObserver* previous = nullptr;
+  std::thread other;
+  running.on_first = [&] {
+    other = std::thread([&] {
+      calling = true;
+      previous = progress->set_observer(&later);
+      replaced = true;
+    });
+    while (!calling) std::this_thread::yield();
+    // Time for a set_observer that does not wait to come back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    replaced_during_run = replaced;
+  };
+  progress->set_observer(&running);
+  IFault* fault = nullptr;
+  Users* got = nullptr;
+  ASSERT_EQ(m->get_user_information(nullptr, nullptr, nullptr, nullptr, 0, &got, &fault, nullptr), 0);
+  Owned<Users> all(got);
+  other.join();
+  EXPECT_EQ(items(all.get()).size(), 30u);
+  EXPECT_FALSE(replaced_during_run);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(previous, &running);
+  ASSERT_FALSE(running.heard.empty());
+  EXPECT_EQ(running.heard.front(), 10u);
+  EXPECT_EQ(running.heard.back(), 0u);
+  EXPECT_TRUE(later.heard.empty());
+
+  ASSERT_EQ(m->get_user_information(nullptr, nullptr, nullptr, nullptr, 0, &got, &fault, nullptr), 0);
+  Owned<Users> again(got);
+  EXPECT_EQ(later.heard, running.heard);
+}
+
+// Neither the pool-service password nor a user's password reaches the
+// message log; the card ID is logged as sent.
+TEST_F(UserInfoPeer, MessageLogHoldsNoPassword) {
+  fd::test::TempDir dir("qvvxmi-userlog");
+  ILogSetting* log = NCommon::create_log_interface(nullptr);  // the library's own
+  ASSERT_NE(log, nullptr);
+  log->set_file_name(dir.file("soap.xml").c_str());
+  log->set_enabled(true);
+  auto p = parameter(false);
+  auto m = make(*p);
+  Owned<Users> users(m->create_user_information_list(nullptr));
+  users->add_tail(full_record(*m));
+  Users* answered = nullptr;
+  IFault* fault = nullptr;
+  ASSERT_EQ(m->set_user_information(users.get(), &answered, &fault, nullptr), 0);
+  Owned<Users> set(answered);
+  ASSERT_EQ(m->get_user_information(nullptr, nullptr, nullptr, nullptr, 0xFF, &answered, &fault, nullptr), 0);
+  Owned<Users> read(answered);
+
+  Owned<IUserManagement> u(NCommon::create_user_management(p.get(), nullptr));
+  Owned<IPmcPtrList<IUserRecord>> records(u->create_user_list_for_add(nullptr));
+  IUserRecord* record = u->create_user_for_add(nullptr);
+  record->set_user_id("dave");
+  record->set_card_id("card-4711");
+  record->set_password("Us3r-Secret");
+  records->add_tail(record);
+  IPmcPtrList<IUserRecord>* added = nullptr;
+  ASSERT_EQ(u->add_user(records.get(), &added, &fault, nullptr), 0);
+  Owned<IPmcPtrList<IUserRecord>> held(added);
+  IPmcPtrList<IUserRecord>* got = nullptr;
+  ASSERT_EQ(u->get_user(nullptr, nullptr, nullptr, nullptr, 0, &got, &fault), 0);
+  Owned<IPmcPtrList<IUserRecord>> everyone(got);
+  log->set_enabled(false);
+  log->set_file_name(nullptr);
+
+  const std::string text = fd::test::read_text(dir.file("soap.xml"));
+  for (const char* operation : {"SetUserInformation", "GetUserInformationResponse", "AddUser", "GetUserResponse"})
+    EXPECT_NE(text.find(operation), std::string::npos) << operation;
+  EXPECT_NE(text.find("card-4711"), std::string::npos);
+  EXPECT_NE(text.find("pool-alice"), std::string::npos);
+  EXPECT_EQ(text.find("p00l-secret"), std::string::npos);
+  EXPECT_EQ(text.find("Us3r-Secret"), std::string::npos);
 }
 
 }  // namespace
