@@ -1,6 +1,7 @@
 #include "shell/CRVController.h"
 
 #include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVContextMgr.h>
 
 #include <memory>
 
@@ -14,3 +15,5 @@ CRVController* CRVController::GetInstance() {
 }
 
 CRVCommonTargetMgr* CRVController::GetTargetMgr() { return CRVCommonTargetMgr::GetTargetMgr(nullptr, nullptr); }
+
+CRVContextMgr* CRVController::GetContextMgr() { return CRVContextMgr::GetContextMgr(nullptr); }

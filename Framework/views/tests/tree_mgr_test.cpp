@@ -11,15 +11,21 @@
 #include <views/CRVTreeMgr.h>
 
 #include <deviceops/CRVPrgBar4RW.h>
+#include <shell/CRVScopeTrace.h>
 #include <shell/CRVServiceMgr.h>
+#include <shell/LogSession.h>
 
 #include <rvcommon/CRVCommonTarget.h>
 #include <rvcommon/CRVCommonTargetMgr.h>
 
+#include <fd/paths.h>
+#include <fd/testsupport.h>
 #include <fd/ui_test_seam.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -94,6 +100,18 @@ TEST_F(TwoServices, UpdateNotifyListsEachChangedDeviceOnce) {
   EXPECT_EQ(Device(a)->GetUpdateMode(), 2);
   mgr->ClearUpdatedItems();
   EXPECT_EQ(mgr->GetUpdatedItemCount(), 0);
+}
+
+TEST_F(TwoServices, NotificationsAndTracedScopesAreLogged) {
+  EXPECT_EQ(mgr->UpdateNotify(2, a.targets[0], "Root/Hosts"), 0);
+  const int marker = 0;
+  { CRVScopeTrace trace(GetLogSession(), &marker, "CRVLeftView::dispatch"); }
+  const std::string log = fd::test::read_text(fd::paths::log_dir() + "/Ravelin.log");
+  EXPECT_NE(log.find("TreeMgr::UpdateNotify(), item is Root/Hosts, mode is 2 a_emode"), std::string::npos) << log;
+  char address[16];
+  std::snprintf(address, sizeof address, "%08x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&marker)));
+  EXPECT_NE(log.find(std::string("CRVLeftView::dispatch: ") + address + ": begin"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("CRVLeftView::dispatch: ") + address + ": end"), std::string::npos) << log;
 }
 
 TEST_F(TwoServices, ChangedDeviceIsRebuiltAskedOrMarkedPerService) {

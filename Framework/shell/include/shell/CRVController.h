@@ -1,9 +1,10 @@
 // CRVController: the process-wide controller of the main program, which
-// creates and holds the managers.  Here so far: the instance and the common
-// target manager it hands the views.
+// creates and holds the managers.  Here so far: the instance and the
+// managers of the common services it hands the views.
 #pragma once
 
 class CRVCommonTargetMgr;
+class CRVContextMgr;
 
 class CRVController {
  public:
@@ -15,6 +16,9 @@ class CRVController {
 
   // The common target manager of the process; null before it exists.
   CRVCommonTargetMgr* GetTargetMgr();
+  // The context manager of the process (stored column layouts); null before
+  // it exists.
+  CRVContextMgr* GetContextMgr();
 
  private:
   CRVController();
