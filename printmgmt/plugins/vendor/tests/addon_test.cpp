@@ -7,6 +7,8 @@
 
 #include "fd/devicesim.h"
 #include "fd/dynlib.h"
+#include "fd/paths.h"
+#include "fd/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ constexpr const char* kDeviceHost = "127.0.0.195";
 // Where a template points before the add-on points it at the device:
 // nothing listens there.
 constexpr const char* kElsewhere = "127.0.0.199";
-constexpr const char* kUser = "admin";
+constexpr const char* kUser = "vxmi-operator";
 constexpr const char* kPassword = "Adm1n-pa55";
 
 template <class T>
@@ -374,6 +376,12 @@ TEST_F(AddOn, EveryInterfaceReachesTheDevice) {
         drop(fault);
       });
   EXPECT_TRUE(has(bodies, "count=\"100\""));
+
+  // The add-on's log names no credential of the parameters it prepared.
+  const std::string log = fd::test::read_text(fd::paths::log_dir() + "/pm_Pmvxmiaddon.log");
+  EXPECT_NE(log.find("[create_accounting_relation_management] end"), std::string::npos);
+  EXPECT_EQ(log.find(kPassword), std::string::npos);
+  EXPECT_EQ(log.find(kUser), std::string::npos);
 }
 
 // 65 job templates come in pages of 30, every one of them.
