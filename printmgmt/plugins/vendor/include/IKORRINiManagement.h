@@ -36,11 +36,6 @@
 
 #include "NVxmiCommon.h"
 
-namespace NVxmi {
-class IKeyManagement;
-class IKeyManagementLocal;
-}  // namespace NVxmi
-
 namespace NKORRINiAddOn {
 // The factory (IKORRINiManagement), the only identifier the add-on serves
 // through the device.

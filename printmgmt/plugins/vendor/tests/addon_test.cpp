@@ -376,6 +376,23 @@ TEST_F(AddOn, EveryInterfaceReachesTheDevice) {
         drop(fault);
       });
   EXPECT_TRUE(has(bodies, "count=\"100\""));
+  bodies = exercise<NVxmi::IKeyManagement>(
+      "KeyManagement", 300000, [&](long* r) { return f->create_key_management(tp, r); },
+      [&](NVxmi::IKeyManagement& m) {
+        IPmcPtrList<NVxmi::IKeyInfo>* keys = nullptr;
+        m.get_key(-1, nullptr, nullptr, nullptr, 0, &keys, &fault, nullptr);
+        drop(keys);
+        drop(fault);
+      });
+  EXPECT_TRUE(has(bodies, "count=\"20\""));
+  exercise<NVxmi::IKeyManagementLocal>(
+      "KeyManagementLocal", 5000, [&](long* r) { return f->create_key_management_local(tp, r); },
+      [&](NVxmi::IKeyManagementLocal& m) {
+        IPmcPtrList<NVxmi::IAddedKey>* generated = nullptr;
+        m.generate_key(1024, &generated, &fault);
+        drop(generated);
+        drop(fault);
+      });
 
   // The add-on's log names no credential of the parameters it prepared.
   const std::string log = fd::test::read_text(fd::paths::log_dir() + "/pm_Pmvxmiaddon.log");

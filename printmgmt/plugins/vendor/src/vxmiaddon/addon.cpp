@@ -33,7 +33,6 @@ constexpr unsigned short kLocalPort = 8080;
 constexpr long kBadArgument = -2;
 constexpr long kNoMemory = -3;
 constexpr long kUnknownInterface = -4;
-constexpr long kNotSupported = -5;
 
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
@@ -173,18 +172,17 @@ class CKORRINiManagement final : public IKORRINiManagement, public IKORRINiLocal
     CLogScope log("create_mailbox_management");
     return make(parameter, result, {50, 0}, NVxmi::NCommon::create_mailbox_management_split);
   }
-  NVxmi::IKeyManagement* create_key_management(const NVxmi::ISoapParameter*, long* result) const override {
+  NVxmi::IKeyManagement* create_key_management(const NVxmi::ISoapParameter* parameter,
+                                               long* result) const override {
     CLogScope log("create_key_management");
-    // The client has no key-management interface yet.
-    if (result) *result = kNotSupported;
-    return nullptr;
+    return make(parameter, result, {20, 300000}, NVxmi::NCommon::create_key_management_split);
   }
-  NVxmi::IKeyManagementLocal* create_key_management_local(const NVxmi::ISoapParameter*,
+  NVxmi::IKeyManagementLocal* create_key_management_local(const NVxmi::ISoapParameter* parameter,
                                                           long* result) const override {
     CLogScope log("create_key_management_local");
-    // The client has no local-key interface yet.
-    if (result) *result = kNotSupported;
-    return nullptr;
+    return make(parameter, result, {0, 0}, [](auto* p, long* r, unsigned long) {
+      return NVxmi::NCommon::create_key_management_local(p, r);
+    });
   }
   NVxmi::IJobLogManagement* create_joblog_management(const NVxmi::ISoapParameter* parameter,
                                                      long* result) const override {
