@@ -1,7 +1,8 @@
 // The legacy job manager's create_job_list over 500 active and 500
 // completed jobs, and the printer status's create_printer_error_list,
 // each against net-snmp's API walking and reading the same objects of the
-// same scripted snmpd peer in the same run; and the printer trap subject
+// same scripted snmpd peer in the same run with the same SNMPv1 requests
+// (a legacy device's settings give version 1: walks are GETNEXT a row); and the printer trap subject
 // handing 1000 traps to 50 observers (counters: delivered and lost).
 #include "CPmdLegacyJob.h"
 #include "CPmdLegacyPrinter.h"
@@ -172,7 +173,7 @@ void* open_session() {
   static std::string name;
   name = "udp:" + std::string(kHost) + ":" + std::to_string(peer().agent->port());
   setup.peername = name.data();
-  setup.version = SNMP_VERSION_2c;
+  setup.version = SNMP_VERSION_1;  // what a legacy device's settings give
   static std::string community = "private";
   setup.community = reinterpret_cast<u_char*>(community.data());
   setup.community_len = community.size();
@@ -181,20 +182,26 @@ void* open_session() {
   return snmp_sess_open(&setup);
 }
 
-// Walks one column with GETBULK (50 repetitions, as the plug-in's engine
-// does); the number of rows, or -1.
+// Walks one column with GETNEXT, one row a request (SNMPv1, as the
+// plug-in's engine walks for a legacy device); the number of rows, or -1.
 long walk(void* session, long column) {
   const std::vector<oid> root = arcs_of(column);
   std::vector<oid> cursor = root;
   long rows = 0;
   for (;;) {
-    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GETBULK);
-    pdu->non_repeaters = 0;
-    pdu->max_repetitions = 50;
+    netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GETNEXT);
     snmp_add_null_var(pdu, cursor.data(), cursor.size());
     netsnmp_pdu* reply = nullptr;
-    if (snmp_sess_synch_response(session, pdu, &reply) != STAT_SUCCESS || reply->errstat != 0) {
+    if (snmp_sess_synch_response(session, pdu, &reply) != STAT_SUCCESS) {
       if (reply) snmp_free_pdu(reply);
+      return -1;
+    }
+    if (reply->errstat == SNMP_ERR_NOSUCHNAME) {  // past the end of the MIB
+      snmp_free_pdu(reply);
+      return rows;
+    }
+    if (reply->errstat != 0) {
+      snmp_free_pdu(reply);
       return -1;
     }
     bool done = reply->variables == nullptr;

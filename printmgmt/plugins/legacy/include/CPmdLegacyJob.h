@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class IPmaDataAccessListList;
+class IPmcAsnDatum;
 
 namespace NPmdLegacyJobMib {
 // The active job table (indexed by the job index) and its cancel variable.
@@ -76,12 +78,30 @@ PMOLDPLUG_EXPORT IPmdObject::EClassId job_class(long status, long host_interface
 PMOLDPLUG_EXPORT bool manager_takes(IPmdObject::EClassId manager, IPmdObject::EClassId job);
 }  // namespace NPmdLegacyJobValue
 
+// The position of each row of a column walk by its instance, per column:
+// a list looks its rows up through it instead of searching each column.
+class PMOLDPLUG_EXPORT CPmdLegacyRowIndex {
+ public:
+  explicit CPmdLegacyRowIndex(const IPmaDataAccessListList* walk);
+  // The value of MIB at INSTANCE: 0 and the value, or the code the data
+  // access gives for a missing or refused one.
+  long find(long mib, const std::string& instance, const IPmcAsnDatum** out) const;
+
+ private:
+  struct CColumn {
+    const IPmaDataAccess* rows = nullptr;
+    std::unordered_map<std::string, long> at;
+  };
+  std::unordered_map<long, CColumn> m_columns;
+};
+
 // Where a job's values come from at refresh: a GET reply of the one job, or
-// the column walk of a job list; CLIENTS is the walk of the client id table
-// (null when the job client id was not asked for).
+// the column walk of a job list with its row index; CLIENTS is the walk of
+// the client id table (null when the job client id was not asked for).
 struct CPmdLegacyJobSource {
   const IPmaDataAccess* reply = nullptr;
   const IPmaDataAccessListList* walk = nullptr;
+  const CPmdLegacyRowIndex* rows = nullptr;
   const IPmaDataAccessListList* clients = nullptr;
 };
 

@@ -155,11 +155,29 @@ std::string decimal(std::int32_t n) { return std::to_string(n); }
 
 // The value of MIB at INSTANCE from a GET reply or a column walk.
 long source_value(const CPmdLegacyJobSource& s, long mib, const char* instance, std::string* out) {
+  if (s.rows) {
+    const IPmcAsnDatum* value = nullptr;
+    long rc = s.rows->find(mib, instance, &value);
+    if (rc > 0) return NPmdResult::SNMP_REFUSED;
+    if (rc != 0) return rc;
+    out->assign(reinterpret_cast<const char*>(value->get_bytes()), value->get_length());
+    return 0;
+  }
   if (s.walk) return get_value(get_column(s.walk, mib), mib, instance, out);
   return get_value(s.reply, mib, instance, out);
 }
 
 long source_integer(const CPmdLegacyJobSource& s, long mib, const char* instance, long* out) {
+  if (s.rows) {
+    const IPmcAsnDatum* value = nullptr;
+    long rc = s.rows->find(mib, instance, &value);
+    if (rc > 0) return NPmdResult::SNMP_REFUSED;
+    if (rc != 0) return rc;
+    long long n = 0;
+    if (value->get_number(&n) != 0) return NPmdResult::BAD_ARGUMENT;
+    *out = static_cast<long>(n);
+    return 0;
+  }
   if (s.walk) return get_integer(get_column(s.walk, mib), mib, instance, out);
   return get_integer(s.reply, mib, instance, out);
 }
@@ -225,6 +243,7 @@ bool CPmdLegacyJob::get_job_client_id(std::string* out) const {
 
 long CPmdLegacyJob::cancel() {
   if (!m_active) return NPmdResult::NOT_REFRESHED;
+  if (get_device() == nullptr) return NPmdResult::NOT_BOUND;
   long rc = 0;
   Owned<IPmaDataAccess> access = create_data_access(get_device(), &rc);
   if (!access) return NPmdResult::NO_MEMORY;
@@ -351,6 +370,7 @@ long CPmdLegacyJob::read_output_tray(const CPmdLegacyJobSource& source, std::str
   long rc = source_integer(source, M::COMPLETED_OUTPUT_TRAY, m_instance.c_str(), &number);
   if (rc != 0) return rc;
   if (number == 0) return NPmdResult::PROPERTY_NOT_SUPPORTED;
+  if (get_device() == nullptr) return NPmdResult::NOT_BOUND;
   Owned<IPmaDataAccess> access = create_data_access(get_device(), &rc);
   if (!access) return NPmdResult::NO_MEMORY;
   if ((rc = add_get_entry(access.get(), M::OUTPUT_TRAY_NAME, nullptr)) != 0) return rc;
@@ -441,6 +461,7 @@ long CPmdLegacyJob::set_property_for_refresh_from(IPmcPtrList<unsigned long>* id
   Owned<IPmaDataAccessListList> own_clients;
   const IPmaDataAccessListList* clients = source.clients;
   if (want_client && clients == nullptr && !get_job_client_id(nullptr)) {
+    if (get_device() == nullptr) return NPmdResult::NOT_BOUND;
     long rc = 0;
     Owned<IPmaDataAccess> access = create_data_access(get_device(), &rc);
     if (!access) return NPmdResult::NO_MEMORY;
@@ -506,6 +527,33 @@ long CPmdLegacyJob::add_supported_property_entries(IPmcPtrList<CSupportedPropert
   if ((rc = add_entry(list, J::STATUS, CP::TYPE_ENUM, std::size(kStatuses), kStatuses)) != 0) return rc;
   if ((rc = add_entry(list, J::STATE_REASON, CP::TYPE_UNSIGNED)) != 0) return rc;
   return add_entry(list, J::ACCOUNTING_USER_NAME, CP::TYPE_TEXT, 255);
+}
+
+// ------------------------------------------------------------ row index
+
+CPmdLegacyRowIndex::CPmdLegacyRowIndex(const IPmaDataAccessListList* walk) {
+  for (long c = 0; walk != nullptr && c < walk->get_count(); ++c) {
+    const IPmaDataAccess* rows = nullptr;
+    long mib = 0;
+    if (walk->get_list(c, &rows) != 0 || rows == nullptr || rows->get_count() == 0 || rows->get_mib_id(0, &mib) != 0)
+      continue;
+    CColumn& column = m_columns[mib];
+    column.rows = rows;
+    for (long i = 0; i < rows->get_count(); ++i) {
+      const char* instance = nullptr;
+      if (rows->get_instance(i, &instance) == 0 && instance != nullptr) column.at.emplace(instance, i);
+    }
+  }
+}
+
+long CPmdLegacyRowIndex::find(long mib, const std::string& instance, const IPmcAsnDatum** out) const {
+  auto column = m_columns.find(mib);
+  if (column == m_columns.end()) return NPmdResult::NOT_BOUND;
+  auto row = column->second.at.find(instance);
+  if (row == column->second.at.end()) return NPmdResult::NOT_BOUND;
+  long status = 0;
+  if (column->second.rows->get_error_status(row->second, &status) == 0 && status != 0) return status;
+  return column->second.rows->get_value(row->second, out);
 }
 
 // ------------------------------------------------------------ list

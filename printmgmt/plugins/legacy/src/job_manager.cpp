@@ -233,6 +233,8 @@ long CPmdLegacyJobManager::create_job_list_from_data_access_list(const IPmaDataA
   long rc = 0;
   CPmdLegacyJobSource source;
   source.walk = walk;
+  const CPmdLegacyRowIndex rows(walk);
+  source.rows = &rows;
   Owned<IPmaDataAccessListList> clients;
   if (has_id(ids, NPmdJob::JOB_CLIENT_ID)) {
     Owned<IPmaDataAccess> access = create_data_access(m_device, &rc);
@@ -272,6 +274,16 @@ long CPmdLegacyJobManager::fill_list(const IPmaDataAccessListList* walk, const C
   const long host_mib = active ? M::ACTIVE_HOST_INTERFACE : M::COMPLETED_HOST_INTERFACE;
   const long status_mib = active ? M::ACTIVE_STATUS : M::COMPLETED_STATUS;
   const IPmaDataAccess* rows = get_column(walk, index_mib);
+  const CPmdLegacyRowIndex& at = *source.rows;
+  auto number = [&at](long mib, const char* instance, long* out) {
+    const IPmcAsnDatum* value = nullptr;
+    long long n = 0;
+    long rc = at.find(mib, instance, &value);
+    if (rc > 0) return NPmdResult::SNMP_REFUSED;
+    if (rc == 0 && value->get_number(&n) != 0) rc = NPmdResult::BAD_ARGUMENT;
+    if (rc == 0) *out = static_cast<long>(n);
+    return rc;
+  };
   std::int32_t wanted = 0;
   if (only != nullptr && only->is_active() == active)
     wanted = active ? only->get_active_index() : only->get_completed_index();
@@ -280,10 +292,10 @@ long CPmdLegacyJobManager::fill_list(const IPmaDataAccessListList* walk, const C
     long rc = rows->get_instance(i, &instance);
     if (rc != 0) return rc;
     long index = 0, host = 0, status = 0;
-    if ((rc = get_integer(rows, index_mib, instance, &index)) != 0) return rc;
+    if ((rc = number(index_mib, instance, &index)) != 0) return rc;
     if (wanted != 0 && index != wanted) continue;
-    if ((rc = get_integer(get_column(walk, host_mib), host_mib, instance, &host)) != 0) return rc;
-    if ((rc = get_integer(get_column(walk, status_mib), status_mib, instance, &status)) != 0) return rc;
+    if ((rc = number(host_mib, instance, &host)) != 0) return rc;
+    if ((rc = number(status_mib, instance, &status)) != 0) return rc;
     const IPmdObject::EClassId class_id = V::job_class(status, host);
     if (!takes(class_id)) continue;
     JobPtr job(create_Legacy_job_object(m_device, active ? static_cast<std::int32_t>(index) : 0,
