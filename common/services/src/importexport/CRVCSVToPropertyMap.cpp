@@ -241,16 +241,21 @@ bool CRVCSVToPropertyMap::fillPMList() {
     auto copy = std::make_unique<CRVPropertyMapListOrStruct>(*m_pPMTree->getPropertyMapListOrStruct());
     CStringArray column;
     if (!m_pParser->get_column(column, c) || column.GetSize() < NUM_MIN_ROW) return false;
-    for (int r = 4; r < NUM_MIN_ROW; ++r) {
-      CRVPropertyMap* node = copy->getNodeByPath(kCommonTargetPaths[r - 4]);
-      if (!node || !setNodeValue(node, column[r], m_pParser->is_quoted(r, c))) return false;
-    }
     std::vector<CRVPropertyMap*> nodes;
     nodes.reserve(order.size());
     PreOrder(copy.get(), nodes);
-    // Leaves a bare "-" removes are taken out after the whole column, one
-    // pass per container.
+    // Leaves a bare "-" removes are taken out after the whole column (the
+    // positions above stay valid meanwhile), one pass per container.
     std::unordered_map<CRVPropertyMapListOrStruct*, std::unordered_set<CRVPropertyMap*>> doomed;
+    for (int r = 4; r < NUM_MIN_ROW; ++r) {
+      CRVPropertyMap* node = copy->getNodeByPath(kCommonTargetPaths[r - 4]);
+      if (!node) return false;
+      if (column[r] == "-" && !m_pParser->is_quoted(r, c)) {
+        doomed[node->getParentPropertyMap()].insert(node);
+      } else if (!setNodeValue(node, column[r], true)) {
+        return false;
+      }
+    }
     for (size_t i = 0; i < row_positions.size(); ++i) {
       DoMessageLoop();
       const int r = NUM_MIN_ROW + static_cast<int>(i);

@@ -265,12 +265,13 @@ ECode IE::RestoreData(CRVCommonTargetMgr* target_mgr, CRVCommonService* service)
   for (unsigned i = 0; i < m_backupTargetList.GetItemCount(); ++i) {
     auto* copy = dynamic_cast<CRVCommonServiceTarget*>(m_backupTargetList.GetItem(i));
     if (!copy) return NRVResult::kFailed;
+    // A copy whose map an earlier restore handed over has none: the
+    // service's add refuses it (-2).
     CRVPropertyMap* map = copy->GetPropertyMap();
-    if (!map) continue;  // handed over by an earlier restore
     copy->SetPropertyMap(nullptr);
     rc = service->AddServiceTarget(copy->GetTargetID(), copy->GetSourceType(), map);
     if (rc != NRVResult::kSuccess) {
-      copy->SetPropertyMap(map);
+      copy->SetPropertyMap(map);  // still the copy's: it deletes it
       return rc;
     }
     AdjustPropertyMap(service, copy->GetTargetID());

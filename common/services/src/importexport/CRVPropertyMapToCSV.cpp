@@ -248,7 +248,6 @@ bool P2C::insertTreeNode(CRVPropertyMapListOrStruct* container, RowList& list, P
     if (!child) return false;
     if (!readPropertyMapValue(child, value, type)) continue;
     local.push_back(writePropertyMapRow(value, type, getListOrAttrName(child, path, counter), path));
-    indexRow(std::prev(local.end()));
   }
   bool have_point = false;
   Pos point;
@@ -277,8 +276,16 @@ bool P2C::insertTreeNode(CRVPropertyMapListOrStruct* container, RowList& list, P
     return true;
   }
   Pos where = at_head ? list.begin() : std::next(after);
+  Pos first_inserted = local.begin();
   Pos last_inserted = std::prev(local.end());
   list.splice(where, local);
+  // Rows are found by path only once they are among the attribute rows (a
+  // local list is spliced into its parent's first).
+  if (&list == &m_listTreeRows)
+    for (Pos p = first_inserted;; ++p) {
+      indexRow(p);
+      if (p == last_inserted) break;
+    }
   out = last_inserted;
   return true;
 }
