@@ -3,6 +3,8 @@
 // Base64-decoded) against bare libcurl posting the same window requests,
 // libxml2 reading the answers and OpenSSL decoding the documents, in one
 // run; and the client's Base64 codec against OpenSSL's on 1 MB.
+#include "bare_post.h"
+
 #include "NVxmiCommon.h"
 #include "base64.h"
 #include "string_buffer.h"
@@ -10,7 +12,6 @@
 #include "fd/devicesim.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -75,11 +76,6 @@ void BM_ClientListsTemplates(benchmark::State& state) {
   device().clear_requests();
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_BareLibraries(benchmark::State& state) {
   device().clear_requests();
   list_with_client();
@@ -89,22 +85,9 @@ void BM_BareLibraries(benchmark::State& state) {
   for (auto _ : state) {
     long documents = 0;
     for (const fd::test::DeviceRequest& sent : windows) {
-      CURL* h = curl_easy_init();
-      curl_slist* headers = nullptr;
-      headers = curl_slist_append(headers, ("SOAPAction: " + sent.header("SOAPAction")).c_str());
-      headers = curl_slist_append(headers, "Content-Type: text/xml; charset=\"UTF-8\"");
-      headers = curl_slist_append(headers, "Expect:");
       std::string answer;
-      curl_easy_setopt(h, CURLOPT_URL, device().url(sent.path).c_str());
-      curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.body.data());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.body.size()));
-      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-      curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-      if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("post failed");
-      curl_slist_free_all(headers);
-      curl_easy_cleanup(h);
+      if (!bench_mgmt::post_like_client(device().url(sent.path), sent.header("SOAPAction"), sent.body, answer))
+        state.SkipWithError("post failed");
       xmlDocPtr doc = xmlReadMemory(answer.data(), static_cast<int>(answer.size()), nullptr, nullptr,
                                     XML_PARSE_NONET | XML_PARSE_HUGE);
       xmlXPathContextPtr ctx = xmlXPathNewContext(doc);

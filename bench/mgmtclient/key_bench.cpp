@@ -6,12 +6,13 @@
 // - listing 1000 keys with every field (GetKey, the answer parsed into
 //   records) against libcurl posting the same request and libxml2 reading
 //   every field of the same answer.
+#include "bare_post.h"
+
 #include "NVxmiCommon.h"
 
 #include "fd/devicesim.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <fd/testsupport.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
@@ -109,29 +110,11 @@ unsigned long get_with_client() {
   return n;
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 // SENT posted again with libcurl; the answer.
 std::string post(const fd::test::DeviceRequest& sent, benchmark::State& state) {
-  CURL* h = curl_easy_init();
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, ("SOAPAction: " + sent.header("SOAPAction")).c_str());
-  headers = curl_slist_append(headers, "Content-Type: text/xml; charset=\"UTF-8\"");
-  headers = curl_slist_append(headers, "Expect:");
   std::string answer;
-  curl_easy_setopt(h, CURLOPT_URL, device().url(sent.path).c_str());
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.body.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.body.size()));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-  if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("post failed");
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(h);
+  if (!bench_mgmt::post_like_client(device().url(sent.path), sent.header("SOAPAction"), sent.body, answer))
+    state.SkipWithError("post failed");
   return answer;
 }
 

@@ -2,12 +2,13 @@
 // request, post it with credentials, read the answer) against the same
 // bytes posted with bare libcurl and the answer parsed and searched with
 // libxml2, in one run.  The simulator's own time is in both.
+#include "bare_post.h"
+
 #include "NVxmiCommon.h"
 
 #include "fd/devicesim.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -50,11 +51,6 @@ void BM_Client(benchmark::State& state) {
   device().clear_requests();
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 // The request the client posts, as the device received it.
 fd::test::DeviceRequest client_request() {
   device().clear_requests();
@@ -72,28 +68,12 @@ fd::test::DeviceRequest client_request() {
 void BM_BareLibraries(benchmark::State& state) {
   const fd::test::DeviceRequest sent = client_request();
   const std::string url = device().url(sent.path);
-  const std::string action = "SOAPAction: " + sent.header("SOAPAction");
   const std::string ns = device().service_namespace("/2003/12/vxm/management/state");
   const std::string credentials = std::string(kUser) + ":" + kPassword;
   for (auto _ : state) {
-    CURL* h = curl_easy_init();
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, action.c_str());
-    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=\"UTF-8\"");
-    headers = curl_slist_append(headers, "Expect:");
     std::string answer;
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(h, CURLOPT_USERPWD, credentials.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.body.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-    if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("post failed");
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
+    if (!bench_mgmt::post_like_client(url, sent.header("SOAPAction"), sent.body, answer, credentials))
+      state.SkipWithError("post failed");
     xmlDocPtr doc = xmlReadMemory(answer.data(), static_cast<int>(answer.size()), nullptr, nullptr, XML_PARSE_NONET);
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
     xmlXPathRegisterNs(ctx, BAD_CAST "vxm", BAD_CAST ns.c_str());

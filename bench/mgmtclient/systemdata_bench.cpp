@@ -3,12 +3,13 @@
 // libxml2 reading the answer and OpenSSL decoding its Base64, in one run.
 // The client's run also reports its peak memory against the data size
 // (the growth of the process's largest resident set while it ran).
+#include "bare_post.h"
+
 #include "NVxmiCommon.h"
 
 #include "fd/devicesim.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -63,11 +64,6 @@ void BM_ClientFetchesSystemData(benchmark::State& state) {
   p->release();
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_BareLibraries(benchmark::State& state) {
   device().clear_requests();
   {
@@ -89,24 +85,10 @@ void BM_BareLibraries(benchmark::State& state) {
     if (r.status == 200) sent = r;
   const std::string ns = device().service_namespace("/2005/12/vxm/management/systemData");
   for (auto _ : state) {
-    CURL* h = curl_easy_init();
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("SOAPAction: " + sent.header("SOAPAction")).c_str());
-    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=\"UTF-8\"");
-    headers = curl_slist_append(headers, "Expect:");
     std::string answer;
-    curl_easy_setopt(h, CURLOPT_URL, device().url(sent.path).c_str());
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(h, CURLOPT_USERPWD, "admin:bench");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.body.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-    if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("post failed");
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
+    if (!bench_mgmt::post_like_client(device().url(sent.path), sent.header("SOAPAction"), sent.body, answer,
+                                      "admin:bench"))
+      state.SkipWithError("post failed");
     xmlDocPtr doc = xmlReadMemory(answer.data(), static_cast<int>(answer.size()), nullptr, nullptr,
                                   XML_PARSE_NONET | XML_PARSE_HUGE);
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc);

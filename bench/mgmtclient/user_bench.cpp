@@ -2,6 +2,8 @@
 // name, card ID, index and two roles from the device simulator, windows of
 // 100 by user ID) against bare libcurl posting the same window requests and
 // libxml2 reading every user's fields from the answers, in one run.
+#include "bare_post.h"
+
 #include "NVxmiCommon.h"
 #include "NVxmiUser.h"
 
@@ -11,7 +13,6 @@
 #include <fd/registry.h>
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -84,11 +85,6 @@ void BM_ClientReadsUsers(benchmark::State& state) {
   device().clear_requests();
 }
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 void BM_BareLibraries(benchmark::State& state) {
   device().clear_requests();
   read_with_client();
@@ -98,22 +94,9 @@ void BM_BareLibraries(benchmark::State& state) {
   for (auto _ : state) {
     long users = 0;
     for (const fd::test::DeviceRequest& sent : windows) {
-      CURL* h = curl_easy_init();
-      curl_slist* headers = nullptr;
-      headers = curl_slist_append(headers, ("SOAPAction: " + sent.header("SOAPAction")).c_str());
-      headers = curl_slist_append(headers, "Content-Type: text/xml; charset=\"UTF-8\"");
-      headers = curl_slist_append(headers, "Expect:");
       std::string answer;
-      curl_easy_setopt(h, CURLOPT_URL, device().url(sent.path).c_str());
-      curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, sent.body.data());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.body.size()));
-      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-      curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-      if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("post failed");
-      curl_slist_free_all(headers);
-      curl_easy_cleanup(h);
+      if (!bench_mgmt::post_like_client(device().url(sent.path), sent.header("SOAPAction"), sent.body, answer))
+        state.SkipWithError("post failed");
       xmlDocPtr doc = xmlReadMemory(answer.data(), static_cast<int>(answer.size()), nullptr, nullptr, XML_PARSE_NONET);
       xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
       xmlXPathRegisterNs(ctx, BAD_CAST "vxm", BAD_CAST ns.c_str());
