@@ -4,7 +4,7 @@
 #include "views/CRVServiceItem.h"
 #include "views/CRVServiceTargetItem.h"
 
-#include <deviceops/CRVDeviceSpecifyDlg.h>
+#include <deviceops/CRVDeviceTypeQuestion.h>
 #include <deviceops/CRVPrgBar4RW.h>
 #include <shell/CRVServiceMgr.h>
 #include <shell/LogSession.h>

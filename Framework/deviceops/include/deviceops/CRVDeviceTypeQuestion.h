@@ -1,4 +1,4 @@
-// CRVDeviceSpecifyDlg: the question which newer device type a managed device
+// CRVDeviceSpecifyDlg (the device-type question): which newer device type a managed device
 // takes, asked while the managed devices are loaded or device settings are
 // imported.  So far it offers only the device's current type: the user
 // confirms it or cancels.
