@@ -5,7 +5,8 @@ store["StatusConfig"]:
                "attributes": [{"name": text, "type": text, "value": text}
                               | {"name": ..., "type": ..., "xml": an element as text}]}]
     Names are answered as stored ("cfg:PowerSaveTime"); a request names an
-    attribute by the text after its first ":".  An attribute with "xml" is
+    attribute by the text after its first ":".  An object may also carry
+    "class": a text naming the class it is an instance of.  An attribute with "xml" is
     stored encrypted: GetAttribute answers the element inside the Attribute.
   "set_status": the status SetAttribute answers ("completed", "rebootStart",
     "needReboot" or any text), default "completed".
@@ -14,7 +15,9 @@ store["StatusConfig"]:
      "elements": [{namespace}local names of its child elements]}.
 
 GetDescription answers every attribute (name, type) and object (name,
-identifier, wsdl) of the objects its Object element names (all without it).
+identifier, wsdl) of the objects its Object element names (all without it);
+an Object whose name names no object but a class answers the instances of
+that class.
 GetAttribute answers, per requested object found, the requested attributes
 (all when it names none).  SetAttribute stores values of known attributes and
 answers every requested object that has a name with the attributes it set.
@@ -58,6 +61,8 @@ def get_description(call):
     if wanted:
         o = find_object(call.store, wanted[0].get("name"), wanted[0].get("identifier"))
         objects = [o] if o else []
+        if not o and wanted[0].get("name") is not None:
+            objects = [x for x in call.store["objects"] if x.get("class") == wanted[0].get("name")]
     attributes = [a for o in objects for a in o.get("attributes", [])]
     out = "<cfg:AttributeList>"
     for a in attributes:

@@ -1,0 +1,77 @@
+#include "TempFiles.h"
+
+#include "Module.h"
+
+#include <fd/paths.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+namespace rvfnjobtpl::detail {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// How many seconds a decode waits for a free name at most.
+constexpr int kSecondsTried = 3;
+
+}  // namespace
+
+TempResult CreateJTFileAt(const std::string& folder, std::time_t now, const std::string& content,
+                          std::string& path) {
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return TempResult::kFailed;
+  char stamp[32];
+  if (std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local) == 0) return TempResult::kFailed;
+  const std::string base = folder + "JT" + stamp;
+  for (int letter = -1; letter < 26; ++letter) {
+    std::string name = base;
+    if (letter >= 0) name += static_cast<char>('A' + letter);
+    name += ".xml";
+    if (fd::paths::create_exclusive(name, content, 0600)) {
+      path = name;
+      return TempResult::kCreated;
+    }
+    // Taken: the next name.  Free but not made: the folder refuses.
+    if (!exists(name)) return TempResult::kFailed;
+  }
+  return TempResult::kAllTaken;
+}
+
+bool CreateTempJTFile(const std::string& content, std::string& path) {
+  path.clear();
+  const std::string folder = TempFolder();
+  if (folder.empty()) return false;
+  for (int round = 0; round < kSecondsTried; ++round) {
+    if (round > 0) {
+      // Wait for the next second, where the names are new.
+      auto now = std::chrono::system_clock::now();
+      auto next = std::chrono::ceil<std::chrono::seconds>(now + std::chrono::milliseconds(1));
+      std::this_thread::sleep_until(next);
+    }
+    switch (CreateJTFileAt(folder, std::time(nullptr), content, path)) {
+      case TempResult::kCreated:
+        return true;
+      case TempResult::kFailed:
+        path.clear();
+        return false;
+      case TempResult::kAllTaken:
+        break;
+    }
+  }
+  path.clear();
+  return false;
+}
+
+std::string MakeAnswerFile() {
+  const std::string folder = TempFolder();
+  if (folder.empty()) return {};
+  return fd::paths::make_temp_file(folder, "~JT_temp", ".xml");
+}
+
+}  // namespace rvfnjobtpl::detail
