@@ -27,10 +27,12 @@
 
 #include <qvstd/CQVString.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -232,5 +234,29 @@ class RVCOMMON_EXPORT CRVCommonTargetMgr {
   std::unordered_map<std::string, Bucket> m_byAddress;          // by address key
   std::unordered_map<std::string, int> m_emptyAddressCount;     // by device type
   std::unordered_map<const CRVCommonTarget*, std::uint64_t> m_order;
-  mutable std::shared_mutex m_lock;
+  // The list's reader-writer lock.  The thread holding it for writing may
+  // read again without waiting for itself: adding or deleting a target
+  // calls the collaboration service, which reads the target back.
+  class WriterReentrantMutex {
+   public:
+    void lock() {
+      m_mutex.lock();
+      m_writer.store(std::this_thread::get_id());
+    }
+    void unlock() {
+      m_writer.store(std::thread::id());
+      m_mutex.unlock();
+    }
+    void lock_shared() {
+      if (m_writer.load() != std::this_thread::get_id()) m_mutex.lock_shared();
+    }
+    void unlock_shared() {
+      if (m_writer.load() != std::this_thread::get_id()) m_mutex.unlock_shared();
+    }
+
+   private:
+    std::shared_mutex m_mutex;
+    std::atomic<std::thread::id> m_writer{};
+  };
+  mutable WriterReentrantMutex m_lock;
 };

@@ -1,6 +1,7 @@
 # Services and service targets of the plug-in contract, and the managers
 # they reach through static getters.
 target_sources(rvcommon PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CRVCollaborationService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonFunctionTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRVCommonServiceFiles.cpp

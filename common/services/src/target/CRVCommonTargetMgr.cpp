@@ -1,5 +1,6 @@
 #include "rvcommon/CRVCommonTargetMgr.h"
 
+#include "rvcommon/CRVCollaborationService.h"
 #include "rvcommon/CRVCommonUtility.h"
 #include "rvcommon/CRVDeviceTypeMgr.h"
 #include "rvcommon/CommonLogger.h"
@@ -171,17 +172,24 @@ bool Mgr::GenerateTargetID(CRVCommonTarget::ETargetType type, CQVString& id) {
   return true;
 }
 
-ECode Mgr::AddCollaborationServiceTarget(const CRVCommonTarget* target, CRVCollaborationServiceTarget**) {
+ECode Mgr::AddCollaborationServiceTarget(const CRVCommonTarget* target, CRVCollaborationServiceTarget** out) {
   if (!target) return NRVResult::kInvalidArgument;
   if (target->GetTargetID().empty()) return NRVResult::kFailed;
-  // No collaboration service exists in this build of the library.
-  return NRVResult::kNoCollaborationService;
+  // An empty data path never creates the service.
+  CRVCollaborationService* service = CRVCollaborationService::GetCollaborationService(CQVString(), nullptr);
+  if (!service) return NRVResult::kNoCollaborationService;
+  IRVServiceTarget* created = nullptr;
+  const ECode rc = service->AddServiceTarget(target->GetTargetID(), IRVServiceTarget::Other, false, created);
+  if (rc == NRVResult::kSuccess && out) *out = dynamic_cast<CRVCollaborationServiceTarget*>(created);
+  return rc;
 }
 
 ECode Mgr::DeleteCollaborationServiceTarget(const CRVCommonTarget* target) {
   if (!target) return NRVResult::kInvalidArgument;
   if (target->GetTargetID().empty()) return NRVResult::kFailed;
-  return NRVResult::kSuccess;
+  CRVCollaborationService* service = CRVCollaborationService::GetCollaborationService(CQVString(), nullptr);
+  if (!service) return NRVResult::kSuccess;
+  return service->DeleteServiceTarget(target->GetTargetID());
 }
 
 ECode Mgr::AddTarget(const CQVString& id, CRVCommonTarget::ETargetType type, const CQVString& device_type,
