@@ -131,7 +131,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 void BM_InitializeAndFinalize(benchmark::State& state) {
   World& w = world();
   const std::string bare_out = w.folder + "/bare.xml";
-  double ours = 0, load = 0, bare = 0;
+  double ours = 0, load = 0, save = 0, bare = 0;
   unsigned loaded = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -139,7 +139,9 @@ void BM_InitializeAndFinalize(benchmark::State& state) {
     if (!service) Fail("the test service does not start");
     load += Seconds(start);
     loaded = service->GetServiceTargetCount();
+    const auto saving = std::chrono::steady_clock::now();
     service->Finalize(IRVService::kFinalizeModeTemp);
+    save += Seconds(saving);
     service->destroy();
     ours += Seconds(start);
 
@@ -152,6 +154,7 @@ void BM_InitializeAndFinalize(benchmark::State& state) {
   state.counters["targets"] = loaded;
   state.counters["ours_ms"] = 1000 * ours / state.iterations();
   state.counters["of_which_load_ms"] = 1000 * load / state.iterations();
+  state.counters["of_which_save_ms"] = 1000 * save / state.iterations();
   state.counters["file_MB"] = static_cast<double>(fs::file_size(w.File())) / 1e6;
   state.counters["libxml2_ms"] = 1000 * bare / state.iterations();
   state.counters["vs_libxml2"] = ours / bare;

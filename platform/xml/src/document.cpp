@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cerrno>
 #include <optional>
 #include <cstring>
@@ -210,9 +211,48 @@ std::string trimmed(const char* msg) {
   return s;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  // A temporary file beside the target, renamed over it: a failed save leaves
-  // the old file as it was.
+// Bytes gathered into large blocks and written to a file descriptor; the
+// first failure is kept and refuses everything after it.
+class FileSink final : public Sink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) { buffer_.reserve(kBlock); }
+  bool write(const char* bytes, size_t length) override {
+    if (error_) return false;
+    if (buffer_.size() + length > kBlock && !drain()) return false;
+    if (length >= kBlock) return put(bytes, length);
+    buffer_.append(bytes, length);
+    return true;
+  }
+  bool drain() {
+    bool ok = put(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kBlock = size_t{1} << 18;
+  bool put(const char* bytes, size_t length) {
+    while (length > 0 && !error_) {
+      ssize_t w = ::write(fd_, bytes, length);
+      if (w < 0) {
+        if (errno != EINTR) error_ = errno;
+        continue;
+      }
+      bytes += w;
+      length -= static_cast<size_t>(w);
+    }
+    return !error_;
+  }
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+// Writes DOC to PATH as save() does.  The markup goes into a temporary file
+// beside the target as it is made, then that file is renamed over the
+// target: a failed save leaves the old file as it was.
+void write_file(const std::string& path, xmlDocPtr doc) {
   std::string dir = ".";
   auto slash = path.rfind('/');
   if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
@@ -225,17 +265,17 @@ void write_file(const std::string& path, const std::string& bytes) {
     int e = errno;
     raise(hresult_from_errno(e), "Cannot save to " + path + ": " + std::strerror(e));
   }
-  size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(w);
+  FileSink sink(fd);
+  try {
+    write_document(doc, declared_encoding(doc), sink);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    if (int e = sink.error()) raise(hresult_from_errno(e), "Cannot save to " + path + ": " + std::strerror(e));
+    throw;
   }
+  sink.drain();
+  int err = sink.error();
   if (!err && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
   if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
@@ -289,8 +329,19 @@ std::pair<std::string, std::string> split_qname(std::string_view name) {
   return {std::string(name.substr(0, colon)), std::string(name.substr(colon + 1))};
 }
 
+// Names made of ASCII letters, digits and "_.-:" that start with a letter,
+// "_" or ":" are valid; anything else goes through libxml2's full check.
+bool plain_ascii_name(std::string_view name) {
+  auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; };
+  if (name.empty() || !start(name.front())) return false;
+  for (char c : name)
+    if (!start(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+  return true;
+}
+
 void check_name(std::string_view name) {
   if (name.empty()) raise(kFail, "This name may not be empty.");
+  if (plain_ascii_name(name)) return;
   std::string s(name);
   if (xmlValidateQName(xc(s), 0) != 0 && xmlValidateName(xc(s), 0) != 0)
     raise(kFail, "This name contains an invalid character: '" + s + "'.");
@@ -298,11 +349,21 @@ void check_name(std::string_view name) {
 
 }  // namespace
 
+xmlDocPtr detail::new_document() {
+  xmlDocPtr doc = check_alloc(xmlNewDoc(BAD_CAST "1.0"));
+  doc->dict = xmlDictCreate();
+  if (!doc->dict) {
+    xmlFreeDoc(doc);
+    raise(kOutOfMemory);
+  }
+  return doc;
+}
+
 // ---------------------------------------------------------------------------
 
 Document::Document() {
   auto props = std::make_shared<Props>();
-  xmlDocPtr doc = check_alloc(xmlNewDoc(BAD_CAST "1.0"));
+  xmlDocPtr doc = new_document();
   state_ = std::make_shared<DocState>();
   state_->props = props;
   state_->tree = std::make_shared<Tree>(doc, props);
@@ -325,7 +386,7 @@ bool Document::load(std::string_view pathIn) {
   if (path.rfind("file://", 0) == 0) path.erase(0, 7);
   auto fail = [&](HResult code, const std::string& reason) {
     auto props = state_->props;
-    auto tree = std::make_shared<Tree>(check_alloc(xmlNewDoc(BAD_CAST "1.0")), props);
+    auto tree = std::make_shared<Tree>(new_document(), props);
     tree->owner = state_;
     state_->tree = tree;
     props->url.clear();
@@ -446,8 +507,7 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
   }
   if (!ok) {
     if (doc) xmlFreeDoc(doc);
-    doc = xmlNewDoc(BAD_CAST "1.0");
-    if (!doc) raise(kOutOfMemory);
+    doc = new_document();
   }
   auto tree = std::make_shared<Tree>(doc, props);
   tree->owner = state_;
@@ -462,7 +522,7 @@ void Document::save(std::string_view path) const {
   if (path.empty()) raise(kInvalidArg, "No path to save to.");
   std::string p(path);
   if (p.rfind("file://", 0) == 0) p.erase(0, 7);
-  write_file(p, saveToBytes());
+  write_file(p, tree_->doc);
 }
 
 void Document::save(Document& dest) const {
@@ -582,12 +642,33 @@ Node registered(const std::shared_ptr<Tree>& tree, xmlNodePtr n) {
 Node Document::createElement(std::string_view tagName) const {
   sync();
   check_name(tagName);
-  std::string name(tagName);
-  return registered(tree_, check_alloc(xmlNewDocNode(tree_->doc, nullptr, xc(name), nullptr)));
+  // The name as a C string ends at a NUL, as libxml2 would read it.
+  std::string_view name = tagName.substr(0, tagName.find('\0'));
+  xmlDocPtr doc = tree_->doc;
+  auto bytes = reinterpret_cast<const xmlChar*>(name.data());
+  int length = static_cast<int>(name.size());
+  xmlChar* owned = doc->dict ? const_cast<xmlChar*>(xmlDictLookup(doc->dict, bytes, length))
+                             : xmlStrndup(bytes, length);
+  check_alloc(owned);
+  // On failure libxml2 releases the name itself.
+  return registered(tree_, check_alloc(xmlNewDocNodeEatName(doc, nullptr, owned, nullptr)));
 }
 
 Node Document::createTextNode(std::string_view data) const {
   sync();
+  // A short text is kept inside the node, where the parser puts short texts
+  // too (libxml2 knows this form everywhere): one allocation less for the
+  // many small values documents are built of.
+  constexpr size_t kInside = sizeof(xmlNode::properties) + sizeof(xmlNode::nsDef);
+  static_assert(offsetof(xmlNode, nsDef) == offsetof(xmlNode, properties) + sizeof(xmlNode::properties));
+  if (data.size() < kInside) {
+    xmlNodePtr t = check_alloc(xmlNewDocTextLen(tree_->doc, nullptr, 0));
+    auto* inside = reinterpret_cast<xmlChar*>(&t->properties);
+    std::memcpy(inside, data.data(), data.size());
+    inside[data.size()] = 0;
+    t->content = inside;
+    return registered(tree_, t);
+  }
   return registered(tree_, check_alloc(xmlNewDocTextLen(tree_->doc, reinterpret_cast<const xmlChar*>(data.data()),
                                                         static_cast<int>(data.size()))));
 }

@@ -14,14 +14,14 @@ void raise(HResult code, const std::string& text) { throw ComError(code, text); 
 
 Tree::~Tree() {
   // Unlinked subtrees that were never put back are freed here; the ones that
-  // were re-attached go with the tree they are in now.
-  std::sort(orphans.begin(), orphans.end());
-  orphans.erase(std::unique(orphans.begin(), orphans.end()), orphans.end());
-  // Decide on every node before freeing any: a freed subtree may hold
-  // other registered nodes.
+  // were re-attached go with the tree they are in now.  Decide on every node
+  // before freeing any: a freed subtree may hold other registered nodes.  A
+  // node may be listed more than once (unlinked, put back, unlinked again).
   std::vector<xmlNodePtr> roots;
   for (xmlNodePtr n : orphans)
     if (n->parent == nullptr) roots.push_back(n);
+  std::sort(roots.begin(), roots.end());
+  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
   for (xmlNodePtr n : roots) {
     if (n->type == XML_ATTRIBUTE_NODE)
       xmlFreeProp(reinterpret_cast<xmlAttrPtr>(n));
@@ -194,6 +194,7 @@ void attach_attr(Tree& tree, xmlNodePtr elem, xmlAttrPtr attr) {
     last->next = attr;
     attr->prev = last;
   }
+  tree.attached(reinterpret_cast<xmlNodePtr>(attr));
   if (attr->ns) reconcile_namespaces(tree, elem);
 }
 
@@ -615,6 +616,7 @@ Node Node::insertBefore(const Node& childHandle, const Node& refHandle) const {
     for (xmlNodePtr c : kids) {
       xmlUnlinkNode(c);
       link_before(parent, c, ref);
+      tree_->attached(c);
       if (has_element(c)) reconcile_namespaces(*tree_, c);
     }
     return Node(tree_, Ref{frag, nullptr});
@@ -625,6 +627,7 @@ Node Node::insertBefore(const Node& childHandle, const Node& refHandle) const {
   if (child != original) check_insert(parent, child, ref);
   xmlUnlinkNode(child);
   link_before(parent, child, ref);
+  tree_->attached(child);
   if (has_element(child)) reconcile_namespaces(*tree_, child);
   return Node(tree_, Ref{child, nullptr});
 }

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace fd::xml::detail {
 namespace {
@@ -18,12 +19,19 @@ int append_cb(void* ctx, const char* buf, int len) {
   static_cast<std::string*>(ctx)->append(buf, static_cast<size_t>(len));
   return len;
 }
+int sink_cb(void* ctx, const char* buf, int len) {
+  return static_cast<Sink*>(ctx)->write(buf, static_cast<size_t>(len)) ? len : -1;
+}
 int close_cb(void*) { return 0; }
 
 class Saver {
  public:
   Saver(std::string& out, const char* encoding) {
     ctxt_ = xmlSaveToIO(append_cb, close_cb, &out, encoding, XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (!ctxt_) raise(kOutOfMemory);
+  }
+  Saver(Sink& sink, const char* encoding) {
+    ctxt_ = xmlSaveToIO(sink_cb, close_cb, &sink, encoding, XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     if (!ctxt_) raise(kOutOfMemory);
   }
   ~Saver() { xmlSaveClose(ctxt_); }
@@ -91,7 +99,7 @@ std::string declared_encoding(xmlDocPtr doc) {
   return decl.substr(pos, end - pos);
 }
 
-std::string document_markup(xmlDocPtr doc, const std::string& encoding) {
+void write_document(xmlDocPtr doc, const std::string& encoding, Sink& sink) {
   std::string enc = "UTF-8";
   if (!is_utf(encoding)) {
     xmlCharEncodingHandlerPtr h = xmlFindCharEncodingHandler(encoding.c_str());
@@ -100,15 +108,25 @@ std::string document_markup(xmlDocPtr doc, const std::string& encoding) {
       xmlCharEncCloseFunc(h);
     }
   }
-  std::string out;
-  Saver s(out, enc.c_str());
+  Saver s(sink, enc.c_str());
   for (xmlNodePtr c = doc->children; c; c = c->next) {
     if (c->type == XML_DTD_NODE) continue;
     s.tree(c);
     s.flush();
-    out += "\r\n";
+    if (!sink.write("\r\n", 2)) raise(kFail, "The document could not be written.");
   }
-  return out;
+}
+
+std::string document_markup(xmlDocPtr doc, const std::string& encoding) {
+  struct Text final : Sink {
+    bool write(const char* bytes, size_t length) override {
+      out.append(bytes, length);
+      return true;
+    }
+    std::string out;
+  } text;
+  write_document(doc, encoding, text);
+  return std::move(text.out);
 }
 
 std::string node_markup(const Ref& ref) {

@@ -5,6 +5,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,20 @@ struct Tree {
 
   void orphan(xmlNodePtr node) { orphans.push_back(node); }
   void orphanNs(xmlNsPtr ns) { orphanedNs.push_back(ns); }
+  // NODE was put into a tree, which now frees it.  Nodes are mostly attached
+  // right after they were made, so only the latest entries are looked at:
+  // the list stays short while a document is built node by node.  An entry
+  // left behind is harmless (the teardown skips attached nodes).
+  void attached(xmlNodePtr node) {
+    constexpr size_t kRecent = 8;
+    size_t count = orphans.size(), stop = count > kRecent ? count - kRecent : 0;
+    for (size_t i = count; i > stop; --i) {
+      if (orphans[i - 1] == node) {
+        orphans.erase(orphans.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        return;
+      }
+    }
+  }
 
   xmlDocPtr doc;
   std::shared_ptr<Props> props;
@@ -90,9 +105,23 @@ T* check_alloc(T* p) {
   return p;
 }
 
+// A new empty document.  Names of elements and attributes are kept once in
+// the document's dictionary, as for parsed documents.
+xmlDocPtr new_document();
+
+// Where serialised bytes go.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // False when the bytes could not be taken (the sink keeps the reason).
+  virtual bool write(const char* bytes, size_t length) = 0;
+};
+
 // Serialisation (serialize.cpp).
 std::string node_markup(const Ref& ref);
-// The document's children as save() writes them, in ENCODING (UTF-8 when empty).
+// The document's children as save() writes them, in ENCODING (UTF-8 when
+// empty), into SINK; raises kFail when the sink refuses bytes.
+void write_document(xmlDocPtr doc, const std::string& encoding, Sink& sink);
 std::string document_markup(xmlDocPtr doc, const std::string& encoding);
 // Encoding named by the document's declaration ("" when none).
 std::string declared_encoding(xmlDocPtr doc);

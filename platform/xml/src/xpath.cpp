@@ -91,8 +91,57 @@ void register_scope(xmlXPathContextPtr ctx, xmlDocPtr doc, xmlNodePtr node) {
   xmlFree(list);
 }
 
+// True for a relative path of plain names ("a", "a/b/c"): names of ASCII
+// letters, digits and "_.-" that start with a letter or "_".  Such a path
+// selects, step by step, the child elements of that name in no namespace.
+bool plain_child_path(std::string_view expr) {
+  bool start = true;
+  for (char c : expr) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (c == '/') {
+      if (start) return false;
+      start = true;
+    } else if (start) {
+      if (!letter) return false;
+      start = false;
+    } else if (!letter && !(c >= '0' && c <= '9') && c != '.' && c != '-') {
+      return false;
+    }
+  }
+  return !start;
+}
+
+bool is_named_child(const xmlNode* n, std::string_view name) {
+  if (n->type != XML_ELEMENT_NODE || n->ns) return false;
+  return name == reinterpret_cast<const char*>(n->name);
+}
+
+// PATH (plain_child_path) walked from N without the XPath engine: nested
+// loops over the children give the nodes in document order.
+void walk_child_path(xmlNodePtr n, std::string_view path, bool single, std::vector<Ref>& out) {
+  auto slash = path.find('/');
+  std::string_view name = path.substr(0, slash);
+  for (xmlNodePtr c = n->children; c; c = c->next) {
+    if (!is_named_child(c, name)) continue;
+    if (slash == std::string_view::npos)
+      out.push_back(Ref{c, nullptr});
+    else
+      walk_child_path(c, path.substr(slash + 1), single, out);
+    if (single && !out.empty()) return;
+  }
+}
+
 std::shared_ptr<const Items> evaluate(const std::shared_ptr<Tree>& tree, const Ref& at,
                                       std::string_view expr, bool single) {
+  if (!is_ns_ref(at) && plain_child_path(expr)) {
+    xmlNodePtr context = as_node(at);
+    auto out = std::make_shared<RefVector>();
+    // Only elements, documents and fragments have children on the child axis.
+    if (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE ||
+        context->type == XML_DOCUMENT_FRAG_NODE || context->type == XML_HTML_DOCUMENT_NODE)
+      walk_child_path(context, expr, single, out->refs);
+    return out;
+  }
   check_expression(expr);
   xmlDocPtr doc = tree->doc;
   XPathContext xp(doc);

@@ -104,6 +104,29 @@ TEST(DomText, GetAndSet) {
   EXPECT_THROW(doc.setText("x"), ComError);
 }
 
+TEST(DomText, ShortAndLongTextsAlike) {
+  // Texts of every length around the size kept inside a node.
+  for (size_t length : {0, 1, 7, 15, 16, 17, 40}) {
+    SCOPED_TRACE(length);
+    Document doc;
+    std::string value(length, 'v');
+    Node root = doc.appendChild(doc.createElement("r"));
+    Node t = root.appendChild(doc.createTextNode(value));
+    Node loose = doc.createTextNode(value + "&");  // never attached
+    EXPECT_EQ(t.nodeValue(), value);
+    EXPECT_EQ(loose.xml(), value + "&amp;");
+    EXPECT_EQ(doc.saveToBytes(), length ? "<r>" + value + "</r>\r\n" : "<r></r>\r\n");
+    Node copy = root.cloneNode(true);
+    t.setNodeValue(std::string(40 - length, 'w'));
+    EXPECT_EQ(t.nodeValue(), std::string(40 - length, 'w'));
+    EXPECT_EQ(copy.text(), value);
+    t.setNodeValue("s");
+    EXPECT_EQ(root.text(), "s");
+    root.removeChild(t);
+    EXPECT_EQ(t.text(), "s");
+  }
+}
+
 TEST(DomMarkup, NodeCarriesTheNamespacesItNeeds) {
   Document doc = parsed(kNsDoc);
   EXPECT_EQ(doc.selectSingleNode("//a:e").xml(),
@@ -295,6 +318,31 @@ TEST(DomHandles, OutliveDocumentAndReload) {
   EXPECT_EQ(kept.text(), "1");
   EXPECT_EQ(kept.parentNode().nodeName(), "r");
   EXPECT_EQ(kept.ownerDocument().documentElement().nodeName(), "r");
+}
+
+TEST(DomHandles, NodesMovedInAndOutOftenLiveTillTheLastHandle) {
+  // Nodes attached, removed, re-attached and dropped in every order: each is
+  // freed once, with the last handle on its tree.
+  Node kept;
+  {
+    Document doc;
+    Node root = doc.appendChild(doc.createElement("r"));
+    std::vector<Node> made;
+    for (int i = 0; i < 40; ++i) made.push_back(doc.createElement("e" + std::to_string(i)));
+    for (int i = 0; i < 40; i += 2) root.appendChild(made[i]);
+    for (int i = 0; i < 40; i += 4) root.removeChild(made[i]);
+    for (int i = 0; i < 40; i += 8) made[i + 1].appendChild(made[i]);
+    for (int i = 0; i < 40; i += 8) root.appendChild(made[i + 1]);
+    root.removeChild(made[9]);
+    root.appendChild(made[9]);
+    root.removeChild(made[9]);
+    made[3].setAttribute("k", "v");
+    root.appendChild(made[3]);
+    kept = made[8];  // under made[9], which is out of the tree again
+    EXPECT_EQ(root.childNodes().length(), 15);
+  }
+  EXPECT_EQ(kept.nodeName(), "e8");
+  EXPECT_EQ(kept.parentNode().nodeName(), "e9");
 }
 
 TEST(DomDocument, CloneAndSaveIntoAnotherAreIndependent) {

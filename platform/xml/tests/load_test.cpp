@@ -134,6 +134,26 @@ TEST(Load, FileRoundTripAndUrl) {
   EXPECT_EQ(back.saveToBytes(), read(path));
 }
 
+TEST(Load, LargeFileIsWrittenAsSaveToBytes) {
+  // Several megabytes: the file is written in many blocks as it is made.
+  std::string path = temp_dir() + "/large.xml";
+  Document doc;
+  doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"utf-8\""));
+  Node root = doc.appendChild(doc.createElement("List"));
+  for (int i = 0; i < 40000; ++i) {
+    Node item = root.appendChild(doc.createElement("Item"));
+    item.setAttribute("n", std::to_string(i));
+    item.appendChild(doc.createTextNode(std::string(60, 'a' + i % 26) + " & <" + std::to_string(i) + ">"));
+  }
+  doc.save(path);
+  std::string bytes = doc.saveToBytes();
+  EXPECT_GT(bytes.size(), 3'000'000u);
+  EXPECT_EQ(read(path), bytes);
+  Document back;
+  ASSERT_TRUE(back.load(path));
+  EXPECT_EQ(back.documentElement().lastChild().text(), std::string(60, 'a' + 39999 % 26) + " & <39999>");
+}
+
 TEST(Load, FileErrors) {
   Document doc;
   EXPECT_FALSE(doc.load(temp_dir() + "/missing.xml"));

@@ -103,3 +103,44 @@ TEST(XPath, NamespaceAxisGivesNoNodes) {
   EXPECT_FALSE(list.nextNode());
   EXPECT_FALSE(list.item(5));
 }
+
+TEST(XPath, PlainChildPathsSelectAsTheirLongForm) {
+  // Paths of plain names are walked directly; they must select exactly what
+  // the same steps written with the child axis select.
+  Document doc;
+  ASSERT_TRUE(doc.loadXML(
+      "<r><a><b.x>1</b.x><b-y>2</b-y><b.x>3</b.x></a><a/><a><b.x>4</b.x><p:b.x xmlns:p='urn:p'>5</p:b.x>"
+      "<d xmlns='urn:d'><b.x>6</b.x></d><b.x xmlns=''>7</b.x></a>text<_u/></r>"));
+  Node root = doc.documentElement();
+  Node text = root.lastChild().previousSibling();
+  ASSERT_EQ(text.nodeType(), NODE_TEXT);
+  Node attr = doc.createAttribute("n");
+  struct Case {
+    Node from;
+    const char* plain;
+    const char* longForm;
+    long count;
+  };
+  const Case cases[] = {
+      {root, "a/b.x", "child::a/child::b.x", 4},
+      {root, "a", "child::a", 3},
+      {root, "a/b-y", "child::a/child::b-y", 1},
+      {root, "a/d/b.x", "child::a/child::d/child::b.x", 0},  // in a namespace
+      {root, "_u", "child::_u", 1},
+      {doc, "r/a/b.x", "child::r/child::a/child::b.x", 4},
+      {doc, "a", "child::a", 0},
+      {root, "missing/b.x", "child::missing/child::b.x", 0},
+      {text, "a", "child::a", 0},
+      {attr, "a", "child::a", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plain);
+    NodeList plain = c.from.selectNodes(c.plain);
+    NodeList full = c.from.selectNodes(c.longForm);
+    ASSERT_EQ(plain.length(), c.count);
+    ASSERT_EQ(full.length(), c.count);
+    for (long i = 0; i < c.count; ++i) EXPECT_EQ(plain.item(i), full.item(i)) << i;
+    EXPECT_EQ(c.from.selectSingleNode(c.plain), c.count ? full.item(0) : Node());
+  }
+  EXPECT_EQ(root.selectNodes("a/b.x").item(3).text(), "7");
+}
