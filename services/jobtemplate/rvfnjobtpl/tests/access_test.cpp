@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -189,4 +191,30 @@ TEST(AccessHeader, TheFileReadIsDeletedWithTheObject) {
   EXPECT_TRUE(fs::exists(path));
   access->destroy();
   EXPECT_FALSE(fs::exists(path));
+}
+
+// When every name of the coming seconds is taken, a decode gives up after a
+// few seconds instead of waiting for a free name forever.
+TEST(AccessFiles, ADecodeDoesNotWaitForeverForAName) {
+  fd::test::TempDir dir("jtfull");
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  const std::string folder = fd::paths::private_temp_dir() + "/";
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now; t < now + 8; ++t) {
+    std::string path;
+    while (CreateJTFileAt(folder, t, "", path) == TempResult::kCreated) {
+    }
+  }
+  // (A decode that waited for a name would never return: the test would
+  // run into its time limit.)
+  CQVString made;
+  EXPECT_FALSE(CRVDSTLEAccess::DecodeBuffToFile(rvfn_test::base64_of("<a/>").c_str(), made));
+  EXPECT_STREQ(made.c_str(), "");
+  if (old) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }

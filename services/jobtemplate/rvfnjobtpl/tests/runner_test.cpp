@@ -10,10 +10,13 @@
 #include <fd/paths.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -121,4 +124,46 @@ TEST_F(Runner, TemporaryFolder) {
   EXPECT_STREQ(runner.GetSystemTempPath(), folder.c_str());
   CRVDSTLEDITRunner copy(runner);
   EXPECT_STREQ(copy.GetSystemTempPath(), folder.c_str());
+}
+
+// The real editor, started with the module from the module's own folder,
+// opened offscreen on a template: its window is captured and closed without
+// saving, which the runner reports as cancelled.
+TEST(RunnerWithTheEditor, OpensTheTemplateAndIsClosed) {
+  app();
+  ASSERT_TRUE(rvfnjobtpl::detail::StartModule(
+      fd::dynlib::module_folder(static_cast<const void*>(CSTR_RVFNJOBTPL))));
+  QWidget owner;
+  owner.resize(200, 100);
+  owner.show();
+  QApplication::processEvents();
+
+  QImage shot;
+  bool owner_disabled = false;
+  std::function<void()> look;
+  int tries = 0;
+  look = [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window == &owner || !window->isVisible()) continue;
+      owner_disabled = !owner.isEnabled();
+      shot = window->grab().toImage();
+      shot.save(QString::fromStdString(std::string(FD_TEST_BINARY_DIR) + "/rvfnjobtpl_editor.png"));
+      window->close();
+      return;
+    }
+    if (++tries < 400) QTimer::singleShot(50, look);
+  };
+  QTimer::singleShot(0, look);
+
+  JobTemplateAttr attr;
+  qvstd::CQVString document =
+      fd::test::read_text(std::string(FD_SOURCE_DIR) + "/editor/tlui/tests/data/frame/scan_to_mail.xml").c_str();
+  qvstd::CQVString edited = "stale";
+  CRVDSTLEDITRunner runner;
+  EXPECT_EQ(runner.StartEditorProcess(&attr, document, edited), NRVResult::kCancelled);
+  EXPECT_STREQ(edited.c_str(), "");
+  EXPECT_TRUE(owner_disabled);
+  EXPECT_TRUE(owner.isEnabled());
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_GT(shot.width(), 100);
 }
