@@ -77,7 +77,7 @@ NRVResult::ECode FakeTarget::GetDisplayPropertyMap(CRVDisplayPropertyMap*& out) 
   out = nullptr;
   if (!has_map) return NRVResult::kFailed;
   ++maps_given;
-  out = BuildMap(map);
+  out = make_map ? make_map() : BuildMap(map);
   return NRVResult::kSuccess;
 }
 

@@ -7,6 +7,7 @@
 #include <rvcommon/IRVService.h>
 #include <rvcommon/IRVServiceTarget.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ class FakeTarget final : public IRVServiceTarget {
   void SetTargetID(const qvstd::CQVString& text) override { id = text.c_str(); }
   ESourceType GetSourceType() override { return source; }
   CRVDisplayPropertyMap::EStateType GetEditStatus() override { return edit_status; }
-  // A fresh map of the description; -1 without one (has_map false).
+  // A fresh map of the description (or from MAKE_MAP when set); -1 without
+  // one (has_map false).
   NRVResult::ECode GetDisplayPropertyMap(CRVDisplayPropertyMap*& out) override;
   IRVFunctionTarget* GetFunctionTarget() override { return nullptr; }
   NRVResult::ECode OnDataUpdated() override { return NRVResult::kSuccess; }
@@ -65,6 +67,7 @@ class FakeTarget final : public IRVServiceTarget {
   FakeService* service;
   std::string id;
   Node map;
+  std::function<CRVDisplayPropertyMap*()> make_map;
   bool has_map = true;
   ESourceType source = Active;
   CRVDisplayPropertyMap::EStateType edit_status = CRVDisplayPropertyMap::Origin;

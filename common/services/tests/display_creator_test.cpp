@@ -117,6 +117,8 @@ struct Fixture {
     leaf<CRVPropertyMapString>(root, "Hidden", CQVString("h"), PM::SettingSuccess);
     leaf<CRVPropertyMapString>(root, "Address", CQVString("from the map"));
     leaf<CRVPropertyMapString>(root, "Extra", CQVString("no style"), PM::SettingSuccess);
+    // A second member of a name already taken: look-ups find the first.
+    leaf<CRVPropertyMapString>(root, "Name", CQVString("Printer B"), PM::SettingSuccess);
     auto* net = new CRVPropertyMapListOrStruct(PM::List, "Net");
     net->setSettingResult(PM::SettingSuccess);
     root->append(net);

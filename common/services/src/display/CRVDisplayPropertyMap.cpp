@@ -5,6 +5,7 @@
 #include <mfcstd/COleDateTime.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -39,9 +40,15 @@ DPM* take(Children& children, unsigned index) {
   return node;
 }
 
+// Room taken at a container's first child: most lists and structures hold a
+// few children, and growing one by one from nothing costs an allocation
+// and a copy at each of the first doublings.
+constexpr std::size_t kFirstCapacity = 4;
+
 bool insert(DPM* owner, Children& children, unsigned index, DPM* node) {
   if (!node || index > children.size()) return false;
   node->setParentDisplayPropertyMap(owner);
+  if (children.capacity() == 0) children.reserve(kFirstCapacity);
   children.insert(children.begin() + index, node);
   return true;
 }
@@ -193,17 +200,22 @@ bool compare_items(DPM* a, DPM* b, bool descending) {
   return before(key_of(cell_of(a, column)), key_of(cell_of(b, column)), descending);
 }
 
+// The record of a new node, made in place of the member it initialises.
+DisplayStyleTag default_style() {
+  DisplayStyleTag style;
+  style.alignment = static_cast<EAlignmentType>(4);
+  return style;
+}
+
 }  // namespace
 
 // ---- CRVDisplayPropertyMap ----
 
-CRVDisplayPropertyMap::CRVDisplayPropertyMap() { setDefaultDisplayStyle(m_style); }
+CRVDisplayPropertyMap::CRVDisplayPropertyMap() : m_style(default_style()) {}
 
 CRVDisplayPropertyMap::CRVDisplayPropertyMap(EAttributeType type, EStateType state, EPrivilegeType privilege,
                                              const CQVString& name)
-    : m_type(type), m_state(state), m_privilege(privilege), m_name(name) {
-  setDefaultDisplayStyle(m_style);
-}
+    : m_type(type), m_state(state), m_privilege(privilege), m_name(name), m_style(default_style()) {}
 
 CRVDisplayPropertyMap::CRVDisplayPropertyMap(const CRVDisplayPropertyMap& other) { DPM::operator=(other); }
 
@@ -269,10 +281,7 @@ void CRVDisplayPropertyMap::copyDisplayStyle(DisplayStyleTag& destination, const
   destination = source;
 }
 
-void CRVDisplayPropertyMap::setDefaultDisplayStyle(DisplayStyleTag& style) {
-  style = DisplayStyleTag();
-  style.alignment = static_cast<EAlignmentType>(4);
-}
+void CRVDisplayPropertyMap::setDefaultDisplayStyle(DisplayStyleTag& style) { style = default_style(); }
 
 // ---- CRVDisplayPropertyMapString ----
 
@@ -349,7 +358,11 @@ DPMList& CRVDisplayPropertyMapList::operator=(const CRVDisplayPropertyMapList& o
 DPM::EDataType CRVDisplayPropertyMapList::getDataType() const { return DataTypeNumberUnsigned; }
 DPMList* CRVDisplayPropertyMapList::getDisplayPropertyMapList() { return this; }
 
-void CRVDisplayPropertyMapList::setValue(unsigned count) { m_value = std::to_string(count).c_str(); }
+void CRVDisplayPropertyMapList::setValue(unsigned count) {
+  char digits[16];
+  *std::to_chars(digits, digits + sizeof digits - 1, count).ptr = '\0';
+  m_value = digits;
+}
 
 bool CRVDisplayPropertyMapList::sortByPriority() { return sort_below(m_children); }
 

@@ -8,7 +8,10 @@
 
 #include <mfcstd/COleDateTime.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using qvstd::CQVString;
 using NRVResult::ECode;
@@ -98,6 +101,49 @@ ECode device_type_of(CRVCommonTarget* target, CRVDeviceType& type) {
   return types->GetDeviceTypeByID(target->GetDeviceType(), type);
 }
 
+// The members of a structure looked up by name, one look-up per style
+// child: each name's hash is taken once, so a look-up compares texts only
+// where the hashes agree instead of with every member before the match (a
+// pass over a wide structure would otherwise grow with the square of its
+// members).  The first member of a name is found, as by GetPMNode; small
+// structures are searched directly.
+class MemberLookup {
+ public:
+  explicit MemberLookup(CRVPropertyMapListOrStruct* node) : m_node(node) {
+    if (node->count() < kIndexedFrom) return;
+    m_hashes.reserve(node->count());
+    for (unsigned i = 0; i < node->count(); ++i) {
+      const PM* member = (*node)[i];
+      m_hashes.push_back(member ? hash_of(member->getAttrName()) : 0);
+    }
+  }
+
+  // As GetPMNode on the structure.
+  ECode find(const CQVString& name, PM*& out) const {
+    if (m_hashes.empty()) return Creator::GetPMNode(m_node, name, out);
+    const std::size_t hash = hash_of(name);
+    for (std::size_t i = 0; i < m_hashes.size(); ++i) {
+      if (m_hashes[i] != hash) continue;
+      PM* member = (*m_node)[static_cast<unsigned>(i)];
+      if (member && member->getAttrName() == name) {
+        out = member;
+        return NRVResult::kSuccess;
+      }
+    }
+    return NRVResult::kNotFound;
+  }
+
+ private:
+  static constexpr unsigned kIndexedFrom = 8;
+
+  static std::size_t hash_of(const CQVString& text) {
+    return std::hash<std::string_view>{}(std::string_view(text.c_str(), text.length()));
+  }
+
+  CRVPropertyMapListOrStruct* m_node;
+  std::vector<std::size_t> m_hashes;
+};
+
 bool is_container(DPM* display) {
   return display->getDisplayPropertyMapList() || display->getDisplayPropertyMapStruct();
 }
@@ -183,13 +229,14 @@ ECode Creator::SetDPMNodeStructValue(CRVCommonServiceTarget* target, CRVProperty
   if (!target || !node || !style || !display) return NRVResult::kInvalidArgument;
   copy_head(node, style, display);
   bool root = node->getParentPropertyMap() == nullptr;
+  const MemberLookup members(node);
   for (unsigned i = 0; i < style->count(); ++i) {
     ADS* member_style = (*style)[i];
     CQVString name = member_style->getAttrName();
     // The root's address and device type come from the managed target.
     if (root && (name == m_strAttrNameAddress || name == m_strAttrNameDeviceType)) continue;
     PM* member = nullptr;
-    ECode rc = GetPMNode(node, name, member);
+    ECode rc = members.find(name, member);
     if (rc == NRVResult::kNotFound) continue;
     if (rc != NRVResult::kSuccess) return rc;
     if (report_mode != 0 && member->getSettingResult() == PM::SettingOrigin && !member_style->getAsIdentify()) {
