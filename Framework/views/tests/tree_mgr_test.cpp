@@ -106,7 +106,7 @@ TEST_F(TwoServices, NotificationsAndTracedScopesAreLogged) {
   EXPECT_EQ(mgr->UpdateNotify(2, a.targets[0], "Root/Hosts"), 0);
   const int marker = 0;
   { CRVScopeTrace trace(GetLogSession(), &marker, "CRVLeftView::dispatch"); }
-  const std::string log = fd::test::read_text(fd::paths::log_dir() + "/Ravelin.log");
+  const std::string log = fd::test::read_text(fd::paths::log_dir() + "/TasklineEditor.log");
   EXPECT_NE(log.find("TreeMgr::UpdateNotify(), item is Root/Hosts, mode is 2 a_emode"), std::string::npos) << log;
   char address[16];
   std::snprintf(address, sizeof address, "%08x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&marker)));

@@ -5,5 +5,7 @@
 
 class BlLogging;
 
-// Started under the name "Ravelin" on the first call; never null.
+// Started under the name "Ravelin" on the first call, writing to
+// "TasklineEditor.log" with the settings of the "Logging" key below the
+// product key of the user's settings; never null.
 BlLogging* GetLogSession();

@@ -2,6 +2,8 @@
 
 #include <rvcommon/CRVCommonFunctionTarget.h>
 #include <rvcommon/CRVCommonServiceTarget.h>
+#include <rvcommon/CRVCommonTarget.h>
+#include <rvcommon/CRVCommonTargetMgr.h>
 #include <rvcommon/CRVPropertyMap.h>
 #include <rvcommon/CRVSimpleAdjustContext.h>
 
@@ -74,6 +76,35 @@ CRVPropertyMapNumberUnsigned* Dimension(CRVPropertyMapListOrStruct* paper, const
 }
 
 }  // namespace
+
+namespace {
+TestServiceProbe g_defaults;
+}  // namespace
+
+RV_SERVICE_FACTORY TestServiceProbe* TestServiceDefaults() { return &g_defaults; }
+
+CTestService::CTestService() : m_probe(g_defaults) {}
+
+ECode CTestService::Initialize(CQVString& data_path, IRVEventObserver* observer) {
+  if (m_probe.initialize_answer != 0) return static_cast<ECode>(m_probe.initialize_answer);
+  const ECode rc = CRVCommonService::Initialize(data_path, observer);
+  if (rc != NRVResult::kSuccess || !m_probe.add_managed_devices) return rc;
+  CRVCommonTargetMgr* targets = CRVCommonTargetMgr::GetTargetMgr(nullptr, nullptr);
+  for (unsigned i = 0; targets && i < targets->GetTargetCount(); ++i) {
+    CRVCommonTarget target;
+    IRVServiceTarget* held = nullptr;
+    if (targets->GetTargetByIndex(i, target) == NRVResult::kSuccess &&
+        FindServiceTarget(target.GetTargetID(), held) != NRVResult::kSuccess)
+      AddServiceTarget(target.GetTargetID(), IRVServiceTarget::Other, false);
+  }
+  return NRVResult::kSuccess;
+}
+
+ECode CTestService::Finalize(EFinalizeMode mode) {
+  ++m_probe.finalize_calls;
+  if (m_probe.finalize_answer != 0) return static_cast<ECode>(m_probe.finalize_answer);
+  return CRVCommonService::Finalize(mode);
+}
 
 CQVString CTestService::GetServiceName() const { return kName; }
 

@@ -41,6 +41,9 @@ struct TestServiceProbe {
   std::string upgradable_path;   // limitation path of the targets ("" none)
   int begin_import_answer = 0;   // what OnBeginImport answers
   int create_target_answer = 0;  // non-zero: CreateServiceTarget refuses with it
+  int initialize_answer = 0;     // non-zero: Initialize answers it and does nothing
+  int finalize_answer = 0;       // non-zero: Finalize answers it and saves nothing
+  bool add_managed_devices = false;  // Initialize adds every managed device it lacks
   // Records.
   int get_property_calls = 0;
   std::vector<std::string> begin_load_versions;
@@ -48,13 +51,25 @@ struct TestServiceProbe {
   int customized_loads = 0;
   int customized_saves = 0;
   std::vector<TestAdjustRecord> adjusts;
+  int finalize_calls = 0;
 };
+
+// The knobs every new service object of the module starts from: a test
+// that loads the module itself (the same module the application then loads)
+// sets them before the application creates its services, so that knobs read
+// during Initialize apply.  Exported unmangled as "TestServiceDefaults".
+using PFN_TestServiceDefaults = TestServiceProbe* (*)();
+inline constexpr const char kTestServiceDefaultsName[] = "TestServiceDefaults";
 
 class CTestService : public CRVCommonService {
  public:
   static constexpr const char* kName = "TestService";
   static constexpr const char* kFunctionName = "TestFunction";
 
+  CTestService();
+
+  NRVResult::ECode Initialize(qvstd::CQVString& data_path, IRVEventObserver* observer) override;
+  NRVResult::ECode Finalize(EFinalizeMode mode) override;
   qvstd::CQVString GetServiceName() const override;
   EServiceTargetType GetServiceTargetType() override;
   NRVResult::ECode GetProperty(IRVServiceTarget* target) override;
