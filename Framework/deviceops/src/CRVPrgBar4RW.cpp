@@ -1,5 +1,15 @@
 #include "deviceops/CRVPrgBar4RW.h"
 
+#include "deviceops/CMyRunner.h"
+
+#include <fd/ui.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QProgressBar>
+
+#include <chrono>
 #include <new>
 
 CRVPrgBar4RW::CRVPrgBar4RW(int lower, int upper, int step)
@@ -8,15 +18,73 @@ CRVPrgBar4RW::CRVPrgBar4RW(int lower, int upper, int step)
 CRVPrgBar4RW::~CRVPrgBar4RW() = default;
 
 CRVPrgBar4RW* CRVPrgBar4RW::Create(int lower, int upper, int step) {
-  return new (std::nothrow) CRVPrgBar4RW(lower, upper, step);
+  auto* progress = new (std::nothrow) CRVPrgBar4RW(lower, upper, step);
+  if (!progress) return nullptr;
+  // The runner lives on the GUI thread; without a GUI application there is
+  // nothing to show and the object only keeps its values.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    fd::ui::run_on_gui_thread([&] { progress->m_runner = new tleframe::CMyRunner(progress); });
+  return progress;
 }
 
 void CRVPrgBar4RW::Start(const qvstd::CQVString& text) {
   m_text = text;
   m_started = true;
+  if (m_runner) fd::ui::run_on_gui_thread([&] { m_runner->InitInstance(); });
+}
+
+int CRVPrgBar4RW::GetPos() const {
+  int pos = m_position;
+  if (m_runner)
+    fd::ui::run_on_gui_thread([&] {
+      if (QProgressBar* bar = m_runner->GetBar()) pos = bar->value();
+    });
+  return pos;
+}
+
+QWidget* CRVPrgBar4RW::GetWindow() const {
+  QWidget* window = nullptr;
+  if (m_runner) fd::ui::run_on_gui_thread([&] { window = m_runner->GetWindow(); });
+  return window;
+}
+
+void CRVPrgBar4RW::StopTimer() {
+  if (m_runner) fd::ui::run_on_gui_thread([&] { m_runner->StopTimer(); });
 }
 
 void CRVPrgBar4RW::End() {
+  using namespace std::chrono_literals;
   m_position = m_upper;
-  delete this;
+  tleframe::CMyRunner* runner = m_runner;
+  if (!runner) {
+    delete this;
+    return;
+  }
+  std::shared_ptr<fd::sync::Event> ended;
+  fd::ui::run_on_gui_thread([&] {
+    if (QProgressBar* bar = runner->GetBar()) bar->setValue(m_upper);
+    ended = runner->Ended();
+    if (!m_started) runner->ExitInstance();  // never started: nothing watches the signal
+  });
+  if (m_started) fd::sync::progress_exit_event()->set();
+  // From here on the runner may delete this object at any time.
+  if (fd::ui::on_gui_thread()) {
+    while (!ended->wait(0ms)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  } else {
+    ended->wait();
+  }
+}
+
+void CRVPrgBar4RW::Close() {
+  tleframe::CMyRunner* runner = m_runner;
+  if (!runner) {
+    delete this;
+    return;
+  }
+  const bool started = m_started;
+  if (started) fd::sync::progress_exit_event()->set();
+  fd::ui::run_on_gui_thread([&] {
+    if (!started) runner->ExitInstance();
+    else if (runner->GetWindow()) QMetaObject::invokeMethod(runner->GetWindow(), "close", Qt::QueuedConnection);
+  });
 }

@@ -1,29 +1,62 @@
 // CRVPrgBar4RW: the small progress window shown while the data files are
-// read or saved and while device settings are imported.  Made by Create,
-// shown by Start, ended (and gone) by End.  The window itself is not built
-// yet: the object keeps its range and text.
+// read or saved and while device settings are imported (window 296: a bar
+// that its own timer advances and a text).
+//
+// Create makes it with its runner (tleframe::CMyRunner, not started yet),
+// Start shows it, End fills the bar and ends the runner and waits for it,
+// Close ends the runner without waiting.  The runner owns the object: after
+// End or Close the object no longer exists.  The window lives on the GUI
+// thread; without a GUI application the object keeps its range and text
+// and shows nothing.  The runner ends when it sees the process's progress
+// end signal (fd::sync::kProgressExitEvent) set.
 #pragma once
 
 #include <qvstd/CQVString.h>
 
+#include <memory>
+
+class QWidget;
+
+namespace tleframe {
+class CMyRunner;
+}
+
 class CRVPrgBar4RW {
  public:
+  // The dialog template of the window.
+  static constexpr int kTemplate = 296;
+
   // A new progress window over LOWER..UPPER advancing by STEP, not shown
   // yet; null when it cannot be made.
   static CRVPrgBar4RW* Create(int lower, int upper, int step);
   CRVPrgBar4RW(const CRVPrgBar4RW&) = delete;
   CRVPrgBar4RW& operator=(const CRVPrgBar4RW&) = delete;
 
-  // Sets TEXT and shows the window.
+  // Sets TEXT and starts the runner, which shows the window.
   void Start(const qvstd::CQVString& text);
-  // Fills the bar and closes the window; the object no longer exists
-  // afterwards.
+  // Sets the bar to its end, signals the end and waits (keeping the GUI
+  // thread's events flowing) until the runner has ended; the object is
+  // gone afterwards.
   void End();
+  // Stops the timer that advances the bar.
+  void StopTimer();
+  // Signals the end and asks the window to close; does not wait.  The
+  // object is gone once the runner has ended.
+  void Close();
 
   const qvstd::CQVString& GetText() const { return m_text; }
   bool IsStarted() const { return m_started; }
+  int GetLower() const { return m_lower; }
+  int GetUpper() const { return m_upper; }
+  int GetStep() const { return m_step; }
+  // The bar's position (the window's while it is shown).
+  int GetPos() const;
+  // The window while it is shown; null otherwise (owner of the start-up
+  // failure message, screenshots).
+  QWidget* GetWindow() const;
 
  private:
+  friend class tleframe::CMyRunner;
   CRVPrgBar4RW(int lower, int upper, int step);
   ~CRVPrgBar4RW();
 
@@ -33,4 +66,5 @@ class CRVPrgBar4RW {
   int m_position;
   qvstd::CQVString m_text;
   bool m_started = false;
+  tleframe::CMyRunner* m_runner = nullptr;  // owns this object once made
 };

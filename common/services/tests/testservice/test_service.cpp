@@ -106,6 +106,10 @@ ECode CTestService::Finalize(EFinalizeMode mode) {
   return CRVCommonService::Finalize(mode);
 }
 
+int CTestService::IsNewPropertyAdded() {
+  return m_probe.new_property_answer >= 0 ? m_probe.new_property_answer : CRVCommonService::IsNewPropertyAdded();
+}
+
 CQVString CTestService::GetServiceName() const { return kName; }
 
 IRVService::EServiceTargetType CTestService::GetServiceTargetType() { return kServiceTargetDevice; }

@@ -44,6 +44,7 @@ struct TestServiceProbe {
   int initialize_answer = 0;     // non-zero: Initialize answers it and does nothing
   int finalize_answer = 0;       // non-zero: Finalize answers it and saves nothing
   bool add_managed_devices = false;  // Initialize adds every managed device it lacks
+  int new_property_answer = -1;  // what IsNewPropertyAdded answers; -1: the base's answer
   // Records.
   int get_property_calls = 0;
   std::vector<std::string> begin_load_versions;
@@ -70,6 +71,7 @@ class CTestService : public CRVCommonService {
 
   NRVResult::ECode Initialize(qvstd::CQVString& data_path, IRVEventObserver* observer) override;
   NRVResult::ECode Finalize(EFinalizeMode mode) override;
+  int IsNewPropertyAdded() override;
   qvstd::CQVString GetServiceName() const override;
   EServiceTargetType GetServiceTargetType() override;
   NRVResult::ECode GetProperty(IRVServiceTarget* target) override;

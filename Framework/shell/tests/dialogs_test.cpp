@@ -1,0 +1,192 @@
+// The shell's dialogs offscreen: the exit question's answers, the start-up
+// help switch in the user's settings, the login dialog's messages, the
+// progress window and its runner, and a screenshot of each.
+#include "shell_support.h"
+
+#include <shell/CRVController.h>
+#include <shell/NCclError.h>
+#include <shell/ShellDialogs.h>
+
+#include <deviceops/CRVPrgBar4RW.h>
+
+#include <OemKit.h>
+#include <fd/help.h>
+#include <fd/registry.h>
+#include <fd/sync.h>
+#include <fd/ui_test_seam.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+using namespace shell_test;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tleframe_shell_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// Saves a screenshot of WIDGET as NAME.png in the test folder; the picture
+// must have a size.
+void Screenshot(QWidget* widget, const char* name) {
+  widget->adjustSize();
+  const QPixmap shot = widget->grab();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_GT(shot.width(), 100);
+  EXPECT_TRUE(shot.save(QString::fromStdString(std::string(FD_TEST_BINARY_DIR) + "/" + name + ".png")));
+}
+
+QPushButton* ButtonOf(QWidget* dialog, int id) { return dialog->findChild<QPushButton*>(QString::number(id)); }
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    world = std::make_unique<World>();
+  }
+  void TearDown() override { world.reset(); }
+  std::unique_ptr<World> world;
+};
+
+TEST_F(Dialogs, ExitQuestionAnswers) {
+  CRVExitMsgDlg dialog;
+  dialog.m_strCaption = "Exit";
+  dialog.Prepare();
+  EXPECT_EQ(dialog.windowTitle(), "Exit");
+  Screenshot(&dialog, "exit_question");
+
+  fd::ui::BoxAnswerer boxes({fd::ui::IDNO, fd::ui::IDYES});
+  dialog.setResult(0);
+  ButtonOf(&dialog, 7)->click();  // No, then No again: the question stays
+  EXPECT_EQ(dialog.result(), 0);
+  ASSERT_EQ(boxes.requests().size(), 1u);
+  EXPECT_EQ(boxes.requests()[0].text, "All changes made will not be saved.\nDo you still want to exit?");
+  EXPECT_EQ(boxes.requests()[0].type, fd::ui::MB_YESNO | fd::ui::MB_ICONWARNING | fd::ui::MB_DEFBUTTON2);
+  EXPECT_EQ(boxes.requests()[0].owner, &dialog);
+  ButtonOf(&dialog, 7)->click();  // No, then Yes: exit without saving
+  EXPECT_EQ(dialog.result(), fd::ui::IDNO);
+  ButtonOf(&dialog, 6)->click();
+  EXPECT_EQ(dialog.result(), fd::ui::IDYES);
+  ButtonOf(&dialog, 2)->click();
+  EXPECT_EQ(dialog.result(), fd::ui::IDCANCEL);
+}
+
+TEST_F(Dialogs, HelpAtStartUpFollowsTheStoredSwitch) {
+  const std::string key = NOemKit::GetOemInfoString("ProductRegKey");
+  auto stored = [&] {
+    fd::registry::Key k;
+    std::uint32_t value = 99;
+    if (k.open(HKEY_CURRENT_USER, key)) k.get_dword("ShowHelpAtStartup", value);
+    return value;
+  };
+  // First start: shown, and 0 is stored.
+  EXPECT_EQ(CRVHelpDlg::ShouldShow(), 1);
+  EXPECT_EQ(stored(), 0u);
+  {
+    CRVHelpDlg dialog;
+    Screenshot(&dialog, "startup_help");
+    dialog.DontShow()->setChecked(true);
+    ButtonOf(&dialog, 1142)->click();
+    EXPECT_EQ(dialog.result(), 0);
+  }
+  EXPECT_EQ(stored(), 1u);
+  EXPECT_EQ(CRVHelpDlg::ShouldShow(), -1);
+  {
+    CRVHelpDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), -1);
+  }
+  fd::registry::Key k;
+  ASSERT_TRUE(k.open(HKEY_CURRENT_USER, key));
+  k.set_dword("ShowHelpAtStartup", 2);
+  EXPECT_EQ(CRVHelpDlg::ShouldShow(), 1);
+  {
+    CRVHelpDlg dialog;
+    ButtonOf(&dialog, 1)->click();  // Yes opens the help (not installed here), box unchecked
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(stored(), 0u);
+  EXPECT_NE(LogText().find("Navi: failed to open main.chm"), std::string::npos);
+}
+
+TEST_F(Dialogs, LoginAndPasswordChangeWindows) {
+  CRVController* controller = CRVController::GetInstance();
+  controller->ReadUserPassword();
+  {
+    CRVLoginDlg login;
+    Screenshot(&login, "login");
+    fd::ui::BoxAnswerer boxes;
+    login.Entry()->setText("abc");
+    ButtonOf(&login, 1)->click();
+    EXPECT_EQ(login.result(), 0);
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(boxes.requests()[0].text, "Login fails.");
+    EXPECT_EQ(boxes.requests()[0].owner, &login);
+    EXPECT_EQ(login.Entry()->text(), "abc");
+    login.Entry()->setText("q-tenor");
+    ButtonOf(&login, 1)->click();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+  }
+  {
+    CRVPasswordChangeDlg change;
+    Screenshot(&change, "password_change");
+    fd::ui::BoxAnswerer boxes;
+    change.Field(1103)->setText("q-tenor");
+    change.Field(1104)->setText("abcd");
+    change.Field(1105)->setText("abce");
+    ButtonOf(&change, 1)->click();
+    EXPECT_EQ(change.result(), 0);
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(boxes.requests()[0].text,
+              "The entries in \"New Password\" and \"Confirm Password\" are different.\nPlease enter again.");
+    EXPECT_TRUE(controller->CheckUserPassword("q-tenor"));
+  }
+  CRVController::DestroyInstance();
+}
+
+TEST_F(Dialogs, ProgressWindowEndsOnTheEndSignal) {
+  CRVPrgBar4RW* progress = CRVPrgBar4RW::Create(0, 100, 1);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->GetWindow(), nullptr);
+  progress->Start("Reading Task Line Editor Settings...");
+  QWidget* window = progress->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->objectName(), "296");
+  EXPECT_TRUE(window->isVisible());
+  Screenshot(window, "progress");
+  progress->StopTimer();
+  progress->End();  // waits until the runner has ended (and deleted the object)
+
+  // Close does not wait: the window goes once the runner sees the signal.
+  progress = CRVPrgBar4RW::Create(0, 100, 1);
+  progress->Start("Saving Task Line Editor settings...");
+  QPointer<QWidget> closing = progress->GetWindow();
+  ASSERT_TRUE(closing);
+  progress->Close();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (closing && std::chrono::steady_clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(closing);
+  // The signal was taken by that runner, not left set for the next display.
+  using namespace std::chrono_literals;
+  EXPECT_FALSE(fd::sync::progress_exit_event()->wait(0ms));
+}
+
+TEST_F(Dialogs, ShellOpenFailureIsLoggedAndThrown) {
+  fd::help::set_opener([](const std::string&) { return false; });
+  EXPECT_THROW(NCcl::ShellOpen("unknown-scheme://nowhere.example"), NCcl::CError);
+  fd::help::set_opener({});
+  EXPECT_NE(LogText().find("ShellExecute(unknown-scheme://nowhere.example) failed: ErrCode = 31"), std::string::npos);
+}
+
+}  // namespace
