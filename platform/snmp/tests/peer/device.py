@@ -15,7 +15,8 @@ With a catalogue, a data file, a typed log and a control file as further
 arguments it also serves the data file's variables under its subtree (see
 simdata.py): variables of the numbers the data file names can be written
 (and created), @row columns have row-status semantics, @silence stops the
-agent for a while after a SET, @refuse refuses SETs.  Every SET of the data
+agent for a while after a SET, @refuse refuses SETs, @repeat makes GET-NEXT
+answer a variable again.  Every SET of the data
 file's numbers is also appended to the typed log as
 "<number>[.<instance>] <type> <value>" (octets as hex pairs), refused
 ones with " refused" after them.  Lines of the data format written to the
@@ -65,6 +66,9 @@ if scripted:
 def load_values():
     for k, (tag, value) in device.values.items():
         if k[:len(BASE)] != BASE:
+            continue
+        if tag == '-':
+            data.pop(k, None)
             continue
         typ = PASS_TYPES[tag]
         if typ == 'octet':
@@ -211,6 +215,18 @@ def do_set(k, typ, value):
     return 'DONE'
 
 
+def repeated(k):
+    """The @repeat variable a GET-NEXT from K answers again, or None."""
+    if not scripted:
+        return None
+    for r in device.repeats:
+        number, _ = number_of(r)
+        column = catalogue.entries[number][1]
+        if r in data and k[:len(column)] == column and k >= r:
+            return r
+    return None
+
+
 def main():
     out = sys.stdout
     for line in iter(sys.stdin.readline, ""):
@@ -230,6 +246,11 @@ def main():
                 out.write('NONE\n')
         elif cmd == 'getnext':
             k = key(sys.stdin.readline())
+            again = repeated(k)
+            if again is not None:
+                out.write(f"{text(again)}\n{data[again][0]}\n{data[again][1]}\n")
+                out.flush()
+                continue
             at = bisect.bisect_right(ordered, k)
             after = ordered[at:at + 1]
             if after:

@@ -11,6 +11,7 @@ fixtures and the installed catalogue share one mapping:
   @silence <number> <milliseconds>
   @refuse <number>
   @writable <number>...
+  @repeat <number>.<instance>
 
 Tags are those of snmpsim's .snmprec files: 2 INTEGER, 4 OCTET STRING
 (text), 4x OCTET STRING (hex), 6 OBJECT IDENTIFIER, 64 IpAddress,
@@ -21,7 +22,11 @@ The @ lines only matter to the scripted peer: @row gives a column
 row-status semantics (a SET of 4 creates the row, 6 destroys it with its
 members at the same instance); @silence makes the agent stop answering for
 that long after a SET of the number; @refuse refuses every SET of it;
-@writable lets SETs of numbers without values in the file through.
+@writable lets SETs of numbers without values in the file through;
+@repeat makes a GET-NEXT from that variable, or from anything after it in
+its column, answer that variable again (a device whose walk does not move
+on).  A line whose tag is "-" removes the variable (for the lines given to
+a running scripted peer).
 
 Usage:
   simdata.py CATALOGUE DATA OUTPUT.snmprec   writes the snmpsim file
@@ -70,6 +75,7 @@ class DataFile:
         self.silence = {}   # number -> milliseconds
         self.refused = set()
         self.numbers = set()
+        self.repeats = []   # oid tuples a GET-NEXT keeps answering
         with open(path, encoding='utf-8') as f:
             for lineno, raw in enumerate(f, 1):
                 self.parse(raw.rstrip('\n'), catalogue, f"{path}:{lineno}")
@@ -89,6 +95,8 @@ class DataFile:
                 self.numbers.add(int(words[1]))
             elif words[0] == 'writable':
                 self.numbers.update(int(w) for w in words[1:])
+            elif words[0] == 'repeat':
+                self.repeats.append(catalogue.oid(words[1]))
             else:
                 sys.exit(f"{where}: unknown directive {words[0]}")
             return
@@ -105,6 +113,8 @@ def write_snmprec(data, path):
     with open(path, 'w', encoding='utf-8') as out:
         for oid in sorted(data.values):
             tag, value = data.values[oid]
+            if tag == '-':
+                continue
             out.write('.'.join(str(a) for a in oid) + f"|{tag}|{value}\n")
 
 

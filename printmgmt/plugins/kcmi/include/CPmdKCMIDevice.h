@@ -18,6 +18,7 @@
 #include "CPmdIETFDevice.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,8 @@ class PMDKCMI_EXPORT CPmdKCMIDevice : public CPmdIETFDevice {
   // The device index of the Host Resources device type TYPE_OID: -9999
   // before the table is built, -5 for a type it does not hold.
   long get_device_index(const char* type_oid, std::string* index) const;
+  // The number of rows of the device type table.
+  long get_device_type_count() const;
   // The printer's and the controller's device index ("1" and "10" with the
   // built-in table), valid after initialize.
   const char* printer_index() const { return m_printer_index.c_str(); }
@@ -183,6 +186,9 @@ class PMDKCMI_EXPORT CPmdKCMIDevice : public CPmdIETFDevice {
   long advisory_unlock() const;
   long validate_and_activate_reconf_table(const CPmdDeviceResetMode& mode) const;
   long set_reconf_snmp_setting(unsigned long timeout, unsigned long retries) const;
+  // Fills the device type table with ROWS ({type OID, device index}) under
+  // the table lock, only while it is empty.
+  long fill_device_type_table(std::initializer_list<std::pair<const char*, const char*>> rows);
 
  private:
   // Runs BODY with the time-out raised to at least 50 s and no retries,

@@ -141,6 +141,15 @@ class PMDKCMI_EXPORT CPmdKCMIPrinterJob : public CPmdPrinterJob, public IPmdKCMI
   // Queuing of the input tray and pages per side (nothing in this class).
   virtual long add_mib_for_refresh_InputTray(IPmaDataAccess* scalars, IPmaDataAccess* tables) const;
   virtual long add_mib_for_refresh_Nup(IPmaDataAccess* scalars, IPmaDataAccess* tables) const;
+  // The submit time: both time columns queued (a finished job read alone
+  // only the finish-time one); read from whichever rows were found.
+  virtual long add_mib_for_refresh_SubmitTime(IPmaDataAccess* scalars, IPmaDataAccess* tables) const;
+  virtual long add_property_result_for_refresh_SubmitTime(const IPmaDataAccess* row3032,
+                                                          const IPmaDataAccess* row3049,
+                                                          const IPmaDataAccessListList* walk, Results* results);
+  // Moves the job to another table: its first part and with it its
+  // instance change (the second part stays).
+  void set_first_part(const std::string& first_part);
 
   // Reads MIB of this job from ROW (or, with WALK, from its own column).
   long read_value(const IPmaDataAccess* row, const IPmaDataAccessListList* walk, long mib,
@@ -160,8 +169,6 @@ class PMDKCMI_EXPORT CPmdKCMIPrinterJob : public CPmdPrinterJob, public IPmdKCMI
   long add_text_result(unsigned long id, long code_mib, const IPmaDataAccess* row,
                        const IPmaDataAccessListList* walk, const IPmaDataAccess* texts, Results* results) const;
   long set_propertyResult_from_CodeIndex(long code, const IPmaDataAccess* texts, std::string* buffer) const;
-  long add_property_result_for_refresh_SubmitTime(const IPmaDataAccess* row3032, const IPmaDataAccess* row3049,
-                                                  const IPmaDataAccessListList* walk, Results* results);
   long add_property_result_for_refresh_OutputTray(const IPmaDataAccess* row, const IPmaDataAccessListList* walk,
                                                   Results* results) const;
   long add_result(unsigned long id, unsigned long property, const IPmaDataAccess* row,
@@ -169,9 +176,9 @@ class PMDKCMI_EXPORT CPmdKCMIPrinterJob : public CPmdPrinterJob, public IPmdKCMI
   std::string text_instance(long code) const;
 
   std::atomic<std::int32_t> m_status;
-  const std::string m_first_part;
+  std::string m_first_part;
   const std::string m_second_part;
-  const std::string m_instance_id;
+  std::string m_instance_id;
   const unsigned long m_charset;
 };
 
@@ -221,6 +228,8 @@ class PMDKCMI_EXPORT CPmdKCMIPrinterJobManager : public IPmdJobManagerInternal,
   virtual const IPmaDataAccess* find_data_access_list_with_job_type(const IPmaDataAccessListList* walk) const;
   virtual IPmdJobList* create_KCMI_printer_job_list(CPmdDevice* device) const;
   virtual unsigned long get_character_set() const { return m_charset; }
+  // The column whose rows name the job types (3010 here).
+  virtual long get_job_type_mib() const;
 
   // The class of a job type text (exact text; an unknown one is a
   // host-system job).

@@ -103,13 +103,19 @@ long CPmdKCMIDevice::initialize_mib_access(IPmaMibCatalog* access) {
 // ------------------------------------------------------------ device types
 
 long CPmdKCMIDevice::create_device_type_table() {
+  return fill_device_type_table(
+      {{NPmdHrDeviceType::strHrDevicePrinter, "1"},       {NPmdHrDeviceType::strHrDeviceProcessor, "10"},
+       {NPmdHrDeviceType::strKHrDeviceHostSystem, "101"}, {NPmdHrDeviceType::strKHrDeviceScanner, "102"},
+       {NPmdHrDeviceType::strKHrDeviceCopier, "103"},     {NPmdHrDeviceType::strKHrDeviceFax, "104"}});
+}
+
+long CPmdKCMIDevice::fill_device_type_table(std::initializer_list<std::pair<const char*, const char*>> rows) {
   std::lock_guard<CPmcCriticalSection> g(m_table_lock);
   if (!m_device_types.empty()) return 0;
   try {
-    m_device_types = {{NPmdHrDeviceType::strHrDevicePrinter, "1"},      {NPmdHrDeviceType::strHrDeviceProcessor, "10"},
-                      {NPmdHrDeviceType::strKHrDeviceHostSystem, "101"}, {NPmdHrDeviceType::strKHrDeviceScanner, "102"},
-                      {NPmdHrDeviceType::strKHrDeviceCopier, "103"},     {NPmdHrDeviceType::strKHrDeviceFax, "104"}};
+    for (const auto& row : rows) m_device_types.emplace_back(row.first, row.second);
   } catch (const std::bad_alloc&) {
+    m_device_types.clear();
     return NPmdResult::NO_MEMORY;
   }
   return 0;
@@ -118,6 +124,11 @@ long CPmdKCMIDevice::create_device_type_table() {
 void CPmdKCMIDevice::clear_device_type_table() {
   std::lock_guard<CPmcCriticalSection> g(m_table_lock);
   m_device_types.clear();
+}
+
+long CPmdKCMIDevice::get_device_type_count() const {
+  std::lock_guard<CPmcCriticalSection> g(m_table_lock);
+  return static_cast<long>(m_device_types.size());
 }
 
 long CPmdKCMIDevice::get_device_index(const char* type_oid, std::string* index) const {

@@ -266,16 +266,23 @@ long CPmdKCMIPrinterJob::add_mib_for_get_property(long mib, IPmaDataAccess* scal
 }
 
 long CPmdKCMIPrinterJob::add_mib_for_refresh_InputTray(IPmaDataAccess*, IPmaDataAccess*) const { return 0; }
+
+long CPmdKCMIPrinterJob::add_mib_for_refresh_SubmitTime(IPmaDataAccess* s, IPmaDataAccess* t) const {
+  long rc = add_mib_for_get_property(J::DONE_SUBMIT_TIME, s, t);
+  // A finished job read alone needs no submit time of a running one.
+  if (rc != 0 || (s != nullptr && get_status() == NPmdJob::STATUS_COMPLETED)) return rc;
+  return add_mib_for_get_property(J::SUBMIT_TIME, s, t);
+}
+
+void CPmdKCMIPrinterJob::set_first_part(const std::string& first_part) {
+  m_first_part = first_part;
+  m_instance_id = join(first_part, m_second_part);
+}
 long CPmdKCMIPrinterJob::add_mib_for_refresh_Nup(IPmaDataAccess*, IPmaDataAccess*) const { return 0; }
 
 long CPmdKCMIPrinterJob::add_mib_for_property(unsigned long id, IPmaDataAccess* s, IPmaDataAccess* t) const {
   switch (id) {
-    case NPmdJob::SUBMIT_TIME: {
-      long rc = add_mib_for_get_property(J::DONE_SUBMIT_TIME, s, t);
-      // A finished job read alone needs no submit time of a running one.
-      if (rc != 0 || (s != nullptr && get_status() == NPmdJob::STATUS_COMPLETED)) return rc;
-      return add_mib_for_get_property(J::SUBMIT_TIME, s, t);
-    }
+    case NPmdJob::SUBMIT_TIME: return add_mib_for_refresh_SubmitTime(s, t);
     case NPmdJob::STATE_REASON: {
       long rc = 0;
       for (long mib : {J::STATE_REASON_1, J::STATE_REASON_2, J::STATE_REASON_3})

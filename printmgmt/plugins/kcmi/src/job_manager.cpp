@@ -118,6 +118,8 @@ IPmdObject::EClassId CPmdKCMIPrinterJobManager::class_of_job_type(const std::str
   return IPmd::CLASS_HOST_SYSTEM_JOB;
 }
 
+long CPmdKCMIPrinterJobManager::get_job_type_mib() const { return J::TYPE; }
+
 bool CPmdKCMIPrinterJobManager::is_valid_classId(IPmdObject::EClassId class_id) const {
   return class_id == IPmd::CLASS_PRINT_JOB;
 }
@@ -245,7 +247,7 @@ long CPmdKCMIPrinterJobManager::create_job_list_from_data_access_list(long mask,
     // The type of this job's own row: a job whose type row is missing is
     // passed over rather than paired with another job's type.
     const IPmcAsnDatum* type = nullptr;
-    if (types->find_value(J::TYPE, at, &type) != 0) continue;
+    if (types->find_value(get_job_type_mib(), at, &type) != 0) continue;
     IPmd::EClassId class_id = IPmd::CLASS_NONE;
     rc = get_classId_from_data_access(types, at, &class_id);
     if (rc != 0) return rc;
