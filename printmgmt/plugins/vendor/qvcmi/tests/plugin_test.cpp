@@ -5,6 +5,7 @@
 #include "IKORRINiManagement.h"
 #include "CPmdKCMIChannels.h"
 #include "CPmdKCMITrapSubject.h"
+#include "pmaMibCatalog.h"
 #include "qvcmi_support.h"
 
 namespace {
@@ -144,6 +145,32 @@ TEST_F(QVCMIModels, TimeRangesLanguagesAndRestartLimit) {
     EXPECT_EQ(device->get_jcl_index(), 12);
     EXPECT_STREQ(device->host_system_history_index(), "151");
   }
+}
+
+// The restart wait of a model device runs up to 180000 ms: on the
+// injected clock, the first 30 s sleep and 18 probes 2.5 s apart (6 s a
+// probe) against a device that never answers.
+struct WaitOpener : CPmdKCMIDevice {
+  static long wait(const CPmdKCMIDevice* device, long budget) {
+    return (device->*(&WaitOpener::wait_for_startup))(budget);
+  }
+};
+
+TEST_F(QVCMIModels, RestartLimitOnTheInjectedClock) {
+  auto silent = address("127.0.0.247", fd::test::free_port(false));
+  Factory f = load("pmmz3320");
+  IPmdDevice* raw = nullptr;
+  ASSERT_EQ(f->create_device_object(silent.get(), "1.3.6.1.4.1.253.8.62.1.20.4.22", &raw), 0);
+  Device d(raw);
+  auto* device = dynamic_cast<CPmdKCMIDevice*>(d.get());
+  device->get_snmp_setting().set_timeout(30);
+  device->get_snmp_setting().set_retry_times(0);
+  CPmdManualClock clock;
+  device->set_clock(&clock);
+  EXPECT_EQ(WaitOpener::wait(device, 6000), NPmaError::ERR_TIMEOUT);
+  EXPECT_EQ(clock.sleep_count(), 1 + 18);
+  EXPECT_EQ(clock.total_slept_ms(), 30000 + 18 * 2500);
+  device->set_clock(nullptr);
 }
 
 // The write and trap communities are settings with the family's defaults.
