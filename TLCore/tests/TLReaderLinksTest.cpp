@@ -14,6 +14,7 @@
 #include <fd/paths.h>
 #include <fd/xml/dom.h>
 
+#include <algorithm>
 #include <string>
 
 namespace TLCore {
@@ -284,29 +285,47 @@ namespace TLCore {
 namespace {
 
 // The index answers every path as XPath would, on the document's own
-// prefixes; paths it cannot take apart are handed to XPath.
+// prefixes; paths it cannot take apart are handed to XPath.  Each path is
+// asked twice (the second answer may come from lists the first collected),
+// and the table runs in both orders, so that an answer never depends on
+// what was asked before it.  jt:Big has more children than a step walks
+// before it collects them, jt:s few: both ways of taking a step are asked.
 TEST(LinkPathIndex, AgreesWithXPath) {
   // "j" is bound to the job-template namespace deeper in the document, and
   // the root binds "jt" to another one: names match by namespace, not text.
-  fd::xml::Document dom;
-  ASSERT_TRUE(dom.loadXML(
-      "<r xmlns:jt='urn:other'><s xmlns:j='urn:jt'><j:G><j:I>1</j:I><j:I>2</j:I></j:G>"
-      "<j:G><j:I a='x'>3</j:I></j:G><jt:G/></s><plain><x/></plain></r>"));
-  std::map<std::string, std::string> namespaces{{"xmlns:jt", "urn:other"}, {"xmlns:j", "urn:jt"}};
-  dom.setProperty("SelectionNamespaces", "xmlns:jt='urn:other' xmlns:j='urn:jt'");
-  TLLinkPathIndex index(dom.documentElement(), namespaces);
-  for (const char* path :
-       {"//s/j:G[2]/j:I", "//s/j:G[2]/j:I[2]", "//s/j:G/j:I[2]", "//s/j:G[3]", "//s/jt:G",
-        "//s/jt:G[1]/j:I", "//j:G/j:I[1]", "//j:I", "//plain/x", "//plain/x[2]", "//s/j:G[1]/j:I[@a]",
-        "//s/j:G[2]/j:I/@a", "//s//j:I", "//nothing", "//s/j:G[0]", "//s/k:G"}) {
-    bool expected = false;
-    try {
-      expected = static_cast<bool>(dom.documentElement().selectSingleNode(path));
-    } catch (const fd::xml::ComError&) {
-      EXPECT_THROW(index.Selects(path), fd::xml::ComError) << path;
-      continue;
+  std::string big = "<big xmlns:j='urn:jt'>";
+  for (int i = 1; i <= 80; ++i)
+    big += i % 3 ? "<j:G><j:I>" + std::to_string(i) + "</j:I><j:I/>" + (i % 5 ? "" : "<j:J/>") + "</j:G>"
+                 : std::string("<j:H/>");
+  big += "</big>";
+  std::vector<const char*> paths = {
+      "//s/j:G[2]/j:I", "//s/j:G[2]/j:I[2]", "//s/j:G/j:I[2]", "//s/j:G[3]", "//s/jt:G",
+      "//s/jt:G[1]/j:I", "//j:G/j:I[1]", "//j:I", "//plain/x", "//plain/x[2]", "//s/j:G[1]/j:I[@a]",
+      "//s/j:G[2]/j:I/@a", "//s//j:I", "//nothing", "//s/j:G[0]", "//s/k:G",
+      "//big/j:G", "//big/j:G[53]/j:I[2]", "//big/j:G[54]", "//big/j:G[53]/j:I[3]",
+      "//big/j:H[26]", "//big/j:H[27]", "//big/j:G/j:I[2]", "//big/j:G/j:I[3]", "//big/jt:G[1]",
+      "//r/big/j:G[40]/j:I", "//j:G[2]/j:I[2]", "//j:G/j:H", "//big/j:G[47]/j:J",
+      "//big/j:G[48]/j:J", "//big/j:G[1]/j:J", "//big/j:G[54]/j:J[1]"};
+  for (bool reversed : {false, true}) {
+    fd::xml::Document dom;
+    ASSERT_TRUE(dom.loadXML(
+        "<r xmlns:jt='urn:other'><s xmlns:j='urn:jt'><j:G><j:I>1</j:I><j:I>2</j:I></j:G>"
+        "<j:G><j:I a='x'>3</j:I></j:G><jt:G/></s><plain><x/></plain>" + big + "</r>"));
+    std::map<std::string, std::string> namespaces{{"xmlns:jt", "urn:other"}, {"xmlns:j", "urn:jt"}};
+    dom.setProperty("SelectionNamespaces", "xmlns:jt='urn:other' xmlns:j='urn:jt'");
+    TLLinkPathIndex index(dom.documentElement(), namespaces);
+    if (reversed) std::reverse(paths.begin(), paths.end());
+    for (const char* path : paths) {
+      bool expected = false;
+      try {
+        expected = static_cast<bool>(dom.documentElement().selectSingleNode(path));
+      } catch (const fd::xml::ComError&) {
+        EXPECT_THROW(index.Selects(path), fd::xml::ComError) << path;
+        continue;
+      }
+      EXPECT_EQ(index.Selects(path), expected) << path;
+      EXPECT_EQ(index.Selects(path), expected) << path << " (asked again)";
     }
-    EXPECT_EQ(index.Selects(path), expected) << path;
   }
 }
 
