@@ -66,10 +66,13 @@ bool TLAttribute::AddValue(const TLVariant& value) {
   return StoreValue(value, GetCount(), ATTR_LABEL("AddValue"), "追加");
 }
 
-TLVariant TLAttribute::GetValue(int index) {
+TLVariant TLAttribute::GetValue(int index) { return ValueAt(index); }
+
+const TLVariant& TLAttribute::ValueAt(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_values.size()) {
     TL_LOG(TLCoreDebug::eLogError, ATTR_LABEL("GetValue"), "不正なインデックス [%d]", index);
-    return TLVariant();
+    static const TLVariant undefined;
+    return undefined;
   }
   const TLVariant& value = m_values[static_cast<std::size_t>(index)];
   if (TLCoreDebug::IsLogged(TLCoreDebug::eLogResult)) {

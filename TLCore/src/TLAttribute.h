@@ -27,6 +27,9 @@ class TLCORE_INTERNAL TLAttribute : public TLEditItemHolder, public TLRelational
   virtual bool AddValue(const TLVariant& value);
   // An undefined variant (and an error record) outside the list.
   virtual TLVariant GetValue(int index);
+  // The same value without a copy, with the same records; valid until the
+  // values change.
+  const TLVariant& ValueAt(int index);
   virtual int GetCount();
   virtual void RemoveAllValues();
 

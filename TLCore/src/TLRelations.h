@@ -47,6 +47,9 @@ class TLCORE_INTERNAL TLRelationalElement {
   int GetNextAttributeInfoItemCount() const;
   // A pair of empty texts (and an error record) outside the list.
   std::pair<std::string, std::string> GetNextAttributeInfoItem(int index) const;
+  const std::vector<std::pair<std::string, std::string>>& NextAttributeInfoItems() const {
+    return m_nextAttributeInfo;
+  }
 
   // The next ID the counter would hand out (for tests and diagnostics).
   static int PeekNextID();

@@ -343,7 +343,7 @@ TLResult TLServiceItemImpl::SetAttributeValue(TLAttributeMeta* meta, TLVariant v
   TLVariant copy(value);
   if (static_cast<int>(MetaOID(meta)) == eOIDRepository) ConvertRepository(copy, true);
   TLAttribute* attribute = FindAttributeObject(meta);
-  if (!attribute) return AddAttributeValue(meta, copy);
+  if (!attribute) return AddNormalizedValue(meta, copy, value);
   NormalizeValue(meta, copy);
   if (!attribute->SetValue(copy, index)) {
     TL_LOG(TLCoreDebug::eLogWarning, ITEM_LABEL("SetAttributeValue"), "属性値の設定に失敗 [%s=%s]",
@@ -368,6 +368,12 @@ TLResult TLServiceItemImpl::AddAttributeValue(TLOIDs id, TLVariant value) {
 }
 
 TLResult TLServiceItemImpl::AddAttributeValue(TLAttributeMeta* meta, TLVariant value) {
+  TLVariant normal(value);
+  return AddNormalizedValue(meta, normal, value);
+}
+
+TLResult TLServiceItemImpl::AddNormalizedValue(TLAttributeMeta* meta, TLVariant& normal,
+                                               const TLVariant& value) {
   if (!HasAttributeMeta(meta)) {
     TL_LOG(TLCoreDebug::eLogWarning, ITEM_LABEL("AddAttributeValue"),
            "属性メタ情報がサービスアイテムに対応していない [Service:%s, AttributeMeta:%s]",
@@ -376,7 +382,6 @@ TLResult TLServiceItemImpl::AddAttributeValue(TLAttributeMeta* meta, TLVariant v
   }
   TLAttribute* attribute = GetAttributeObject(meta);
   if (!attribute) return eInvalidArgument;
-  TLVariant normal(value);
   NormalizeValue(meta, normal);
   if (!attribute->AddValue(normal)) {
     TL_LOG(TLCoreDebug::eLogWarning, ITEM_LABEL("AddAttributeValue"), "属性値の設定に失敗 [%s=%s]",
@@ -750,8 +755,10 @@ void TLServiceItemImpl::SetRawXml(const char* xml) {
   if (xml) m_rawXml = xml;
 }
 
-void TLServiceItemImpl::SetPath(const char* path) {
-  m_path = path ? path : "";
+void TLServiceItemImpl::SetPath(const char* path) { SetPath(std::string(path ? path : "")); }
+
+void TLServiceItemImpl::SetPath(std::string&& path) {
+  m_path = std::move(path);
   TLServicePathIndex::NoteFlowChange();
   m_pathSteps.reset();
 }

@@ -108,6 +108,7 @@ class TLCORE_INTERNAL TLServiceItemImpl : public TLServiceItem {
   // on the first question after the path was set: a read that never
   // searches by path does not pay for them.
   void SetPath(const char* path);
+  void SetPath(std::string&& path);
   const char* GetPath() const { return m_path.c_str(); }
   const TLXPath& GetPathSteps() const;
   const TLXPath& GetNormalPathSteps() const;
@@ -138,6 +139,10 @@ class TLCORE_INTERNAL TLServiceItemImpl : public TLServiceItem {
   TLResult AddComplex(TLComplexAttributeMeta* meta);
   TLResult RemoveComplex(TLComplexAttributeMeta* meta);
   TLAttribute* CreateAttributeObject(TLAttributeMeta* meta);
+  // Adds NORMAL, a copy of VALUE, to META's values after normalising it in
+  // place; VALUE is what the records show when the value is refused.  One
+  // copy of the value for both ways of adding one.
+  TLResult AddNormalizedValue(TLAttributeMeta* meta, TLVariant& normal, const TLVariant& value);
   // Releases the operator input of ATTRIBUTE from the setup node, then
   // deletes ATTRIBUTE.
   void DeleteAttributeObject(TLAttribute* attribute);

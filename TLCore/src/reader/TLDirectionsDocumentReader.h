@@ -152,11 +152,17 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   // Flow (TLReaderFlow.cpp).
   bool CreateDocumentProcess(const fd::xml::Node& processElement, TLDocumentProcess* process);
   void BuildServiceItemTree(TLServiceItem* parent, const fd::xml::Node& element, bool inSequence);
-  void ProcessOperationNode(TLServiceItem* target, const fd::xml::Node& element, bool setCurrent,
-                            bool topLevel, bool printAllowed);
+  // NAME is the element's name, which the caller has already asked for:
+  // the walks pass each element's name on rather than ask again.
+  void ProcessOperationNode(TLServiceItem* target, const fd::xml::Node& element,
+                            const std::string& name, bool setCurrent, bool topLevel,
+                            bool printAllowed);
   TLServiceItem* CreateServiceItem(int type, const fd::xml::Node& element);
   void ProcessServiceItemNode(TLServiceItem* item, const fd::xml::Node& node, bool keepUnknown);
-  void ProcessChildNodes(TLServiceItem* item, const fd::xml::Node& element, bool keepUnknown);
+  void ProcessServiceItemNode(TLServiceItem* item, const fd::xml::Node& node,
+                              const std::string& name, bool keepUnknown);
+  void ProcessChildNodes(TLServiceItem* item, const fd::xml::Node& element,
+                         const std::string& name, bool keepUnknown);
   void SignatureChildNode(TLServiceItem* item, const fd::xml::Node& element);
   void ProtectionChildNode(TLServiceItem* item, const fd::xml::Node& element);
   void EncryptedPasswordChildNode(TLServiceItem* item, const fd::xml::Node& element, int id);

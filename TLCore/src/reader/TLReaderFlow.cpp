@@ -219,15 +219,14 @@ void TLDirectionsDocumentReader::BuildServiceItemTree(TLServiceItem* parent, con
         TL_LOG(TLCoreDebug::eLogWarning, kLabelTree, "不明な操作要素 [%s]", name.c_str());
         continue;
       }
-      ProcessOperationNode(inSequence ? m_currentItem : parent, child, inSequence, true, true);
+      ProcessOperationNode(inSequence ? m_currentItem : parent, child, name, inSequence, true, true);
     }
   }
 }
 
 void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, const Node& element,
-                                                      bool setCurrent, bool topLevel,
-                                                      bool printAllowed) {
-  std::string name = element.nodeName();
+                                                      const std::string& name, bool setCurrent,
+                                                      bool topLevel, bool printAllowed) {
   NamePush push(m_nameStack, name);
   if (name == "jt:Assign") {
     // Inside a service the links go with it; before any service they are
@@ -256,7 +255,7 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
       if (type != 0) {
         TLServiceItem* item = CreateServiceItem(type, child);
         std::string path = GetNodeXPath(element, &m_siblingPositions);
-        static_cast<TLServiceItemImpl*>(item)->SetPath(path.c_str());
+        static_cast<TLServiceItemImpl*>(item)->SetPath(std::string(path));
         target->AddNextServiceItem(item);
         m_createdItems.push_back(item);
         m_currentItem = item;
@@ -269,7 +268,8 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
       if (name == "jt:Serialization" &&
           (childName == "jt:Protection" || childName == "jt:Signature"))
         continue;
-      ProcessOperationNode(setCurrent ? m_currentItem : target, child, setCurrent, false, false);
+      ProcessOperationNode(setCurrent ? m_currentItem : target, child, childName, setCurrent, false,
+                           false);
     }
   }
   if (!topLevel) return;
@@ -310,8 +310,9 @@ TLServiceItem* TLDirectionsDocumentReader::CreateServiceItem(int type, const Nod
   }
   if (known->second) ++m_signatureItems;
   try {
-    ProcessServiceItemNode(item, element, true);
-    ProcessChildNodes(item, element, true);
+    std::string name = element.nodeName();
+    ProcessServiceItemNode(item, element, name, true);
+    ProcessChildNodes(item, element, name, true);
   } catch (...) {
     TLServiceItemMeta::DeleteInstance(item);
     throw;
@@ -320,18 +321,24 @@ TLServiceItem* TLDirectionsDocumentReader::CreateServiceItem(int type, const Nod
 }
 
 void TLDirectionsDocumentReader::ProcessChildNodes(TLServiceItem* item, const Node& element,
-                                                   bool keepUnknown) {
-  NamePush push(m_nameStack, element.nodeName());
+                                                   const std::string& name, bool keepUnknown) {
+  NamePush push(m_nameStack, name);
   for (Node child = element.firstChild(); child; child = child.nextSibling()) {
     if (!IsElement(child)) continue;
-    ProcessServiceItemNode(item, child, keepUnknown);
-    ProcessChildNodes(item, child, keepUnknown);
+    std::string childName = child.nodeName();
+    ProcessServiceItemNode(item, child, childName, keepUnknown);
+    ProcessChildNodes(item, child, childName, keepUnknown);
   }
 }
 
 void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, const Node& node,
                                                         bool keepUnknown) {
-  std::string name = node.nodeName();
+  ProcessServiceItemNode(item, node, node.nodeName(), keepUnknown);
+}
+
+void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, const Node& node,
+                                                        const std::string& name,
+                                                        bool keepUnknown) {
   if (name == "#text") return;
   if (name == "jt:Signature") {
     // The signature method of a mail itself stands right in its
@@ -513,7 +520,7 @@ void TLDirectionsDocumentReader::ProcessInvokeOrPrintNode(TLServiceItem* target,
   TLServiceItem* item = CreateServiceItem(type, element);
   auto* impl = static_cast<TLServiceItemImpl*>(item);
   m_createdItems.push_back(item);
-  impl->SetPath(GetNodeXPath(element, &m_siblingPositions).c_str());
+  impl->SetPath(GetNodeXPath(element, &m_siblingPositions));
   if (type == TLServiceItemMeta::eExternalService)
     impl->SetRawXml(InvokeContentXml(element.xml()).c_str());
   target->AddNextServiceItem(item);
@@ -531,7 +538,7 @@ void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* targ
   }
   auto* impl = static_cast<TLServiceItemImpl*>(item);
   std::string path = GetNodeXPath(element, &m_siblingPositions);
-  impl->SetPath(path.c_str());
+  impl->SetPath(std::string(path));
   if (type == TLServiceItemMeta::eWorkspace) impl->SetRawXml(element.xml().c_str());
   if (type == TLServiceItemMeta::eMailNotification && FoldIntoLinkedService(item, path)) return;
   // Before any service there is no item to attach it to.

@@ -49,8 +49,18 @@ int TLSiblingPositions::Of(const Node& node) {
   Node parent = node.parentNode();
   if (parent && m_numberedParents.Insert(parent.raw(), true)) {
     std::unordered_map<std::string, int> counts;
-    for (Node child = parent.firstChild(); child; child = child.nextSibling())
-      m_positions.Insert(child.raw(), ++counts[child.nodeName()]);
+    // Siblings mostly come in runs of one name: a child named as the one
+    // before it counts on that name's counter without making its name.
+    const std::string* lastName = nullptr;
+    int* lastCount = nullptr;
+    for (Node child = parent.firstChild(); child; child = child.nextSibling()) {
+      if (!lastName || !child.hasName(*lastName)) {
+        auto entry = counts.try_emplace(child.nodeName(), 0).first;
+        lastName = &entry->first;
+        lastCount = &entry->second;
+      }
+      m_positions.Insert(child.raw(), ++*lastCount);
+    }
     if (const int* found = m_positions.Find(key)) return *found;
   }
   // Not a child of a numbered parent (a node without one): count.

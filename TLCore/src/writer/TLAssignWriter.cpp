@@ -3,6 +3,7 @@
 #include "TLElementWriter.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace TLCore {
 namespace {
@@ -12,10 +13,10 @@ const char* const kServiceElements[] = {"jt:Scanner", "jt:Mailbox", "jt:Smtp",  
                                         "jt:Invoke",  "jt:Message", "jt:Workspace"};
 
 // A step without its predicate.
-std::string StepName(const std::string& step) { return step.substr(0, step.find('[')); }
+std::string_view StepName(std::string_view step) { return step.substr(0, step.find('[')); }
 
-bool IsServiceElement(const std::string& step) {
-  std::string name = StepName(step);
+bool IsServiceElement(std::string_view step) {
+  std::string_view name = StepName(step);
   for (const char* service : kServiceElements) {
     if (name == service) return true;
   }
@@ -24,7 +25,7 @@ bool IsServiceElement(const std::string& step) {
 
 // The step that names the element a path ends at: a trailing node() or
 // text() stands for the element before it.
-std::string ElementStep(const std::vector<std::string>& steps) {
+std::string_view ElementStep(const std::vector<std::string_view>& steps) {
   std::size_t last = steps.size() - 1;
   if (steps[last] == "node()" && last > 0) return steps[last - 1];
   return steps[last];
@@ -43,8 +44,8 @@ void AddNode(std::string& xpath) {
 
 // Cuts DESTINATION after its first step whose element is SERVICE, so that a
 // destination input replaces the whole service element.
-void CutAfterService(std::string& destination, const std::string& service) {
-  std::string name = StepName(service);
+void CutAfterService(std::string& destination, std::string_view service) {
+  std::string_view name = StepName(service);
   int depth = 0;
   char quote = 0;
   std::size_t start = 0;
@@ -58,7 +59,7 @@ void CutAfterService(std::string& destination, const std::string& service) {
     else if (c == '[') ++depth;
     else if (c == ']') --depth;
     else if (c == '/' && depth == 0) {
-      if (i > start && StepName(destination.substr(start, i - start)) == name) {
+      if (i > start && StepName(std::string_view(destination).substr(start, i - start)) == name) {
         destination.erase(i);
         return;
       }
@@ -67,14 +68,14 @@ void CutAfterService(std::string& destination, const std::string& service) {
   }
 }
 
-}  // namespace
-
-std::vector<std::string> SplitXPathSteps(const std::string& xpath) {
-  std::vector<std::string> steps;
+// The steps of XPATH as views into it (see SplitXPathSteps), into STEPS.
+void SplitXPathStepViews(std::string_view xpath, std::vector<std::string_view>& steps) {
+  steps.clear();
   int depth = 0;
   char quote = 0;
-  std::string step;
-  for (char c : xpath) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < xpath.size(); ++i) {
+    char c = xpath[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '\'' || c == '"') {
@@ -84,26 +85,34 @@ std::vector<std::string> SplitXPathSteps(const std::string& xpath) {
     } else if (c == ']') {
       --depth;
     } else if (c == '/' && depth == 0) {
-      if (!step.empty()) steps.push_back(step);
-      step.clear();
-      continue;
+      if (i > start) steps.push_back(xpath.substr(start, i - start));
+      start = i + 1;
     }
-    step += c;
   }
-  if (!step.empty()) steps.push_back(step);
-  return steps;
+  if (xpath.size() > start) steps.push_back(xpath.substr(start));
+}
+
+}  // namespace
+
+std::vector<std::string> SplitXPathSteps(const std::string& xpath) {
+  std::vector<std::string_view> views;
+  SplitXPathStepViews(xpath, views);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 bool NormalizeXPaths(std::string& source, std::string& destination, std::string& type) {
   if (type.empty()) type = "jt:Replace";
   bool append = type == "jt:Append";
-  std::vector<std::string> sourceSteps = SplitXPathSteps(source);
+  // Views into both paths, compared before either path changes; the lists
+  // keep their room from one link to the next.
+  static thread_local std::vector<std::string_view> sourceSteps, destinationSteps;
+  SplitXPathStepViews(source, sourceSteps);
   if (sourceSteps.empty()) return false;
   if (IsServiceElement(sourceSteps.back())) CutAfterService(destination, sourceSteps.back());
-  std::vector<std::string> destinationSteps = SplitXPathSteps(destination);
+  SplitXPathStepViews(destination, destinationSteps);
   if (destinationSteps.empty()) return false;
-  std::string a = ElementStep(sourceSteps);
-  std::string b = ElementStep(destinationSteps);
+  std::string_view a = ElementStep(sourceSteps);
+  std::string_view b = ElementStep(destinationSteps);
   if (append) {
     AddNode(source);
     CutNode(destination);

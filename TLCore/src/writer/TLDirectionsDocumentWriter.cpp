@@ -41,7 +41,7 @@ std::vector<TLServiceItemImpl*> AllItems(TLDocumentProcessImpl& process) {
 
 bool HasValue(TLServiceItemImpl* item, int id) {
   TLAttribute* attribute = FindItemAttribute(item, id);
-  return attribute && attribute->GetCount() > 0 && !attribute->GetValue(0).IsUndefined();
+  return attribute && attribute->GetCount() > 0 && !attribute->ValueAt(0).IsUndefined();
 }
 
 }  // namespace

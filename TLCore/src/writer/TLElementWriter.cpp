@@ -11,6 +11,8 @@ struct WriterState {
   // One step per level.  It grows with the nesting, so a deep flow never
   // writes outside it.
   std::vector<std::string> path = std::vector<std::string>(32);
+  // The text GetXPath answers, kept for its room.
+  std::string xpath;
   bool suppressed = false;
 };
 
@@ -140,10 +142,11 @@ void TLElementWriter::End() {
   --state.depth;
 }
 
-std::string TLElementWriter::GetXPath(int firstLevel) {
+const std::string& TLElementWriter::GetXPath(int firstLevel) {
   WriterState& state = State();
   int last = state.depth - 1;
-  std::string xpath = "//";
+  std::string& xpath = state.xpath;
+  xpath.assign("//");
   if (firstLevel < 0) {
     TL_ASSERT_FAILED();
     return xpath;

@@ -42,8 +42,10 @@ class TLCORE_INTERNAL TLElementWriter {
   void End();
 
   // "//" and the recorded steps from FIRST_LEVEL to the innermost open
-  // element, joined by "/".
-  static std::string GetXPath(int firstLevel);
+  // element, joined by "/".  The text is the writer's own and stays valid
+  // until the next call: every element of a flow asks for its path, and a
+  // new text each time would cost a heap block per element.
+  static const std::string& GetXPath(int firstLevel);
   static int GetCurrentDepth();
   static void SetOutputSuppressed(bool suppressed);
   static bool IsOutputSuppressed();

@@ -13,7 +13,9 @@
 
 #include <fd/log.h>
 
-#include <unordered_map>
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace TLCore {
 namespace {
@@ -23,8 +25,7 @@ constexpr TLOIDs O(int id) { return static_cast<TLOIDs>(id); }
 // The pair of a relation's source that decides which jt:Assign it joins.
 std::pair<std::string, std::string> AssignPair(TLRelationalElement* source) {
   std::pair<std::string, std::string> pair;
-  for (int i = 0; i < source->GetNextAttributeInfoItemCount(); ++i) {
-    auto [name, value] = source->GetNextAttributeInfoItem(i);
+  for (const auto& [name, value] : source->NextAttributeInfoItems()) {
     if (name == "jt:associationName") pair.first = value;
     if (name == "jt:associatedBy") pair.second = value;
   }
@@ -51,35 +52,55 @@ class TLDirectionsDocumentWriter::FlowElements {
     for (int g = 0; g < setup.GetEditGroupCount(); ++g) {
       auto* group = static_cast<TLEditGroupImpl*>(setup.GetEditGroup(g));
       for (int u = 0; group && u < group->GetEditItemDetailInfoCount(); ++u) {
-        if (TLInputItem* input = group->GetInputItem(u)) m_byId.emplace(input->GetID(), input);
+        if (TLInputItem* input = group->GetInputItem(u)) m_byId.push_back({input->GetID(), input});
       }
     }
+    // Sorted once, each list in one block; a stable sort keeps the first of
+    // equal keys in front, the one a walk in the same order finds.
+    std::stable_sort(m_byId.begin(), m_byId.end(),
+                     [](const ById& a, const ById& b) { return a.id < b.id; });
+    std::stable_sort(m_byName.begin(), m_byName.end(),
+                     [](const ByName& a, const ByName& b) { return a.name < b.name; });
   }
 
   TLRelationalElement* Find(int id) {
-    auto it = m_byId.find(id);
+    auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
+                               [](const ById& entry, int key) { return entry.id < key; });
     // Paths the model does not hold (run-time metadata) live elsewhere.
-    return it != m_byId.end() ? it->second : TLRelationManager::Instance().FindElement(id);
+    return it != m_byId.end() && it->id == id ? it->element
+                                              : TLRelationManager::Instance().FindElement(id);
   }
 
-  TLRelationalElement* FindByName(const std::string& name) {
-    auto it = m_byName.find(name);
-    return it == m_byName.end() ? nullptr : it->second;
+  TLRelationalElement* FindByName(std::string_view name) {
+    auto it = std::lower_bound(m_byName.begin(), m_byName.end(), name,
+                               [](const ByName& entry, std::string_view key) { return entry.name < key; });
+    return it != m_byName.end() && it->name == name ? it->element : nullptr;
   }
 
  private:
+  struct ById {
+    int id;
+    TLRelationalElement* element;
+  };
+  // The name is the element's own text: no name changes while links are
+  // written.
+  struct ByName {
+    std::string_view name;
+    TLRelationalElement* element;
+  };
+
   void Add(TLServiceItem* item) {
     if (!item) return;
     auto* impl = static_cast<TLServiceItemImpl*>(item);
     for (const auto& [meta, attribute] : impl->AttributeObjects()) {
-      m_byId.emplace(attribute->GetID(), attribute);
-      m_byName.emplace(attribute->GetName(), attribute);
+      m_byId.push_back({attribute->GetID(), attribute});
+      m_byName.push_back({attribute->GetName(), attribute});
     }
     for (TLServiceItem* next : impl->NextItems()) Add(next);
   }
 
-  std::unordered_map<int, TLRelationalElement*> m_byId;
-  std::unordered_map<std::string, TLRelationalElement*> m_byName;
+  std::vector<ById> m_byId;
+  std::vector<ByName> m_byName;
 };
 
 void TLDirectionsDocumentWriter::WriteAssignGroups(std::string& out) {
@@ -178,7 +199,7 @@ bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, const std::vector
       type = "jt:Append";
       auto* attribute = dynamic_cast<TLAttribute*>(flow.FindByName(destinationPath));
       if (attribute && attribute->GetCount() > 0) {
-        TLVariant value = attribute->GetValue(0);
+        const TLVariant& value = attribute->ValueAt(0);
         const char* text = value.IsUndefined() ? nullptr
                            : value.GetType() == eVtOID ? value.GetName()
                                                        : static_cast<const char*>(value);

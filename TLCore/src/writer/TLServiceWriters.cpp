@@ -65,14 +65,21 @@ bool FirstValue(TLServiceItemImpl* item, int id, TLVariant& value) {
   return true;
 }
 
+// Value 0 of attribute ID of ITEM, read in place; null when there is none.
+const TLVariant* FirstValueInPlace(TLServiceItemImpl* item, int id) {
+  TLAttribute* attribute = FindAttribute(item, id);
+  if (!attribute || attribute->GetCount() == 0) return nullptr;
+  return &attribute->ValueAt(0);
+}
+
 std::string FirstText(TLServiceItemImpl* item, int id) {
-  TLVariant value;
-  return FirstValue(item, id, value) ? ValueText(value) : std::string();
+  const TLVariant* value = FirstValueInPlace(item, id);
+  return value ? ValueText(*value) : std::string();
 }
 
 bool HasDefinedValue(TLServiceItemImpl* item, int id) {
-  TLVariant value;
-  return FirstValue(item, id, value) && !value.IsUndefined();
+  const TLVariant* value = FirstValueInPlace(item, id);
+  return value && !value->IsUndefined();
 }
 
 bool HasAnyValue(TLServiceItemImpl* item, std::initializer_list<int> ids) {
@@ -154,7 +161,7 @@ void TLDirectionsDocumentWriter::WriteParameter(std::string& out, TLServiceItemI
                         false);
     } else {
       // The external service's message is XML of its own, written as kept.
-      element.WriteText(ValueChars(attribute->GetValue(i)), id != 70410);
+      element.WriteText(ValueChars(attribute->ValueAt(i)), id != 70410);
     }
     if (!m_destinationMode) attribute->SetName(TLElementWriter::GetXPath(3).c_str());
   }
