@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using qvstd::CQVString;
 using target_test::Observer;
@@ -192,6 +193,47 @@ TEST(TargetFile, LoadsInAnotherProcess) {
   mgr->GetTargetByIndex(1, t);
   EXPECT_TRUE(t.GetPassword().empty());
   EXPECT_TRUE(t.GetAddress().empty());
+}
+
+TEST(TargetFile, MarkupCharactersInTextsSurviveASave) {
+  Types types;
+  Observer observer;
+  const std::string folder = target_test::fresh_folder("targetfile");
+  const std::vector<std::string> texts = {"a&b<c>d\"e'f", "]]>", "&amp;", "x\r\ny\tz", " lead ", "\xc3\xbc\xe6\x97\xa5"};
+  {
+    auto mgr = make(folder, &observer);
+    for (const auto& text : texts) {
+      Target t;
+      ASSERT_EQ(mgr->AddTarget(Target::kDevice, "1.1", ("h" + text).c_str(), t), NRVResult::kSuccess);
+      t.SetAccountName(text.c_str());
+      t.SetSecurityName(text.c_str());
+      t.SetPassword(text.c_str());
+      ASSERT_EQ(mgr->SetTarget(t, 0), NRVResult::kSuccess);
+    }
+    ASSERT_EQ(mgr->SaveFile(), NRVResult::kSuccess);
+  }
+  auto mgr = make(folder, &observer);
+  ASSERT_EQ(mgr->GetInitializeState(), NRVResult::kSuccess);
+  ASSERT_EQ(mgr->GetTargetCount(), texts.size());
+  std::string expected;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    Target t;
+    mgr->GetTargetByIndex(i, t);
+    EXPECT_EQ(t.GetAddress(), ("h" + texts[i]).c_str()) << i;
+    EXPECT_EQ(t.GetAccountName(), texts[i].c_str()) << i;
+    EXPECT_EQ(t.GetSecurityName(), texts[i].c_str()) << i;
+    EXPECT_EQ(t.GetPassword(), texts[i].c_str()) << i;
+    expected += "h" + texts[i] + "|" + texts[i] + "\n";
+  }
+  const std::string script = folder + "/read.py";
+  fd::test::write_text(script,
+                       "import sys, xml.etree.ElementTree as ET\n"
+                       "for t in ET.parse(sys.argv[1]).getroot():\n"
+                       "    sys.stdout.buffer.write((t.find('Address').text + '|' + t.find('UserName').text + '\\n')"
+                       ".encode())\n");
+  std::string output;
+  ASSERT_EQ(fd::test::run({fd::test::find_program("python3"), script, device_file(folder)}, &output), 0) << output;
+  EXPECT_EQ(output, expected);
 }
 
 TEST(TargetFile, MigratesOlderForms) {

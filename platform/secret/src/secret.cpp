@@ -5,6 +5,7 @@
 #include "fd/paths.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +14,14 @@
 #include <openssl/rand.h>
 
 #include <array>
-#include <cctype>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace fd::secret {
 namespace {
@@ -94,27 +97,75 @@ bool installation_key(Key& key) {
   return true;
 }
 
-std::string base64_encode(const std::vector<unsigned char>& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                          static_cast<int>(bytes.size()));
-  out.resize(n);
-  return out;
+// The value of each Base64 character, -1 for every other byte ('=' is
+// handled apart).
+struct Base64Table {
+  signed char value[256];
+  constexpr Base64Table() : value() {
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 256; ++i) value[i] = -1;
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  }
+};
+constexpr Base64Table kBase64;
+
+void base64_encode(const unsigned char* bytes, std::size_t size, std::string& out) {
+  out.resize(4 * ((size + 2) / 3) + 1);
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
+  out.resize(static_cast<std::size_t>(n));
 }
 
-bool base64_decode(std::string_view text, std::vector<unsigned char>& out) {
+// Decodes padded Base64 TEXT into OUT (room for text.size() / 4 * 3 bytes)
+// and gives the decoded size; false for any other text.
+bool base64_decode(std::string_view text, unsigned char* out, std::size_t& size) {
   if (text.empty() || text.size() % 4 != 0) return false;
-  for (char c : text)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '='))
-      return false;
-  out.assign(text.size() / 4 * 3, 0);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                          static_cast<int>(text.size()));
-  if (n < 0) return false;
-  std::size_t pad = 0;
-  if (text.back() == '=') ++pad;
-  if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
-  out.resize(static_cast<std::size_t>(n) - pad);
+  std::size_t pad = text.back() == '=' ? (text[text.size() - 2] == '=' ? 2 : 1) : 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    for (int j = 0; j < 4; ++j) {
+      v[j] = kBase64.value[static_cast<unsigned char>(text[i + j])];
+      // '=' only as the padding at the very end.
+      if (v[j] < 0) {
+        if (text[i + j] != '=' || i + 4 != text.size() || static_cast<std::size_t>(j) < 4 - pad) return false;
+        v[j] = 0;
+      }
+    }
+    std::uint32_t word = static_cast<std::uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+    out[n++] = static_cast<unsigned char>(word >> 16);
+    out[n++] = static_cast<unsigned char>(word >> 8);
+    out[n++] = static_cast<unsigned char>(word);
+  }
+  size = n - pad;
+  return true;
+}
+
+// Nonces come from a per-thread block of random bytes, drawn from the
+// generator once per 256 texts: one draw per text cost more than the
+// encryption itself.  A forked child must never reuse its parent's block
+// (the same nonce under the same key breaks GCM), so a fork bumps the
+// generation and the child draws afresh.
+std::atomic<unsigned> g_fork_generation{0};
+
+void after_fork_in_child() { g_fork_generation.fetch_add(1, std::memory_order_relaxed); }
+
+bool next_nonce(unsigned char* nonce) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, after_fork_in_child); });
+  struct Block {
+    unsigned char bytes[kNonceSize * 256];
+    std::size_t used = sizeof bytes;
+    unsigned generation = 0;
+  };
+  thread_local Block block;
+  unsigned generation = g_fork_generation.load(std::memory_order_relaxed);
+  if (block.used + kNonceSize > sizeof block.bytes || block.generation != generation) {
+    if (RAND_bytes(block.bytes, sizeof block.bytes) != 1) return false;
+    block.used = 0;
+    block.generation = generation;
+  }
+  std::memcpy(nonce, block.bytes + block.used, kNonceSize);
+  block.used += kNonceSize;
   return true;
 }
 
@@ -149,53 +200,67 @@ std::string key_file() { return fd::paths::config_dir() + "/secret.key"; }
 bool protect(std::string_view plain, std::string& text) {
   Key key;
   if (!installation_key(key) || plain.size() > 0x7FFFFFF0) return false;
-  std::vector<unsigned char> out(1 + kNonceSize + plain.size() + kTagSize);
+  // Short texts (every password and community) stay on the stack.
+  const std::size_t size = 1 + kNonceSize + plain.size() + kTagSize;
+  unsigned char small[512];
+  std::unique_ptr<unsigned char[]> large;
+  unsigned char* out = small;
+  if (size > sizeof small) {
+    large.reset(new unsigned char[size]);
+    out = large.get();
+  }
   out[0] = kVersion;
-  unsigned char* nonce = out.data() + 1;
+  unsigned char* nonce = out + 1;
   unsigned char* body = nonce + kNonceSize;
-  bool ok = RAND_bytes(nonce, kNonceSize) == 1;
+  bool ok = next_nonce(nonce);
   EVP_CIPHER_CTX* ctx = ok ? keyed_context(key, true) : nullptr;
   int len = 0;
   ok = ok && ctx && EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
-       EVP_EncryptUpdate(ctx, nullptr, &len, out.data(), 1) == 1 &&
+       EVP_EncryptUpdate(ctx, nullptr, &len, out, 1) == 1 &&
        EVP_EncryptUpdate(ctx, body, &len, reinterpret_cast<const unsigned char*>(plain.data()),
                          static_cast<int>(plain.size())) == 1 &&
        EVP_EncryptFinal_ex(ctx, body + len, &len) == 1 &&
        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, body + plain.size()) == 1;
   OPENSSL_cleanse(key.data(), kKeySize);
   if (!ok) return false;
-  text = base64_encode(out);
+  base64_encode(out, size, text);
   return true;
 }
 
 bool unprotect(std::string_view text, std::string& plain) {
-  std::vector<unsigned char> in;
-  if (!base64_decode(text, in) || in.size() < 1 + kNonceSize + kTagSize || in[0] != kVersion)
+  if (text.size() > 0x7FFFFFF0) return false;
+  const std::size_t room = text.size() / 4 * 3;
+  unsigned char small[512];
+  std::unique_ptr<unsigned char[]> large;
+  unsigned char* in = small;
+  if (room > sizeof small) {
+    large.reset(new unsigned char[room]);
+    in = large.get();
+  }
+  std::size_t in_size = 0;
+  if (!base64_decode(text, in, in_size) || in_size < 1 + kNonceSize + kTagSize || in[0] != kVersion)
     return false;
   Key key;
   if (!installation_key(key)) return false;
-  const unsigned char* nonce = in.data() + 1;
+  const unsigned char* nonce = in + 1;
   const unsigned char* body = nonce + kNonceSize;
-  std::size_t body_size = in.size() - 1 - kNonceSize - kTagSize;
-  std::vector<unsigned char> out(body_size + 1);
+  std::size_t body_size = in_size - 1 - kNonceSize - kTagSize;
   unsigned char tag[kTagSize];
-  std::copy(body + body_size, body + body_size + kTagSize, tag);
+  std::memcpy(tag, body + body_size, kTagSize);
+  // Decrypted in place: the plain text is never longer than the cipher text.
+  unsigned char* out = in + 1 + kNonceSize;
   EVP_CIPHER_CTX* ctx = keyed_context(key, false);
-  int len = 0, total = 0;
+  int len = 0;
   bool ok = ctx && EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
-            EVP_DecryptUpdate(ctx, nullptr, &len, in.data(), 1) == 1 &&
-            EVP_DecryptUpdate(ctx, out.data(), &len, body, static_cast<int>(body_size)) == 1;
-  total = len;
+            EVP_DecryptUpdate(ctx, nullptr, &len, in, 1) == 1 &&
+            EVP_DecryptUpdate(ctx, out, &len, body, static_cast<int>(body_size)) == 1;
+  const int total = len;
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-       EVP_DecryptFinal_ex(ctx, out.data() + total, &len) == 1;
+       EVP_DecryptFinal_ex(ctx, out + total, &len) == 1;
   OPENSSL_cleanse(key.data(), kKeySize);
-  if (!ok) {
-    OPENSSL_cleanse(out.data(), out.size());
-    return false;
-  }
-  plain.assign(reinterpret_cast<const char*>(out.data()), body_size);
-  OPENSSL_cleanse(out.data(), out.size());
-  return true;
+  if (ok) plain.assign(reinterpret_cast<const char*>(out), body_size);
+  OPENSSL_cleanse(in, in_size);
+  return ok;
 }
 
 }  // namespace fd::secret

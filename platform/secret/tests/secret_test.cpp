@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +72,37 @@ TEST_F(Secret, AlteredOrForeignTextsFail) {
   EXPECT_FALSE(fd::secret::unprotect(text, plain));
   use_config(dir.path() + "/config");
   EXPECT_TRUE(fd::secret::unprotect(text, plain));
+}
+
+TEST_F(Secret, ForkedChildNeverRepeatsItsParentsNonce) {
+  // The same text under the same key and nonce would give the same result:
+  // parent and child must each draw nonces of their own after a fork.
+  std::string first, parent_text;
+  ASSERT_TRUE(fd::secret::protect("warm-up", first));
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string text;
+    bool ok = fd::secret::protect("same text", text);
+    ssize_t n = ok ? ::write(pipe_fds[1], text.data(), text.size()) : -1;
+    ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  ASSERT_TRUE(fd::secret::protect("same text", parent_text));
+  std::string child_text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) child_text.append(buffer, n);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_FALSE(child_text.empty());
+  EXPECT_NE(child_text, parent_text);
+  std::string plain;
+  EXPECT_TRUE(fd::secret::unprotect(child_text, plain));
+  EXPECT_EQ(plain, "same text");
 }
 
 TEST_F(Secret, NeverInClearOnDiskAndReadableAfterRestart) {

@@ -38,10 +38,6 @@
 
 class CRVCommonTargetMgr;
 class CRVCollaborationServiceTarget;
-class CRVXMLReader;
-namespace fd::xml {
-class Node;
-}
 
 // Deletes the instance when the library unloads.
 class RVCOMMON_EXPORT CRVCommonTargetMgrCleaner {
@@ -201,7 +197,9 @@ class RVCOMMON_EXPORT CRVCommonTargetMgr {
   using Bucket = std::map<std::uint64_t, CRVCommonTarget*>;
 
   NRVResult::ECode LoadFile(qvstd::CQVString path);
-  NRVResult::ECode AddTargetNode(CRVCommonTarget* target, CRVXMLReader* reader, fd::xml::Node* parent);
+  // Appends the CommonTarget element of TARGET to the file text DOCUMENT
+  // (credentials protected); on failure DOCUMENT is left as it was.
+  NRVResult::ECode AddTargetNode(CRVCommonTarget* target, std::string& document);
   static int CheckFileExist(qvstd::CQVString path);
   static bool GenerateTargetID(CRVCommonTarget::ETargetType type, qvstd::CQVString& id);
 

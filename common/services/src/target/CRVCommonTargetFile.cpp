@@ -9,10 +9,14 @@
 #include "rvcommon/CRVXMLValueInterpreter.h"
 #include "rvcommon/CommonLogger.h"
 
+#include <fd/paths.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 using qvstd::CQVString;
 using NRVResult::ECode;
@@ -84,6 +88,66 @@ CQVString read_credential(const CQVString& stored, bool current_file, OldForm ol
 }
 
 unsigned int port_of(const CQVString& text) { return static_cast<unsigned int>(std::strtol(text.c_str(), nullptr, 10)); }
+
+void append_name(std::string& out, const CQVString& name) { out.append(name.c_str(), name.length()); }
+
+// Escapes as the XML layer's writer does: markup characters and carriage
+// returns (kept apart from a line break); other characters as they are.  In
+// an attribute value, quotes and white space too.
+void append_escaped(std::string& out, const CQVString& value, bool attribute = false) {
+  const char* p = value.c_str();
+  const char* end = p + value.length();
+  const char* plain = p;
+  for (; p < end; ++p) {
+    const char* entity;
+    switch (*p) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '\r': entity = "&#13;"; break;
+      case '"': if (!attribute) continue; entity = "&quot;"; break;
+      case '\n': if (!attribute) continue; entity = "&#10;"; break;
+      case '\t': if (!attribute) continue; entity = "&#9;"; break;
+      default: continue;
+    }
+    out.append(plain, static_cast<std::size_t>(p - plain));
+    out += entity;
+    plain = p + 1;
+  }
+  out.append(plain, static_cast<std::size_t>(end - plain));
+}
+
+// <NAME>VALUE</NAME>: an element holding one text node, empty or not.
+void append_element(std::string& out, const CQVString& name, const CQVString& value) {
+  out += '<';
+  append_name(out, name);
+  out += '>';
+  append_escaped(out, value);
+  out += "</";
+  append_name(out, name);
+  out += '>';
+}
+
+// Writes DOCUMENT over PATH with the results of CRVXMLReader::SaveFile: 0,
+// 112 when the folder has less room than a save needs (nothing written),
+// the system error of a failed write (112 for a full disk), -1 when the
+// free space cannot be told.  A temporary file renamed over the old one
+// keeps the earlier file whole when the save fails.
+int write_document(const std::string& path, const std::string& document) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  const int space = CRVCommonUtility::CheckDiskSpace(folder.c_str(), CRVXMLReader::kSaveSpaceNeeded);
+  if (space < 0) return -1;
+  if (space == 0) return 112;
+  errno = 0;
+  if (fd::paths::write_file_atomic(path, document)) return 0;
+  switch (errno) {
+    case ENOSPC: case EDQUOT: return 112;
+    case ENOENT: case ENOTDIR: return 3;
+    case EACCES: case EPERM: case EROFS: return 5;
+    default: return -1;
+  }
+}
 
 bool type_text(CRVCommonTarget::ETargetType type, CQVString& text) {
   switch (type) {
@@ -268,99 +332,110 @@ ECode Mgr::SaveFile() {
 }
 
 ECode Mgr::SaveFile(CRVCommonTarget::ETargetType type, CQVString path) {
-  CRVXMLReader reader;
-  IXMLDOMElement root;
-  if (!reader.CreateDocument() || !reader.CreateRootNode(m_strPathRoot) || !reader.GetRootNode(&root))
-    return NRVResult::kFailed;
   CQVString type_name;
   if (!type_text(type, type_name)) return NRVResult::kInvalidArgument;
-  reader.AddAttribute(&root, m_strPathServiceTargetType, type_name);
-  reader.AddAttribute(&root, m_strPathVersion, STR_CURRENT_VERSION);
+  // The file is written as text, byte for byte what the XML layer would
+  // write for the same tree (declaration, no indentation, CR LF after each
+  // top-level node): building a tree of 19 nodes per target first cost more
+  // than the rest of the save.
+  std::string document = "<?xml version='1.0' encoding='utf-8' ?>\r\n<";
+  append_name(document, m_strPathRoot);
+  document += ' ';
+  append_name(document, m_strPathServiceTargetType);
+  document += "=\"";
+  append_escaped(document, type_name, true);
+  document += "\" ";
+  append_name(document, m_strPathVersion);
+  document += "=\"";
+  append_escaped(document, STR_CURRENT_VERSION, true);
+  document += '"';
+  const std::size_t open_end = document.size();
+  document += '>';
   {
     std::shared_lock guard(m_lock);
+    document.reserve(document.size() + m_targets.size() * 1024);
     for (const Entry& e : m_targets) {
       if (e.target->GetTargetType() != type) continue;
-      if (AddTargetNode(e.target, &reader, &root) != NRVResult::kSuccess) {
+      if (AddTargetNode(e.target, document) != NRVResult::kSuccess) {
         log()->LogWrite(1, "CRVCommonTargetMgr:Add target node failed");
         return NRVResult::kFailed;
       }
     }
   }
-  const int saved = reader.SaveFile(path);
+  if (document.size() == open_end + 1) {
+    document.resize(open_end);  // a list without targets is an empty-element tag
+    document += "/>";
+  } else {
+    document += "</";
+    append_name(document, m_strPathRoot);
+    document += '>';
+  }
+  document += "\r\n";
+  const int saved = write_document(std::string(path.c_str(), path.length()), document);
   if (saved != 0) log()->LogWrite(1, "CRVCommonTargetMgr:Save XML file failed:%s", path.c_str());
   return NRVResult::FromSaveResult(saved);
 }
 
-ECode Mgr::AddTargetNode(CRVCommonTarget* target, CRVXMLReader* reader, fd::xml::Node* parent) {
-  if (!target || !reader || !parent) return NRVResult::kInvalidArgument;
-  IXMLDOMElement element;
-  if (!reader->AddNewNode(&element, parent, m_strPathCommonTarget, "")) return NRVResult::kFailed;
-  reader->AddNewNode(&element, m_strPathCommonTargetID, target->GetTargetID());
-  if (!reader->AddNewNode(&element, m_strPathAddress, target->GetAddress()) ||
-      !reader->AddNewNode(&element, m_strPathDeviceType, target->GetDeviceType()))
-    return NRVResult::kFailed;
-  reader->AddNewNode(&element, m_strPathAccountName, target->GetAccountName());
-  CQVString text;
-  if (!CRVSecretText::Protect(target->GetPassword(), text) || !reader->AddNewNode(&element, m_strPathPassword, text))
-    return NRVResult::kFailed;
-  if (!CVI::GetStringFromSNMPMode(target->GetSNMPMode(), text)) {
-    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode, GetStringFromSNMPMode failed");
-    return NRVResult::kFailed;
-  }
-  if (!reader->AddNewNode(&element, m_strPathSNMPMode, text)) {
-    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode failed");
-    return NRVResult::kFailed;
-  }
-  log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV1 node begin");
-  for (auto [name, value] : {std::pair{&m_strPathCommunity, &target->GetCommunity()},
-                             std::pair{&m_strPathWriteCommunity, &target->GetWriteCommunity()}}) {
-    if (!CRVSecretText::Protect(*value, text)) {
-      log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode , Base64Encode failed");
-      return NRVResult::kFailed;
-    }
-    reader->AddNewNode(&element, *name, text);
-  }
-  log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV1 node end");
-  log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV3 node begin");
-  auto add = [&](const CQVString& name, const CQVString& value) {
-    if (reader->AddNewNode(&element, name, value)) return true;
-    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode failed");
-    return false;
-  };
+ECode Mgr::AddTargetNode(CRVCommonTarget* target, std::string& document) {
+  if (!target) return NRVResult::kInvalidArgument;
+  const std::size_t start = document.size();
+  auto add = [&](const CQVString& name, const CQVString& value) { append_element(document, name, value); };
   auto add_secret = [&](const CQVString& name, const CQVString& value) {
     CQVString stored;
     if (!CRVSecretText::Protect(value, stored)) {
       log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode , Base64Encode failed");
+      document.resize(start);
       return false;
     }
-    return add(name, stored);
+    add(name, stored);
+    return true;
   };
-  if (!add(m_strPathSecurityName, target->GetSecurityName())) return NRVResult::kFailed;
-  if (!CVI::GetStringFromSecurityLevel(target->GetSecurityLevel(), text)) {
-    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode, GetStringFromSecurityLevel failed");
+  auto fail = [&](const char* what) {
+    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode, %s failed", what);
+    document.resize(start);
+    return NRVResult::kFailed;
+  };
+  document += '<';
+  append_name(document, m_strPathCommonTarget);
+  document += '>';
+  add(m_strPathCommonTargetID, target->GetTargetID());
+  add(m_strPathAddress, target->GetAddress());
+  add(m_strPathDeviceType, target->GetDeviceType());
+  add(m_strPathAccountName, target->GetAccountName());
+  CQVString text;
+  if (!CRVSecretText::Protect(target->GetPassword(), text)) {
+    document.resize(start);
     return NRVResult::kFailed;
   }
-  if (!add(m_strPathSecurityLevel, text)) return NRVResult::kFailed;
-  if (!CVI::GetStringFromAuthProtocol(target->GetAuthProtocol(), text)) {
-    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode, GetStringFromAuthProtocol failed");
+  add(m_strPathPassword, text);
+  if (!CVI::GetStringFromSNMPMode(target->GetSNMPMode(), text)) return fail("GetStringFromSNMPMode");
+  add(m_strPathSNMPMode, text);
+  log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV1 node begin");
+  if (!add_secret(m_strPathCommunity, target->GetCommunity()) ||
+      !add_secret(m_strPathWriteCommunity, target->GetWriteCommunity()))
     return NRVResult::kFailed;
-  }
-  if (!add(m_strPathAuthProtocol, text) || !add_secret(m_strPathAuthPassword, target->GetAuthPassword()))
-    return NRVResult::kFailed;
-  if (!CVI::GetStringFromPrivProtocol(target->GetPrivProtocol(), text)) {
-    log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode, GetStringFromPrivProtocol failed");
-    return NRVResult::kFailed;
-  }
-  if (!add(m_strPathPrivProtocol, text) || !add_secret(m_strPathPrivPassword, target->GetPrivPassword()))
-    return NRVResult::kFailed;
+  log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV1 node end");
+  log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV3 node begin");
+  add(m_strPathSecurityName, target->GetSecurityName());
+  if (!CVI::GetStringFromSecurityLevel(target->GetSecurityLevel(), text)) return fail("GetStringFromSecurityLevel");
+  add(m_strPathSecurityLevel, text);
+  if (!CVI::GetStringFromAuthProtocol(target->GetAuthProtocol(), text)) return fail("GetStringFromAuthProtocol");
+  add(m_strPathAuthProtocol, text);
+  if (!add_secret(m_strPathAuthPassword, target->GetAuthPassword())) return NRVResult::kFailed;
+  if (!CVI::GetStringFromPrivProtocol(target->GetPrivProtocol(), text)) return fail("GetStringFromPrivProtocol");
+  add(m_strPathPrivProtocol, text);
+  if (!add_secret(m_strPathPrivPassword, target->GetPrivPassword())) return NRVResult::kFailed;
   log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV3 node end");
   for (auto [name, port] : {std::pair{&m_strPathKorrinPort, target->GetKorrinPort()},
                             std::pair{&m_strPathSNMPPort, target->GetSNMPPort()},
                             std::pair{&m_strPathHTTPPort, target->GetHTTPPort()}}) {
     if (!CVI::GetStringFromInteger(static_cast<int>(port), text)) text = "";
-    reader->AddNewNode(&element, *name, text);
+    add(*name, text);
   }
   CVI::GetBoolStringFromValue(target->GetJTIdInit(), text);
-  reader->AddNewNode(&element, m_strPathJTIdInit, text);
+  add(m_strPathJTIdInit, text);
+  document += "</";
+  append_name(document, m_strPathCommonTarget);
+  document += '>';
   return NRVResult::kSuccess;
 }
