@@ -5,10 +5,18 @@
 #include "record.h"
 #include "sinks.h"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace fd::log::detail {
 namespace {
@@ -37,7 +45,91 @@ std::string safe_name(const std::string& file) {
 
 constexpr int kCacheSize = 4;
 
+// Depth of this thread's open batches.
+thread_local int t_batch_depth = 0;
+
+// The background writer of collected records: woken when a log file starts
+// collecting, it waits the flush delay and writes what every file collected.
+std::atomic<std::int64_t> g_flush_delay_ms{100};
+
+struct Flusher {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool due = false;      // records wait to be written
+  bool running = false;  // the thread runs in this process
+};
+
+Flusher& flusher() {
+  static Flusher* f = [] {
+    auto* made = new Flusher;  // never destroyed: the thread outlives static objects
+    // A fork copies neither the thread nor a lock it holds: the child starts
+    // a writer of its own when it needs one.
+    ::pthread_atfork([] { flusher().mutex.lock(); }, [] { flusher().mutex.unlock(); },
+                     [] {
+                       Flusher& child = flusher();
+                       child.running = false;
+                       child.due = false;
+                       child.mutex.unlock();
+                     });
+    return made;
+  }();
+  return *f;
+}
+
+void flusher_loop() {
+  Flusher& f = flusher();
+  std::unique_lock<std::mutex> lock(f.mutex);
+  for (;;) {
+    f.wake.wait(lock, [&] { return f.due; });
+    f.due = false;
+    // Every wake-up re-reads the delay, so a changed delay applies at once.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto deadline = start + std::chrono::milliseconds(g_flush_delay_ms.load(std::memory_order_relaxed));
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      f.wake.wait_until(lock, deadline);
+    }
+    lock.unlock();
+    flush_all();
+    lock.lock();
+  }
+}
+
+// What is still collected when the process ends normally is written then.
+struct FlushAtExit {
+  ~FlushAtExit() { flush_all(); }
+} g_flush_at_exit;
+
 }  // namespace
+
+void schedule_flush() {
+  try {
+    Flusher& f = flusher();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.due = true;
+    if (!f.running) {
+      std::thread(flusher_loop).detach();
+      f.running = true;
+    }
+    f.wake.notify_one();
+  } catch (...) {
+    // No writer thread: the end of the batch, flush() and exit still write.
+  }
+}
+
+void flush_all() {
+  try {
+    std::vector<Sink*> sinks;
+    {
+      Table& t = table();
+      std::shared_lock<std::shared_mutex> lock(t.mutex);
+      sinks.reserve(t.sinks.size());
+      for (const auto& entry : t.sinks) sinks.push_back(entry.second);
+    }
+    for (Sink* sink : sinks) sink->flush();
+  } catch (...) {
+  }
+}
 
 Sink* sink_for(const std::string& file, const SourceFactory& make_source) {
   // Per-thread cache of the last few files: the usual call finds its sink
@@ -72,9 +164,13 @@ Sink* sink_for(const std::string& file, const SourceFactory& make_source) {
 }
 
 void write_record(Sink& sink, unsigned level, std::string_view text) {
-  std::string line;
+  // One line buffer per thread, reused: most records need no allocation.
+  thread_local std::string line;
+  line.clear();
   format_record(level, text, line);
-  sink.append(line);
+  // Error records are written at once, with everything collected before them.
+  sink.append(line, t_batch_depth > 0 && level != kError);
+  if (line.capacity() > 64 * 1024) std::string().swap(line);
 }
 
 void vwrite_record(Sink& sink, unsigned level, const char* format, va_list args) {
@@ -130,6 +226,24 @@ void writef(const std::string& file, unsigned level, const char* format, ...) {
   va_start(args, format);
   vwritef(file, level, format, args);
   va_end(args);
+}
+
+Batch::Batch() { ++detail::t_batch_depth; }
+
+Batch::~Batch() {
+  if (--detail::t_batch_depth == 0) detail::flush_all();
+}
+
+void flush() { detail::flush_all(); }
+
+void set_flush_delay(std::chrono::milliseconds delay) {
+  detail::g_flush_delay_ms.store(delay.count() < 0 ? 0 : delay.count(), std::memory_order_relaxed);
+  try {
+    detail::Flusher& f = detail::flusher();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.wake.notify_all();
+  } catch (...) {
+  }
 }
 
 void bind_settings(const std::string& file, std::shared_ptr<SettingsSource> source) {

@@ -3,12 +3,16 @@
 #include "fd/paths.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace fd::log::detail {
 namespace {
@@ -19,7 +23,14 @@ std::atomic<std::int64_t> g_check_interval_ns{1'000'000'000};
 // broken log folder costs a failed open() once a second, not per record.
 constexpr std::int64_t kRetryOpenNs = 1'000'000'000;
 
+std::atomic<unsigned> g_fork_generation{0};
+
+[[maybe_unused]] const int g_fork_handler =
+    ::pthread_atfork(nullptr, nullptr, [] { g_fork_generation.fetch_add(1, std::memory_order_relaxed); });
+
 }  // namespace
+
+unsigned fork_generation() { return g_fork_generation.load(std::memory_order_relaxed); }
 
 std::int64_t coarse_now_ns() {
   timespec ts{};
@@ -84,33 +95,94 @@ void Sink::refresh() {
   levels_.store(settings.max_bytes == 0 ? 0u : settings.levels, std::memory_order_relaxed);
 }
 
-void Sink::append(std::string_view line) {
+void Sink::append(std::string_view line, bool collect) {
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(file_mutex_);
+    const unsigned generation = fork_generation();
+    if (collected_generation_ != generation) {
+      collected_.clear();  // the parent's, copied by a fork
+      collected_generation_ = generation;
+    }
+    if (collected_.empty() && !collect) {
+      write_locked(line);
+      return;
+    }
+    schedule = collected_.empty();
+    collected_.append(line);
+    if (collect && collected_.size() < kCollectBytes) {
+      if (schedule && collected_.capacity() < kCollectBytes) collected_.reserve(kCollectBytes);
+    } else {
+      write_locked(collected_);
+      collected_.clear();
+      if (collected_.capacity() > 4 * kCollectBytes) std::string().swap(collected_);
+      schedule = false;
+    }
+  }
+  if (schedule) schedule_flush();
+}
+
+void Sink::flush() {
   std::lock_guard<std::mutex> lock(file_mutex_);
+  if (collected_.empty()) return;
+  if (collected_generation_ == fork_generation()) write_locked(collected_);
+  collected_.clear();
+}
+
+void Sink::write_locked(std::string_view data) {
   std::int64_t now = coarse_now_ns();
   if (fd_ < 0 && !open_locked(now)) return;
   check_file_locked(now);
   if (fd_ < 0) return;
-  std::uint64_t max = max_bytes_.load(std::memory_order_relaxed);
+  const std::uint64_t max = max_bytes_.load(std::memory_order_relaxed);
   if (max == 0) return;
-  if (size_ > 0 && size_ + line.size() > max) {
-    roll_over_locked(now);
-    if (fd_ < 0) return;
+  bool rolled = false;
+  while (!data.empty()) {
+    std::size_t take = data.size();
+    if (size_ + take > max) {
+      // As many whole records as still fit; the rest goes to the next file.
+      std::size_t room = size_ < max ? static_cast<std::size_t>(max - size_) : 0;
+      std::size_t cut = 0;
+      if (room > 0) {
+        const void* last = ::memrchr(data.data(), '\n', std::min(room, data.size()));
+        if (last) cut = static_cast<std::size_t>(static_cast<const char*>(last) - data.data()) + 1;
+      }
+      if (cut == 0 && size_ > 0 && !rolled) {
+        roll_over_locked(now);
+        if (fd_ < 0) return;
+        rolled = true;
+        continue;
+      }
+      if (cut == 0) {
+        // A record longer than a whole file is written alone.
+        const void* end = std::memchr(data.data(), '\n', data.size());
+        cut = end ? static_cast<std::size_t>(static_cast<const char*>(end) - data.data()) + 1 : data.size();
+      }
+      take = cut;
+    }
+    if (!write_all_locked(data.substr(0, take), now)) return;
+    data.remove_prefix(take);
+    rolled = false;
   }
-  const char* p = line.data();
-  std::size_t left = line.size();
+}
+
+bool Sink::write_all_locked(std::string_view data, std::int64_t now) {
+  const char* p = data.data();
+  std::size_t left = data.size();
   while (left > 0) {
     ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      // Disk full, I/O error: drop the record and try the file again later.
+      // Disk full, I/O error: drop the records and try the file again later.
       close_locked();
       retry_open_ns_ = now + kRetryOpenNs;
-      return;
+      return false;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
     size_ += static_cast<std::uint64_t>(n);
   }
+  return true;
 }
 
 bool Sink::open_locked(std::int64_t now) {

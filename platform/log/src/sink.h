@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <cstddef>
 
 namespace fd::log::detail {
 
@@ -34,9 +35,15 @@ class Sink {
     return (levels_.load(std::memory_order_relaxed) & level) != 0;
   }
 
-  // Appends one finished line (with its newline).  Never throws, never
-  // blocks on a file that cannot be written: the record is dropped.
-  void append(std::string_view line);
+  // Appends one finished line (with its newline), or, when COLLECT is set,
+  // adds it to the records collected for the next write (written at once
+  // when they reach kCollectBytes).  Never throws, never blocks on a file
+  // that cannot be written: the records are dropped.
+  void append(std::string_view line, bool collect = false);
+  // Writes the collected records.
+  void flush();
+
+  static constexpr std::size_t kCollectBytes = 64 * 1024;
 
   void bind(std::shared_ptr<SettingsSource> source);
 
@@ -47,6 +54,10 @@ class Sink {
   void close_locked();
   void roll_over_locked(std::int64_t now);
   void check_file_locked(std::int64_t now);
+  // Appends DATA (whole records) to the file, rolling over between records
+  // where the maximum size asks for it.
+  void write_locked(std::string_view data);
+  bool write_all_locked(std::string_view data, std::int64_t now);
 
   const std::string name_;
   std::atomic<unsigned> levels_{0};
@@ -64,6 +75,19 @@ class Sink {
   std::uint64_t size_ = 0;
   std::int64_t retry_open_ns_ = 0;   // after a failed open, wait until then
   std::int64_t next_file_check_ns_ = 0;
+  std::string collected_;           // whole records not yet written
+  unsigned collected_generation_ = 0;  // process generation (fork) they belong to
 };
+
+// Bumped in the child after a fork: records collected by the parent are the
+// parent's to write.
+unsigned fork_generation();
+
+// Asks the background writer to write the collected records within about
+// 100 ms (starting it when needed).
+void schedule_flush();
+
+// Writes the collected records of every log file.
+void flush_all();
 
 }  // namespace fd::log::detail

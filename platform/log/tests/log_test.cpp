@@ -7,14 +7,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -88,29 +91,38 @@ class LogTest : public ::testing::Test {
 };
 
 TEST_F(LogTest, ConcurrentWritersLoseAndInterleaveNoRecord) {
-  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
-  constexpr int kThreads = 8, kRecords = 2000;
-  const std::string payload(300, 'x');
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int j = 0; j < kRecords; ++j) fd::log::writef(name_, fd::log::kInfo, "w%d #%d %s", t, j, payload.c_str());
-    });
-  }
-  for (auto& th : threads) th.join();
+  // Every thread writing at once, every thread collecting in a batch, and
+  // both kinds at the same time (odd threads in a batch).
+  enum Mode { kDirect, kBatched, kMixed };
+  for (Mode mode : {kDirect, kBatched, kMixed}) {
+    SCOPED_TRACE(mode);
+    const std::string name = std::to_string(mode) + name_;
+    fd::log::bind_settings(name, fd::log::fixed_settings(with(31)));
+    constexpr int kThreads = 8, kRecords = 2000;
+    const std::string payload(300, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        std::optional<fd::log::Batch> batch;
+        if (mode == kBatched || (mode == kMixed && t % 2)) batch.emplace();
+        for (int j = 0; j < kRecords; ++j) fd::log::writef(name, fd::log::kInfo, "w%d #%d %s", t, j, payload.c_str());
+      });
+    }
+    for (auto& th : threads) th.join();
 
-  const std::regex record(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+\] INFO w(\d+) #(\d+) x{300}$)");
-  std::vector<int> next(kThreads, 0);
-  std::size_t count = 0;
-  for (const auto& line : read_lines(file(name_))) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, record)) << line.substr(0, 120);
-    int t = std::stoi(m[1]), j = std::stoi(m[2]);
-    ASSERT_EQ(j, next[t]) << "records of one thread out of order or lost";
-    ++next[t];
-    ++count;
+    const std::regex record(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+\] INFO w(\d+) #(\d+) x{300}$)");
+    std::vector<int> next(kThreads, 0);
+    std::size_t count = 0;
+    for (const auto& line : read_lines(file(name))) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, record)) << line.substr(0, 120);
+      int t = std::stoi(m[1]), j = std::stoi(m[2]);
+      ASSERT_EQ(j, next[t]) << "records of one thread out of order or lost";
+      ++next[t];
+      ++count;
+    }
+    EXPECT_EQ(count, std::size_t(kThreads * kRecords));
   }
-  EXPECT_EQ(count, std::size_t(kThreads * kRecords));
 }
 
 TEST_F(LogTest, LevelTextLetsItsLevelAndMoreSevereThrough) {
@@ -151,19 +163,92 @@ TEST_F(LogTest, ZeroSizeKeepsNoLog) {
 
 TEST_F(LogTest, FullFileRollsOverToOneKeptPredecessor) {
   constexpr std::uint64_t kMax = 4096;
-  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31, kMax)));
-  for (int i = 0; i < 300; ++i) fd::log::writef(name_, fd::log::kInfo, "record %04d %s", i, std::string(60, 'r').c_str());
+  for (bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "batched" : "direct");
+    const std::string name = (batched ? "b" : "d") + name_;
+    fd::log::bind_settings(name, fd::log::fixed_settings(with(31, kMax)));
+    {
+      std::optional<fd::log::Batch> batch;
+      if (batched) batch.emplace();
+      for (int i = 0; i < 300; ++i)
+        fd::log::writef(name, fd::log::kInfo, "record %04d %s", i, std::string(60, 'r').c_str());
+    }
 
-  EXPECT_LE(fs::file_size(file(name_)), kMax);
-  EXPECT_LE(fs::file_size(file(name_ + ".1")), kMax);
-  EXPECT_FALSE(fs::exists(file(name_ + ".2")));
-  auto number = [](const std::string& line) { return std::stoi(line.substr(line.find("record ") + 7, 4)); };
-  auto current = read_lines(file(name_));
-  auto previous = read_lines(file(name_ + ".1"));
-  ASSERT_FALSE(current.empty());
-  ASSERT_FALSE(previous.empty());
-  EXPECT_EQ(number(current.back()), 299);
-  EXPECT_EQ(number(current.front()), number(previous.back()) + 1) << "a record was lost at the roll-over";
+    EXPECT_LE(fs::file_size(file(name)), kMax);
+    EXPECT_LE(fs::file_size(file(name + ".1")), kMax);
+    EXPECT_FALSE(fs::exists(file(name + ".2")));
+    auto number = [](const std::string& line) { return std::stoi(line.substr(line.find("record ") + 7, 4)); };
+    auto current = read_lines(file(name));
+    auto previous = read_lines(file(name + ".1"));
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(previous.empty());
+    EXPECT_EQ(number(current.back()), 299);
+    EXPECT_EQ(number(current.front()), number(previous.back()) + 1) << "a record was lost at the roll-over";
+    for (std::size_t i = 1; i < current.size(); ++i) EXPECT_EQ(number(current[i]), number(current[i - 1]) + 1);
+  }
+}
+
+TEST_F(LogTest, BatchWritesItsRecordsTogetherAndInOrder) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : read_lines(file(name_))) out.push_back(line.substr(line.find("] ") + 2));
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  fd::log::set_flush_delay(std::chrono::hours(1));
+  {
+    fd::log::Batch batch;
+    fd::log::write(name_, fd::log::kInfo, "one");
+    {
+      fd::log::Batch inner;
+      fd::log::write(name_, fd::log::kDebug, "two");
+    }
+    EXPECT_EQ(texts(), Texts{}) << "the outer batch still collects";
+    fd::log::write(name_, fd::log::kError, "three");  // written at once, after what was collected
+    EXPECT_EQ(texts(), (Texts{"INFO one", "DEBUG two", "ERROR three"}));
+    fd::log::write(name_, fd::log::kWarning, "four");
+    // A record of another thread (no batch) takes the collected ones along.
+    std::thread([&] { fd::log::write(name_, fd::log::kInfo, "five"); }).join();
+    EXPECT_EQ(texts(), (Texts{"INFO one", "DEBUG two", "ERROR three", "WARN four", "INFO five"}));
+    fd::log::write(name_, fd::log::kInfo, "six");
+    fd::log::flush();
+    EXPECT_EQ(texts().back(), "INFO six");
+    fd::log::write(name_, fd::log::kInfo, "seven");
+    // Collected records reach the file on their own shortly, batch or not.
+    fd::log::set_flush_delay(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && texts().back() != "INFO seven"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(texts().back(), "INFO seven");
+    fd::log::write(name_, fd::log::kInfo, "eight");
+  }
+  EXPECT_EQ(texts(), (Texts{"INFO one", "DEBUG two", "ERROR three", "WARN four", "INFO five", "INFO six",
+                            "INFO seven", "INFO eight"}));
+  fd::log::set_flush_delay(std::chrono::milliseconds(100));
+}
+
+TEST_F(LogTest, CollectedRecordsSurviveExitAndAreNotRepeatedByAFork) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
+  {
+    fd::log::Batch batch;
+    fd::log::write(name_, fd::log::kInfo, "parent");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The child writes its own records, not the parent's it inherited, and
+      // what it collects is written when it exits in the middle of a batch.
+      fd::log::write(name_, fd::log::kInfo, "child");
+      fd::log::Batch child_batch;
+      fd::log::write(name_, fd::log::kInfo, "child at exit");
+      std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::multiset<std::string> seen;
+  for (const auto& line : read_lines(file(name_))) seen.insert(line.substr(line.find("] ") + 2));
+  EXPECT_EQ(seen, (std::multiset<std::string>{"INFO parent", "INFO child", "INFO child at exit"}));
 }
 
 TEST_F(LogTest, RunningWriterFollowsChangedSettings) {

@@ -9,6 +9,9 @@
 #include "rvcommon/CRVXMLValueInterpreter.h"
 #include "rvcommon/CommonLogger.h"
 
+#include <fd/log.h>
+#include <fd/xml/error.h>
+
 #include <fd/paths.h>
 
 #include <cerrno>
@@ -87,6 +90,54 @@ CQVString read_credential(const CQVString& stored, bool current_file, OldForm ol
   return CQVString();
 }
 
+// The child elements of one CommonTarget entry the reader looks at: the
+// first child element of each name in no namespace, as a lookup by name
+// would find it, collected in one walk instead of one walk per name.
+class Fields {
+ public:
+  void Collect(const IXMLDOMNode& entry) {
+    try {
+      for (IXMLDOMNode c = entry.firstChild(); c; c = c.nextSibling()) {
+        if (c.nodeType() != fd::xml::NODE_ELEMENT) continue;
+        const std::string name = c.nodeName();
+        for (std::size_t i = 0; i < kCount; ++i) {
+          if (name != kNames[i]->c_str()) continue;
+          if (m_nodes[i].isNull() && c.namespaceURI().empty()) m_nodes[i] = c;
+          break;
+        }
+      }
+    } catch (const fd::xml::ComError& e) {
+      if (e.Error() == fd::xml::kOutOfMemory) throw;
+    }
+  }
+  // The element NAME, or null when the entry has none.
+  const IXMLDOMNode* Find(const CQVString& name) const {
+    for (std::size_t i = 0; i < kCount; ++i)
+      if (kNames[i] == &name) return m_nodes[i].isNull() ? nullptr : &m_nodes[i];
+    return nullptr;
+  }
+  // VALUE = the text of the element NAME; false (VALUE empty) without one.
+  bool Value(CRVXMLReader& reader, const CQVString& name, CQVString& value) const {
+    const IXMLDOMNode* node = Find(name);
+    if (!node) {
+      value = "";
+      return false;
+    }
+    return reader.GetNodeValue(node, value) != 0;
+  }
+
+ private:
+  static constexpr std::size_t kCount = 18;
+  static inline const CQVString* const kNames[kCount] = {
+      &Mgr::m_strPathCommonTargetID, &Mgr::m_strPathAddress,        &Mgr::m_strPathDeviceType,
+      &Mgr::m_strPathAccountName,    &Mgr::m_strPathPassword,       &Mgr::m_strPathSNMPMode,
+      &Mgr::m_strPathCommunity,      &Mgr::m_strPathWriteCommunity, &Mgr::m_strPathSecurityName,
+      &Mgr::m_strPathSecurityLevel,  &Mgr::m_strPathAuthProtocol,   &Mgr::m_strPathAuthPassword,
+      &Mgr::m_strPathPrivProtocol,   &Mgr::m_strPathPrivPassword,   &Mgr::m_strPathKorrinPort,
+      &Mgr::m_strPathSNMPPort,       &Mgr::m_strPathHTTPPort,       &Mgr::m_strPathJTIdInit};
+  IXMLDOMNode m_nodes[kCount];
+};
+
 unsigned int port_of(const CQVString& text) { return static_cast<unsigned int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 void append_name(std::string& out, const CQVString& name) { out.append(name.c_str(), name.length()); }
@@ -163,6 +214,9 @@ bool type_text(CRVCommonTarget::ETargetType type, CQVString& text) {
 int Mgr::CheckFileExist(CQVString path) { return CRVCommonUtility::CheckFileExist(path); }
 
 ECode Mgr::Initialize(const CQVString& data_path) {
+  // Reading a large file writes records in bursts (trace records for every
+  // target): they go to the log together.
+  fd::log::Batch log_batch;
   CQVString path = data_path;
   if (!path.empty()) {
     if (path.c_str()[path.length() - 1] != STR_PATH_SEPERATOR[0]) path += STR_PATH_SEPERATOR;
@@ -220,27 +274,25 @@ ECode Mgr::LoadFile(CQVString path) {
     IXMLDOMNode entry;
     if (!reader.GetNodeAt(&entries, i, &entry)) return NRVResult::kFailed;
     CRVCommonTarget read;  // the defaults of every field not stored
+    // The elements of the entry, first of each name, found in one walk
+    // over its children.
+    Fields fields;
+    fields.Collect(entry);
     CQVString id, address, device_type;
-    IXMLDOMNode node;
     for (auto [name, value] : {std::pair{&m_strPathCommonTargetID, &id}, std::pair{&m_strPathAddress, &address},
                                std::pair{&m_strPathDeviceType, &device_type}}) {
-      if (!reader.GetChildNodeValue(&entry, *name, *value)) {
+      if (!fields.Value(reader, *name, *value)) {
         log()->LogWrite(1, "CRVCommonTargetMgr:XML node failed:%s", name->c_str());
         return NRVResult::kFailed;
       }
     }
     bool show_address = false, show_device_type = true;
-    if (reader.GetChildNode(&entry, m_strPathAddress, &node) &&
-        reader.GetAttributeValue(&node, m_strPathIsAsIdentity, text))
+    if (reader.GetAttributeValue(fields.Find(m_strPathAddress), m_strPathIsAsIdentity, text))
       CVI::GetBoolValueFromString(text, show_address);
-    if (reader.GetChildNode(&entry, m_strPathDeviceType, &node) &&
-        reader.GetAttributeValue(&node, m_strPathIsAsIdentity, text))
+    if (reader.GetAttributeValue(fields.Find(m_strPathDeviceType), m_strPathIsAsIdentity, text))
       CVI::GetBoolValueFromString(text, show_device_type);
 
-    auto child = [&](const CQVString& name, CQVString& value) {
-      value = "";
-      return reader.GetChildNodeValue(&entry, name, value) != 0;
-    };
+    auto child = [&](const CQVString& name, CQVString& value) { return fields.Value(reader, name, value); };
     const bool current = !old_file;
     CQVString account, password, community, write_community;
     child(m_strPathAccountName, account);
@@ -332,6 +384,7 @@ ECode Mgr::SaveFile() {
 }
 
 ECode Mgr::SaveFile(CRVCommonTarget::ETargetType type, CQVString path) {
+  fd::log::Batch log_batch;  // four trace records per target
   CQVString type_name;
   if (!type_text(type, type_name)) return NRVResult::kInvalidArgument;
   // The file is written as text, byte for byte what the XML layer would

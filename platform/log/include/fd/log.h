@@ -4,6 +4,9 @@
 // Level filter and maximum size come from the log settings (see fd/log/settings.h);
 // a file over its size rolls over to one kept predecessor ("<name>.1").
 // Writing never fails or blocks the caller on a log file that cannot be written.
+//
+// A record is written to its file at once (one append of whole records, so
+// several processes may share a file), except inside a Batch (below).
 #pragma once
 
 #include <fd_log_export.h>
@@ -30,6 +33,25 @@ FD_LOG_EXPORT void vwritef(const std::string& file, unsigned level, const char* 
                            va_list args);
 FD_LOG_EXPORT void writef(const std::string& file, unsigned level, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Within the lifetime of a Batch, the records this thread writes are
+// collected per log file and appended together, many in one write: when the
+// thread's outermost batch ends, when a file's collected records reach
+// 64 KiB, at the latest about 100 ms after they were written, before an
+// error record (written at once), at flush() and at exit.  Any record
+// written outside a batch takes the collected ones with it, so each file
+// keeps the order in which its records were written.  For operations that
+// log in bursts (reading or writing a large file); batches may nest.
+class FD_LOG_EXPORT Batch {
+ public:
+  Batch();
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+};
+
+// Appends every collected record to its file now.
+FD_LOG_EXPORT void flush();
 
 // Replaces a secret (password, community, key) by a fixed mask before it is
 // put in a record; an empty secret stays empty.

@@ -65,4 +65,8 @@ FD_LOG_EXPORT void bind_settings(const std::string& file, std::shared_ptr<Settin
 // How often a log file asks its source for changes (0: on every record).
 FD_LOG_EXPORT void set_check_interval(std::chrono::milliseconds interval);
 
+// How long records collected in a batch (fd::log::Batch) may wait before the
+// background writer appends them (100 ms unless set).
+FD_LOG_EXPORT void set_flush_delay(std::chrono::milliseconds delay);
+
 }  // namespace fd::log
