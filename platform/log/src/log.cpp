@@ -164,13 +164,12 @@ Sink* sink_for(const std::string& file, const SourceFactory& make_source) {
 }
 
 void write_record(Sink& sink, unsigned level, std::string_view text) {
-  // One line buffer per thread, reused: most records need no allocation.
-  thread_local std::string line;
-  line.clear();
+  // A line of its own per record: records are also written from destructors
+  // of static and thread objects, after any per-thread buffer is gone.
+  std::string line;
   format_record(level, text, line);
   // Error records are written at once, with everything collected before them.
   sink.append(line, t_batch_depth > 0 && level != kError);
-  if (line.capacity() > 64 * 1024) std::string().swap(line);
 }
 
 void vwrite_record(Sink& sink, unsigned level, const char* format, va_list args) {
