@@ -249,10 +249,11 @@ class FileSink final : public Sink {
   std::string buffer_;
 };
 
-// Writes DOC to PATH as save() does.  The markup goes into a temporary file
-// beside the target as it is made, then that file is renamed over the
-// target: a failed save leaves the old file as it was.
-void write_file(const std::string& path, xmlDocPtr doc) {
+// Writes to PATH what WRITE puts into the sink it is given.  The bytes go
+// into a temporary file beside the target as they are made, then that file
+// is renamed over the target: a failed save leaves the old file as it was.
+template <typename Write>
+void write_file(const std::string& path, Write&& write) {
   std::string dir = ".";
   auto slash = path.rfind('/');
   if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
@@ -267,7 +268,7 @@ void write_file(const std::string& path, xmlDocPtr doc) {
   }
   FileSink sink(fd);
   try {
-    write_document(doc, declared_encoding(doc), sink);
+    write(sink);
   } catch (...) {
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -329,16 +330,6 @@ std::pair<std::string, std::string> split_qname(std::string_view name) {
   return {std::string(name.substr(0, colon)), std::string(name.substr(colon + 1))};
 }
 
-// Names made of ASCII letters, digits and "_.-:" that start with a letter,
-// "_" or ":" are valid; anything else goes through libxml2's full check.
-bool plain_ascii_name(std::string_view name) {
-  auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; };
-  if (name.empty() || !start(name.front())) return false;
-  for (char c : name)
-    if (!start(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
-  return true;
-}
-
 void check_name(std::string_view name) {
   if (name.empty()) raise(kFail, "This name may not be empty.");
   if (plain_ascii_name(name)) return;
@@ -357,6 +348,24 @@ xmlDocPtr detail::new_document() {
     raise(kOutOfMemory);
   }
   return doc;
+}
+
+xmlNodePtr detail::new_text_node(xmlDocPtr doc, std::string_view data) {
+  // A short text is kept inside the node, where the parser puts short texts
+  // too (libxml2 knows this form everywhere): one allocation less for the
+  // many small values documents are built of.
+  constexpr size_t kInside = sizeof(xmlNode::properties) + sizeof(xmlNode::nsDef);
+  static_assert(offsetof(xmlNode, nsDef) == offsetof(xmlNode, properties) + sizeof(xmlNode::properties));
+  if (data.size() < kInside) {
+    xmlNodePtr t = check_alloc(xmlNewDocTextLen(doc, nullptr, 0));
+    auto* inside = reinterpret_cast<xmlChar*>(&t->properties);
+    std::memcpy(inside, data.data(), data.size());
+    inside[data.size()] = 0;
+    t->content = inside;
+    return t;
+  }
+  return check_alloc(xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(data.data()),
+                                      static_cast<int>(data.size())));
 }
 
 // ---------------------------------------------------------------------------
@@ -522,7 +531,8 @@ void Document::save(std::string_view path) const {
   if (path.empty()) raise(kInvalidArg, "No path to save to.");
   std::string p(path);
   if (p.rfind("file://", 0) == 0) p.erase(0, 7);
-  write_file(p, tree_->doc);
+  xmlDocPtr doc = tree_->doc;
+  write_file(p, [doc](Sink& sink) { write_document(doc, declared_encoding(doc), sink); });
 }
 
 void Document::save(Document& dest) const {
@@ -656,21 +666,7 @@ Node Document::createElement(std::string_view tagName) const {
 
 Node Document::createTextNode(std::string_view data) const {
   sync();
-  // A short text is kept inside the node, where the parser puts short texts
-  // too (libxml2 knows this form everywhere): one allocation less for the
-  // many small values documents are built of.
-  constexpr size_t kInside = sizeof(xmlNode::properties) + sizeof(xmlNode::nsDef);
-  static_assert(offsetof(xmlNode, nsDef) == offsetof(xmlNode, properties) + sizeof(xmlNode::properties));
-  if (data.size() < kInside) {
-    xmlNodePtr t = check_alloc(xmlNewDocTextLen(tree_->doc, nullptr, 0));
-    auto* inside = reinterpret_cast<xmlChar*>(&t->properties);
-    std::memcpy(inside, data.data(), data.size());
-    inside[data.size()] = 0;
-    t->content = inside;
-    return registered(tree_, t);
-  }
-  return registered(tree_, check_alloc(xmlNewDocTextLen(tree_->doc, reinterpret_cast<const xmlChar*>(data.data()),
-                                                        static_cast<int>(data.size()))));
+  return registered(tree_, new_text_node(tree_->doc, data));
 }
 
 Node Document::createCDATASection(std::string_view data) const {

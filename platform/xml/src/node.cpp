@@ -63,6 +63,10 @@ std::string ns_decl_name(const xmlNs* ns) {
 
 // Text content of a node as libxml2 gives it, freed properly.
 std::string content_of(const xmlNode* n) {
+  // The usual attribute, one text, read in place (what libxml2 would copy).
+  const xmlNode* only = n->type == XML_ATTRIBUTE_NODE ? n->children : nullptr;
+  if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+    return str(only->content);
   xmlChar* c = xmlNodeGetContent(n);
   std::string s = str(c);
   xmlFree(c);
@@ -107,10 +111,7 @@ void remove_children(Tree& tree, xmlNodePtr n) {
   while (xmlNodePtr c = n->children) unlink_to_orphans(tree, c);
 }
 
-xmlNodePtr new_text(xmlDocPtr doc, std::string_view text) {
-  return check_alloc(xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(text.data()),
-                                      static_cast<int>(text.size())));
-}
+xmlNodePtr new_text(xmlDocPtr doc, std::string_view text) { return new_text_node(doc, text); }
 
 void set_attr_value(Tree& tree, xmlAttrPtr attr, std::string_view value) {
   remove_children(tree, reinterpret_cast<xmlNodePtr>(attr));
@@ -175,6 +176,7 @@ bool is_ns_decl_name(std::string_view name) {
 
 void validate_name(std::string_view name) {
   if (name.empty()) raise(kFail, "This name may not be empty.");
+  if (plain_ascii_name(name)) return;
   std::string s(name);
   if (xmlValidateQName(xc(s), 0) != 0 && xmlValidateName(xc(s), 0) != 0)
     raise(kFail, "This name contains an invalid character: '" + s + "'.");
@@ -559,7 +561,8 @@ void check_insert(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
       wrong_kind(kind_name(child->type));
     default: break;
   }
-  if (is_ancestor_or_self(child, parent))
+  // A node without children is above PARENT only when it is PARENT.
+  if (child->children ? is_ancestor_or_self(child, parent) : child == parent)
     raise(kFail, "Inserting a Node or its ancestor under itself is not allowed.");
   if (parent->type == XML_DOCUMENT_NODE) {
     if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
@@ -708,6 +711,25 @@ void Node::setAttribute(std::string_view name, std::string_view value) const {
     return;
   }
   if (xmlAttrPtr a = find_attr(e, name)) return set_attr_value(*tree_, a, value);
+  if (name.find(':') == std::string_view::npos) {
+    // A name without prefix, made without copies: the name from the
+    // document's dictionary, the value as one text child (read, as a C
+    // text, up to a NUL).
+    name = name.substr(0, name.find('\0'));
+    value = value.substr(0, value.find('\0'));
+    xmlDocPtr doc = e->doc;
+    auto bytes = reinterpret_cast<const xmlChar*>(name.data());
+    int length = static_cast<int>(name.size());
+    xmlChar* owned = doc && doc->dict ? const_cast<xmlChar*>(xmlDictLookup(doc->dict, bytes, length))
+                                      : xmlStrndup(bytes, length);
+    check_alloc(owned);
+    // On failure libxml2 releases the name itself.
+    xmlAttrPtr a = check_alloc(xmlNewNsPropEatName(e, nullptr, owned, nullptr));
+    xmlNodePtr t = new_text(doc, value);
+    t->parent = reinterpret_cast<xmlNodePtr>(a);
+    a->children = a->last = t;
+    return;
+  }
   std::string n(name), v(value);
   xmlAttrPtr a = nullptr;
   auto colon = n.find(':');

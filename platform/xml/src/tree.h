@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,19 @@ T* check_alloc(T* p) {
   if (!p) raise(kOutOfMemory);
   return p;
 }
+
+// Names made of ASCII letters, digits and "_.-:" that start with a letter,
+// "_" or ":" are valid; anything else needs libxml2's full check.
+inline bool plain_ascii_name(std::string_view name) {
+  auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; };
+  if (name.empty() || !start(name.front())) return false;
+  for (char c : name)
+    if (!start(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+  return true;
+}
+
+// A new unattached text node of DOC holding DATA.
+xmlNodePtr new_text_node(xmlDocPtr doc, std::string_view data);
 
 // A new empty document.  Names of elements and attributes are kept once in
 // the document's dictionary, as for parsed documents.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 using qvstd::CQVString;
 using fd::xml::ComError;
@@ -30,7 +31,8 @@ int guarded(F&& op) {
   }
 }
 
-std::string text(const CQVString& s) { return std::string(s.c_str(), s.length()); }
+// The text of S as the XML layer takes it, without a copy.
+std::string_view text(const CQVString& s) { return std::string_view(s.c_str(), s.length()); }
 
 // A path that is one plain element name without prefix ("AttributeValue"):
 // XPath selects the node's child elements of that name in no namespace.
