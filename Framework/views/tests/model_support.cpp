@@ -95,6 +95,24 @@ NRVResult::ECode FakeService::GetServiceTargetList(CRVServiceTargetList& out) {
   return NRVResult::kSuccess;
 }
 
+NRVResult::ECode FakeService::GetAttributeDisplayStyle(CRVAttributeDisplayStyle& out) {
+  if (!style) return NRVResult::kFailed;
+  out = *style;
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::GetAttributeDisplayStyleOrigin(CRVAttributeDisplayStyle& out) {
+  if (!origin) return NRVResult::kFailed;
+  out = *origin;
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::SetAttributeDisplayStyle(const CRVAttributeDisplayStyle& in) {
+  ++store_calls;
+  stored = in;
+  return store_answer;
+}
+
 NRVResult::ECode FakeService::TargetInfoChanged(const CRVCommonTarget&, const CRVCommonTarget&) {
   ++target_info_calls;
   return target_info_answer;

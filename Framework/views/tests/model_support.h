@@ -3,11 +3,13 @@
 // display maps on every request.
 #pragma once
 
+#include <rvcommon/CRVAttributeDisplayStyle.h>
 #include <rvcommon/CRVDisplayPropertyMap.h>
 #include <rvcommon/IRVService.h>
 #include <rvcommon/IRVServiceTarget.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,12 +120,14 @@ class FakeService final : public IRVService {
   int IsTargetAddAllowed(qvstd::CQVString) override { return 0; }
   NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
   NRVResult::ECode GetAttributeDisplayStyle(const CRVAttributeDisplayStyle*&) override { return NRVResult::kFailed; }
-  NRVResult::ECode GetAttributeDisplayStyle(CRVAttributeDisplayStyle&) override { return NRVResult::kFailed; }
+  // Copies of STYLE and ORIGIN; -1 while they are null.
+  NRVResult::ECode GetAttributeDisplayStyle(CRVAttributeDisplayStyle& out) override;
   NRVResult::ECode GetAttributeDisplayStyleOrigin(const CRVAttributeDisplayStyle*&) override {
     return NRVResult::kFailed;
   }
-  NRVResult::ECode GetAttributeDisplayStyleOrigin(CRVAttributeDisplayStyle&) override { return NRVResult::kFailed; }
-  NRVResult::ECode SetAttributeDisplayStyle(const CRVAttributeDisplayStyle&) override { return NRVResult::kFailed; }
+  NRVResult::ECode GetAttributeDisplayStyleOrigin(CRVAttributeDisplayStyle& out) override;
+  // Keeps a copy in STORED (counted); answers store_answer.
+  NRVResult::ECode SetAttributeDisplayStyle(const CRVAttributeDisplayStyle& in) override;
   NRVResult::ECode GetSupportedDeviceTypeList(CRVDeviceTypeList&) override { return NRVResult::kFailed; }
   bool IsDeviceTypeSupported(const qvstd::CQVString&) override { return true; }
   NRVResult::ECode IsDeviceTypeChangeAllowed(const CRVCommonTarget&, const qvstd::CQVString&,
@@ -149,6 +153,11 @@ class FakeService final : public IRVService {
   std::vector<FakeTarget*> targets;
   NRVResult::ECode target_info_answer = NRVResult::kSuccess;
   int target_info_calls = 0;
+  std::unique_ptr<CRVAttributeDisplayStyle> style;
+  std::unique_ptr<CRVAttributeDisplayStyle> origin;
+  CRVAttributeDisplayStyle stored;
+  int store_calls = 0;
+  NRVResult::ECode store_answer = NRVResult::kSuccess;
 };
 
 }  // namespace views_test
