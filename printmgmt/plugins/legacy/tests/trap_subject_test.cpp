@@ -32,6 +32,9 @@ class Collector : public IPmdObserver<T> {
       hook = hook_;
     }
     if (hook) hook();
+    // Notified under the lock: a waiter that sees its count cannot go on
+    // (and destroy this collector) before the delivery thread is done with it.
+    std::lock_guard<std::mutex> g(lock_);
     cv_.notify_all();
   }
   bool wait_for(std::size_t n) {
