@@ -236,6 +236,45 @@ TEST(TargetFile, MarkupCharactersInTextsSurviveASave) {
   EXPECT_EQ(output, expected);
 }
 
+// Bytes XML cannot carry are saved as U+FFFD, so the file still loads and
+// no target is lost; well-formed UTF-8 and DEL stay as they are.
+TEST(TargetFile, TextsXmlCannotCarryAreReplacedAndTheFileStillLoads) {
+  Types types;
+  Observer observer;
+  const std::string folder = target_test::fresh_folder("targetfile");
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string text, saved;
+  } cases[] = {
+      {"a\x01" "b", "a" + r + "b"},
+      {"\x7f\xf0\x9f\x98\x80", "\x7f\xf0\x9f\x98\x80"},
+      {"x\xff", "x" + r},
+      {"t\xc3", "t" + r},
+      {"\xc0\xaf", r + r},
+      {"\xed\xa0\x80!", r + r + r + "!"},
+      {"\xef\xbf\xbe", r + r + r},
+  };
+  {
+    auto mgr = make(folder, &observer);
+    int n = 0;
+    for (const auto& c : cases) {
+      Target t;
+      ASSERT_EQ(mgr->AddTarget(Target::kDevice, "1.1", ("h" + std::to_string(n++)).c_str(), t), NRVResult::kSuccess);
+      t.SetAccountName(c.text.c_str());
+      ASSERT_EQ(mgr->SetTarget(t, 0), NRVResult::kSuccess);
+    }
+    ASSERT_EQ(mgr->SaveFile(), NRVResult::kSuccess);
+  }
+  auto mgr = make(folder, &observer);
+  ASSERT_EQ(mgr->GetInitializeState(), NRVResult::kSuccess);
+  ASSERT_EQ(mgr->GetTargetCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Target t;
+    mgr->GetTargetByIndex(i, t);
+    EXPECT_EQ(std::string(t.GetAccountName().c_str()), cases[i].saved) << i;
+  }
+}
+
 TEST(TargetFile, MigratesOlderForms) {
   Types types;
   const std::string snmpv3 =
