@@ -15,6 +15,9 @@ namespace {
 
 constexpr char kPrefix[] = "$p2$";
 constexpr int kIterations = 100000;
+// A stored value asking for more rounds than this is malformed (and would
+// hold the login for seconds).
+constexpr long kMaxIterations = 1000000;
 constexpr size_t kSaltBytes = 12;
 constexpr size_t kHashBytes = 24;
 constexpr char kDefaultSetting[] = "Shell.LoginPassword";
@@ -88,7 +91,7 @@ bool Verify(std::string_view entry, std::string_view hash) {
   const std::string count(rest.substr(0, first));
   char* end = nullptr;
   const long iterations = std::strtol(count.c_str(), &end, 10);
-  if (count.empty() || *end || iterations < 1 || iterations > 10000000) return false;
+  if (count.empty() || *end || iterations < 1 || iterations > kMaxIterations) return false;
   std::vector<unsigned char> salt, expected;
   if (!FromBase64(rest.substr(first + 1, second - first - 1), salt) || salt.empty() ||
       !FromBase64(rest.substr(second + 1), expected) || expected.empty())

@@ -1,5 +1,6 @@
 #include "model_support.h"
 
+#include <rvcommon/CRVQVStringList.h>
 #include <rvcommon/CRVServiceTargetList.h>
 
 namespace views_test {
@@ -116,6 +117,26 @@ NRVResult::ECode FakeService::SetAttributeDisplayStyle(const CRVAttributeDisplay
 NRVResult::ECode FakeService::TargetInfoChanged(const CRVCommonTarget&, const CRVCommonTarget&) {
   ++target_info_calls;
   return target_info_answer;
+}
+
+NRVResult::ECode FakeTarget::GetContextMenu(CRVQVStringList& paths, CRVMenuItemList& out) {
+  for (unsigned i = 0; i < paths.GetItemCount(); ++i) {
+    qvstd::CQVString path;
+    if (paths.GetItem(i, path)) menu_paths.push_back(path.c_str());
+  }
+  for (const CRVMenuItem& item : menu) out.Append(item);
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::GetContextMenu(CRVMenuItemList& out) {
+  for (const CRVMenuItem& item : menu) out.Append(item);
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::GetSTContextMenu(const CRVServiceTargetList& list, CRVMenuItemList& out) {
+  target_menu_asks.push_back(list.GetItemCount());
+  for (const CRVMenuItem& item : target_menu) out.Append(item);
+  return NRVResult::kSuccess;
 }
 
 }  // namespace views_test

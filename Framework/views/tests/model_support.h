@@ -5,6 +5,7 @@
 
 #include <rvcommon/CRVAttributeDisplayStyle.h>
 #include <rvcommon/CRVDisplayPropertyMap.h>
+#include <rvcommon/CRVMenuItem.h>
 #include <rvcommon/IRVService.h>
 #include <rvcommon/IRVServiceTarget.h>
 
@@ -52,7 +53,8 @@ class FakeTarget final : public IRVServiceTarget {
   HICON GetIcon(EIconType) override { return nullptr; }
   IRVService* GetService() override;
   IRVEventObserver* GetEventObserver() const override { return nullptr; }
-  NRVResult::ECode GetContextMenu(CRVQVStringList&, CRVMenuItemList&) override { return NRVResult::kSuccess; }
+  // Appends MENU; the paths asked for are recorded.
+  NRVResult::ECode GetContextMenu(CRVQVStringList& paths, CRVMenuItemList& out) override;
   NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
   qvstd::CQVString GetTargetID() override { return id.c_str(); }
   void SetTargetID(const qvstd::CQVString& text) override { id = text.c_str(); }
@@ -73,6 +75,8 @@ class FakeTarget final : public IRVServiceTarget {
   bool has_map = true;
   ESourceType source = Active;
   CRVDisplayPropertyMap::EStateType edit_status = CRVDisplayPropertyMap::Origin;
+  std::vector<CRVMenuItem> menu;
+  std::vector<std::string> menu_paths;
   bool is62 = false;
   int maps_given = 0;
 };
@@ -112,10 +116,10 @@ class FakeService final : public IRVService {
   NRVResult::ECode GetServiceTargetByIndex(unsigned int, IRVServiceTarget*&) override { return NRVResult::kFailed; }
   HICON GetIcon(EIconType) override { return nullptr; }
   HBITMAP GetBitmap() override { return nullptr; }
-  NRVResult::ECode GetContextMenu(CRVMenuItemList&) override { return NRVResult::kSuccess; }
-  NRVResult::ECode GetSTContextMenu(const CRVServiceTargetList&, CRVMenuItemList&) override {
-    return NRVResult::kSuccess;
-  }
+  // Append MENU, resp. TARGET_MENU (the number of targets asked for is
+  // recorded).
+  NRVResult::ECode GetContextMenu(CRVMenuItemList& out) override;
+  NRVResult::ECode GetSTContextMenu(const CRVServiceTargetList& list, CRVMenuItemList& out) override;
   int IsSTContextMenuItemAvaliable(const CRVServiceTargetList&, int) override { return 0; }
   int IsTargetAddAllowed(qvstd::CQVString) override { return 0; }
   NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
@@ -151,6 +155,9 @@ class FakeService final : public IRVService {
 
   std::string name;
   std::vector<FakeTarget*> targets;
+  std::vector<CRVMenuItem> menu;
+  std::vector<CRVMenuItem> target_menu;
+  std::vector<unsigned> target_menu_asks;
   NRVResult::ECode target_info_answer = NRVResult::kSuccess;
   int target_info_calls = 0;
   std::unique_ptr<CRVAttributeDisplayStyle> style;
