@@ -153,12 +153,13 @@ void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete com
                  endName.c_str());
           continue;
         }
-        if (end.attributes().length() == 0) {
+        // The attribute list is only made to tell the two refusals apart.
+        std::optional<std::string> xpath = end.getAttribute("jt:xpath");
+        if (!xpath && end.attributes().length() == 0) {
           TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "属性(xpath)が未設定 [%s]",
                  endName.c_str());
           throw eInvalidAttributeValue;
         }
-        std::optional<std::string> xpath = end.getAttribute("jt:xpath");
         if (!xpath) {
           TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "属性(xpath)が見つからない [%s]",
                  endName.c_str());
