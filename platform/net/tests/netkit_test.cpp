@@ -129,3 +129,33 @@ TEST(NetKit, ResolutionIntoListAndBuffer) {
 }
 
 }  // namespace
+
+#include "BlAddrRes.h"
+
+namespace {
+
+TEST(AddrResolution, AddressTextsAndNames) {
+  struct Case {
+    const char* text;
+    int is_address;
+  } cases[] = {{"192.0.2.1", 1}, {"::1", 1}, {"fe80::1", 1}, {"192.0.2", 0}, {"256.1.1.1", 0},
+               {"localhost", 0}, {"", 0},      {" 10.0.0.1", 0}};
+  for (const Case& c : cases) EXPECT_EQ(CBlAddrResolution::IsValidStringIPAddress(c.text) != 0, c.is_address != 0) << c.text;
+  EXPECT_EQ(CBlAddrResolution::IsValidStringIPAddress(nullptr), 0);
+
+  CBlAddrResolution resolver;
+  mfcstd::CString address("unchanged");
+  ASSERT_EQ(resolver.GetIPAddressFromHostName("localhost", address, 5000), 0);
+  EXPECT_TRUE(CBlAddrResolution::IsValidStringIPAddress(address.GetString()));
+  // A label over 63 characters cannot be a DNS name: refused at once,
+  // without a query, and the output stays.
+  address = "unchanged";
+  const std::string long_label = std::string(64, 'x') + ".example";
+  EXPECT_EQ(resolver.GetIPAddressFromHostName(long_label.c_str(), address, 5000), NPmcNetKit::ERR_BAD_ARGUMENT);
+  EXPECT_STREQ(address.GetString(), "unchanged");
+  EXPECT_EQ(resolver.GetIPAddressFromHostName("a..b", address, 5000), NPmcNetKit::ERR_BAD_ARGUMENT);
+  EXPECT_EQ(resolver.GetIPAddressFromHostName("no-such-host.invalid", address, 5000), NPmcNetKit::ERR_RESOLUTION);
+  EXPECT_STREQ(address.GetString(), "unchanged");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include <IPmcPtrList.h>
 #include <IPmdDevice.h>
+#include <pmmDeviceCreator.h>
 
 #include <fd/dynlib.h>
 
@@ -34,6 +35,10 @@ class IPmmPluginManager {
   virtual long query_interface(const char* product_id, const char* iid, void** out) = 0;
   // 5: the number of loaded factories.
   virtual unsigned long get_factory_count() const = 0;
+  // 6: the device creators (pmmDeviceCreator.h) for their identifiers; they
+  // live as long as the manager.  0; -2 for null arguments; -4 (OUT
+  // cleared) for any other identifier.
+  virtual long query_interface(const char* iid, void** out) = 0;
 
  protected:
   virtual ~IPmmPluginManager() = default;

@@ -1,7 +1,11 @@
 #include "pmmPlugHost.h"
 
+#include "creators.h"
+
 #include <fd/dynlib.h>
 #include <fd/paths.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +35,7 @@ struct Loaded {
   IPmdDeviceFactory* factory = nullptr;
 };
 
-class PluginManager final : public IPmmPluginManager {
+class PluginManager final : public IPmmPluginManager, private pmm::detail::FactoryLookup {
  public:
   void destroy() override { delete this; }
 
@@ -46,6 +50,11 @@ class PluginManager final : public IPmmPluginManager {
     for (const std::string& file : files) {
       fd::dynlib::Handle module = fd::dynlib::open_path(file);
       if (!module) continue;
+      // A plug-in once loaded stays mapped for the life of the process:
+      // managers are made for each connection to a device, and mapping a
+      // plug-in and its libraries anew each time costs more than the
+      // connection itself.
+      if (void* pinned = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(pinned);
       auto create = fd::dynlib::function<PFN_pmd_create_factory>(module, "pmd_create_factory");
       IPmdDeviceFactory* factory = create ? create(nullptr) : nullptr;
       if (!factory) {
@@ -90,11 +99,25 @@ class PluginManager final : public IPmmPluginManager {
 
   unsigned long get_factory_count() const override { return m_loaded.size(); }
 
+  long query_interface(const char* iid, void** out) override {
+    if (!iid || !out) return -2;
+    if (std::strcmp(iid, NPmmDeviceCreator::SNMP_DEVICE_CREATOR) == 0) {
+      *out = static_cast<IPmmSnmpDeviceCreator*>(&m_snmp_creator);
+      return 0;
+    }
+    if (std::strcmp(iid, NPmmDeviceCreator::SNMP_USER_DEVICE_CREATOR) == 0) {
+      *out = static_cast<IPmmSnmpUserDeviceCreator*>(&m_user_creator);
+      return 0;
+    }
+    *out = nullptr;
+    return -4;
+  }
+
  protected:
   ~PluginManager() override { unload(); }
 
  private:
-  IPmdDeviceFactory* serving(const char* product_id) const {
+  IPmdDeviceFactory* serving(const char* product_id) const override {
     for (const Loaded& entry : m_loaded) {
       for (const char* const* ids = entry.factory->get_supported_product_ids(); ids && *ids; ++ids)
         if (std::strcmp(*ids, product_id) == 0) return entry.factory;
@@ -111,6 +134,8 @@ class PluginManager final : public IPmmPluginManager {
   }
 
   std::vector<Loaded> m_loaded;
+  pmm::detail::SnmpDeviceCreator m_snmp_creator{*this};
+  pmm::detail::SnmpUserDeviceCreator m_user_creator{*this};
 };
 
 }  // namespace

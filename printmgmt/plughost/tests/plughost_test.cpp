@@ -84,3 +84,49 @@ TEST(PlugHost, CreatorIsOrdinalOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlugHost, HandsOutItsDeviceCreators) {
+  PluginFolder folder(PMD_TEST_PLUGIN_DIR);
+  IPmmPluginManager* manager = pmd_create_plugin_manager(nullptr);
+  ASSERT_NE(manager, nullptr);
+  void* out = nullptr;
+  ASSERT_EQ(manager->query_interface(NPmmDeviceCreator::SNMP_DEVICE_CREATOR, &out), 0);
+  auto* creator = static_cast<IPmmSnmpDeviceCreator*>(out);
+  ASSERT_NE(creator, nullptr);
+  ASSERT_EQ(manager->query_interface(NPmmDeviceCreator::SNMP_USER_DEVICE_CREATOR, &out), 0);
+  auto* user_creator = static_cast<IPmmSnmpUserDeviceCreator*>(out);
+  ASSERT_NE(user_creator, nullptr);
+  EXPECT_EQ(manager->query_interface("15129ed6-d997-4a3e-8165-9fd89d4ba814", &out), -4);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(manager->query_interface(nullptr, &out), -2);
+
+  long rc = -1;
+  IPmmSnmpParameter* communities = creator->create_snmp_parameter(&rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(communities->set_read_community(""), 0);  // empty texts are kept as given
+  EXPECT_EQ(communities->set_write_community(nullptr), -2);
+  IPmmSnmpUserParameter* user = user_creator->create_snmp_user_parameter(&rc);
+  ASSERT_EQ(rc, 0);
+  const struct {
+    long (IPmmSnmpUserParameter::*set)(long);
+    long highest;
+  } ranges[] = {{&IPmmSnmpUserParameter::set_security_level, 2},
+                {&IPmmSnmpUserParameter::set_auth_protocol, 6},
+                {&IPmmSnmpUserParameter::set_priv_protocol, 4}};
+  for (const auto& r : ranges) {
+    EXPECT_EQ((user->*r.set)(r.highest), 0);
+    EXPECT_EQ((user->*r.set)(r.highest + 1), -2);
+    EXPECT_EQ((user->*r.set)(-1), -2);
+  }
+  IPmdDevice* device = nullptr;
+  EXPECT_EQ(creator->create_device_object(nullptr, communities, device, 0), -2);
+  EXPECT_EQ(user_creator->create_device_object(nullptr, user, device, 0), -2);
+  EXPECT_EQ(device, nullptr);
+  communities->release();
+  user->release();
+  manager->destroy();
+}
+
+}  // namespace

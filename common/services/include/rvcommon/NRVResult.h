@@ -30,6 +30,7 @@ enum ECode : int {
   kAddressOfOtherDeviceType = -57,
   kFileTooNew = -58,
   kDeviceTypeNotSupported = -59,
+  kDeviceNotReached = -61,  // the device or its management service was not reached
   kUpgradeChosen = -74,
 };
 

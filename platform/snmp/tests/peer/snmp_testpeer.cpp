@@ -24,8 +24,9 @@ void snmprec_from_data(const std::string& data_file, const std::string& snmprec)
     throw std::runtime_error("cannot convert " + data_file + ": " + out);
 }
 
-SnmpAgent::SnmpAgent(const std::string& host, int rows, const std::string& data_file) : dir_("fdsnmpd"), host_(host) {
-  port_ = free_port(false);
+SnmpAgent::SnmpAgent(const std::string& host, int rows, const std::string& data_file, int port)
+    : dir_("fdsnmpd"), host_(host) {
+  port_ = port != 0 ? port : free_port(false);
   const std::string conf = dir_.file("agent.conf");
   const std::string persist = dir_.file("persist");
   run({"/bin/mkdir", "-p", persist});

@@ -33,8 +33,10 @@ inline constexpr const char* kOtherCommunity = "cmty-q7Zx41";
 class SnmpAgent {
  public:
   // Starts snmpd on HOST (a 127.0.0.0/8 address) with ROWS rows in the test
-  // column; throws when snmpd is missing or does not answer.
-  explicit SnmpAgent(const std::string& host = "127.0.0.1", int rows = 5, const std::string& data_file = {});
+  // column, on PORT (0: a free one; 161 for code that asks the standard
+  // port); throws when snmpd is missing or does not answer.
+  explicit SnmpAgent(const std::string& host = "127.0.0.1", int rows = 5, const std::string& data_file = {},
+                     int port = 0);
   ~SnmpAgent();
   const std::string& host() const { return host_; }
   int port() const { return port_; }

@@ -216,11 +216,15 @@ void DeviceSimulator::start_tls() {
   TestCertificates& c = *certificates_;
   // Every front listens on both loopback addresses, so that a name that
   // resolves to either reaches it; the addresses are in the certificates.
-  c.issue("trusted", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost");
-  c.issue("iponly", "127.0.0.1", "IP:127.0.0.1,IP:::1");
+  // A device on another loopback address has its fronts there too, and
+  // its address in the certificates that name 127.0.0.1.
+  const bool own_address = host_ != "127.0.0.1";
+  const std::string other = own_address ? ",IP:" + host_ : std::string();
+  c.issue("trusted", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost" + other);
+  c.issue("iponly", "127.0.0.1", "IP:127.0.0.1,IP:::1" + other);
   c.issue("othername", "device.invalid", "DNS:device.invalid");
-  c.issue("expired", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost", -1);
-  c.self_signed("selfsigned", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost");
+  c.issue("expired", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost" + other, -1);
+  c.self_signed("selfsigned", "127.0.0.1", "IP:127.0.0.1,IP:::1,DNS:localhost" + other);
   const char* names[] = {"trusted", "iponly", "othername", "expired", "selfsigned"};
   std::string servers;
   for (const char* name : names) {
@@ -229,6 +233,7 @@ void DeviceSimulator::start_tls() {
     tls_ports_.push_back(port);
     std::string listen = Nginx::tls_listen(port, c.cert(name), c.key(name));
     if (ipv6_) listen += "    listen [::1]:" + std::to_string(port) + " ssl;\n";
+    if (own_address) listen += "    listen " + host_ + ":" + std::to_string(port) + " ssl;\n";
     // The device's own Host header reaches the simulator, as without the front.
     servers += "  server {\n" + listen + "    location / {\n      proxy_pass http://" + host_ + ":" +
                std::to_string(port_) + ";\n      proxy_set_header Host $http_host;\n    }\n  }\n";
