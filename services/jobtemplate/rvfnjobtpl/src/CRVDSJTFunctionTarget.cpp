@@ -11,6 +11,8 @@
 #include <rvcommon/CRVCommonTargetMgr.h>
 #include <rvcommon/CRVPropertyMapService.h>
 
+#include <mfcstd/CString.h>
+
 #include <cstring>
 #include <memory>
 
@@ -83,14 +85,17 @@ NRVResult::ECode CRVDSJTFunctionTarget::GetKorrinPortInfo(int& port) {
   return NRVResult::kSuccess;
 }
 
-NRVResult::ECode CRVDSJTFunctionTarget::ConnectManagement(IPmdDevice*&, IPmmPluginManager*&, IKORRINiManagement*&,
-                                                          NVxmi::ISoapParameter*&) {
-  return R::kConnectFailed;
+NRVResult::ECode CRVDSJTFunctionTarget::ConnectManagement(IPmdDevice*& device, IPmmPluginManager*& manager,
+                                                          IKORRINiManagement*& factory,
+                                                          NVxmi::ISoapParameter*& parameter) {
+  return ConnectDevice(device, manager, factory, parameter);
 }
 
 bool CRVDSJTFunctionTarget::ResolveAddress(const CQVString& address, CQVString& resolved) {
-  if (address.empty()) return false;
-  resolved = address;
+  mfcstd::CString ip;
+  EConnectionType type = kConnectIP;
+  if (!GetIPAddress(mfcstd::CString(address.c_str()), ip, type)) return false;
+  resolved = ip.GetString();
   return true;
 }
 

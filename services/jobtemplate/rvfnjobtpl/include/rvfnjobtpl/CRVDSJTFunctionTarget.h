@@ -68,15 +68,16 @@ class RVFNJOBTPL_EXPORT CRVDSJTFunctionTarget : public CRVCommonFunctionTarget {
 
   // Opens the management-service connection of this target's device: the
   // device object, the plug-in manager, the factory and a filled connection
-  // parameter (ConnectDevice of the framework).  0 or the framework's code.
+  // parameter (the framework's ConnectDevice).  0 or its code; what it
+  // made is handed out on failure too.
   virtual NRVResult::ECode ConnectManagement(IPmdDevice*& device, IPmmPluginManager*& manager,
                                              IKORRINiManagement*& factory, NVxmi::ISoapParameter*& parameter);
 
  protected:
   // The status a connection's result gives, with its log lines.
   static EFunctionStatus FormatErrorCode(NRVResult::ECode code);
-  // The address the connection uses for ADDRESS (GetIPAddress of the
-  // framework); false when it cannot be resolved.
+  // The address the connection uses for ADDRESS (the framework's
+  // GetIPAddress); false when it cannot be resolved.
   virtual bool ResolveAddress(const qvstd::CQVString& address, qvstd::CQVString& resolved);
 
  private:
