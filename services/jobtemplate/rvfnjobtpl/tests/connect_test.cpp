@@ -26,6 +26,9 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.253";
 constexpr const char* kNobody = "127.0.0.254";  // no device there
+// The second case's own device address: ctest may run both cases at once,
+// and each test device listens on port 161 of its address.
+constexpr const char* kOtherHost = "127.0.1.30";
 
 std::string document_base64() {
   qvstd::CQVString base64;
@@ -139,7 +142,7 @@ TEST(ThroughTheFramework, EveryCommand) {
 }
 
 TEST(ThroughTheFramework, NoDeviceOrNoTarget) {
-  rvdevice_test::DeviceWorld world(kHost);
+  rvdevice_test::DeviceWorld world(kOtherHost);
   const std::string id = world.AddTarget(rvdevice_test::kTypeV1, false, kNobody);
   CRVDSJTFunctionTarget target;
   target.SetTargetID(id.c_str());
