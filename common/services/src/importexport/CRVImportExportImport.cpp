@@ -19,6 +19,8 @@
 #include "rvcommon/CRVXMLValueInterpreter.h"
 #include "rvcommon/CommonLogger.h"
 
+#include "../propertymap/LeafCopy.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -54,15 +56,6 @@ CQVString ImportedSecret(const CQVString& text, bool base64, const char* what) {
 
 unsigned PortNumber(const CQVString& text) {
   return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
-}
-
-template <class Leaf>
-ECode CopyLeaf(Leaf* destination, Leaf* source) {
-  if (!destination || !source) return NRVResult::kFailed;
-  destination->setValue(source->getValue());
-  destination->setValueOrigin(source->getValueOrigin());
-  destination->setState(source->getState());
-  return NRVResult::kSuccess;
 }
 
 // Kinds of a CSV entry's managed-target values, by path.
@@ -492,19 +485,8 @@ ECode IE::FillList(CRVPropertyMapListOrStruct& destination, CRVPropertyMapListOr
 
 ECode IE::FillChild(CRVPropertyMap* destination, CRVPropertyMap* source, const CQVString& device_type,
                     CRVDefaultPropertyMgr*& mgr) {
+  if (const auto leaf = rvcommon_internal::CopyAnyLeaf(destination, source)) return *leaf;
   switch (source->getType()) {
-    case CRVPropertyMap::String:
-      return CopyLeaf(destination->getPropertyMapString(), source->getPropertyMapString());
-    case CRVPropertyMap::Boolean:
-      return CopyLeaf(destination->getPropertyMapBool(), source->getPropertyMapBool());
-    case CRVPropertyMap::NumberSigned:
-      return CopyLeaf(destination->getPropertyMapNumberSigned(), source->getPropertyMapNumberSigned());
-    case CRVPropertyMap::NumberUnsigned:
-      return CopyLeaf(destination->getPropertyMapNumberUnsigned(), source->getPropertyMapNumberUnsigned());
-    case CRVPropertyMap::Time:
-      return CopyLeaf(destination->getPropertyMapTime(), source->getPropertyMapTime());
-    case CRVPropertyMap::Binary:
-      return CopyLeaf(destination->getPropertyMapBinary(), source->getPropertyMapBinary());
     case CRVPropertyMap::Structure: {
       CRVPropertyMapListOrStruct* d = destination->getPropertyMapListOrStruct();
       CRVPropertyMapListOrStruct* s = source->getPropertyMapListOrStruct();

@@ -6,6 +6,8 @@
 #include "rvcommon/CRVPropertyMap.h"
 #include "rvcommon/CRVPropertyMapService.h"
 
+#include "../propertymap/LeafCopy.h"
+
 #include <memory>
 
 using NRVResult::ECode;
@@ -19,17 +21,6 @@ constexpr ECode kNotSameItem = static_cast<ECode>(-21);
 constexpr ECode kTypeMismatch = static_cast<ECode>(-7);
 
 bool IsList(CRVPropertyMap* node) { return node && node->getType() == CRVPropertyMap::List; }
-
-// Value, state and origin value of a leaf of type T; privilege and setting
-// result stay.
-template <class T>
-ECode CopyLeaf(T* destination, T* source) {
-  if (!destination || !source) return NRVResult::kFailed;
-  destination->setValue(source->getValue());
-  destination->setState(source->getState());
-  destination->setValueOrigin(source->getValueOrigin());
-  return NRVResult::kSuccess;
-}
 
 template <class T>
 ECode CompareLeaf(T* a, T* b) {
@@ -256,19 +247,8 @@ ECode CT::MakeItem(CRVPropertyMap* item, bool by_value, CRVPropertyMap*& out) {
 
 ECode CT::UpdateValue(CRVPropertyMap* destination, CRVPropertyMap* source) {
   if (!destination || !source || destination->getType() != source->getType()) return NRVResult::kInvalidArgument;
+  if (const auto leaf = rvcommon_internal::CopyAnyLeaf(destination, source)) return *leaf;
   switch (destination->getType()) {
-    case CRVPropertyMap::String:
-      return CopyLeaf(destination->getPropertyMapString(), source->getPropertyMapString());
-    case CRVPropertyMap::Boolean:
-      return CopyLeaf(destination->getPropertyMapBool(), source->getPropertyMapBool());
-    case CRVPropertyMap::NumberSigned:
-      return CopyLeaf(destination->getPropertyMapNumberSigned(), source->getPropertyMapNumberSigned());
-    case CRVPropertyMap::NumberUnsigned:
-      return CopyLeaf(destination->getPropertyMapNumberUnsigned(), source->getPropertyMapNumberUnsigned());
-    case CRVPropertyMap::Time:
-      return CopyLeaf(destination->getPropertyMapTime(), source->getPropertyMapTime());
-    case CRVPropertyMap::Binary:
-      return CopyLeaf(destination->getPropertyMapBinary(), source->getPropertyMapBinary());
     case CRVPropertyMap::Structure: {
       CRVPropertyMapListOrStruct* d = destination->getPropertyMapListOrStruct();
       CRVPropertyMapListOrStruct* s = source->getPropertyMapListOrStruct();
