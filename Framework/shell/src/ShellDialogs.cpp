@@ -13,6 +13,8 @@
 #include <fd/registry.h>
 #include <fd/ui.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -60,6 +62,24 @@ void OpenHelp(const char* book, unsigned topic) {
 
 std::string UserKey() { return NOemKit::GetOemInfoString("ProductRegKey"); }
 
+// The OK / Cancel / Help row of the password dialogs: OK is the default
+// button and runs ON_OK, Cancel rejects, Help opens TOPIC of the frame's book.
+QHBoxLayout* OkCancelHelpRow(QDialog* dialog, int help_id, unsigned topic, const std::function<void()>& on_ok) {
+  auto* buttons = new QHBoxLayout();
+  QPushButton* ok = Button(dialog, "OK", 1);
+  ok->setDefault(true);
+  QPushButton* cancel = Button(dialog, "Cancel", 2);
+  QPushButton* help = Button(dialog, "&Help", help_id);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addWidget(help);
+  QObject::connect(ok, &QPushButton::clicked, dialog, on_ok);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(help, &QPushButton::clicked, dialog, [topic] { OpenHelp("frame.chm", topic); });
+  return buttons;
+}
+
 }  // namespace
 
 unsigned CheckLoginEntry(CRVController& controller, const std::string& entry) {
@@ -105,19 +125,7 @@ CRVLoginDlg::CRVLoginDlg(QWidget* parent) : QDialog(parent) {
   row->addWidget(label);
   row->addWidget(m_entry);
   layout->addLayout(row);
-  auto* buttons = new QHBoxLayout();
-  QPushButton* ok = tleframe::Button(this, "OK", 1);
-  ok->setDefault(true);
-  QPushButton* cancel = tleframe::Button(this, "Cancel", 2);
-  QPushButton* help = tleframe::Button(this, "&Help", 1126);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] { tleframe::OpenHelp("frame.chm", 11); });
+  layout->addLayout(tleframe::OkCancelHelpRow(this, 1126, 11, [this] { OnOK(); }));
 }
 
 void CRVLoginDlg::OnOK() {
@@ -154,19 +162,7 @@ CRVPasswordChangeDlg::CRVPasswordChangeDlg(QWidget* parent) : QDialog(parent) {
   }
   grid->addWidget(new QLabel("(4 to 16 characters)", this), r, 1);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout();
-  QPushButton* ok = tleframe::Button(this, "OK", 1);
-  ok->setDefault(true);
-  QPushButton* cancel = tleframe::Button(this, "Cancel", 2);
-  QPushButton* help = tleframe::Button(this, "&Help", 3);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] { tleframe::OpenHelp("frame.chm", 12); });
+  layout->addLayout(tleframe::OkCancelHelpRow(this, 3, 12, [this] { OnOK(); }));
 }
 
 QLineEdit* CRVPasswordChangeDlg::Field(int id) const {
