@@ -45,6 +45,21 @@ bool Contains(const qvstd::CQVString& text, const char* part) {
   return std::string(text.c_str()).find(part) != std::string::npos;
 }
 
+// Loads PATH into READER, logging a failure (and an exception with
+// EXCEPTION_FORMAT, which each file's log line words its own way).
+bool LoadLogged(CRVXMLReader& reader, const qvstd::CQVString& path, BlLogging* log, const char* exception_format) {
+  try {
+    if (!reader.LoadFile(path)) {
+      log->LogWrite(1, "Failed to load file %s", path.c_str());
+      return false;
+    }
+  } catch (...) {
+    log->LogWrite(1, exception_format, path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CRVTreeGateway::CRVTreeGateway() = default;
@@ -70,15 +85,7 @@ bool CRVTreeGateway::createMapTable(const qvstd::CQVString& folder) {
   qvstd::CQVString path = folder;
   path += kPluginListFile;
   CRVXMLReader reader;
-  try {
-    if (!reader.LoadFile(path)) {
-      log->LogWrite(1, "Failed to load file %s", path.c_str());
-      return false;
-    }
-  } catch (...) {
-    log->LogWrite(1, "Exception occurs when loading file %s", path.c_str());
-    return false;
-  }
+  if (!LoadLogged(reader, path, log, "Exception occurs when loading file %s")) return false;
   IXMLDOMElement root;
   IXMLDOMNodeList children;
   if (!reader.GetRootNode(&root) || !root || !reader.GetChildrenList(&root, &children)) return false;
@@ -115,15 +122,7 @@ bool CRVTreeGateway::ImportPropertyTree(const qvstd::CQVString& folder) {
   qvstd::CQVString path = folder;
   path += kClassificationFile;
   CRVXMLReader reader;
-  try {
-    if (!reader.LoadFile(path)) {
-      log->LogWrite(1, "Failed to load file %s", path.c_str());
-      return false;
-    }
-  } catch (...) {
-    log->LogWrite(1, "Exception occured when loading file %s", path.c_str());
-    return false;
-  }
+  if (!LoadLogged(reader, path, log, "Exception occured when loading file %s")) return false;
   if (!createMapTable(folder)) return false;
 
   auto top = std::make_unique<CRVTopItem>();
