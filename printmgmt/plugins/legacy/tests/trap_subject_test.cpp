@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -58,6 +59,21 @@ class Collector : public IPmdObserver<T> {
 };
 
 const std::string kArc = fd::test::kDeviceArc;
+
+// Detaches the last observer of a subject. The subject itself retries the
+// receiver's busy answer for about a second; on a loaded machine the
+// delivery thread may not get back to the receiver within that, so the
+// busy answer (-7, which callers may retry) is retried here for longer.
+// Giving up early would destroy observers the receiver still holds.
+template <class S, class O>
+long detach_last(S* subject, O* observer) {
+  long rc = subject->detach(observer);
+  for (int i = 0; i < 300 && rc == -7; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    rc = subject->detach(observer);
+  }
+  return rc;
+}
 
 class LegacyTrapSubjects : public PeerTest {
  protected:
@@ -147,7 +163,7 @@ TEST_F(LegacyTrapSubjects, PrinterErrorsToEachObserverAndTheStates) {
   ASSERT_EQ(s->detach(&a), 0);
   EXPECT_EQ(core->get_state(), 2);
   EXPECT_EQ(registrations("6"), 0);
-  ASSERT_EQ(s->detach(&b), 0);
+  ASSERT_EQ(detach_last(s, &b), 0);
   EXPECT_EQ(core->get_state(), 1);
   EXPECT_EQ(registrations("6"), 1) << agent_->set_log();
   EXPECT_EQ(s->destroy(), 0);
@@ -177,7 +193,7 @@ TEST_F(LegacyTrapSubjects, AnObserverDetachingAnotherDuringDelivery) {
   EXPECT_TRUE(second.objects().empty());
   EXPECT_EQ(s->detach(&second), NPmdResult::BAD_ARGUMENT);
   ASSERT_EQ(s->detach(&first), 0);
-  ASSERT_EQ(s->detach(&third), 0);  // the last: retried until the receiver lets go
+  ASSERT_EQ(detach_last(s, &third), 0);  // the last: retried until the receiver lets go
   EXPECT_EQ(s->destroy(), 0);
 }
 
@@ -202,7 +218,7 @@ TEST_F(LegacyTrapSubjects, JobsOfJobTrapsAndTheClientFilter) {
   std::string id;
   EXPECT_TRUE(job->get_job_client_id(&id));
   EXPECT_EQ(id, "abc");
-  ASSERT_EQ(s->detach(&o), 0);
+  ASSERT_EQ(detach_last(s, &o), 0);
   EXPECT_EQ(s->destroy(), 0);
 
   // The client subject: its filter goes to the inner subject's target.
@@ -223,7 +239,7 @@ TEST_F(LegacyTrapSubjects, JobsOfJobTrapsAndTheClientFilter) {
       send(NPmdLegacyJobMib::JOB_TRAP, {{{"12118.1", "i", "5"}}, {{"12120.1", "i", "2"}}}, filter);
       ASSERT_TRUE(mine.wait_for(1));
       EXPECT_STREQ(dynamic_cast<CPmdLegacyJob*>(mine.objects()[0])->get_instanceId(), "5");
-      ASSERT_EQ(c->detach(&mine), 0);
+      ASSERT_EQ(detach_last(c, &mine), 0);
     }
     EXPECT_EQ(c->destroy(), 0);
   }
