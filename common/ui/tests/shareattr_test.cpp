@@ -17,6 +17,9 @@
 #include <fstream>
 #include <memory>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,8 +105,14 @@ class UserService : public CRVCommonService {
 class SharedAttributes : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(FD_TEST_BINARY_DIR) / "sa";
-    fs::remove_all(folder_);
+    // CTest runs the cases of this fixture as parallel processes: each gets
+    // its own data folder and machine/user settings, so one case's set-up
+    // never removes or repoints another's.
+    base_ = fs::path(FD_TEST_BINARY_DIR) / ("sa-" + std::to_string(::getpid()));
+    fs::remove_all(base_);
+    ::setenv("FLEETDESK_ETC", (base_ / "etc").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
+    folder_ = base_ / "sa";
     fs::create_directories(folder_ / "Attr");
     fs::create_directories(folder_ / "Target/Device");
     std::ofstream(folder_ / "Attr/UserInfo.xml") << kSchema;
@@ -127,8 +136,11 @@ class SharedAttributes : public ::testing::Test {
     delete targets_;
     fd::registry::Key key;
     if (key.open(HKEY_LOCAL_MACHINE, NOemKit::c_lpszProductRegKey)) key.delete_value("DataDir");
+    std::error_code ignored;
+    fs::remove_all(base_, ignored);
   }
 
+  fs::path base_;
   fs::path folder_;
   NoObserver observer_;
   CRVCommonTargetMgr* targets_ = nullptr;
