@@ -99,6 +99,7 @@ class TestFunctionTarget : public CRVCommonFunctionTarget {
  public:
   explicit TestFunctionTarget(const std::string& id) { SetTargetID(id.c_str()); }
   const char* GetTargetFunctionName() override { return "TestFunctionTarget"; }
+  using CRVCommonFunctionTarget::DeviceRebootBySOAP;
 };
 
 // What ConnectDevice hands out, released when the object goes.

@@ -14,11 +14,18 @@
 #include <OemKit.h>
 #include <fd/devicesim.h>
 #include <fd/registry.h>
+#include <fd/testsupport.h>
 #include <gtest/gtest.h>
 #include <pmmPlugHost.h>
 #include <snmp_testpeer.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +38,8 @@ using rvdevice_test::TestFunctionTarget;
 constexpr const char* kSslHost = "127.0.0.230";
 constexpr const char* kSnmpHost = "127.0.0.234";
 constexpr const char* kFailureHost = "127.0.0.235";
+// The type test's world; its simulated devices are on 127.0.2.2-4.
+constexpr const char* kTypeHost = "127.0.2.1";
 // Nothing listens here: a silent device.
 constexpr const char* kSilentHost = "127.0.0.239";
 
@@ -169,6 +178,86 @@ TEST(DeviceAccess, DeviceObjectOverSnmpV1AndV3) {
               c.downgrade_warned);
     for (const char* secret : {fd::test::kOtherCommunity, fd::test::kV3AuthPass, fd::test::kV3PrivPass})
       EXPECT_FALSE(log.has(secret)) << secret;
+    world.DeleteTarget(id);
+  }
+}
+
+// snmpsim answering community "public" on port 161 of each address of
+// HOSTS with the sysObjectID of the same place in OIDS (v2c architecture:
+// each endpoint has a data file of its own).
+class SimulatedDevices {
+ public:
+  SimulatedDevices(const std::vector<std::string>& hosts, const std::vector<std::string>& oids) : dir_("fdrvsim") {
+    const std::string simd = fd::test::find_program("snmpsimd");
+    if (simd.empty()) return;
+    const std::string data = dir_.file("data"), cache = dir_.file("cache");
+    fd::test::run({"/bin/mkdir", "-p", data + "/public", cache});
+    std::vector<std::string> argv = {simd, "--v2c-arch", "--data-dir=" + data, "--cache-dir=" + cache,
+                                     "--logging-method=file:" + dir_.file("sim.log")};
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      // An endpoint's transport domain is that of UDP plus its position.
+      fd::test::write_text(data + "/public/1.3.6.1.6.1.1." + std::to_string(i) + ".snmprec",
+                           "1.3.6.1.2.1.1.2.0|6|" + oids[i] + "\n1.3.6.1.2.1.1.5.0|4|sim-" + std::to_string(i) + "\n");
+      argv.push_back("--agent-udpv4-endpoint=" + hosts[i] + ":161");
+    }
+    fd::test::run({"/bin/chmod", "-R", "a+rwX", dir_.path()});
+    if (geteuid() == 0) {
+      argv.push_back("--process-user=nobody");
+      argv.push_back("--process-group=nogroup");
+    }
+    process_ = std::make_unique<fd::test::Process>(argv, dir_.file("sim.out"));
+    const std::string last = "sim-" + std::to_string(hosts.size() - 1);
+    for (int i = 0; i < 150 && !up_; ++i) {
+      std::string out;
+      up_ = fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v1", "-c", "public", "-t", "0.3", "-r", "0",
+                           hosts.back(), "1.3.6.1.2.1.1.5.0"},
+                          &out) == 0 &&
+            out.find(last) != std::string::npos;
+      if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  bool up() const { return up_; }
+
+ private:
+  fd::test::TempDir dir_;
+  std::unique_ptr<fd::test::Process> process_;
+  bool up_ = false;
+};
+
+// The device's type is the known type its sysObjectID names, else the
+// nearest known ancestor by whole arcs, else the unknown type.
+TEST(DeviceAccess, TypeOfTheDeviceFromItsSysObjectId) {
+  std::string why;
+  if (PeersMissing(&why)) GTEST_SKIP() << why;
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  DeviceWorld world(kTypeHost);
+  world.SeedSsl("unavailable", nullptr, nullptr);
+  const std::string known = rvdevice_test::kTypeV3;
+  struct Case {
+    const char* what;
+    const char* host;
+    std::string sys_object_id;
+    std::string type;
+  } cases[] = {
+      {"a known type", "127.0.2.2", known, known},
+      {"a parent type only", "127.0.2.3", known + ".5.1", known},
+      // Shares the known type's text but not its arcs.
+      {"no known type", "127.0.2.4", known + "0", CRVDeviceTypeMgr::m_strDefaultOID.c_str()},
+  };
+  std::vector<std::string> hosts, oids;
+  for (const Case& c : cases) {
+    hosts.push_back(c.host);
+    oids.push_back(c.sys_object_id);
+  }
+  SimulatedDevices devices(hosts, oids);
+  ASSERT_TRUE(devices.up());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = world.AddTarget(rvdevice_test::kTypeV1, false, c.host);
+    TestFunctionTarget target(id);
+    qvstd::CQVString oid = "before";
+    ASSERT_EQ(target.GetTypeOIDFromDevice("ignored", oid), 0);
+    EXPECT_EQ(std::string(oid.c_str()), c.type);
     world.DeleteTarget(id);
   }
 }

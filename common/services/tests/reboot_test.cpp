@@ -10,7 +10,9 @@
 #include <snmp_testpeer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,7 @@ using rvdevice_test::TestFunctionTarget;
 // A device address per test (see device_test.cpp).
 constexpr const char* kSnmpRebootHost = "127.0.0.231";
 constexpr const char* kSoapRebootHost = "127.0.0.232";
+constexpr const char* kSoapStepsHost = "127.0.2.5";
 constexpr const char* kSslHost = "127.0.0.236";
 constexpr const char* kNobody = "127.0.0.238";
 
@@ -81,6 +84,46 @@ TEST(Reboot, ThroughTheManagementService) {
   EXPECT_EQ(TestFunctionTarget(id).DeviceReboot(nullptr), IRVFunctionTarget::kRebootFailed);
   world.device().answer_next(fd::test::DeviceAnswer::drop());
   EXPECT_EQ(TestFunctionTarget(id).DeviceReboot(nullptr), IRVFunctionTarget::kRebootFailed);
+  EXPECT_EQ(world.device().value("ServiceState.operations.1.state"), "");
+}
+
+// The management-service reboot tells the step that failed: the address,
+// the device, the SSL probe or the reboot itself.
+TEST(Reboot, ManagementServiceStatusNamesTheFailingStep) {
+  std::string why;
+  if (Skip(&why)) GTEST_SKIP() << why;
+  DeviceWorld world(kSoapStepsHost);
+  world.SeedSsl("unavailable", nullptr, nullptr);
+  const std::string label(64, 'a');
+  struct Case {
+    const char* what;
+    std::string address;  // empty: the device's
+    std::vector<fd::test::DeviceAnswer> answers;
+    IRVFunctionTarget::EFunctionStatus status;
+  } cases[] = {
+      {"the device reboots", {}, {}, IRVFunctionTarget::kSuccess},
+      {"a name that cannot resolve", label + ".invalid", {}, IRVFunctionTarget::kInvalidAddress},
+      // Taken as it stands, then refused by the network address (no query
+      // leaves: the text is no DNS name).
+      {"an address the network layer refuses", label + ":1", {}, IRVFunctionTarget::kRebootFailed},
+      {"a silent device", kNobody, {}, IRVFunctionTarget::kConnectFailed},
+      {"the SSL probe dropped", {}, {fd::test::DeviceAnswer::drop()}, IRVFunctionTarget::kSSLModeFailed},
+      {"a fault to the reboot",
+       {},
+       {fd::test::DeviceAnswer::delay(std::chrono::milliseconds(0)),
+        fd::test::DeviceAnswer::fault12("Receiver", "mgt:ResourceLocked", "busy")},
+       IRVFunctionTarget::kRebootFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = world.AddTarget(rvdevice_test::kTypeSoapReboot, false, c.address);
+    for (const auto& answer : c.answers) world.device().answer_next(answer);
+    EXPECT_EQ(TestFunctionTarget(id).DeviceRebootBySOAP(), c.status);
+    EXPECT_EQ(world.device().pending_answers(), 0);
+    world.DeleteTarget(id);
+  }
+  // Only the first case reached the reboot.
+  EXPECT_EQ(world.device().value("ServiceState.operations.0.state"), "\"reboot\"");
   EXPECT_EQ(world.device().value("ServiceState.operations.1.state"), "");
 }
 

@@ -106,13 +106,22 @@ class RVCOMMON_EXPORT CRVCommonFunctionTarget : public IRVFunctionTarget {
                                         unsigned short ssl_port);
 
  protected:
+  // The device's own reboot through its management service: kSuccess,
+  // kInvalidAddress (address not usable), kConnectFailed (no device object
+  // or management factory), kSSLModeFailed (SSL probe failed) or
+  // kRebootFailed (no target, plug-in manager or network address, or the
+  // device refused).  DeviceReboot answers kRebootFailed for each failure.
+  EFunctionStatus DeviceRebootBySOAP();
+
   qvstd::CQVString m_strTargetID;
   long m_lLastResultCode = 0;
   NVxmi::IFault::ECode m_eLastFaultCode = NVxmi::IFault::kCodeNone;
   NVxmi::IFault::ESubCode m_eLastFaultSubCode = NVxmi::IFault::kSubCodeNone;
 
  private:
+  // The step of GetDeviceObject at which it stopped.
+  enum class EDeviceObjectStep { kTarget, kPluginManager, kAddress, kDevice };
+  long GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager, EDeviceObjectStep& failed);
   static bool DeviceCertificatesAllowed();
   EFunctionStatus DeviceRebootBySNMP(const qvstd::CQVString* write_community);
-  EFunctionStatus DeviceRebootBySOAP();
 };

@@ -172,7 +172,13 @@ bool FT::Is62Device() { return GetCIV() >= "6.2"; }
 // ---------------------------------------------------------------- device object
 
 long FT::GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager) {
+  EDeviceObjectStep failed = EDeviceObjectStep::kTarget;
+  return GetDeviceObject(device, manager, failed);
+}
+
+long FT::GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager, EDeviceObjectStep& failed) {
   log()->LogWrite(16, "CRVCommonFunctionTarget::GetDeviceObject() begin ");
+  failed = EDeviceObjectStep::kTarget;
   CRVCommonTarget target;
   if (!GetTargetByID(target)) {
     log()->LogWrite(1, "GetTargetByID() Failed.");
@@ -181,6 +187,7 @@ long FT::GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager) {
   const CRVDMPVersion civ = target.GetCIV();
 
   long rc = 0;
+  failed = EDeviceObjectStep::kPluginManager;
   manager = pmd_create_plugin_manager(&rc);
   if (!manager) {
     log()->LogWrite(1, "pmd_create_plugin_manager failed, err = %ld", rc);
@@ -191,6 +198,7 @@ long FT::GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager) {
     return rc;
   }
 
+  failed = EDeviceObjectStep::kAddress;
   mfcstd::CString ip_address;
   EConnectionType type = kConnectIP;
   if (!GetIPAddress(mfcstd::CString(target.GetAddress().c_str()), ip_address, type)) {
@@ -211,6 +219,7 @@ long FT::GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager) {
     return rc;
   }
 
+  failed = EDeviceObjectStep::kDevice;
   const bool v3_target = target.GetSNMPMode() == CRVSNMPContext::SNMPV3;
   if (v3_target && civ >= "7") {
     log()->LogWrite(16, "CRVCommonFuntionTarget::GetDeviceObject SNMPV3 device connect begin.");

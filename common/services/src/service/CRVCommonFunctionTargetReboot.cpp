@@ -131,8 +131,11 @@ FT::EFunctionStatus FT::DeviceRebootBySOAP() {
       if (manager) manager->destroy();
     }
   } release{device, manager, factory};
-  const long made = GetDeviceObject(device, manager);
-  if (made != 0 || !device) return manager ? kConnectFailed : kRebootFailed;
+  // Only a device that cannot be reached is a failed connection; no plug-in
+  // manager or no network address fails the reboot itself.
+  EDeviceObjectStep failed = EDeviceObjectStep::kTarget;
+  const long made = GetDeviceObject(device, manager, failed);
+  if (made != 0 || !device) return failed == EDeviceObjectStep::kDevice ? kConnectFailed : kRebootFailed;
   void* found = nullptr;
   if (device->create_interface(NKORRINiAddOn::kManagementId, &found) != 0 || !found) return kConnectFailed;
   factory = static_cast<IKORRINiManagement*>(found);
