@@ -1,0 +1,1 @@
+// The Save dialog of an edited job template.

@@ -1,0 +1,134 @@
+// The service object: the texts of setting results, its menus, icons and
+// the command routing that needs no device.
+#include <rvuijobtpl/CRVDSJTService.h>
+#include <rvuijobtpl/CRVDSJTServiceTarget.h>
+
+#include <rvcommon/CRVMenuItem.h>
+#include <rvcommon/CRVServiceTargetList.h>
+#include <rvcommon/IRVService.h>
+
+#include <fd/dynlib.h>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "rvuijobtpl_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* instance = new QApplication(argc, argv);
+  return *instance;
+}
+
+TEST(JTService, SettingResultTexts) {
+  CRVDSJTService service;
+  const struct {
+    int code;
+    const char* text;
+  } cases[] = {
+      {4, "Task Line Sheet is saved to device."},
+      {7, "Task Line Sheet cannot be retrieved.  "},
+      {11, "Task Line Sheet cannot be deleted.  "},
+      {13, "Task Line Sheet is retrieved."},
+      {17,
+       "Communication with the device failed. \nMake sure the device is switched on, its IP address / host name is "
+       "correct, and the SNMP settings on this tool and on the device is the same."},
+      {18, "Device type is incorrect. \nChange the device type in \"Device Identity Info\" and try again."},
+      {21, "Device settings are different from the old \r\ndata maintained by the application.  "},
+      {26, "Task Line Sheet cannot be set up for device that does not have scanner feature."},
+      {37, "Settings cannot be configured because the device is in use. Please try again later."},
+      {44,
+       "Communication with the device failed.  \nMake sure the device SOAP port is running and the SOAP/HTTP port "
+       "numbers are the same on the device and Task Line Editor."},
+      {3, ""},
+      {20, ""},
+      {45, ""},
+  };
+  for (const auto& c : cases) {
+    qvstd::CQVString text = "stale";
+    EXPECT_EQ(service.GetCodeString(c.code, text), NRVResult::kSuccess);
+    EXPECT_STREQ(text.c_str(), c.text) << "code " << c.code;
+  }
+}
+
+TEST(JTService, LoadsThroughItsFactoriesWithIconsAndName) {
+  app();
+  fd::dynlib::Handle module = fd::dynlib::open_in(FD_BUILD_LIBDIR, "rvuijobtpl.dll");
+  ASSERT_TRUE(module);
+  auto create = fd::dynlib::function<PFN_CreateRVService>(module, kCreateRVServiceName);
+  ASSERT_TRUE(create);
+  using PFN_CreateTarget = IRVServiceTarget* (*)();
+  auto create_target = fd::dynlib::function<PFN_CreateTarget>(module, "CreateRVServiceTarget");
+  ASSERT_TRUE(create_target);
+  IRVService* service = create();
+  ASSERT_TRUE(service);
+  EXPECT_STREQ(service->GetServiceName().c_str(), "DeviceSettingJobTemplate");
+  EXPECT_EQ(static_cast<int>(service->GetServiceTargetType()), 0);
+  for (int type : {0, 16}) {
+    auto* pixmap = reinterpret_cast<QPixmap*>(service->GetIcon(static_cast<IRVService::EIconType>(type)));
+    ASSERT_TRUE(pixmap) << type;
+    EXPECT_EQ(pixmap->size(), QSize(16, 16));
+  }
+  EXPECT_FALSE(service->GetIcon(static_cast<IRVService::EIconType>(1)));
+  EXPECT_FALSE(service->GetBitmap());
+  EXPECT_TRUE(service->IsSearchMethodSupported(static_cast<IRVService::ESearchMethodType>(1)));
+  EXPECT_FALSE(service->IsSearchMethodSupported(static_cast<IRVService::ESearchMethodType>(2)));
+  IRVServiceTarget* target = create_target();
+  ASSERT_TRUE(target);
+  target->destroy();
+  service->destroy();
+  fd::dynlib::close(module);
+}
+
+TEST(JTService, ContextMenuForOneAndSeveralTargets) {
+  CRVDSJTService service;
+  CRVDSJTServiceTarget first, second;
+  CRVServiceTargetList targets;
+  CRVMenuItemList menu;
+  menu.Append(CRVMenuItem(7, "kept", true, false, false, CRVMenuItem::MenuNoCheck));
+  EXPECT_EQ(service.GetSTContextMenu(targets, menu), static_cast<NRVResult::ECode>(-12));
+  EXPECT_EQ(menu.GetItemCount(), 1u);
+
+  targets.Append(&first);
+  ASSERT_EQ(service.GetSTContextMenu(targets, menu), NRVResult::kSuccess);
+  const struct {
+    int id;
+    const char* text;
+    bool separator;
+  } one[] = {{30201, "New &Task Line Sheet...", false},
+             {30205, "Delete Task Lin&e Sheet", false},
+             {30206, "Task &Line Sheet Settings...", false},
+             {0, "", true},
+             {30207, "I&mport Task Line Sheet...", false}};
+  ASSERT_EQ(menu.GetItemCount(), std::size(one));
+  for (unsigned i = 0; i < std::size(one); ++i) {
+    const CRVMenuItem* item = menu.GetItem(i);
+    EXPECT_EQ(item->IsSeperator(), one[i].separator) << i;
+    if (one[i].separator) continue;
+    EXPECT_EQ(item->GetID(), one[i].id);
+    EXPECT_STREQ(item->GetCaption().c_str(), one[i].text);
+    EXPECT_TRUE(item->IsEnable());
+  }
+
+  targets.Append(&second);
+  ASSERT_EQ(service.GetSTContextMenu(targets, menu), NRVResult::kSuccess);
+  ASSERT_EQ(menu.GetItemCount(), 1u);
+  EXPECT_EQ(menu.GetItem(0)->GetID(), 30205);
+  EXPECT_STREQ(menu.GetItem(0)->GetCaption().c_str(), "Delete Task Lin&e Sheet");
+  targets.RemoveAll();
+}
+
+TEST(JTService, CommandsWithoutSelectionOrUnknown) {
+  CRVDSJTService service;
+  EXPECT_EQ(service.OnCommand(30201, 0), NRVResult::kFailed);
+  CRVServiceTargetList targets;
+  EXPECT_EQ(service.OnCommand(12345, reinterpret_cast<long>(&targets)), NRVResult::kSuccess);
+}
+
+}  // namespace
