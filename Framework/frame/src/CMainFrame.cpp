@@ -1,0 +1,541 @@
+#include "frame/CMainFrame.h"
+
+#include "frame/CRavelinApp.h"
+
+#include <shell/CRVController.h>
+#include <shell/CRVScopeTrace.h>
+#include <shell/CRVServiceMgr.h>
+#include <shell/CRVUIMgr.h>
+#include <shell/LogSession.h>
+#include <shell/ShellDialogs.h>
+#include <views/CRVItem.h>
+#include <views/CRVServiceItem.h>
+#include <views/FrameStrings.h>
+
+#include <BlLogging.h>
+#include <fd/paths.h>
+#include <fd/resource.h>
+#include <fd/ui.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindowStateChangeEvent>
+
+#include <memory>
+
+namespace {
+
+constexpr int kToolBarResource = 120;
+constexpr int kProgramIcon = 120;
+constexpr unsigned kExitCaption = 61491;
+constexpr unsigned kExitText = 61490;
+// The frame's commands as window messages (WM_COMMAND), posted by the panes.
+constexpr unsigned kCommandMessage = 0x0111;
+
+// The pictures of the program's resource module, loaded once.
+fd::resource::Handle PictureModule() {
+  static const fd::resource::Handle module = fd::resource::load(fd::paths::lib_dir(), "tleframeres");
+  return module;
+}
+
+QPixmap LoadPicture(fd::resource::Picture kind, int id) {
+  std::string bytes;
+  QPixmap pixmap;
+  if (fd::resource::load_picture(PictureModule(), kind, static_cast<unsigned>(id), bytes))
+    pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
+  return pixmap;
+}
+
+// The status text of command ID is the part of its string before "\n", the
+// tool tip the part after it.
+QString ToolTip(int id) {
+  const QString text = QString::fromUtf8(tleframe::FrameString(static_cast<unsigned>(id)).c_str());
+  const int cut = text.indexOf('\n');
+  return cut < 0 ? QString() : text.mid(cut + 1);
+}
+QString StatusTip(int id) {
+  const QString text = QString::fromUtf8(tleframe::FrameString(static_cast<unsigned>(id)).c_str());
+  const int cut = text.indexOf('\n');
+  return cut < 0 ? text : text.left(cut);
+}
+
+}  // namespace
+
+namespace tleframe {
+
+std::vector<int> ToolbarStripImages() {
+  // The strip holds 13 images; removing 3, 0, 0, 3, 3 and then the last
+  // leaves one image per button.
+  std::vector<int> images;
+  for (int i = 0; i < 13; ++i) images.push_back(i);
+  for (int index : {3, 0, 0, 3, 3}) images.erase(images.begin() + index);
+  images.pop_back();
+  return images;
+}
+
+}  // namespace tleframe
+
+CMainFrame::CMainFrame(tleframe::FramePaneFactory panes)
+    : m_paneFactory(panes ? std::move(panes) : tleframe::DefaultPaneFactory()) {
+  setObjectName("CMainFrame");
+  {
+    CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnCreate()");
+    m_bCreated = CreateToolBar();
+    if (m_bCreated) {
+      setWindowIcon(QIcon(LoadPicture(fd::resource::Picture::kIcon, kProgramIcon)));
+      CreateMenus();
+      m_pUIMgr = CRVUIMgr::GetInstance();
+      m_pUIMgr->SetToolBar(m_wndToolBar);
+      m_pUIMgr->SetMenuBar(menuBar());
+    }
+  }
+  if (m_bCreated) m_bCreated = OnCreateClient();
+  if (!m_bCreated) return;
+  if (m_pUIMgr)
+    m_pUIMgr->SetSelectionSource([this] {
+      CRVUIMgr::Selection selection;
+      const tleframe::CommandContext context = GetCommandContext();
+      selection.view = context.viewKind == tleframe::kViewTree   ? CRVUIMgr::Selection::kTree
+                       : context.viewKind == tleframe::kViewList ? CRVUIMgr::Selection::kList
+                                                                 : CRVUIMgr::Selection::kNone;
+      selection.treeItem = context.treeItem;
+      selection.listItems = context.listItems;
+      return selection;
+    });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { TrackFocus(now); });
+  RefreshCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+  CRVServiceMgr::GetInstance()->SetSelectedServiceItemSource({});
+  if (m_pUIMgr) {
+    m_pUIMgr->SetSelectionSource({});
+    m_pUIMgr->SetToolBar(nullptr);
+    m_pUIMgr->SetMenuBar(nullptr);
+  }
+}
+
+QAction* CMainFrame::MakeAction(int id, const char* text) {
+  auto* action = new QAction(QString::fromUtf8(text), this);
+  action->setData(id);
+  action->setToolTip(ToolTip(id));
+  action->setStatusTip(StatusTip(id));
+  action->setProperty("frameCommand", true);
+  connect(action, &QAction::triggered, this, [this, id] { OnCommand(static_cast<std::uintptr_t>(id), 0); });
+  m_actions[id] = action;
+  return action;
+}
+
+QAction* CMainFrame::GetAction(int id) const {
+  auto it = m_actions.find(id);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::CreateToolBar() {
+  using namespace tleframe;
+  m_wndToolBar = new QToolBar(this);
+  m_wndToolBar->setObjectName(QString::number(kToolBarResource));
+  m_wndToolBar->setMovable(true);
+  m_wndToolBar->setFloatable(true);
+  m_wndToolBar->setIconSize(QSize(22, 20));
+
+  // Normal, hot and disabled images of each button from the three strips.
+  const QPixmap normal = LoadPicture(fd::resource::Picture::kBitmap, 264);
+  const QPixmap hot = LoadPicture(fd::resource::Picture::kBitmap, 263);
+  const QPixmap disabled = LoadPicture(fd::resource::Picture::kBitmap, 265);
+  if (normal.isNull()) {
+    GetLogSession()->LogWrite(1, "Failed to create toolbar");
+    return false;
+  }
+  auto image = [](const QPixmap& strip, int index) {
+    if (strip.isNull()) return QPixmap();
+    QImage picture = strip.copy(index * 22, 0, 22, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixel(x, y) == qRgb(255, 0, 255)) picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return QPixmap::fromImage(picture);
+  };
+  const std::vector<int> strip = ToolbarStripImages();
+  const int buttons[] = {kCmdSave, -1, kCmdTargetAddAttr, kCmdTargetAddSearch, -1, kCmdTargetDelete, -1,
+                         kCmdGetAttributes, kCmdSaveAttributes, -1, kCmdSelectAll};
+  const char* texts[] = {"Save Current Job Status", nullptr, "Add Device", "Search and Add Device", nullptr,
+                         "Delete Device", nullptr, "Get Attributes from Device", "Save Attributes to Device",
+                         nullptr, "Select All"};
+  std::size_t picture = 0;
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    if (buttons[i] < 0) {
+      m_wndToolBar->addSeparator();
+      continue;
+    }
+    QAction* action = GetAction(buttons[i]) ? GetAction(buttons[i]) : MakeAction(buttons[i], texts[i]);
+    QIcon icon;
+    icon.addPixmap(image(normal, strip[picture]), QIcon::Normal);
+    icon.addPixmap(image(hot, strip[picture]), QIcon::Active);
+    icon.addPixmap(image(disabled, strip[picture]), QIcon::Disabled);
+    ++picture;
+    action->setIcon(icon);
+    m_wndToolBar->addAction(action);
+  }
+  addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+  return true;
+}
+
+void CMainFrame::CreateMenus() {
+  using namespace tleframe;
+  QMenuBar* bar = menuBar();
+  auto command = [this](QMenu* menu, int id, const char* text, std::initializer_list<QKeySequence> keys = {}) {
+    QAction* action = GetAction(id);
+    if (!action) action = MakeAction(id, text);
+    action->setText(QString::fromUtf8(text));
+    if (keys.size() > 0) action->setShortcuts(QList<QKeySequence>(keys));
+    menu->addAction(action);
+    return action;
+  };
+  QMenu* file = bar->addMenu("&File");
+  command(file, kCmdSave, "&Save Current Job Status", {QKeySequence("Ctrl+S")});
+  file->addSeparator();
+  command(file, kCmdExit, "E&xit", {QKeySequence("Alt+F4")});
+
+  QMenu* edit = bar->addMenu("&Edit");
+  command(edit, kCmdTargetAddAttr, "Add &Device...");
+  command(edit, kCmdTargetAddSearch, "Sea&rch and Add Device...");
+  edit->addSeparator();
+  command(edit, kCmdGetAttributes, "&Get Attributes from Device ", {QKeySequence("Alt+G")});
+  edit->addSeparator();
+  command(edit, kCmdTargetDelete, "&Delete Device", {QKeySequence("Alt+D")});
+  edit->addSeparator();
+  command(edit, kCmdSaveAttributes, "&Save Attributes to Device", {QKeySequence("Alt+S")});
+  edit->addSeparator();
+  command(edit, kCmdSelectAll, "Select &All", {QKeySequence("Ctrl+A"), QKeySequence("Alt+A")});
+  edit->addSeparator();
+  command(edit, kCmdTargetSetting, "Device Ide&ntity Info...", {QKeySequence("Alt+N")});
+  command(edit, kCmdTargetSettingPort, "Dev&ice Communication Settings...");
+  edit->addSeparator();
+  command(edit, kCmdPasswordChange, "Change Pass&word...", {QKeySequence("Alt+K")});
+
+  QMenu* view = bar->addMenu("&View");
+  command(view, kCmdToolbar, "&Toolbar", {QKeySequence("Alt+T")})->setCheckable(true);
+  view->addSeparator();
+  command(view, kCmdTargetNameSet, "Device Di&splay Mode...");
+
+  QMenu* service = bar->addMenu("Se&rvice");
+  QAction* placeholder = service->addAction(QString::fromUtf8(FrameString(61553).c_str()));
+  if (placeholder->text().isEmpty()) placeholder->setText("(No extended function for this service)");
+  placeholder->setData(kCmdNoServiceFunction);
+  placeholder->setEnabled(false);
+  // The service's own items carry their command ids; they go to the panes.
+  connect(service, &QMenu::triggered, this, [this](QAction* action) {
+    if (action->property("frameCommand").toBool()) return;
+    const int id = CommandId(action);
+    if (id != 0) OnCommand(static_cast<std::uintptr_t>(id), 0);
+  });
+
+  QMenu* help = bar->addMenu("&Help");
+  command(help, kCmdHelp, "&Help", {QKeySequence(Qt::Key_F1)});
+  help->addSeparator();
+  QMenu* home = help->addMenu("Ho&mepage");
+  command(home, kCmdVendorHomePage, "Homepage");
+  help->addSeparator();
+  command(help, kCmdVersion, "&About...");
+
+  // Commands without a menu item of their own: reached through the panes'
+  // context menus, the services' items and the accelerators.
+  for (auto [id, text] : {std::pair<int, const char*>{kCmdFileImport, "Import Device Settings"}, {kCmdFileExport, "Export Device Settings"},
+                          {kCmdTargetCopy, "Copy Device"}, {kCmdPasteDevice, "Paste Device"},
+                          {kCmdUndoAll, "Undo All"}, {kCmdServiceTargetMapping, "Mapping of Services and Devices"},
+                          {kCmdAttrCustomize, "Attribute Definitions"}, {kCmdSortAscending, "Sort Ascending"},
+                          {kCmdSortDescending, "Sort Descending"}, {kCmdTargetValueMapping, "Value Mapping"},
+                          {kCmdProductHomePage, "Product Homepage"}, {kCmdQvSoftwareHelp, "Software Help"},
+                          {kCmdTargetSpecifyAdd, "Specify and Add Managed Device"}})
+    if (!GetAction(id)) MakeAction(id, text);
+  // Alt+Up and Alt+Down move list rows: ids below the frame's range, so
+  // they reach the active pane.
+  for (auto [id, key] : {std::pair<int, const char*>{kCmdListMoveUp, "Alt+Up"}, {kCmdListMoveDown, "Alt+Down"}}) {
+    QAction* action = MakeAction(id, "");
+    action->setShortcut(QKeySequence(key));
+    addAction(action);
+  }
+
+  for (QMenu* menu : {file, edit, view, service, help})
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      OnInitMenu();
+      RefreshCommandStates();
+    });
+}
+
+bool CMainFrame::OnCreateClient() {
+  m_wndSplitter = new QSplitter(Qt::Horizontal, this);
+  m_wndSplitter->setObjectName("splitter");
+  m_wndSplitter->setChildrenCollapsible(false);
+  std::string stored;
+  const bool have = tleframe::ReadSettingValue("PanePos", stored);
+  const tleframe::PaneSizes sizes = tleframe::PaneSizesOrDefault(have ? std::optional(stored) : std::nullopt);
+  m_panes = m_paneFactory(m_wndSplitter, this);
+  if (!m_panes || !m_panes->TreeWidget() || !m_panes->ListWidget()) {
+    m_panes.reset();
+    delete m_wndSplitter;
+    m_wndSplitter = nullptr;
+    return false;
+  }
+  m_wndSplitter->setSizes({sizes.treeWidth, sizes.listWidth});
+  m_wndSplitter->setStretchFactor(1, 1);
+  setCentralWidget(m_wndSplitter);
+  for (QWidget* pane : {m_panes->TreeWidget(), m_panes->ListWidget()}) pane->installEventFilter(this);
+  m_panes->SetSelectionChanged([this] { RefreshCommandStates(); });
+  tleframe::FramePanes* panes_ptr = m_panes.get();
+  CRVServiceMgr::GetInstance()->SetSelectedServiceItemSource([panes_ptr] { return panes_ptr->GetSelectedServiceItem(); });
+  return true;
+}
+
+CRVLeftView* CMainFrame::GetLeftView() const { return m_panes ? m_panes->LeftView() : nullptr; }
+CRVRightView* CMainFrame::GetRightView() const { return m_panes ? m_panes->RightView() : nullptr; }
+
+void CMainFrame::ActivateFrame(int nCmdShow) {
+  using namespace tleframe;
+  nCmdShow = ResolveShowCommand(nCmdShow, isVisible(), isMinimized());
+  raise();
+  if (nCmdShow == -1) return;
+  std::string stored;
+  const bool have = ReadSettingValue("WindowPos", stored);
+  const std::optional<WindowPlacement> placement = PlacementToApply(have ? std::optional(stored) : std::nullopt, nCmdShow);
+  unsigned show = static_cast<unsigned>(nCmdShow);
+  if (placement) {
+    const int width = placement->right - placement->left;
+    const int height = placement->bottom - placement->top;
+    if (width > 0 && height > 0) {
+      setGeometry(placement->left, placement->top, width, height);
+      m_bMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) ? 1 : 0;
+    }
+    show = placement->showCmd;
+  }
+  switch (show) {
+    case SW_HIDE:
+      hide();
+      break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      showMinimized();
+      break;
+    case SW_SHOWMAXIMIZED:
+      showMaximized();
+      break;
+    case SW_RESTORE:
+      if (isMinimized())
+        showNormal();
+      else
+        this->show();
+      break;
+    case SW_SHOWNORMAL:
+      showNormal();
+      break;
+    default:
+      this->show();
+      break;
+  }
+  raise();
+  activateWindow();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) OnSize();
+}
+
+void CMainFrame::OnSize() {
+  if (isMinimized()) {
+    m_bMinimized = 1;
+  } else if (isMaximized()) {
+    m_bMaximized = 1;
+  } else {
+    m_bMinimized = 0;
+    m_bMaximized = 0;
+  }
+}
+
+bool CMainFrame::OnClose() {
+  using namespace tleframe;
+  CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnClose()");
+  if (m_panes) {
+    auto screen_rect = [](QWidget* pane) {
+      const QPoint origin = pane->mapToGlobal(QPoint(0, 0));
+      return Rect{origin.x(), origin.y(), origin.x() + pane->width(), origin.y() + pane->height()};
+    };
+    WriteSettingValue("PanePos", FormatPanePos(screen_rect(m_panes->TreeWidget()), screen_rect(m_panes->ListWidget())));
+  }
+  WindowPlacement current;
+  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  current.showCmd = isMinimized() ? SW_SHOWMINIMIZED : isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  current.left = normal.left();
+  current.top = normal.top();
+  current.right = normal.left() + normal.width();
+  current.bottom = normal.top() + normal.height();
+  WriteSettingValue("WindowPos", FormatWindowPos(PlacementForClose(current, isMinimized(), isMaximized(),
+                                                                   m_bMinimized != 0, m_bMaximized != 0)));
+
+  int answer;
+  if (m_askExit) {
+    answer = m_askExit();
+  } else {
+    CRVExitMsgDlg dialog;
+    dialog.m_strCaption = FrameString(kExitCaption);
+    dialog.m_strText = FrameString(kExitText);
+    answer = dialog.DoModal();
+  }
+  if (answer == fd::ui::IDYES) {
+    if (CRavelinApp* app = CRavelinApp::GetApp()) app->SetSaveOnExit(true);
+    return true;
+  }
+  if (answer == fd::ui::IDNO) {
+    CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
+    GetLogSession()->LogWrite(4, "Finalization: kFinalizeModeDiscard");
+    return true;
+  }
+  return false;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (OnClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void CMainFrame::OnEndSession() {
+  CRVExitMsgDlg dialog;
+  dialog.m_strCaption = tleframe::FrameString(kExitCaption);
+  dialog.m_strText = tleframe::FrameString(kExitText);
+  const int answer = m_askExit ? m_askExit() : dialog.DoModal();
+  if (answer == fd::ui::IDYES)
+    CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp);
+  else if (answer == fd::ui::IDNO)
+    CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
+}
+
+bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {
+  const unsigned id = static_cast<unsigned>(wparam & 0xFFFF);
+  bool handled = true;
+  if (tleframe::RouteCommand(wparam) == tleframe::CommandRoute::kFrameTable) {
+    handled = RunFrameCommand(static_cast<int>(id));
+  } else if (m_panes) {
+    if (m_activeView == tleframe::kViewTree)
+      m_panes->TreeDispatch(id, lparam);
+    else if (m_activeView == tleframe::kViewList)
+      m_panes->ListDispatch(id, lparam);
+  }
+  RefreshCommandStates();
+  return handled;
+}
+
+void CMainFrame::PostFrameCommand(unsigned id) { fd::ui::post_message(this, kCommandMessage, id, 0); }
+
+bool CMainFrame::event(QEvent* event) {
+  if (auto* message = fd::ui::MessageEvent::from(event)) {
+    if (message->message() == kCommandMessage) {
+      message->set_result(OnCommand(static_cast<std::uintptr_t>(message->wparam()), message->lparam()));
+      return true;
+    }
+  }
+  return QMainWindow::event(event);
+}
+
+void CMainFrame::SetActiveView(int kind) {
+  if (!m_panes) return;
+  if (kind == tleframe::kViewTree || kind == tleframe::kViewList) {
+    m_activeView = kind;
+    QWidget* pane = kind == tleframe::kViewTree ? m_panes->TreeWidget() : m_panes->ListWidget();
+    pane->setFocus(Qt::OtherFocusReason);
+  } else {
+    m_activeView = tleframe::kViewNone;
+  }
+  RefreshCommandStates();
+}
+
+void CMainFrame::TrackFocus(QWidget* now) {
+  if (!m_panes || !now) return;
+  int kind = -1;
+  for (QWidget* w = now; w; w = w->parentWidget()) {
+    if (w == m_panes->TreeWidget()) kind = tleframe::kViewTree;
+    if (w == m_panes->ListWidget()) kind = tleframe::kViewList;
+    if (kind >= 0) break;
+  }
+  if (kind >= 0 && kind != m_activeView) {
+    m_activeView = kind;
+    RefreshCommandStates();
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && m_panes) {
+    if (watched == m_panes->TreeWidget()) m_activeView = tleframe::kViewTree;
+    if (watched == m_panes->ListWidget()) m_activeView = tleframe::kViewList;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+std::vector<CRVItem*> CMainFrame::SelectedListItems() const {
+  std::vector<CRVItem*> items;
+  if (m_panes) m_panes->GetSelectedItems(items);
+  return items;
+}
+
+tleframe::CommandContext CMainFrame::GetCommandContext() const {
+  tleframe::CommandContext context;
+  context.viewKind = m_activeView;
+  context.toolbarVisible = m_wndToolBar && m_wndToolBar->isVisible();
+  if (!m_panes) return context;
+  context.treeItem = m_panes->GetSelectedItem();
+  context.listItems = SelectedListItems();
+  context.firstRowItem = m_panes->GetFirstItem();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  context.activeService = services->GetActiveService();
+  context.tallyonData = services->IsActiveServiceTallyonData();
+  CRVUIMgr* ui = m_pUIMgr;
+  context.isPasteSource = [ui](CRVItem* item) { return ui && ui->IsPasteSource(item); };
+  if (ui) {
+    CRVUIMgr::Selection selection;
+    selection.view = m_activeView == tleframe::kViewTree   ? CRVUIMgr::Selection::kTree
+                     : m_activeView == tleframe::kViewList ? CRVUIMgr::Selection::kList
+                                                           : CRVUIMgr::Selection::kNone;
+    selection.treeItem = context.treeItem;
+    selection.listItems = context.listItems;
+    ui->GetCommandStates(selection, context.listed);
+  }
+  return context;
+}
+
+void CMainFrame::RefreshCommandStates() {
+  const tleframe::CommandContext context = GetCommandContext();
+  for (const auto& [id, action] : m_actions) {
+    if (id < static_cast<int>(tleframe::kFrameCmdFirst)) continue;
+    const tleframe::CommandState state = tleframe::GetCommandState(id, context);
+    action->setEnabled(state.enabled);
+    if (action->isCheckable()) action->setChecked(state.checked);
+  }
+}
+
+void CMainFrame::OnInitMenu() {
+  if (!m_pUIMgr || !m_panes) return;
+  std::vector<CRVItem*> selection;
+  // A stand-in item for the blank area of the list.
+  CRVCategoryItem blank;
+  blank.SetType(7);
+  if (m_activeView == tleframe::kViewNone) {
+    CRVItem* first = m_panes->GetFocusedFirstItem();
+    selection.push_back(first ? first : &blank);
+  } else if (m_activeView == tleframe::kViewList) {
+    selection = SelectedListItems();
+    if (selection.empty()) selection.push_back(&blank);
+  } else {
+    selection.push_back(m_panes->GetSelectedItem());
+  }
+  if (selection.front()) m_pUIMgr->UpdateServiceMenu(selection);
+}

@@ -1,0 +1,240 @@
+#include "frame/CRavelinApp.h"
+
+#include "frame/CMainFrame.h"
+
+#include <deviceops/CRVPrgBar4RW.h>
+#include <shell/CRVController.h>
+#include <shell/FrameMessage.h>
+#include <shell/LogSession.h>
+#include <shell/ShellDialogs.h>
+#include <views/FrameStrings.h>
+
+#include <BlLogging.h>
+#include <OemKit.h>
+#include <fd/paths.h>
+#include <fd/ui.h>
+
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace {
+
+CRavelinApp* g_app = nullptr;
+
+constexpr unsigned kUnsupportedOS = 61498;
+constexpr unsigned kNotAdministrator = 61590;
+constexpr unsigned kSystemFileDamaged = 61489;
+constexpr unsigned kReadingSettings = 61606;
+constexpr unsigned kSavingSettings = 61607;
+constexpr unsigned kWindowTitle = 62001;
+constexpr unsigned kConcurrentUse = 62005;
+constexpr int kPluginRefusedStart = -19;
+
+constexpr char kBootMutex[] = "RavelinBootMutex";
+constexpr char kSiblingMutex[] = "RavelinMutex";
+constexpr char kIdentifierMutex[] = "RavelinBundleMutex";
+constexpr char kForwardRequest[] = "forward\n";
+
+void ShowError(unsigned id) { tleframe::FrameMessage(id, fd::ui::MB_OK | fd::ui::MB_ICONERROR); }
+
+// The version lock is named by the product version text.
+std::string VersionMutexName() {
+  const std::string version = NOemKit::GetOemInfoString("ProductVersion");
+  return version.empty() ? std::string("RavelinVersion") : version;
+}
+
+}  // namespace
+
+CRavelinApp::CRavelinApp() { g_app = this; }
+
+CRavelinApp::~CRavelinApp() {
+  delete m_pMainFrame;
+  if (g_app == this) g_app = nullptr;
+}
+
+CRavelinApp* CRavelinApp::GetApp() { return g_app; }
+
+std::string CRavelinApp::InstanceSocketName() { return fd::paths::runtime_dir() + "/tleframe.instance"; }
+
+bool CRavelinApp::AskRunningInstanceForward() {
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(InstanceSocketName()));
+  if (!socket.waitForConnected(2000)) return false;
+  socket.write(kForwardRequest);
+  const bool sent = socket.waitForBytesWritten(2000);
+  socket.disconnectFromServer();
+  return sent;
+}
+
+void CRavelinApp::ComeForward() {
+  QWidget* window = m_pMainFrame ? static_cast<QWidget*>(m_pMainFrame) : QApplication::activeModalWidget();
+  if (window) {
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+  }
+  if (m_forwardListener) m_forwardListener();
+}
+
+bool CRavelinApp::CheckSingleInstance() {
+  const qvstd::CQVString title = tleframe::FrameString(kWindowTitle);
+  m_hBootMutex = std::make_unique<fd::sync::InstanceLock>();
+  if (m_hBootMutex->acquire(kBootMutex)) {
+    m_hIdentifierMutex = std::make_unique<fd::sync::InstanceLock>();
+    m_hIdentifierMutex->acquire(kIdentifierMutex);
+    m_hVersionMutex = std::make_unique<fd::sync::InstanceLock>();
+    m_hVersionMutex->acquire(VersionMutexName());
+    // Later starts ask this instance forward here.  The runtime folder is
+    // the user's own, so only the user's processes reach the socket.
+    const QString name = QString::fromStdString(InstanceSocketName());
+    QLocalServer::removeServer(name);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(name)) {
+      connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+          connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+          connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+            if (peer->readAll().startsWith("forward")) ComeForward();
+          });
+        }
+      });
+    } else {
+      GetLogSession()->LogWrite(2, "Cannot listen for later starts: %s", m_server->errorString().toUtf8().constData());
+    }
+    return true;
+  }
+  m_hBootMutex.reset();
+
+  auto refuse = [&] {
+    tleframe::FrameMessage(tleframe::FrameString(kConcurrentUse).c_str(), fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+    (void)title;
+    m_exitCode = kExitRefused;
+  };
+  fd::sync::InstanceLock sibling;
+  if (!sibling.acquire(kSiblingMutex)) {
+    // The sibling product runs; its window is not ours to raise.
+    refuse();
+    return false;
+  }
+  fd::sync::InstanceLock version;
+  if (version.acquire(VersionMutexName())) {
+    // Another version of this program runs.
+    refuse();
+    AskRunningInstanceForward();
+    return false;
+  }
+  // The same version runs: it comes forward, this start ends quietly.
+  AskRunningInstanceForward();
+  m_exitCode = kExitNormal;
+  return false;
+}
+
+bool CRavelinApp::InitInstance() {
+  BlLogging* log = GetLogSession();
+  log->LogWrite(4, "InitInstance()");
+  CRVController* controller = CRVController::GetInstance();
+  m_exitCode = kExitRefused;
+
+  if (!controller->IsSupportedOS()) {
+    ShowError(kUnsupportedOS);
+    log->LogWrite(1, "The current operating system is not supported");
+    return false;
+  }
+  if (!controller->CheckRuntime()) {
+    log->LogWrite(1, "The runtime detection failed");
+    return false;
+  }
+  if (!controller->IsAdministrator()) {
+    ShowError(kNotAdministrator);
+    log->LogWrite(1, "The current user does not have the Administrator's privilege");
+    return false;
+  }
+  if (!CheckSingleInstance()) return false;
+
+  controller->ReadUserPassword();
+  {
+    CRVLoginDlg login;
+    if (login.DoModal() != QDialog::Accepted) {
+      m_exitCode = kExitNormal;
+      return false;
+    }
+  }
+  m_bSaveOnExit = false;
+
+  CRVPrgBar4RW* progress = CRVPrgBar4RW::Create(0, 100, 1);
+  if (progress) progress->Start(tleframe::FrameString(kReadingSettings));
+  const int result = controller->Init();
+  if (result != 0) {
+    if (progress) progress->StopTimer();
+    log->LogWrite(1, "Failed to init Ravelin in CRVController::Init()");
+    if (result != kPluginRefusedStart)
+      tleframe::FrameMessage(kSystemFileDamaged, fd::ui::MB_OK | fd::ui::MB_ICONERROR,
+                             progress ? progress->GetWindow() : nullptr);
+    if (progress) progress->Close();
+    return false;
+  }
+  if (progress) progress->End();
+  controller->ReportNewAttributes();
+
+  m_pMainFrame = new CMainFrame();
+  if (!m_pMainFrame->IsCreated()) {
+    delete m_pMainFrame;
+    m_pMainFrame = nullptr;
+    return false;
+  }
+  m_pMainFrame->setWindowTitle(QString::fromUtf8(tleframe::FrameString(kWindowTitle).c_str()));
+  m_pMainFrame->ActivateFrame(-1);
+  m_pMainFrame->show();
+
+  // The desktop session's end asks the exit question once.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    if (m_pMainFrame) m_pMainFrame->OnEndSession();
+  });
+
+  CRVHelpDlg help;
+  help.DoModal();
+  m_exitCode = kExitNormal;
+  return true;
+}
+
+int CRavelinApp::ExitInstance() {
+  BlLogging* log = GetLogSession();
+  log->LogWrite(4, "CRavelinApp::ExitInstance()");
+  // The panes show the item tree the controller is about to destroy.
+  delete m_pMainFrame;
+  m_pMainFrame = nullptr;
+
+  CRVController* controller = CRVController::GetInstance();
+  if (m_bSaveOnExit) {
+    CRVPrgBar4RW* progress = CRVPrgBar4RW::Create(0, 100, 1);
+    if (progress) progress->Start(tleframe::FrameString(kSavingSettings));
+    if (!controller->Finalize(CRVController::kFinalizeModeTemp))
+      log->LogWrite(1, "Finalization: kFinalizeModeTemp");
+    else
+      log->LogWrite(4, "successfully save data files");
+    if (progress) progress->End();
+  }
+  log->LogWrite(16, "destroy the system controller");
+  CRVController::DestroyInstance();
+
+  if (m_server) {
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+  }
+  const std::pair<std::unique_ptr<fd::sync::InstanceLock>*, const char*> locks[] = {
+      {&m_hBootMutex, "close the m_hBootMutex object"},
+      {&m_hVersionMutex, "close the m_hVersionMutex object"},
+      {&m_hIdentifierMutex, "close the IdentifierMutex object"}};
+  for (const auto& [lock, text] : locks) {
+    if (*lock && (*lock)->held()) {
+      log->LogWrite(16, "%s", text);
+      (*lock)->release();
+    }
+    lock->reset();
+  }
+  return m_exitCode;
+}

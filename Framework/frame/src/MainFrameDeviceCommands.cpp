@@ -1,0 +1,370 @@
+// The frame's handlers that work on devices: import and export of device
+// settings, copy and paste, the device dialogs, the attribute definitions.
+#include "frame/CMainFrame.h"
+
+#include "frame/DeviceOperations.h"
+
+#include <deviceops/CRVPrgBar4RW.h>
+#include <shell/CRVClipBoardMgr.h>
+#include <shell/CRVController.h>
+#include <shell/CRVFileImportDlg.h>
+#include <shell/CRVScopeTrace.h>
+#include <shell/CRVServiceMgr.h>
+#include <shell/CRVUIMgr.h>
+#include <shell/LogSession.h>
+#include <views/CRVAttrCustomizeDlg.h>
+#include <views/CRVServiceItem.h>
+#include <views/CRVServiceTargetItem.h>
+#include <views/CRVTreeMgr.h>
+#include <views/FrameStrings.h>
+
+#include <rvcommon/CRVCommonService.h>
+#include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVImportExport.h>
+#include <rvcommon/IRVService.h>
+#include <rvcommon/IRVServiceTarget.h>
+
+#include <BlLogging.h>
+#include <fd/ui.h>
+
+#include <QApplication>
+#include <QCursor>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kImportCaption = 61595;
+constexpr unsigned kExportCaption = 61596;
+constexpr unsigned kImportFailed = 61467;
+constexpr unsigned kImported = 61466;
+constexpr unsigned kExportFailed = 61469;
+constexpr unsigned kExported = 61468;
+constexpr unsigned kOtherService = 61514;
+constexpr unsigned kUnknownService = 61560;
+constexpr unsigned kDeviceTypeRefused = 61558;
+constexpr unsigned kDiskFullService = 61578;
+constexpr unsigned kReadingSettings = 61606;
+constexpr unsigned kPasteQuestion = 62018;
+constexpr unsigned kPasteCaption = 62019;
+constexpr unsigned kPasteFailed = 61473;
+constexpr unsigned kPasteHeading = 62029;
+
+BlLogging* Log() { return GetLogSession(); }
+
+std::string Text(unsigned id) { return tleframe::FrameString(id).c_str(); }
+
+bool Empty(const qvstd::CQVString& text) { return !text.c_str() || !*text.c_str(); }
+
+// TEXT with each "%s" replaced by the next of ARGS.
+std::string Fill(std::string text, std::initializer_list<std::string> args) {
+  std::size_t from = 0;
+  for (const std::string& arg : args) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, arg);
+    from = at + arg.size();
+  }
+  return text;
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+CRVServiceTargetItem* NewTargetItem(CRVServiceItem* parent, IRVServiceTarget* target) {
+  auto* item = new CRVServiceTargetItem();
+  item->SetServiceTarget(target);
+  item->BuildPropertyTree();
+  parent->AddChild(item);
+  item->SetParent(parent);
+  return item;
+}
+
+}  // namespace
+
+void CMainFrame::OnMenuFileImport() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuFileImport()");
+  const std::string caption = Text(kImportCaption);
+  auto fail = [&](unsigned id) { fd::ui::message_box(this, Text(id), caption, fd::ui::MB_OK | fd::ui::MB_ICONERROR); };
+
+  const std::string path = fd::ui::file_dialog(
+      {fd::ui::FileDialog::kOpen, nullptr, caption, "", "MB1 Files (*.mb1);;CSV Files (*.csv)"});
+  if (path.empty()) return;
+
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  IRVService* active = services->GetActiveService();
+  CRVCommonTargetMgr* targets = CRVController::GetInstance()->GetTargetMgr();
+  auto* service = dynamic_cast<CRVCommonService*>(active);
+  CRVServiceItem* service_item = services->GetServiceItem(active);
+  if (!active || !service || !targets || !service_item) {
+    Log()->LogWrite(1, "IMPORT:Import failed:");
+    fail(kImportFailed);
+    return;
+  }
+
+  CRVImportExport import;
+  qvstd::CQVString file_service;
+  const tleframe::ImportType type = tleframe::ImportFileType(path);
+  int code;
+  {
+    WaitCursor wait;
+    if (type == tleframe::ImportType::kMb1) {
+      code = import.ImportServiceFile_CheckServiceInfo(targets, service, path.c_str(), file_service);
+    } else if (type == tleframe::ImportType::kCsv) {
+      code = import.ImportServiceFileCSV_CheckServiceInfo(targets, service, path.c_str(), file_service);
+    } else {
+      Log()->LogWrite(1, "IMPORT:Import failed:");
+      fail(kImportFailed);
+      return;
+    }
+  }
+  if (code != 0) {
+    Log()->LogWrite(1, "IMPORT:Import failed:code=%d", code);
+    if (code == NRVResult::kFileOfOtherService) {
+      qvstd::CQVString file_name = Empty(file_service) ? qvstd::CQVString() : services->FindServiceDisplayName(file_service);
+      const std::string first = Empty(file_name) ? Text(kUnknownService) : std::string(file_name.c_str());
+      fd::ui::message_box(this, Fill(Text(kOtherService), {first, services->GetServiceDisplayName(active).c_str()}),
+                          caption, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+    } else {
+      fail(kImportFailed);
+    }
+    return;
+  }
+
+  bool option = true;
+  if (active->GetServiceTargetCount() > 0) {
+    CRVFileImportDlg dialog;
+    if (dialog.DoModal() != fd::ui::IDOK) return;
+    option = dialog.GetOption();
+  }
+
+  const RVTreeNodeHandle node = service_item->GetTreeItem();
+  m_panes->SelectNode(node);
+  m_panes->DeleteChildNodes(node);
+  auto show_devices_again = [&] {
+    WaitCursor wait;
+    service_item->LoadTargetItems();
+    m_panes->InsertChildItems(service_item, node);
+    m_panes->SelectNode(node);
+    m_panes->ShowItem(service_item);
+    m_panes->RefreshAllIcons();
+  };
+  if (const int backup = import.BackupData(targets, service); backup != 0) {
+    // Without a backup a failed import could not be undone: nothing is
+    // imported.
+    Log()->LogWrite(1, "IMPORT:Backup data failed:code=%d", backup);
+    fail(kImportFailed);
+    show_devices_again();
+    return;
+  }
+
+  int result;
+  if (type == tleframe::ImportType::kMb1) {
+    WaitCursor wait;
+    result = import.ImportServiceFile(targets, service, path.c_str(), option);
+  } else {
+    WaitCursor wait;
+    CRVTargetObserver* observer = CRVTreeMgr::GetInstance();
+    CRVPrgBar4RW* progress = CRVPrgBar4RW::Create(0, 100, 1);
+    if (progress && observer) {
+      observer->SetProgressBar(progress);
+      observer->SetProgressText(tleframe::FrameString(kReadingSettings));
+    }
+    if (progress) progress->Start(tleframe::FrameString(kReadingSettings));
+    setEnabled(false);
+    result = import.ImportServiceFileCSV(targets, service, path.c_str(), option);
+    if (observer && observer->GetProgressBar()) {
+      observer->GetProgressBar()->End();
+      observer->SetProgressBar(nullptr);
+    } else if (progress) {
+      progress->End();
+    }
+    raise();
+    activateWindow();
+    setEnabled(true);
+  }
+
+  if (result != 0) {
+    Log()->LogWrite(1, "IMPORT:Import failed:code=%d", result);
+    if (result == NRVResult::kAddressOfOtherDeviceType) {
+      const ErrorInfoCheckDeviceTypeTag error = import.GetErrorCheckDeviceType();
+      fd::ui::message_box(this,
+                          Fill(Text(kDeviceTypeRefused), {error.strIdentityInfo.c_str(), error.strExistingDeviceType.c_str(),
+                                                          error.strFileDeviceType.c_str()}),
+                          caption, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+    } else if (result != NRVResult::kCancelled) {
+      fail(kImportFailed);
+    }
+    WaitCursor wait;
+    if (const int restore = import.RestoreData(targets, service); restore != 0) {
+      Log()->LogWrite(1, "IMPORT:Restore failed:code=%d", restore);
+      fail(kImportFailed);
+    }
+  } else if (import.GetCanceledDeviceNumber() < 1) {
+    Log()->LogWrite(4, "IMPORT:Import success:code=%d", result);
+    fd::ui::message_box(this, Text(kImported), caption, fd::ui::MB_OK | fd::ui::MB_ICONINFORMATION);
+  } else {
+    tleframe::ShowImportStatus(this, services->GetServiceDisplayName(active), import.GetCanceledDeviceInfo());
+  }
+  show_devices_again();
+}
+
+void CMainFrame::OnMenuFileExport() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuFileExport()");
+  const std::string caption = Text(kExportCaption);
+  auto fail = [&] {
+    Log()->LogWrite(1, "EXPORT:Export failed:");
+    fd::ui::message_box(this, Text(kExportFailed), caption, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+  };
+  IRVService* active = CRVServiceMgr::GetInstance()->GetActiveService();
+  auto* service = dynamic_cast<CRVCommonService*>(active);
+  CRVCommonTargetMgr* targets = CRVController::GetInstance()->GetTargetMgr();
+  if (!service || !targets) return fail();
+  const std::string name = service->GetServiceName().c_str();
+  if (name.empty()) return fail();
+
+  std::string path =
+      fd::ui::file_dialog({fd::ui::FileDialog::kSave, nullptr, caption, name + ".mb1", "MB1 Files (*.mb1)"});
+  if (path.empty()) return;
+  if (path.find('.', path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/')) == std::string::npos)
+    path += ".mb1";
+
+  CRVImportExport exporter;
+  const int code = exporter.ExportService(targets, service, path.c_str());
+  if (code == 0) {
+    Log()->LogWrite(4, "EXPORT:Export success:code=%d", code);
+    fd::ui::message_box(this, Text(kExported), caption, fd::ui::MB_OK | fd::ui::MB_ICONINFORMATION);
+    return;
+  }
+  Log()->LogWrite(1, "EXPORT:Export failed:code=%d", code);
+  if (code == NRVResult::kDiskFull)
+    fd::ui::message_box(this, Fill(Text(kDiskFullService), {name}), caption, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+  else
+    fd::ui::message_box(this, Text(kExportFailed), caption, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+}
+
+void CMainFrame::OnMenuTargetCopy() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetCopy()");
+  if (!m_panes) return;
+  CRVClipBoardMgr* clipboard = CRVClipBoardMgr::GetInstance();
+  if (m_activeView == tleframe::kViewTree) {
+    SetActiveView(tleframe::kViewTree);
+    auto* item = dynamic_cast<CRVServiceTargetItem*>(m_panes->GetSelectedItem());
+    if (!item) return;
+    clipboard->Clear();
+    clipboard->SetService(item->GetService());
+    clipboard->Copy(item->GetServiceTarget());
+    if (m_pUIMgr) m_pUIMgr->SetPasteSource(item->GetParent());
+  } else if (m_activeView == tleframe::kViewList) {
+    const std::vector<CRVItem*> rows = SelectedListItems();
+    auto* first = rows.empty() ? nullptr : dynamic_cast<CRVServiceTargetItem*>(rows.front());
+    if (!first) return;
+    clipboard->Clear();
+    clipboard->SetService(first->GetService());
+    for (CRVItem* row : rows)
+      if (auto* item = dynamic_cast<CRVServiceTargetItem*>(row)) clipboard->Copy(item->GetServiceTarget());
+    if (m_pUIMgr) m_pUIMgr->SetPasteSource(first->GetParent());
+  }
+}
+
+void CMainFrame::OnMenuTargetPaste() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetPaste()");
+  CRVClipBoardMgr* clipboard = CRVClipBoardMgr::GetInstance();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  IRVService* active = services->GetActiveService();
+  if (!m_panes || !active || clipboard->GetService() != active) return;
+  int answer = fd::ui::IDNO;
+  if (!clipboard->IsFromSourceOnly()) {
+    answer = fd::ui::message_box(this, Text(kPasteQuestion), Text(kPasteCaption),
+                                 fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONINFORMATION);
+    if (answer == fd::ui::IDCANCEL) return;
+  }
+  qvstd::CQVString report;
+  const bool pasted = clipboard->Paste(answer == fd::ui::IDNO, report);
+
+  // Every device pasted gets its tree item, also those pasted before a
+  // later paste failed.
+  std::vector<std::pair<RVTreeNodeHandle, CRVItem*>> inserted;
+  for (IRVServiceTarget* target : clipboard->GetPastedTargets()) {
+    CRVServiceItem* service_item = services->GetServiceItem(target->GetService());
+    if (!service_item) continue;
+    inserted.emplace_back(service_item->GetTreeItem(), NewTargetItem(service_item, target));
+  }
+  if (!pasted) {
+    fd::ui::message_box(this, Text(kPasteFailed), "", fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+  } else {
+    clipboard->Clear();
+    if (m_pUIMgr) m_pUIMgr->SetPasteSource(nullptr);
+    tleframe::ShowPasteReport(this, Text(kPasteCaption), Text(kPasteHeading), report.c_str());
+  }
+  if (inserted.empty()) return;
+  m_panes->InsertItems(inserted);
+  m_panes->ShowItem(services->GetServiceItem(active));
+  SetActiveView(tleframe::kViewTree);
+  m_panes->RefreshAllIcons();
+}
+
+void CMainFrame::OnMenuAttrCustomize() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuAttrCustomize()");
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  IRVService* active = services->GetActiveService();
+  CRVServiceItem* service_item = services->GetServiceItem(active);
+  if (!active || !service_item || !m_panes) return;
+  CRVAttrCustomizeDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  service_item->DeleteAllChildren();
+  std::vector<std::pair<RVTreeNodeHandle, CRVItem*>> items;
+  for (unsigned i = 0; i < active->GetServiceTargetCount(); ++i) {
+    IRVServiceTarget* target = nullptr;
+    if (active->GetServiceTargetByIndex(i, target) == NRVResult::kSuccess && target)
+      items.emplace_back(service_item->GetTreeItem(), NewTargetItem(service_item, target));
+  }
+  SetActiveView(tleframe::kViewTree);
+  m_panes->DeleteChildNodes(service_item->GetTreeItem());
+  m_panes->InsertItems(items);
+  m_panes->SelectNode(service_item->GetTreeItem());
+  m_panes->ShowItem(service_item);
+  m_panes->RefreshAllIcons();
+  SetActiveView(tleframe::kViewTree);
+}
+
+// Device operations of the search-and-add and device-dialog pieces.
+void CMainFrame::OnMenuTargetAddSearch() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetAddSearch()");
+  tleframe::DeviceOperationNotAvailable(this, "Search and Add Device");
+}
+
+void CMainFrame::OnMenuTargetAddAttr() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetAddAttr()");
+  tleframe::DeviceOperationNotAvailable(this, "Add Device");
+}
+
+void CMainFrame::OnMenuTargetDelete() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetDelete()");
+  tleframe::DeviceOperationNotAvailable(this, "Delete Device");
+}
+
+void CMainFrame::OnMenuTargetSetting() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetSetting()");
+  tleframe::DeviceOperationNotAvailable(this, "Device Identity Info");
+}
+
+void CMainFrame::OnMenuTargetSettingPort() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetSettingPort()");
+  tleframe::DeviceOperationNotAvailable(this, "Device Communication Settings");
+}
+
+void CMainFrame::OnMenuTargetNameSet() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetNameSet()");
+  tleframe::DeviceOperationNotAvailable(this, "Device Display Mode");
+}
+
+void CMainFrame::OnMenuServiceTargetMapping() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuServiceTargetMapping()");
+  tleframe::DeviceOperationNotAvailable(this, "Mapping of Services and Devices");
+}

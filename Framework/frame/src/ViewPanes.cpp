@@ -1,0 +1,91 @@
+// The program's own panes (CRVLeftView and CRVRightView) behind the frame's
+// pane interface; the stand-ins serve while the panes are not part of the
+// build.
+#include "frame/FramePanes.h"
+
+#if __has_include(<views/CRVPaneHost.h>)
+#include <views/CRVLeftView.h>
+#include <views/CRVPaneHost.h>
+#include <views/CRVRightView.h>
+
+#include <shell/CRVServiceMgr.h>
+
+#include <QSplitter>
+#define TLEFRAME_HAS_VIEW_PANES 1
+#endif
+
+namespace tleframe {
+
+#ifdef TLEFRAME_HAS_VIEW_PANES
+namespace {
+
+class ViewPanes : public FramePanes, public IRVPaneHost {
+ public:
+  ViewPanes(QSplitter* splitter, FrameHost* host)
+      : m_host(host), m_left(new CRVLeftView(splitter)), m_right(new CRVRightView(splitter)) {
+    m_left->SetRightView(m_right);
+    m_right->SetLeftView(m_left);
+    m_left->SetPaneHost(this);
+    m_right->SetPaneHost(this);
+    m_left->OnInitialUpdate();
+    m_right->OnInitialUpdate();
+  }
+
+  QWidget* TreeWidget() override { return m_left; }
+  QWidget* ListWidget() override { return m_right; }
+  CRVLeftView* LeftView() override { return m_left; }
+  CRVRightView* RightView() override { return m_right; }
+
+  void TreeDispatch(unsigned int id, std::intptr_t lparam) override { m_left->dispatch(id, lparam); }
+  CRVItem* GetSelectedItem() override { return m_left->GetSelectedItem(); }
+  CRVServiceItem* GetSelectedServiceItem() override { return m_left->GetSelectedServiceItem(); }
+  void SelectNode(RVTreeNodeHandle node) override { m_left->SelectNode(node); }
+  void DeleteChildNodes(RVTreeNodeHandle node) override { m_left->DeleteChildNodes(node); }
+  void InsertChildItems(CRVItem* item, RVTreeNodeHandle node) override { m_left->InsertChildItems(item, node); }
+  void InsertItems(const std::vector<std::pair<RVTreeNodeHandle, CRVItem*>>& items) override {
+    m_left->InsertItems(items);
+  }
+  void DeleteNode(RVTreeNodeHandle node) override { m_left->DeleteNode(node); }
+  void RefreshTargetItem(CRVServiceTargetItem* item) override { m_left->RefreshTargetItem(item); }
+  void RefreshAllIcons() override { m_left->RefreshAllIcons(); }
+  void ApplyMappingChanges() override { m_left->ApplyMappingChanges(); }
+  void DeleteSelectedTarget() override { m_left->DeleteSelectedTarget(); }
+
+  void ListDispatch(unsigned int id, std::intptr_t lparam) override { m_right->dispatch(id, lparam); }
+  void GetSelectedItems(std::vector<CRVItem*>& items) override {
+    items.clear();
+    m_right->GetSelectedItems(items);
+  }
+  CRVItem* GetFocusedFirstItem() override { return m_right->GetFocusedFirstItem(); }
+  CRVItem* GetFirstItem() override { return m_right->GetFirstItem(); }
+  void SelectAll() override { m_right->SelectAll(); }
+  void ShowItem(CRVItem* item) override { m_right->ShowItem(item); }
+  void DeleteSelectedTargets() override { m_right->DeleteSelectedTargets(); }
+
+  // IRVPaneHost
+  void PostFrameCommand(unsigned id) override { m_host->PostFrameCommand(id); }
+  void SetActiveView(Pane pane) override {
+    m_host->SetActiveView(pane == kTreePane ? 0 : 1);
+    NotifySelectionChanged();
+  }
+  void ActivateNextPane(Pane from) override { m_host->SetActiveView(from == kTreePane ? 1 : 0); }
+  QWidget* MenuOwner() override { return m_host->MenuOwner(); }
+
+ private:
+  FrameHost* m_host;
+  CRVLeftView* m_left;
+  CRVRightView* m_right;
+};
+
+}  // namespace
+
+FramePaneFactory DefaultPaneFactory() {
+  return [](QSplitter* splitter, FrameHost* host) -> std::unique_ptr<FramePanes> {
+    return std::make_unique<ViewPanes>(splitter, host);
+  };
+}
+#else
+FramePaneFactory DefaultPaneFactory() { return &MakeStandInPanes; }
+#endif
+
+}  // namespace tleframe
