@@ -117,6 +117,22 @@ IRVService::EServiceTargetType CTestService::GetServiceTargetType() { return kSe
 TestServiceProbe& CTestService::Probe() { return m_probe; }
 
 // "Reads" the device: the target's Name becomes "read from device".
+bool CTestService::IsSearchMethodSupported(ESearchMethodType method) {
+  return method == kSearchSNMPOverUDP && m_probe.search_udp;
+}
+
+int CTestService::IsTargetAddAllowed(CQVString) { return m_probe.refuse_target_add ? 0 : 1; }
+
+ECode CTestService::IsDeviceTypeChangeAllowed(const CRVCommonTarget&, const CQVString&, CQVString& message) {
+  message = m_probe.type_change_message.c_str();
+  return static_cast<ECode>(m_probe.type_change_answer);
+}
+
+int CTestService::IsPasswordWarningNeeded(CQVString& text) {
+  text = m_probe.password_warning.c_str();
+  return m_probe.password_warning.empty() ? 0 : 1;
+}
+
 ECode CTestService::GetProperty(IRVServiceTarget* target) {
   ++m_probe.get_property_calls;
   if (m_probe.get_property_answer != 0) return static_cast<ECode>(m_probe.get_property_answer);

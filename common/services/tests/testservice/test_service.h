@@ -45,6 +45,11 @@ struct TestServiceProbe {
   int finalize_answer = 0;       // non-zero: Finalize answers it and saves nothing
   bool add_managed_devices = false;  // Initialize adds every managed device it lacks
   int new_property_answer = -1;  // what IsNewPropertyAdded answers; -1: the base's answer
+  bool search_udp = false;       // IsSearchMethodSupported answers true for the UDP search
+  bool refuse_target_add = false;  // IsTargetAddAllowed refuses every target
+  int type_change_answer = 0;    // what IsDeviceTypeChangeAllowed answers, with the message below
+  std::string type_change_message;
+  std::string password_warning;  // IsPasswordWarningNeeded: the text (needed when not empty)
   // Records.
   int get_property_calls = 0;
   std::vector<std::string> begin_load_versions;
@@ -75,6 +80,11 @@ class CTestService : public CRVCommonService {
   qvstd::CQVString GetServiceName() const override;
   EServiceTargetType GetServiceTargetType() override;
   NRVResult::ECode GetProperty(IRVServiceTarget* target) override;
+  bool IsSearchMethodSupported(ESearchMethodType method) override;
+  int IsTargetAddAllowed(qvstd::CQVString id) override;
+  NRVResult::ECode IsDeviceTypeChangeAllowed(const CRVCommonTarget& target, const qvstd::CQVString& new_device_type,
+                                             qvstd::CQVString& message) override;
+  int IsPasswordWarningNeeded(qvstd::CQVString& text) override;
   NRVResult::ECode OnBeginLoad(const qvstd::CQVString& file_version) override;
   NRVResult::ECode OnBeginImport(const qvstd::CQVString& file_version, int mode) override;
   NRVResult::ECode LoadCustomized(CRVXMLReader* reader, const IXMLDOMNode* element,

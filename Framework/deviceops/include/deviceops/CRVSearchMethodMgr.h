@@ -1,0 +1,168 @@
+// CRVSearchMethodMgr: the engine of "Search and Add Device".  For one
+// command it holds the search condition (the UDP addresses, the broadcast
+// first, and the time-out), runs the SNMP find for one address at a time
+// (on the result dialog's worker thread), keeps one record per usable device
+// (identity read, duplicates by MAC address, unsupported types and devices
+// the active service manages dropped), and adds the device the user checked
+// to the active service or to every device service, through the attribute-
+// reading progress dialog when asked, with its reports.
+//
+// The dialogs and reports it opens are virtual steps, so that a test can
+// answer them; every message goes through ShowSearchMessage.
+#pragma once
+
+#include "deviceops/CRVSearchTarget.h"
+
+#include <qvstd/CQVString.h>
+#include <rvcommon/NRVResult.h>
+
+#include <string>
+#include <vector>
+
+class CRVCommonTargetMgr;
+class CRVServiceMgr;
+class IPmdObject;
+class IRVService;
+
+// One device that services declined: "<name> : <address>" and the display
+// names of the services.
+struct CRVAddRefusal {
+  qvstd::CQVString strKey;
+  std::vector<qvstd::CQVString> services;
+};
+
+// One device queued for the attribute-reading progress dialog: the found
+// record and the services to add it to, the active one at ACTIVE_INDEX.
+struct CRVSearchAddJob {
+  CRVSearchTarget record;
+  std::vector<IRVService*> services;
+  int activeIndex = -1;
+};
+
+// Shows TEXT in a message box of TYPE (fd::ui MB_* bits): with USE_CAPTION
+// owned by the active window and titled with its caption (at most 257
+// characters), else the program's own box.  The answer (fd::ui ID*).
+int ShowSearchMessage(bool use_caption, const qvstd::CQVString& text, unsigned type);
+// The report of services that added a device without its latest attributes
+// (caption "Add Device"), DETAILS below its heading.
+void ShowAttributeFailureReport(const qvstd::CQVString& details);
+
+class CRVSearchMethodMgr {
+ public:
+  // Property and class identifiers read from a found device.
+  static constexpr unsigned long kProductNameProperty = 256;
+  static constexpr unsigned long kNameProperty = 257;
+  static constexpr unsigned long kLocationProperty = 258;
+  static constexpr unsigned long kEthernetClass = 0x4f00;
+  static constexpr unsigned long kEthernetAddressProperty = 0x4f00;
+  // The longest wait one search makes, whatever time-out was stored.
+  static constexpr unsigned long kMaxTimeOutMs = 3600UL * 1000UL;
+
+  CRVSearchMethodMgr();
+  virtual ~CRVSearchMethodMgr();
+  CRVSearchMethodMgr(const CRVSearchMethodMgr&) = delete;
+  CRVSearchMethodMgr& operator=(const CRVSearchMethodMgr&) = delete;
+
+  void SetService(IRVService* service) { m_pService = service; }
+  IRVService* GetService() const { return m_pService; }
+  void SetTargetMgr(CRVCommonTargetMgr* mgr) { m_pTargetMgr = mgr; }
+  void SetServiceMgr(CRVServiceMgr* mgr) { m_pServiceMgr = mgr; }
+
+  // Stores the time-out; the address list becomes "255.255.255.255"
+  // followed by SUBNETS in their order.
+  void SetUdpCondition(int timeout_seconds, const std::vector<qvstd::CQVString>& subnets);
+  const std::vector<qvstd::CQVString>& GetUdpAddressList() const { return m_udpAddresses; }
+  int GetUdpTimeOut() const { return m_nUdpTimeOut; }
+  // The wait of one find for a time-out in seconds: in-range values times
+  // 1000, anything else held between 0 and kMaxTimeOutMs.
+  static unsigned long TimeOutMs(long long seconds);
+
+  // One SNMP find to ADDRESS and the identity of every device found; 0, or
+  // -1 when the find cannot be set up or run.  Runs on the worker thread.
+  virtual long SearchSnmp(const qvstd::CQVString& address);
+
+  std::vector<CRVSearchTarget*>& GetFoundTargets() { return m_found; }
+  void SelectTarget(CRVSearchTarget* target);
+  void DeselectTarget(CRVSearchTarget* target);
+  // Empties the selection and deletes every found record.
+  void ClearResults();
+
+  // Adds the selected device(s): 0 done (reports shown), -1 failed or a
+  // duplicate was reported, -2 nothing selected, -19 cancelled.
+  long AddSelectedTargets();
+  // Adds RECORD's managed target to SERVICE (called by the progress dialog
+  // for each of its pairs, too): the service's answer; 0 and -25 append an
+  // added entry.
+  NRVResult::ECode AddToService(IRVService* service, CRVSearchTarget* record);
+
+  // The filter every found record passes (takes RECORD when it returns true).
+  bool AddFoundTarget(CRVSearchTarget* record);
+
+  void SetAddToAllServices(bool on) { m_bAddToAllServices = on; }
+  void SetReadLatestAttributes(bool on) { m_bReadLatestAttributes = on; }
+  bool GetReadLatestAttributes() const { return m_bReadLatestAttributes; }
+  bool IsDeviceAnswered() const { return m_bDeviceAnswered; }
+  void ClearDeviceAnswered() { m_bDeviceAnswered = false; }
+  bool IsDuplicateFound() const { return m_bDuplicateFound; }
+  void ClearDuplicateFound() { m_bDuplicateFound = false; }
+  const std::vector<CRVAddTargetEntry>& GetAddedEntries() const { return m_added; }
+  const std::vector<CRVAddRefusal>& GetRefusals() const { return m_refusals; }
+
+  // The report texts.
+  static qvstd::CQVString RefusalText(const std::vector<CRVAddRefusal>& refusals);
+  // String 62026 with the sorted warning lines, each followed by "\n".
+  static qvstd::CQVString AttributeFailureText(std::vector<qvstd::CQVString> lines);
+  // "<type name> : <address>" of every added entry, each line once.
+  std::vector<qvstd::CQVString> GetAddedDeviceLines() const;
+
+ protected:
+  // The attribute question: fd::ui::IDOK (read), IDNO (add without), IDCANCEL.
+  virtual int AskAttributeReading();
+  // Runs the queued jobs in the progress dialog with this engine as owner:
+  // 0, -25 (some attributes missing) or -1.
+  virtual long RunProgress(const std::vector<CRVSearchAddJob>& jobs);
+  // The reports, each modal.
+  virtual void ShowDuplicateReport(const std::vector<qvstd::CQVString>& texts);
+  virtual void ShowRefusalReport(const qvstd::CQVString& text);
+  virtual void ShowAddedReport(const std::vector<qvstd::CQVString>& lines);
+
+ private:
+  bool ReadDeviceInfo(IPmdObject* object, CRVSearchTarget* record);
+  long ReadMACAddress(IPmdObject* object, CRVSearchTarget* record);
+  bool IsDeviceTypeSupported(CRVSearchTarget* record) const;
+  bool IsManagedInService(CRVSearchTarget* record);
+  bool IsTargetInUse(const qvstd::CQVString& id, const qvstd::CQVString& device_type) const;
+  // FOUND false when reading the managed targets failed; the answer tells
+  // whether a target with RECORD's address exists.
+  bool FindManagedTarget(CRVSearchTarget* record, bool& found);
+  bool CreateManagedTarget(CRVSearchTarget* record);
+  long AddToAllServices(CRVSearchTarget* record, IRVService*& failed);
+  NRVResult::ECode AddWithAttributes(CRVSearchTarget* record);
+  bool CanAddToService(IRVService* service, CRVSearchTarget* record);
+  CRVSearchAddJob MakeJob(CRVSearchTarget* record) const;
+  void DiscardProgress();
+  void ShowDuplicates();
+  void ShowRefusals();
+  void ShowAttributeFailures();
+  qvstd::CQVString ServiceItemName(IRVService* service) const;
+  qvstd::CQVString ServiceDisplayName(IRVService* service) const;
+
+  std::vector<CRVAddRefusal> m_refusals;
+  bool m_bQuestionAsked = false;
+  std::vector<qvstd::CQVString> m_duplicates;
+  std::vector<qvstd::CQVString> m_attributeWarnings;
+  std::vector<CRVSearchAddJob> m_jobs;  // the progress run being prepared
+  bool m_bProgress = false;           // a progress run was created
+  bool m_bDuplicateFound = false;
+  CRVCommonTargetMgr* m_pTargetMgr = nullptr;
+  bool m_bDeviceAnswered = false;
+  bool m_bAddToAllServices = false;
+  bool m_bReadLatestAttributes = false;
+  CRVServiceMgr* m_pServiceMgr = nullptr;
+  std::vector<qvstd::CQVString> m_udpAddresses;
+  std::vector<CRVAddTargetEntry> m_added;
+  int m_nUdpTimeOut = 10;
+  std::vector<CRVSearchTarget*> m_found;
+  std::vector<CRVSearchTarget*> m_selected;
+  IRVService* m_pService = nullptr;
+};

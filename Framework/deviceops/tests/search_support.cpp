@@ -1,0 +1,138 @@
+#include "search_support.h"
+
+#include <shell/CRVServiceMgr.h>
+#include <views/CRVServiceItem.h>
+#include <views/CRVTreeMgr.h>
+
+#include <rvcommon/CRVCommonTarget.h>
+#include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVDeviceTypeMgr.h>
+#include <rvcommon/CRVSettingsMgr.h>
+#include <rvcommon/IRVService.h>
+
+#include <fd/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace search_test {
+
+namespace {
+
+class SilentObserver : public IRVTargetObserver {
+ public:
+  int NotifyTargetChanged(const CRVCommonTarget&, const CRVCommonTarget&, int) override { return 0; }
+  int NotifyNameStyleChanged() override { return 0; }
+  int SelectUpgradeDeviceType(const qvstd::CQVString&, const qvstd::CQVString&, EUpgradeType,
+                              qvstd::CQVString&) override {
+    return -19;
+  }
+};
+
+std::string Type(const char* oid, const char* name) {
+  return std::string("<DeviceType><OID>") + oid + "</OID><Name>" + name +
+         "</Name><IsSupportKorrin>false</IsSupportKorrin><IsSupportSNMP>true</IsSupportSNMP>"
+         "<IsSupportHTTP>true</IsSupportHTTP><CIV>6.3</CIV></DeviceType>";
+}
+
+const char* const kServiceNames[] = {"Fax", "Mail", "Scan", "Print"};
+
+}  // namespace
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tleframe_deviceops_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+World::World(int count) {
+  App();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  folder = (fs::path(FD_TEST_BINARY_DIR) / "world" / (std::string(info->test_suite_name()) + "." + info->name()))
+               .string();
+  fs::remove_all(folder);
+  data = folder + "/data/";
+  fs::create_directories(data + "Target/Device");
+  fd::test::write_text(data + "Target/Device/BLRVDeviceType.xml",
+                       "<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList>" + Type(kTypeA, kTypeAName) +
+                           Type(kTypeA5, "Search Model A 5") + Type(kTypeB, kTypeBName) + "</DeviceTypeList>");
+  const std::string plugin = data + "Plugin/TestService/";
+  fs::create_directories(plugin);
+  for (const auto& entry : fs::directory_iterator(RV_TEST_SERVICE_DATA))
+    fs::copy_file(entry.path(), plugin + entry.path().filename().string());
+  fd::test::write_text(plugin + "BLRVSupportedDeviceType.xml",
+                       std::string("<?xml version='1.0' encoding='utf-8'?><SupportedDeviceTypeList supportAll='false'>"
+                                   "<SupportedDeviceType><OID>") +
+                           kTypeA + "</OID></SupportedDeviceType><SupportedDeviceType><OID>" + kTypeA5 +
+                           "</OID></SupportedDeviceType></SupportedDeviceTypeList>");
+  ::setenv("FLEETDESK_ETC", (folder + "/etc").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  ::setenv("FLEETDESK_PLUGINDIR", SEARCH_DEVICE_PLUGIN_DIR, 1);
+
+  static SilentObserver silent;
+  const qvstd::CQVString path = data.c_str();
+  types = CRVDeviceTypeMgr::GetDeviceTypeMgr(&path);
+  targets = CRVCommonTargetMgr::GetTargetMgr(&path, &silent);
+  settings = CRVSettingsMgr::GetSettingsMgr(&path, &silent, "");
+  EXPECT_EQ(types->GetInitializeState(), NRVResult::kSuccess);
+  EXPECT_EQ(targets->GetInitializeState(), NRVResult::kSuccess);
+
+  mgr = CRVServiceMgr::GetInstance();
+  mgr->Init((folder + "/install/").c_str(), data.c_str());
+  for (int i = 0; i < count; ++i) {
+    IRVService* service = mgr->LoadServiceByName("rvtestservice");
+    EXPECT_NE(service, nullptr);
+    if (service == nullptr) continue;
+    static_cast<CTestService*>(service)->Probe().search_udp = true;
+    auto* item = new CRVServiceItem();
+    item->SetName(kServiceNames[i % 4]);
+    item->SetService(service);
+    mgr->SetServiceItem(item, service);
+    items.emplace_back(item);
+    services.push_back(service);
+  }
+  mgr->SetSelectedServiceItemSource([this] { return active; });
+  if (!items.empty()) active = items.front().get();
+}
+
+World::~World() {
+  mgr->SetSelectedServiceItemSource({});
+  CRVServiceMgr::DestroyInstance();
+  items.clear();
+  CRVTreeMgr::GetInstance()->Destroy();
+  delete settings;
+  delete targets;
+  delete types;
+  ::unsetenv("FLEETDESK_PLUGINDIR");
+}
+
+void World::Activate(int index) { active = items[static_cast<std::size_t>(index)].get(); }
+
+std::string World::AddDevice(const char* device_type, const char* address) {
+  CRVCommonTarget added;
+  EXPECT_EQ(targets->AddTarget(CRVCommonTarget::kDevice, device_type, address, added), NRVResult::kSuccess);
+  return added.GetTargetID().c_str();
+}
+
+bool World::Holds(int index, const std::string& target_id) const {
+  IRVServiceTarget* found = nullptr;
+  return services[static_cast<std::size_t>(index)]->FindServiceTarget(target_id.c_str(), found) ==
+         NRVResult::kSuccess;
+}
+
+bool Screenshot(QWidget* widget, const std::string& name) {
+  const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/screenshots";
+  fs::create_directories(dir);
+  const QPixmap picture = widget->grab();
+  return !picture.isNull() && picture.save(QString::fromStdString(dir + "/" + name + ".png"));
+}
+
+}  // namespace search_test

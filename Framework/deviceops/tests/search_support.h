@@ -1,0 +1,66 @@
+// What the device-operation tests share: a world of folders named after the
+// running test (data folder with the search's device types and the test
+// service plug-in's files, settings hives of its own), the real device-type
+// and target managers over it, and the service manager with test services
+// (each its own tree item) of which one is active.
+#pragma once
+
+#include "test_service.h"
+
+#include <qvstd/CQVString.h>
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRVCommonTargetMgr;
+class CRVDeviceTypeMgr;
+class CRVServiceItem;
+class CRVServiceMgr;
+class CRVSettingsMgr;
+class IRVService;
+
+namespace search_test {
+
+// Device types: A (and its child software version A.5) supported by the
+// test services, B known but supported by none.
+inline constexpr const char* kTypeA = "1.3.6.1.4.1.8072.9999.77.1";
+inline constexpr const char* kTypeA5 = "1.3.6.1.4.1.8072.9999.77.1.5";
+inline constexpr const char* kTypeB = "1.3.6.1.4.1.8072.9999.77.2";
+inline constexpr const char* kTypeAName = "Search Model A";
+inline constexpr const char* kTypeBName = "Search Model B";
+
+QApplication& App();
+
+class World {
+ public:
+  // SERVICES test services named "Fax", "Mail", ... (the first active).
+  explicit World(int services = 1);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Makes service INDEX the active one.
+  void Activate(int index);
+  CTestService* Test(int index) const { return static_cast<CTestService*>(services[index]); }
+  std::string AddDevice(const char* device_type, const char* address);
+  // The IDs of the managed targets SERVICE holds.
+  bool Holds(int index, const std::string& target_id) const;
+
+  std::string folder;
+  std::string data;  // ends in "/"
+  CRVDeviceTypeMgr* types = nullptr;
+  CRVCommonTargetMgr* targets = nullptr;
+  CRVSettingsMgr* settings = nullptr;
+  CRVServiceMgr* mgr = nullptr;
+  std::vector<IRVService*> services;
+  std::vector<std::unique_ptr<CRVServiceItem>> items;
+  CRVServiceItem* active = nullptr;
+};
+
+// Saves WIDGET's picture as <build>/screenshots/NAME.png; false when empty.
+bool Screenshot(QWidget* widget, const std::string& name);
+
+}  // namespace search_test
