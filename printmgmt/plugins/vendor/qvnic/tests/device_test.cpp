@@ -48,6 +48,11 @@ TEST_F(QVNICDevices, DeviceTypesLanguagesAndFixedAnswers) {
   EXPECT_STREQ(device->controller_index(), "2");
   EXPECT_EQ(device->get_kcmGenReconfOptionIndex_minimum_value(), 11000000);
   EXPECT_EQ(device->get_jcl_index(), 2);
+  // The card takes requests of up to 300 octets over IP.
+  IPmaTargetBase* target = nullptr;
+  ASSERT_EQ(device->clone_target(&target), 0);
+  EXPECT_EQ(target->get_limit(), 300u);
+  target->release();
   // The fixed language table, whatever the device's interpreter table says.
   for (auto [kind, language] : {std::pair{1L, 37UL}, {2L, 5UL}, {3L, 1003UL}, {4L, 2UL}}) {
     unsigned long got = 0;

@@ -6,6 +6,11 @@
 #include "pmaMibCatalog.h"
 #include "qvnic_support.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using namespace qvnictest;
@@ -69,14 +74,15 @@ TEST_F(QVNICPrinter, ChannelsByProtocol) {
 }
 
 // JCL is true without a request (the device has no agent), the buffer size
-// is not offered, and the LPD and SMB settings named read-only or withdrawn
-// stop a write before anything is sent.
+// is not offered, and the LPD settings and the web server's connection
+// count named read-only or withdrawn stop a write before anything is sent.
 TEST_F(QVNICPrinter, ChannelPropertiesFixedOrWithdrawn) {
   Device d = make_qvnic(kQVNIC, "127.0.2.26", fd::test::free_port(false));
   ASSERT_TRUE(d);
   CPmdDevice* device = as_device(d.get());
   Object lpd(new CPmdQVNICLPDChannel(device, "1", "2", "3"));
   Object netware(new CPmdQVNICNetWareChannel(device, "1", "2"));
+  Object ews(new CPmdQVNICEWS(device, "2"));
   for (IPmdObject* channel : {lpd.get(), netware.get()}) {
     auto got = read(channel, {CP::JCL, CP::BUFFER_SIZE});
     EXPECT_EQ(got[CP::JCL].result, 0);
@@ -94,6 +100,7 @@ TEST_F(QVNICPrinter, ChannelPropertiesFixedOrWithdrawn) {
       {lpd.get(), NPmdChannelLPDProperty::SPOOL_KIND, NPmdResult::READ_ONLY},
       {lpd.get(), NPmdChannelLPDProperty::SPOOL_SIZE, NPmdResult::PROPERTY_NOT_SUPPORTED},
       {netware.get(), CP::JCL, NPmdResult::READ_ONLY},
+      {ews.get(), NPmdEWSProperty::MAX_CONNECTIONS, NPmdResult::READ_ONLY},
   };
   for (const Case& c : cases) {
     std::map<unsigned long, long> results;
@@ -171,6 +178,70 @@ TEST_F(QVNICPrinter, JobManagersAndClientJobTrapSubject) {
   auto* subject = static_cast<IPmdClientJobTrapSubject*>(made);
   ASSERT_NE(dynamic_cast<CPmdQVNICClientJobTrapSubject*>(subject), nullptr);
   EXPECT_EQ(subject->initialize(nullptr, 0, 0), NPmdResult::BAD_ARGUMENT);
+  EXPECT_EQ(subject->destroy(), 0);
+}
+
+// The client-job subject listens for the octet-string index form of its
+// filter: "ab" selects the job traps of ".97.98", not those of another
+// client.  Real traps from the scripted peer's address.
+class Jobs final : public IPmdObserver<IPmdJob*> {
+ public:
+  ~Jobs() override {
+    for (IPmdJob* j : m_got) j->destroy();
+  }
+  void update(IPmdJob* job) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_got.push_back(job);
+    m_cv.notify_all();
+  }
+  bool wait_for_one() {
+    std::unique_lock<std::mutex> g(m_lock);
+    return m_cv.wait_for(g, std::chrono::seconds(10), [&] { return !m_got.empty(); });
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_got.size();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  std::vector<IPmdJob*> m_got;
+};
+
+TEST(QVNICClientJobs, FilterIsTheOctetStringIndexForm) {
+  std::string why;
+  if (!fd::test::snmp_peer_available(&why)) GTEST_SKIP() << why;
+  if (fd::test::find_program("snmptrap").empty()) GTEST_SKIP() << "snmptrap is not installed";
+  const char* host = "127.0.2.33";
+  fd::test::SnmpAgent agent(host, 1, std::string(KCMI_TEST_DATA) + "/kcmi_jobs_peer.data");
+  Device d = make_qvnic(kQVNIC, host, agent.port());
+  ASSERT_TRUE(d);
+  as_device(d.get())->get_snmp_setting().set_read_community("private");
+  as_device(d.get())->get_snmp_setting().set_write_community("private");
+  Child printer(d.get(), IPmd::CLASS_PRINTER);
+  void* made = nullptr;
+  ASSERT_EQ(printer.get()->create_interface(NPmdInterfaceId::CLIENT_JOB_TRAP_SUBJECT, &made), 0);
+  auto* subject = static_cast<IPmdClientJobTrapSubject*>(made);
+  const int port = fd::test::free_port(false);
+  ASSERT_EQ(subject->initialize("ab", static_cast<unsigned short>(port), 0), 0);
+  Jobs jobs;
+  ASSERT_EQ(subject->attach(&jobs), 0);
+  const std::string trap = std::string(fd::test::kDeviceArc) + ".3065";
+  for (const std::string& client : {std::string(".7.7.7"), std::string(".97.98")}) {
+    std::string out;
+    ASSERT_EQ(fd::test::run({fd::test::find_program("snmptrap"), "-m", "", std::string("--clientaddr=") + host,
+                             "-v2c", "-c", "public", "127.0.0.1:" + std::to_string(port), "", trap + client,
+                             "1.3.6.1.2.1.25.3.2.1.1.1", "i", "1", std::string(fd::test::kDeviceArc) + ".3007.0",
+                             "s", "1.1"},
+                            &out),
+              0)
+        << out;
+  }
+  ASSERT_TRUE(jobs.wait_for_one());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(jobs.count(), 1u);
+  ASSERT_EQ(subject->detach(&jobs), 0);
   EXPECT_EQ(subject->destroy(), 0);
 }
 

@@ -268,8 +268,9 @@ TEST_F(VELMDevices, JobsOfTheCurrentTable) {
 // ------------------------------------------------------------ writes
 
 // No lock: a write that asks for it fails before anything is sent.  No
-// reset and no wait: a level 1 write and a level 2 write that waits are
-// sent and then fail; a level 2 write that does not wait succeeds.
+// reset and no wait: a level 1 write (either wait mode) and a level 2
+// write that waits are sent and then fail; a level 2 write that does not
+// wait succeeds.
 TEST(VELMWrite, ResetLevelsAndWaitModes) {
   std::string why;
   if (!fd::test::snmp_peer_available(&why)) GTEST_SKIP() << why;
@@ -290,9 +291,10 @@ TEST(VELMWrite, ResetLevelsAndWaitModes) {
       {NPmdDeviceResetMode::RESET_NONE, NPmdSetPropertyMode::WAIT_FOR_STARTUP, true, NPmdResult::NOT_SUPPORTED, 0},
       {NPmdDeviceResetMode::RESET_BY_PLUGIN, NPmdSetPropertyMode::WAIT_FOR_STARTUP, false,
        NPmdResult::NOT_SUPPORTED, 1},
+      {NPmdDeviceResetMode::RESET_BY_PLUGIN, NPmdSetPropertyMode::NO_WAIT, false, NPmdResult::NOT_SUPPORTED, 2},
       {NPmdDeviceResetMode::RESET_BY_DEVICE, NPmdSetPropertyMode::WAIT_FOR_STARTUP, false,
-       NPmdResult::NOT_SUPPORTED, 2},
-      {NPmdDeviceResetMode::RESET_BY_DEVICE, NPmdSetPropertyMode::NO_WAIT, false, 0, 3},
+       NPmdResult::NOT_SUPPORTED, 3},
+      {NPmdDeviceResetMode::RESET_BY_DEVICE, NPmdSetPropertyMode::NO_WAIT, false, 0, 4},
   };
   for (const Case& c : cases) {
     Own<IPmaDataAccess> access(device->create_data_access(nullptr));
@@ -309,7 +311,7 @@ TEST(VELMWrite, ResetLevelsAndWaitModes) {
   std::map<unsigned long, long> results;
   const long rc = write(d.get(), Values().number(DP::POWER_SAVE_TIME, 10), &results);
   EXPECT_EQ(rc != 0 ? rc : results[DP::POWER_SAVE_TIME], NPmdResult::PROPERTY_NOT_SUPPORTED);
-  EXPECT_EQ(agent.typed_sets().size(), 3u);
+  EXPECT_EQ(agent.typed_sets().size(), 4u);
 }
 
 }  // namespace
