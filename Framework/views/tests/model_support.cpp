@@ -140,3 +140,49 @@ NRVResult::ECode FakeService::GetSTContextMenu(const CRVServiceTargetList& list,
 }
 
 }  // namespace views_test
+
+namespace views_test {
+
+NRVResult::ECode FakeTarget::OnCommand(unsigned int command, long parameter) {
+  std::vector<std::string> paths;
+  if (parameter) {
+    const auto* list = reinterpret_cast<const CRVQVStringList*>(static_cast<std::intptr_t>(parameter));
+    for (unsigned i = 0; i < list->GetItemCount(); ++i) {
+      qvstd::CQVString path;
+      list->GetItem(i, path);
+      paths.push_back(path.c_str());
+    }
+  }
+  commands.emplace_back(command, std::move(paths));
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::OnCommand(unsigned int command, long parameter) {
+  std::vector<std::string> ids;
+  if (parameter && lists_in_commands) {
+    const auto* list = reinterpret_cast<const CRVServiceTargetList*>(static_cast<std::intptr_t>(parameter));
+    for (unsigned i = 0; i < list->GetItemCount(); ++i) ids.push_back(list->GetItem(i)->GetTargetID().c_str());
+  }
+  commands.emplace_back(command, std::move(ids));
+  return NRVResult::kSuccess;
+}
+
+NRVResult::ECode FakeService::DeleteServiceTarget(IRVServiceTarget* target) {
+  if (delete_answer == NRVResult::kSuccess) deleted.push_back(target);
+  return delete_answer;
+}
+
+NRVResult::ECode FakeService::FindServiceTarget(const qvstd::CQVString& id, IRVServiceTarget*& out) {
+  out = nullptr;
+  if (!find_targets) return NRVResult::kNotFound;
+  for (FakeTarget* target : targets) {
+    if (target->id == id.c_str()) {
+      if (find_answer != NRVResult::kSuccess) return find_answer;
+      out = target;
+      return NRVResult::kSuccess;
+    }
+  }
+  return NRVResult::kNotFound;
+}
+
+}  // namespace views_test

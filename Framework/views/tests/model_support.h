@@ -9,6 +9,8 @@
 #include <rvcommon/IRVService.h>
 #include <rvcommon/IRVServiceTarget.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,7 +57,8 @@ class FakeTarget final : public IRVServiceTarget {
   IRVEventObserver* GetEventObserver() const override { return nullptr; }
   // Appends MENU; the paths asked for are recorded.
   NRVResult::ECode GetContextMenu(CRVQVStringList& paths, CRVMenuItemList& out) override;
-  NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
+  // Records the command and, for 60000-60002, the attribute paths it got.
+  NRVResult::ECode OnCommand(unsigned int command, long parameter) override;
   qvstd::CQVString GetTargetID() override { return id.c_str(); }
   void SetTargetID(const qvstd::CQVString& text) override { id = text.c_str(); }
   ESourceType GetSourceType() override { return source; }
@@ -79,6 +82,8 @@ class FakeTarget final : public IRVServiceTarget {
   std::vector<std::string> menu_paths;
   bool is62 = false;
   int maps_given = 0;
+  // (command, paths) per OnCommand.
+  std::vector<std::pair<unsigned, std::vector<std::string>>> commands;
 };
 
 class FakeService final : public IRVService {
@@ -94,7 +99,7 @@ class FakeService final : public IRVService {
   void destroy() override {}
   NRVResult::ECode Initialize(qvstd::CQVString&, IRVEventObserver*) override { return NRVResult::kSuccess; }
   NRVResult::ECode Finalize(EFinalizeMode) override { return NRVResult::kSuccess; }
-  mfcstd::CString GetPasswordType(CRVServiceTargetList*) override { return mfcstd::CString(); }
+  mfcstd::CString GetPasswordType(CRVServiceTargetList*) override { return mfcstd::CString(password_type.c_str()); }
   qvstd::CQVString GetServiceName() const override { return name.c_str(); }
   EServiceTargetType GetServiceTargetType() override { return kServiceTargetDevice; }
   IRVEventObserver* GetEventObserver() const override { return nullptr; }
@@ -107,10 +112,11 @@ class FakeService final : public IRVService {
   }
   NRVResult::ECode DeleteServiceTarget(const qvstd::CQVString&) override { return NRVResult::kFailed; }
   NRVResult::ECode DeleteServiceTarget(unsigned int) override { return NRVResult::kFailed; }
-  NRVResult::ECode DeleteServiceTarget(IRVServiceTarget*) override { return NRVResult::kFailed; }
-  NRVResult::ECode FindServiceTarget(const qvstd::CQVString&, IRVServiceTarget*&) override {
-    return NRVResult::kNotFound;
-  }
+  // Answers delete_answer; on 0 the target is recorded as deleted.
+  NRVResult::ECode DeleteServiceTarget(IRVServiceTarget* target) override;
+  // With FIND_TARGETS: its own target of ID (0) or -12, unless find_answer
+  // is set; otherwise -12.
+  NRVResult::ECode FindServiceTarget(const qvstd::CQVString& id, IRVServiceTarget*& out) override;
   NRVResult::ECode GetServiceTargetList(CRVServiceTargetList& out) override;
   unsigned int GetServiceTargetCount() override { return static_cast<unsigned>(targets.size()); }
   NRVResult::ECode GetServiceTargetByIndex(unsigned int, IRVServiceTarget*&) override { return NRVResult::kFailed; }
@@ -122,7 +128,9 @@ class FakeService final : public IRVService {
   NRVResult::ECode GetSTContextMenu(const CRVServiceTargetList& list, CRVMenuItemList& out) override;
   int IsSTContextMenuItemAvaliable(const CRVServiceTargetList&, int) override { return 0; }
   int IsTargetAddAllowed(qvstd::CQVString) override { return 0; }
-  NRVResult::ECode OnCommand(unsigned int, long) override { return NRVResult::kSuccess; }
+  // Records the command and, for the commands that carry a list of targets
+  // (32778, 40000, 40001 and any given with a list), their identifiers.
+  NRVResult::ECode OnCommand(unsigned int command, long parameter) override;
   NRVResult::ECode GetAttributeDisplayStyle(const CRVAttributeDisplayStyle*&) override { return NRVResult::kFailed; }
   // Copies of STYLE and ORIGIN; -1 while they are null.
   NRVResult::ECode GetAttributeDisplayStyle(CRVAttributeDisplayStyle& out) override;
@@ -150,7 +158,10 @@ class FakeService final : public IRVService {
   void SetServiceMgrProvider(IRVServiceMgrProvider*) override {}
   IRVServiceMgrProvider* GetServiceMgrProvider() override { return nullptr; }
   NRVResult::ECode GetProperty(IRVServiceTarget*) override { return NRVResult::kSuccess; }
-  int IsPasswordWarningNeeded(qvstd::CQVString&) override { return 0; }
+  int IsPasswordWarningNeeded(qvstd::CQVString& text) override {
+    text = password_warning.c_str();
+    return password_warning.empty() ? 0 : 1;
+  }
   int IsNewPropertyAdded() override { return 0; }
 
   std::string name;
@@ -165,6 +176,16 @@ class FakeService final : public IRVService {
   CRVAttributeDisplayStyle stored;
   int store_calls = 0;
   NRVResult::ECode store_answer = NRVResult::kSuccess;
+  // (command, target identifiers) per OnCommand; commands given a plain
+  // parameter list no identifiers.
+  std::vector<std::pair<unsigned, std::vector<std::string>>> commands;
+  bool lists_in_commands = true;
+  NRVResult::ECode delete_answer = NRVResult::kFailed;
+  std::vector<IRVServiceTarget*> deleted;
+  bool find_targets = false;
+  NRVResult::ECode find_answer = NRVResult::kSuccess;
+  std::string password_type;
+  std::string password_warning;
 };
 
 }  // namespace views_test
