@@ -69,9 +69,12 @@ CRVAttributeRetrieval::ReadResult DefaultRead(CRVServiceTargetList& targets) {
   dialog.SetMode(1);
   dialog.SetTargetList(&targets);
   dialog.DoModal();
-  result.failed = dialog.GetFailedTargets();
-  result.read = dialog.GetReadTargets();
-  result.skipped = dialog.GetSkippedTargets();
+  auto copy = [](CRVServiceTargetList& from, std::vector<IRVServiceTarget*>& to) {
+    for (unsigned i = 0; i < from.GetItemCount(); ++i) to.push_back(from.GetItem(i));
+  };
+  copy(dialog.GetFailedList(), result.failed);
+  copy(dialog.GetSucceededList(), result.read);
+  copy(dialog.GetSkippedList(), result.skipped);
 #else
   // Without the progress dialog each service reads its targets in turn.
   for (unsigned i = 0; i < targets.GetItemCount(); ++i) {

@@ -193,6 +193,8 @@ void CRVTreePane::OnSelChanged(RVTreeNodeHandle node) {
   m_selectedItem = item;
   ShowInList(item);
   m_uiMgr->UpdateCommandStates({item}, 0);
+  // The frame follows the selection with its command states.
+  if (m_host) m_host->SetActiveView(IRVPaneHost::kTreePane);
 }
 
 void CRVTreePane::ShowInList(CRVItem* item) {

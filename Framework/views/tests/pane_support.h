@@ -45,7 +45,9 @@ class RecordingTree : public IRVTreeControl {
   RVTreeNodeHandle GetSelectedNode() override { return selected; }
   // A change is reported to PANE.
   void SelectNode(RVTreeNodeHandle node) override;
-  void Expand(RVTreeNodeHandle node, bool expand) override { nodes.at(node).expanded = expand; }
+  void Expand(RVTreeNodeHandle node, bool expand) override {
+    if (node) nodes.at(node).expanded = expand;
+  }
   RVTreeNodeHandle HitTest(const QPoint&) override { return hit; }
   QRect GetNodeTextRect(RVTreeNodeHandle) override { return QRect(10, 20, 30, 18); }
   int TrackMenu(QMenu*, const QPoint& point) override {

@@ -159,12 +159,15 @@ TEST_F(Panes, TreeDispatchRoutesBySelectedKind) {
       {"other command on the service", 1, 32800, {}, {{32800, {}}}, {}, {}},
       {"undo all on a device, Yes", 2, 32778, {fd::ui::IDYES}, {{32778, {id0}}}, {}, {"All changes"}},
       {"save on a device", 2, 40001, {}, {{40001, {id0}}}, {}, {}},
+      {"get on a device, this service only", 2, 40000, {}, {{40000, {id0}}}, {}, {}},
       {"save without an address", 3, 40001, {}, {}, {}, {"Device's IP address"}},
       {"get without an address", 3, 40000, {}, {}, {}, {"Device's IP address"}},
       {"other command on a device", 2, 32800, {}, {{32800, {id0}}}, {}, {}},
       {"command on a list", 4, 60000, {}, {}, {{60000, {"Root/Hosts"}}}, {}},
       {"command on the top item", 0, 32800, {}, {}, {}, {}},
   };
+  // The get's question is answered OK with "all services" left clear.
+  rvcommonui::testing::DialogAnswerer dialogs([](int, QDialog*) { return 6; });
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     w.a.commands.clear();
@@ -410,6 +413,14 @@ TEST_F(Panes, ColumnLayoutSavedOnFocusLossDiscardedByShowItemRestored) {
   right.ShowItem(other);
   right.ShowItem(device);
   EXPECT_EQ(list.order, (std::vector<int>{1, 2, 0}));
+
+  // And a double click.
+  list.order = {0, 2, 1};
+  right.OnColumnDragged();
+  right.OnDblClk();
+  right.ShowItem(other);
+  right.ShowItem(device);
+  EXPECT_EQ(list.order, (std::vector<int>{0, 2, 1}));
 }
 
 // -------------------------------------------------------- list commands
@@ -523,6 +534,12 @@ TEST(Retrieval, OldDeviceTextHasOneLinePerDistinctText) {
   qvstd::CQVString text;
   EXPECT_EQ(retrieval.ListOldVersionDevices(targets, text), 1);
   EXPECT_STREQ(text.c_str(), "Model X : 10.0.0.9\r\n");
+
+  // Any number of targets, each distinct text once.
+  CRVServiceTargetList many;
+  for (int i = 0; i < 300; ++i) many.Append(service.AddTarget(std::to_string(i), Node()));
+  retrieval.SetDeviceText([](IRVServiceTarget* t) { return std::string("type : ") + t->GetTargetID().c_str(); });
+  EXPECT_EQ(retrieval.ListOldVersionDevices(many, text), 300);
 }
 
 // All services: a service that does not manage a device (-12) is skipped,
