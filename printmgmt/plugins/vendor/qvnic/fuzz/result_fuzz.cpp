@@ -133,12 +133,6 @@ void check(GetResults* results, bool utf8) {
   }
 }
 
-void release_objects(IPmcPtrList<IPmdObject>* list) {
-  CPmdListWalker<IPmdObject> walk(list);
-  while (IPmdObject* o = const_cast<IPmdObject*>(walk.next())) o->destroy();
-  list->release();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -186,11 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (queued->get_count() != (rc == 0 ? 1 : 0)) std::abort();
   queued->release();
 
-  // Trays from the walk.
+  // Trays from the walk (the list owns them).
   IPmcPtrList<IPmdObject>* trays = pmd_create_object_list();
   printer->create_inputtray_list(&walk, trays);
   printer->create_outputtray_list(&walk, trays);
-  release_objects(trays);
+  trays->release();
 
   // A VELM job refreshed from the reply; the bytes as a job type name.
   IPmcPtrList<unsigned long>* ids = pmd_create_property_id_list();
