@@ -28,6 +28,7 @@
 #include <fd/paths.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -81,11 +82,15 @@ NRVResult::ECode CRVDSJTServiceTarget::GetOwnerLimitation(CRVPropertyMap*& out) 
 NRVResult::ECode CRVDSJTServiceTarget::CheckDeviceType() {
   qvstd::CQVString device_type, address;
   if (GetDeviceTypeAndAddress(device_type, address) != NRVResult::kSuccess) return NJTResult::kNoTargetInfo;
-  auto* function = dynamic_cast<CRVCommonFunctionTarget*>(m_pFunctionTarget);
-  if (!function) return NJTResult::kNoConnection;
   qvstd::CQVString oid;
-  if (function->GetTypeOIDFromDevice(address, oid) != 0) return NJTResult::kNoConnection;
+  if (ReadDeviceTypeOID(address, oid) != 0) return NJTResult::kNoConnection;
   return oid == device_type ? NRVResult::kSuccess : NJTResult::kWrongDeviceType;
+}
+
+long CRVDSJTServiceTarget::ReadDeviceTypeOID(const qvstd::CQVString& address, qvstd::CQVString& oid) {
+  auto* function = dynamic_cast<CRVCommonFunctionTarget*>(m_pFunctionTarget);
+  if (!function) return -1;
+  return function->GetTypeOIDFromDevice(address, oid);
 }
 
 NRVResult::ECode CRVDSJTServiceTarget::CheckScannerOption() {
@@ -276,6 +281,8 @@ NRVResult::ECode CRVDSJTServiceTarget::CreateNewJTAttr(JobTemplateAttr& attr) {
     GenerateTempFileName(path);
   }
   attr.strSpare = path;
+  // Only the newest temporary file is kept; the destructor removes it.
+  if (!m_strTempFile.empty() && m_strTempFile != path) std::remove(m_strTempFile.c_str());
   m_strTempFile = path;
   return path.empty() ? NRVResult::kFailed : NRVResult::kSuccess;
 }

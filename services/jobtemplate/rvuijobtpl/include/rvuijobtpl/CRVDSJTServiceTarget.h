@@ -129,6 +129,12 @@ class CRVDSJTServiceTarget : public CRVCommonServiceTarget {
   int ShowMismatchWarning(CRVPropertyMap* entry);
   // Runs the Save dialog over ATTR; the chosen save mode.
   virtual int RunSaveDialog(JobTemplateAttr& attr);
+  // The editor run on DOCUMENT ("" starts a new one): 0 with EDITED, -19
+  // cancelled, or a failure (CRVDSTLEDITRunner::StartEditorProcess).
+  virtual NRVResult::ECode RunEditor(JobTemplateAttr& attr, qvstd::CQVString& document, qvstd::CQVString& edited);
+  // The device-type OID the device at ADDRESS reports: 0, or non-zero when it
+  // does not answer (the function target's GetTypeOIDFromDevice).
+  virtual long ReadDeviceTypeOID(const qvstd::CQVString& address, qvstd::CQVString& oid);
 
   // --- Owners, deleting, import and export, copy and paste (their own
   // source files). ---
