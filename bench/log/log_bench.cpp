@@ -1,6 +1,7 @@
 // Records per second through a log session: at a level the settings let
 // through (formatted and appended to the file) and at one they filter out.
 #include "BlLogging.h"
+#include "fd/log.h"
 #include "fd/log/settings.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,16 @@ void BM_LogWriteWritten(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Inside a batch (as bulk operations write their trace records): collected
+// and appended to the file in large writes.
+void BM_LogWriteBatched(benchmark::State& state) {
+  BlLogging& log = *g_written;
+  fd::log::Batch batch;
+  int i = 0;
+  for (auto _ : state) log.LogWrite(4, "CDeviceList::Refresh : device %d of %s", ++i, "127.0.0.1");
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_LogWriteFiltered(benchmark::State& state) {
   BlLogging& log = *g_filtered;
   int i = 0;
@@ -44,6 +55,7 @@ void BM_LogWriteFiltered(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LogWriteWritten)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LogWriteBatched)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LogWriteFiltered)->Threads(1)->Threads(8)->UseRealTime();
 
 }  // namespace

@@ -45,6 +45,10 @@ std::string safe_name(const std::string& file) {
 
 constexpr int kCacheSize = 4;
 
+// Texts up to this long are formatted and turned into their line on the
+// stack (no allocation per record).
+constexpr std::size_t kStackText = 1023;
+
 // Depth of this thread's open batches.
 thread_local int t_batch_depth = 0;
 
@@ -164,17 +168,28 @@ Sink* sink_for(const std::string& file, const SourceFactory& make_source) {
 }
 
 void write_record(Sink& sink, unsigned level, std::string_view text) {
-  // A line of its own per record: records are also written from destructors
-  // of static and thread objects, after any per-thread buffer is gone.
+  // Error records are written at once, with everything collected before them.
+  const bool collect = t_batch_depth > 0 && level != kError;
+  // A line of its own per record, on the stack when it fits (any text the
+  // printf form formats on the stack does): records are also written from
+  // destructors of static and thread objects, after any per-thread buffer
+  // is gone.
+  constexpr std::size_t kStackLine = record_bound(kStackText);
+  if (record_bound(text.size()) <= kStackLine) {
+    char buffer[kStackLine];
+    LineBuffer line(buffer, sizeof buffer);
+    format_record(level, text, line);
+    sink.append(line.view(), collect);
+    return;
+  }
   std::string line;
   format_record(level, text, line);
-  // Error records are written at once, with everything collected before them.
-  sink.append(line, t_batch_depth > 0 && level != kError);
+  sink.append(line, collect);
 }
 
 void vwrite_record(Sink& sink, unsigned level, const char* format, va_list args) {
   if (!format) return;
-  char small[1024];
+  char small[kStackText + 1];
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(small, sizeof small, format, copy);

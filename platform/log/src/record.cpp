@@ -52,7 +52,8 @@ std::string_view thread_text() {
 
 bool plain_char(unsigned char u) { return u >= 0x20 || u == '\t'; }
 
-void append_escaped(std::string_view text, std::string& out) {
+template <class Out>
+void append_escaped(std::string_view text, Out& out) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   const char* p = text.data();
   const char* end = p + text.size();
@@ -74,9 +75,8 @@ void append_escaped(std::string_view text, std::string& out) {
   }
 }
 
-}  // namespace
-
-void format_record(unsigned level, std::string_view text, std::string& out) {
+template <class Out>
+void format_into(unsigned level, std::string_view text, Out& out) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const std::string_view seconds = seconds_text(now.tv_sec);
@@ -89,15 +89,21 @@ void format_record(unsigned level, std::string_view text, std::string& out) {
     name = level_text;
   }
   out.reserve(out.size() + seconds.size() + 4 + thread.size() + 8 + text.size() + 1);
-  out.append(seconds);
+  out.append(seconds.data(), seconds.size());
   const char fraction[4] = {'.', static_cast<char>('0' + millis / 100), static_cast<char>('0' + millis / 10 % 10),
                             static_cast<char>('0' + millis % 10)};
   out.append(fraction, sizeof fraction);
-  out.append(thread);
-  out.append(name);
+  out.append(thread.data(), thread.size());
+  out += name;
   out += ' ';
   append_escaped(text, out);
   out += '\n';
 }
+
+}  // namespace
+
+void format_record(unsigned level, std::string_view text, std::string& out) { format_into(level, text, out); }
+
+void format_record(unsigned level, std::string_view text, LineBuffer& out) { format_into(level, text, out); }
 
 }  // namespace fd::log::detail

@@ -310,6 +310,33 @@ TEST_F(LogTest, RecordStaysOneLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("INFO two\\nlines\\r\\x01"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].back(), '1');
+
+  // Texts around the longest line built on the stack, every byte escaped,
+  // in a batch and not, through the printf form and the plain one.
+  const std::size_t lengths[] = {1023, 1024, 5000};
+  for (bool batched : {false, true}) {
+    for (std::size_t length : lengths) {
+      SCOPED_TRACE(std::to_string(length) + (batched ? " batched" : ""));
+      const std::string text(length, '\x02');
+      std::string escaped;
+      for (std::size_t i = 0; i < length; ++i) escaped += "\\x02";
+      {
+        std::optional<fd::log::Batch> batch;
+        if (batched) batch.emplace();
+        fd::log::write(name_, fd::log::kInfo, text);
+        fd::log::writef(name_, fd::log::kInfo, "%s.", text.c_str());
+      }
+      const std::size_t before = lines.size();
+      lines = read_lines(file(name_));
+      ASSERT_EQ(lines.size(), before + 2);
+      for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& line = lines[before + i];
+        const std::string want = "INFO " + escaped + (i == 1 ? "." : "");
+        ASSERT_GE(line.size(), want.size());
+        EXPECT_EQ(line.substr(line.size() - want.size()), want);
+      }
+    }
+  }
 }
 
 TEST_F(LogTest, LoggedRequestHoldsNoPassword) {

@@ -63,10 +63,14 @@ std::string ns_decl_name(const xmlNs* ns) {
 
 // Text content of a node as libxml2 gives it, freed properly.
 std::string content_of(const xmlNode* n) {
-  // The usual attribute, one text, read in place (what libxml2 would copy).
-  const xmlNode* only = n->type == XML_ATTRIBUTE_NODE ? n->children : nullptr;
-  if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
-    return str(only->content);
+  // The usual attribute or element, one text or none, read in place (what
+  // libxml2 would gather into a buffer and copy).
+  if (n->type == XML_ATTRIBUTE_NODE || n->type == XML_ELEMENT_NODE) {
+    const xmlNode* only = n->children;
+    if (!only) return {};
+    if (!only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+      return str(only->content);
+  }
   xmlChar* c = xmlNodeGetContent(n);
   std::string s = str(c);
   xmlFree(c);
@@ -463,6 +467,10 @@ NamedNodeMap Node::attributes() const {
     xmlNodePtr n = as_node(ref_);
     owner = *this;
     owner.state_.reset();
+    std::size_t count = 0;
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) count += is_implicit(ns) ? 0 : 1;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) ++count;
+    items->refs.reserve(count);
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
       if (!is_implicit(ns)) items->refs.push_back(Ref{ns, n});
     for (xmlAttrPtr a = n->properties; a; a = a->next) items->refs.push_back(Ref{a, nullptr});

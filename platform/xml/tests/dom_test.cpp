@@ -91,6 +91,15 @@ TEST(DomText, GetAndSet) {
   Node a = doc.selectSingleNode("/r/a");
   EXPECT_EQ(a.text(), "onetwothree");
   EXPECT_EQ(doc.documentElement().text(), "onetwothree");
+  // Elements of one child or none (read in place) answer as the others.
+  const struct {
+    const char* xml;
+    const char* text;
+  } cases[] = {
+      {"<e/>", ""},           {"<e>t</e>", "t"},       {"<e><![CDATA[<c>]]></e>", "<c>"}, {"<e><!--c--></e>", ""},
+      {"<e><f>in</f></e>", "in"}, {"<e>a<![CDATA[b]]></e>", "ab"}, {"<e k='v'>&amp;x</e>", "&x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsed(c.xml).documentElement().text(), c.text) << c.xml;
   a.setText("x < y & z");
   EXPECT_EQ(a.childNodes().length(), 1);
   EXPECT_EQ(a.xml(), "<a>x &lt; y &amp; z</a>");
