@@ -89,6 +89,7 @@ std::string file_dialog(const FileDialogRequest& request) {
     QString chosen;
     switch (request.kind) {
       case FileDialog::kOpen:
+      case FileDialog::kOpenMany:
         chosen = QFileDialog::getOpenFileName(request.owner, caption, start, filter);
         break;
       case FileDialog::kSave:
@@ -99,6 +100,29 @@ std::string file_dialog(const FileDialogRequest& request) {
         break;
     }
     return chosen.toStdString();
+  });
+}
+
+std::vector<std::string> open_files_dialog(FileDialogRequest request) {
+  request.kind = FileDialog::kOpenMany;
+  return call_on_gui_thread([&]() -> std::vector<std::string> {
+    std::vector<std::string> paths;
+    if (g_file_answerer) {
+      const std::string answer = g_file_answerer->answer(request);
+      std::size_t begin = 0;
+      while (begin < answer.size()) {
+        std::size_t end = answer.find('\n', begin);
+        if (end == std::string::npos) end = answer.size();
+        if (end > begin) paths.push_back(answer.substr(begin, end - begin));
+        begin = end + 1;
+      }
+      return paths;
+    }
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(request.owner, QString::fromStdString(request.caption),
+                                      QString::fromStdString(request.start), QString::fromStdString(request.filter));
+    for (const QString& path : chosen) paths.push_back(path.toStdString());
+    return paths;
   });
 }
 

@@ -139,4 +139,13 @@ TEST_F(UiTest, FileDialogAnswererIsAskedInsteadOfShowingADialog) {
   EXPECT_EQ(answers.requests()[0].filter, "XML files (*.xml)");
 }
 
+TEST_F(UiTest, SeveralFilesComeBackInTheDialogsOrder) {
+  fd::ui::FileDialogAnswerer answers({"/tmp/b.xml\n/tmp/a b.xml\n"});
+  fd::ui::FileDialogRequest request{fd::ui::FileDialog::kOpen, nullptr, "Import", "", "XML files (*.xml)"};
+  EXPECT_EQ(fd::ui::open_files_dialog(request), (std::vector<std::string>{"/tmp/b.xml", "/tmp/a b.xml"}));
+  EXPECT_TRUE(fd::ui::open_files_dialog(request).empty());  // then cancelled
+  ASSERT_EQ(answers.requests().size(), 2u);
+  EXPECT_EQ(answers.requests()[0].kind, fd::ui::FileDialog::kOpenMany);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class QMessageBox;
 
@@ -108,7 +109,7 @@ FD_UI_EXPORT QMessageBox* make_message_box(QWidget* owner, const std::string& te
 FD_UI_EXPORT int message_box(QWidget* owner, const std::string& text, const std::string& caption,
                              unsigned type);
 
-enum class FileDialog { kOpen, kSave, kFolder };
+enum class FileDialog { kOpen, kSave, kFolder, kOpenMany };
 struct FileDialogRequest {
   FileDialog kind;
   QWidget* owner;
@@ -119,5 +120,10 @@ struct FileDialogRequest {
 // Asks for a file or folder name; empty when cancelled.  With a test answerer
 // installed, asks it instead.
 FD_UI_EXPORT std::string file_dialog(const FileDialogRequest& request);
+// Asks for one or more existing files (an open dialog that allows several);
+// the chosen paths in the dialog's order, none when cancelled.  A test
+// answerer is asked once with the request's kind set to kOpenMany and
+// answers the paths separated by '\n'.
+FD_UI_EXPORT std::vector<std::string> open_files_dialog(FileDialogRequest request);
 
 }  // namespace fd::ui
