@@ -19,6 +19,10 @@
 #include <QLocalSocket>
 #include <QWidget>
 
+#include <unistd.h>
+
+#include <functional>
+
 namespace {
 
 CRavelinApp* g_app = nullptr;
@@ -56,7 +60,15 @@ CRavelinApp::~CRavelinApp() {
 
 CRavelinApp* CRavelinApp::GetApp() { return g_app; }
 
-std::string CRavelinApp::InstanceSocketName() { return fd::paths::runtime_dir() + "/tleframe.instance"; }
+std::string CRavelinApp::InstanceSocketName() {
+  const std::string path = fd::paths::runtime_dir() + "/tleframe.instance";
+  // A local socket's path holds at most 107 bytes; a longer runtime folder
+  // gets a short name of its own in the temporary folder (the socket is
+  // made for the user only).
+  if (path.size() <= 100) return path;
+  return fd::paths::temp_dir() + "/tleframe-" + std::to_string(::getuid()) + "-" +
+         std::to_string(std::hash<std::string>{}(path) % 1000000007u);
+}
 
 bool CRavelinApp::AskRunningInstanceForward() {
   QLocalSocket socket;
@@ -95,10 +107,16 @@ bool CRavelinApp::CheckSingleInstance() {
     if (m_server->listen(name)) {
       connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-          connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-          connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-            if (peer->readAll().startsWith("forward")) ComeForward();
+          // The request may have arrived already, with the peer gone.
+          auto read = [this, peer] {
+            if (peer->bytesAvailable() > 0 && peer->readAll().startsWith("forward")) ComeForward();
+          };
+          connect(peer, &QLocalSocket::readyRead, this, read);
+          connect(peer, &QLocalSocket::disconnected, this, [peer, read] {
+            read();
+            peer->deleteLater();
           });
+          read();
         }
       });
     } else {

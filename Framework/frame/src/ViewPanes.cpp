@@ -10,6 +10,7 @@
 
 #include <shell/CRVServiceMgr.h>
 
+#include <QAbstractItemModel>
 #include <QSplitter>
 #define TLEFRAME_HAS_VIEW_PANES 1
 #endif
@@ -50,6 +51,11 @@ class ViewPanes : public FramePanes, public IRVPaneHost {
   void RefreshAllIcons() override { m_left->RefreshAllIcons(); }
   void ApplyMappingChanges() override { m_left->ApplyMappingChanges(); }
   void DeleteSelectedTarget() override { m_left->DeleteSelectedTarget(); }
+  void SetNodeText(RVTreeNodeHandle node, const qvstd::CQVString& text) override {
+    const QModelIndex index = m_left->IndexOf(node);
+    if (index.isValid() && m_left->model()) m_left->model()->setData(index, QString::fromUtf8(text.c_str()));
+    m_left->viewport()->update();
+  }
 
   void ListDispatch(unsigned int id, std::intptr_t lparam) override { m_right->dispatch(id, lparam); }
   void GetSelectedItems(std::vector<CRVItem*>& items) override {

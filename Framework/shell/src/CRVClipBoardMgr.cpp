@@ -63,6 +63,7 @@ bool CRVClipBoardMgr::Copy(IRVServiceTarget* target) {
 qvstd::CQVString CRVClipBoardMgr::DeviceText(const CRVServiceTargetCopyItem& item) const {
   CRVController* controller = CRVController::GetInstance();
   CRVDeviceTypeMgr* types = controller->GetDeviceTypeMgr();
+  if (!types) types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
   auto type_name = [types](const qvstd::CQVString& oid) {
     CRVDeviceType type;
     if (types && types->GetDeviceTypeByID(oid, type) == NRVResult::kSuccess) return type.GetDeviceTypeName();

@@ -49,6 +49,8 @@ class FramePanes {
   virtual void RefreshAllIcons() = 0;
   virtual void ApplyMappingChanges() = 0;
   virtual void DeleteSelectedTarget() = 0;
+  // Shows TEXT as the label of NODE.
+  virtual void SetNodeText(RVTreeNodeHandle /*node*/, const qvstd::CQVString& /*text*/) {}
 
   // List pane.
   virtual void ListDispatch(unsigned int id, std::intptr_t lparam) = 0;
