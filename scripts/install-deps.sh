@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang python3
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxml2-dev libxml2-utils libcurl4-openssl-dev libssl-dev openssl
-  libsnmp-dev snmpd snmp snmpsim
+  libsnmp-dev snmpd snmp snmpsim braa onesixtyone
   xmlsec1
   nginx-light tinyproxy
   xvfb xauth iproute2 procps

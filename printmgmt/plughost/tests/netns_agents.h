@@ -49,7 +49,7 @@ inline int RunInside(const std::string& filter, std::string* out, std::string* w
 // Inside the namespace: loopback up, and a route for the limited broadcast.
 inline bool PrepareLoopback() {
   const std::string ip = find_program("ip");
-  return run({ip, "link", "set", "lo", "up"}) == 0 && run({ip, "route", "add", "default", "dev", "lo"}) == 0;
+  return run({ip, "link", "set", "lo", "up"}) == 0 && run({ip, "route", "replace", "default", "dev", "lo"}) == 0;
 }
 
 struct Device {
@@ -63,7 +63,8 @@ struct Device {
 class SimAgents {
  public:
   // Starts snmpsim for DEVICES (answering COMMUNITY) on PORT; ready() tells
-  // whether every endpoint answered in time.
+  // whether every endpoint answered in time.  One process serves IPv4 or
+  // IPv6 addresses, not both.
   SimAgents(const std::vector<Device>& devices, const std::string& community, int port = 161)
       : dir_("fdsearchsim") {
     const std::string simd = find_program("snmpsimd");
@@ -74,8 +75,9 @@ class SimAgents {
     }
     const std::string data = dir_.file("data"), cache = dir_.file("cache");
     run({"/bin/mkdir", "-p", data + "/" + community, cache});
-    // The endpoints are numbered in the order given: the data file of
-    // endpoint N is <community>/1.3.6.1.6.1.1.N.snmprec.
+    // The endpoints of each kind are numbered in the order given: the data
+    // file of IPv4 endpoint N is <community>/1.3.6.1.6.1.1.N.snmprec, of
+    // IPv6 endpoint N <community>/1.3.6.1.2.1.100.1.2.N.snmprec.
     // The interpreter snmpsim was installed for: the one its script names.
     std::string python = read_text(simd);
     python = python.rfind("#!", 0) == 0 ? python.substr(2, python.find('\n') - 2) : find_program("python3");
@@ -83,9 +85,11 @@ class SimAgents {
     std::vector<std::string> argv = {python, "-c", kLauncher, simd, "--v2c-arch",
                                      "--data-dir=" + data, "--cache-dir=" + cache,
                                      "--logging-method=file:" + dir_.file("sim.log")};
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-      const Device& d = devices[i];
-      write_text(data + "/" + community + "/1.3.6.1.6.1.1." + std::to_string(i) + ".snmprec",
+    int v4 = 0, v6 = 0;
+    for (const Device& d : devices) {
+      const bool ipv6 = d.host.find(':') != std::string::npos;
+      const std::string domain = ipv6 ? "1.3.6.1.2.1.100.1.2." + std::to_string(v6++) : "1.3.6.1.6.1.1." + std::to_string(v4++);
+      write_text(data + "/" + community + "/" + domain + ".snmprec",
                  "1.3.6.1.2.1.1.1.0|4|" + d.name + " printer\n"
                  "1.3.6.1.2.1.1.2.0|6|" + d.sys_object_id + "\n"
                  "1.3.6.1.2.1.1.3.0|67|12345\n"
@@ -94,7 +98,8 @@ class SimAgents {
                  "1.3.6.1.2.1.2.2.1.6.1|4x|" + d.mac + "\n"
                  "1.3.6.1.2.1.25.3.2.1.2.1|6|1.3.6.1.2.1.25.3.1.5\n"
                  "1.3.6.1.2.1.25.3.2.1.3.1|4|" + d.name + " model\n");
-      argv.push_back("--agent-udpv4-endpoint=" + d.host + ":" + std::to_string(port));
+      argv.push_back(ipv6 ? "--agent-udpv6-endpoint=[" + d.host + "]:" + std::to_string(port)
+                          : "--agent-udpv4-endpoint=" + d.host + ":" + std::to_string(port));
     }
     process_ = Process(argv, dir_.file("sim.out"));
     ready_ = !devices.empty();
@@ -121,7 +126,8 @@ class SimAgents {
   bool Answers(const std::string& host, int port, const std::string& community) {
     const std::string get = find_program("snmpget");
     for (int i = 0; i < 150; ++i) {
-      if (!get.empty() && run({get, "-v1", "-c", community, "-t", "0.2", "-r", "0", host + ":" + std::to_string(port),
+      const std::string agent = host.find(':') != std::string::npos ? "udp6:[" + host + "]" : host;
+      if (!get.empty() && run({get, "-v1", "-c", community, "-t", "0.2", "-r", "0", agent + ":" + std::to_string(port),
                                 "1.3.6.1.2.1.1.2.0"}) == 0)
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

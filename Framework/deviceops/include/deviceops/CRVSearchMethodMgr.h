@@ -96,7 +96,7 @@ class CRVSearchMethodMgr {
   NRVResult::ECode AddToService(IRVService* service, CRVSearchTarget* record);
 
   // The filter every found record passes (takes RECORD when it returns true).
-  bool AddFoundTarget(CRVSearchTarget* record);
+  virtual bool AddFoundTarget(CRVSearchTarget* record);
 
   void SetAddToAllServices(bool on) { m_bAddToAllServices = on; }
   void SetReadLatestAttributes(bool on) { m_bReadLatestAttributes = on; }

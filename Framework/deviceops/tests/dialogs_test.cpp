@@ -1,0 +1,532 @@
+// The search dialogs, "Add Device", "Delete Device" and "Device Identity
+// Info" offscreen: their rules, messages and changes, each with a
+// screenshot.
+#include "search_support.h"
+
+#include "netns_agents.h"
+
+#include <deviceops/CRVDeviceDisplayNameSetDlg.h>
+#include <deviceops/CRVSearchAddMgr.h>
+#include <deviceops/CRVSearchCondition.h>
+#include <deviceops/CRVSearchDialogs.h>
+#include <deviceops/CRVSearchMethodMgr.h>
+#include <deviceops/CRVServiceTargetAddAttrDeviceDlg.h>
+#include <deviceops/DeviceItems.h>
+#include <deviceops/DeviceOpsText.h>
+
+#include <shell/CRVServiceMgr.h>
+#include <views/CRVServiceItem.h>
+#include <views/CRVServiceTargetItem.h>
+
+#include <rvcommon/CRVCommonTarget.h>
+#include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/IRVService.h>
+
+#include <BlAddrRes.h>
+#include <fd/ui.h>
+#include <fd/ui_test_seam.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace search_test;
+using qvstd::CQVString;
+
+template <typename T = QWidget>
+T* Control(QWidget* dialog, int id) {
+  return dialog->findChild<T*>(QString::number(id));
+}
+
+std::string Str(unsigned id) { return deviceops::Text(id).c_str(); }
+
+// Runs the event loop until CONDITION holds (at most 20 s).
+template <typename F>
+bool WaitFor(F condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return condition();
+}
+
+// An engine whose search "finds" fixed devices instead of asking the network.
+class FixedEngine : public CRVSearchMethodMgr {
+ public:
+  std::vector<std::string> searched;
+  long SearchSnmp(const CQVString& address) override {
+    searched.push_back(address.c_str());
+    for (int i = 1; i <= 3; ++i) {
+      auto* r = new CRVSearchTarget();
+      r->SetAddress(("127.0.1." + std::to_string(70 + i)).c_str());
+      r->SetDeviceType(kTypeA);
+      r->SetMACAddress(("00AA0" + std::to_string(i)).c_str());
+      r->SetDeviceName(("dev" + std::to_string(i)).c_str());
+      r->SetDeviceLocation("lab");
+      if (!AddFoundTarget(r)) delete r;
+    }
+    return 0;
+  }
+};
+
+TEST(SearchDialogs, MethodDialogKeepsTheUdpMethodAndHandsOverTheStoredCondition) {
+  World world;
+  CRVSearchMethodMgr engine;
+  std::vector<CQVString> methods{NRVSearchMethodName::kSnmpUdp, NRVSearchMethodName::kSnmpIpx};
+  CRVSearchMethodDlg dialog(&methods, &engine);
+  EXPECT_EQ(methods, std::vector<CQVString>{NRVSearchMethodName::kSnmpUdp});
+  auto* udp = Control<QCheckBox>(&dialog, 1131);
+  EXPECT_TRUE(udp->isChecked());
+  EXPECT_TRUE(Screenshot(&dialog, "138_search_method"));
+  dialog.OnUdpClicked();
+  EXPECT_FALSE(Control(&dialog, 1)->isEnabled());
+  EXPECT_FALSE(Control(&dialog, 1130)->isEnabled());
+  dialog.OnUdpClicked();
+  EXPECT_TRUE(Control(&dialog, 1)->isEnabled());
+  // OK hands the stored subnets to the engine.
+  ASSERT_TRUE(CRVSearchCondition::Write({{"10.0.0.255"}, 500}));
+  dialog.accept();
+  EXPECT_EQ(engine.GetUdpAddressList(), (std::vector<CQVString>{"255.255.255.255", "10.0.0.255"}));
+  EXPECT_EQ(engine.GetUdpTimeOut(), 500);
+
+  // Unchecked: the list empties; a service without the UDP method hides it.
+  std::vector<CQVString> ipx_only{NRVSearchMethodName::kSnmpIpx};
+  CRVSearchMethodDlg without(&ipx_only, &engine);
+  EXPECT_TRUE(ipx_only.empty());
+  EXPECT_TRUE(Control(&without, 1131)->isHidden());
+  EXPECT_FALSE(Control(&without, 1)->isEnabled());
+  std::vector<CQVString> unchecked{NRVSearchMethodName::kSnmpUdp};
+  CRVSearchMethodDlg off(&unchecked, &engine);
+  off.OnUdpClicked();
+  off.accept();
+  EXPECT_TRUE(unchecked.empty());
+}
+
+TEST(SearchDialogs, ConditionDialogSortsStoredSubnetsAndTakesAtMostEight) {
+  World world;
+  CRVSearchSnmpSetDlg dialog;
+  dialog.SetCondition({{"192.168.1.255", "10.0.0.255"}, 10});
+  auto* list = Control<QListWidget>(&dialog, 1012);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), "10.0.0.255");
+  auto type = [&](const char* dotted) {
+    const QStringList parts = QString(dotted).split('.');
+    for (int i = 0; i < 4; ++i) dialog.Field(i)->setText(parts.value(i));
+  };
+  type("172.16");
+  EXPECT_FALSE(Control(&dialog, 1006)->isEnabled());  // not all four fields
+  type("172.16.0.255");
+  EXPECT_TRUE(Control(&dialog, 1006)->isEnabled());
+  dialog.OnAdd();
+  EXPECT_EQ(list->item(2)->text(), "172.16.0.255");
+  type("172.16.0.255");
+  dialog.OnAdd();  // already listed
+  EXPECT_EQ(list->count(), 3);
+  for (int n = 1; n <= 5; ++n) {
+    type(("10.1." + std::to_string(n) + ".255").c_str());
+    dialog.OnAdd();
+  }
+  EXPECT_EQ(list->count(), 8);
+  EXPECT_FALSE(dialog.Field(0)->isEnabled());
+  EXPECT_FALSE(Control(&dialog, 1006)->isEnabled());
+  EXPECT_TRUE(Screenshot(&dialog, "139_search_condition"));
+  dialog.OnDelete();
+  EXPECT_EQ(list->count(), 7);
+  EXPECT_TRUE(dialog.Field(0)->isEnabled());
+  // The time-out edit is held to 1..60 when edited.
+  auto* timeout = Control<QLineEdit>(&dialog, 1001);
+  timeout->setText("500");
+  dialog.OnTimeOutEdited();
+  EXPECT_EQ(timeout->text(), "60");
+  dialog.accept();
+  const CRVSearchCondition taken = dialog.GetCondition();
+  EXPECT_EQ(taken.timeout, 60u);
+  ASSERT_EQ(taken.subnets.size(), 7u);
+  EXPECT_STREQ(taken.subnets[0].c_str(), "10.0.0.255");
+  EXPECT_STREQ(taken.subnets[2].c_str(), "172.16.0.255");
+}
+
+TEST(SearchDialogs, ResultDialogListsFoundDevicesWithOneCheckedRowAndAdds) {
+  World world(2);
+  FixedEngine engine;
+  engine.SetService(world.services[0]);
+  engine.SetTargetMgr(world.targets);
+  engine.SetServiceMgr(world.mgr);
+  std::vector<CQVString> methods{NRVSearchMethodName::kSnmpUdp};
+  fd::ui::BoxAnswerer boxes;
+  CRVSearchResultDlg dialog(&engine, &methods);
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.IsIdle() && dialog.GetList()->isEnabled(); }));
+  EXPECT_EQ(engine.searched, std::vector<std::string>{"255.255.255.255"});
+  QTreeWidget* list = dialog.GetList();
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), kTypeAName);
+  EXPECT_EQ(list->topLevelItem(1)->text(1), "127.0.1.72");
+  EXPECT_EQ(list->topLevelItem(2)->text(2), "dev3");
+  auto* ok = Control<QPushButton>(&dialog, 1);
+  EXPECT_FALSE(ok->isEnabled());
+  list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(ok->isEnabled());
+  list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(ok->isEnabled());
+  list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(Screenshot(&dialog, "141_search_result"));
+  // OK adds the checked device to both services (attribute reading off).
+  Control<QCheckBox>(&dialog, 1011)->setChecked(false);
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  CRVSearchTarget* added = engine.GetFoundTargets()[2];
+  EXPECT_TRUE(world.Holds(0, added->GetTargetID().c_str()));
+  EXPECT_TRUE(world.Holds(1, added->GetTargetID().c_str()));
+  EXPECT_TRUE(boxes.requests().size() >= 1u);  // the added-device list
+}
+
+TEST(SearchDialogs, ResultDialogWithoutUsableMethodReportsNothingFound) {
+  World world;
+  CRVSearchMethodMgr engine;
+  std::vector<CQVString> methods;  // the user unchecked the UDP search
+  fd::ui::BoxAnswerer boxes;
+  CRVSearchResultDlg dialog(&engine, &methods);
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.IsIdle() && !boxes.requests().empty(); }));
+  EXPECT_EQ(boxes.requests()[0].text, Str(deviceops::kDeviceNotFound));
+  EXPECT_FALSE(Control(&dialog, 1102)->isEnabled());  // no UDP search ran
+  dialog.reject();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(DeleteDevice, ConfirmationDeclinesByDefaultAndDeletesFromAllServices) {
+  World world;
+  CRVServiceTargetDeleteMsgDlg dialog;
+  EXPECT_TRUE(Control<QPushButton>(&dialog, 7)->isDefault());
+  EXPECT_TRUE(Control(&dialog, 1149)->isHidden());
+  EXPECT_TRUE(dialog.m_bDeleteFromAllServices);
+  EXPECT_TRUE(Screenshot(&dialog, "297_delete_device"));
+}
+
+// "Add Device" with its questions answered and its progress run recorded.
+class AddDialog : public CRVServiceTargetAddAttrDeviceDlg {
+ public:
+  int attribute_answer = fd::ui::IDOK;
+  int progress_runs = 0;
+
+ protected:
+  int AskAttributeReading() override { return attribute_answer; }
+  long RunProgress(const CQVString& id, std::vector<IRVService*> services, int active) override {
+    ++progress_runs;
+    return CRVServiceTargetAddAttrDeviceDlg::RunProgress(id, services, active);
+  }
+};
+
+// Selects the row of the device type list whose identifier is OID.
+bool ChooseType(AddDialog& dialog, const char* oid) {
+  for (int row = 0; row < 8; ++row) {
+    dialog.SelectDeviceVersion(row);
+    for (int software = -1; software < 8; ++software) {
+      if (software >= 0) dialog.SelectSoftwareVersion(software);
+      if (dialog.GetDeviceTypeOID() == oid) return true;
+    }
+  }
+  return false;
+}
+
+TEST(AddDevice, InputRulesAndAddingToEveryServiceOfTheType) {
+  World world(2);
+  AddDialog dialog;
+  dialog.SetActiveService(world.services[0]);
+  ASSERT_TRUE(ChooseType(dialog, kTypeA));
+  dialog.SetIPAddress("127.0.1");
+  EXPECT_FALSE(dialog.IsOkEnabled());
+  dialog.SetHostName("   ");
+  EXPECT_FALSE(dialog.IsOkEnabled());
+  dialog.SetHostName("  printer-7");
+  EXPECT_TRUE(dialog.IsOkEnabled());
+  dialog.SetIPAddress("127.0.1.80");
+  EXPECT_TRUE(dialog.IsOkEnabled());
+  EXPECT_TRUE(Screenshot(&dialog, "142_add_device"));
+
+  fd::ui::BoxAnswerer boxes;
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(boxes.requests().size(), 1u);
+  EXPECT_EQ(boxes.requests()[0].text,
+            deviceops::Format(deviceops::Text(deviceops::kDeviceAdded), {CQVString(kTypeAName) + ":127.0.1.80"})
+                .c_str());
+  std::vector<CRVAddTargetEntry> entries;
+  dialog.GetAddedTargets(entries);
+  ASSERT_EQ(entries.size(), 2u);  // the other service first, then the active one
+  EXPECT_EQ(entries[0].pService, world.services[1]);
+  EXPECT_EQ(entries[1].pService, world.services[0]);
+
+  // The same address again: the active service holds it (61464).
+  AddDialog again;
+  again.SetActiveService(world.services[0]);
+  ASSERT_TRUE(ChooseType(again, kTypeA));
+  again.SetIPAddress("127.0.1.80");
+  again.accept();
+  EXPECT_NE(again.result(), QDialog::Accepted);
+  ASSERT_EQ(boxes.requests().size(), 2u);
+  EXPECT_NE(boxes.requests()[1].text.find("There is already a device"), std::string::npos);
+}
+
+TEST(AddDevice, RefusalByTheActiveServiceKeepsTheDialogOpenAndItsEntries) {
+  World world(2);
+  world.Test(0)->Probe().create_target_answer = -1;
+  AddDialog dialog;
+  dialog.SetActiveService(world.services[0]);
+  ASSERT_TRUE(ChooseType(dialog, kTypeA));
+  dialog.SetIPAddress("127.0.1.81");
+  fd::ui::BoxAnswerer boxes;
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(boxes.requests().size(), 1u);
+  EXPECT_EQ(boxes.requests()[0].text, Str(deviceops::kCannotAdd));
+  // The other service's target exists and is handed to the frame.
+  std::vector<CRVAddTargetEntry> entries;
+  dialog.GetAddedTargets(entries);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].pService, world.services[1]);
+  const auto items = deviceops::MakeDeviceItems(world.mgr, entries);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].second->GetParent(), world.items[1].get());
+}
+
+TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
+  if (!fd::test::netns::Inside()) {
+    std::string out, why;
+    const int rc = fd::test::netns::RunInside("AddDevice.CheckOnTheNetworkInOwnNetworkNamespace", &out, &why);
+    if (rc == -1) GTEST_SKIP() << why;
+    EXPECT_EQ(rc, 0) << out;
+    return;
+  }
+  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  fd::test::netns::SimAgents agents({{"127.0.1.90", kTypeA, "right", "lab", "00AA90"},
+                                     {"127.0.1.91", kTypeB, "other", "lab", "00AA91"},
+                                     {"127.0.0.1", kTypeA, "local", "lab", "00AA92"}},
+                                    "kestra");
+  if (agents.missing()) GTEST_SKIP() << agents.why();
+  ASSERT_TRUE(agents.ready()) << agents.why();
+  // "localhost" is checked where it names the IPv4 loopback first (the
+  // simulator serves IPv4 only).
+  mfcstd::CString local;
+  const bool local_v4 = CBlAddrResolution().GetIPAddressFromHostName("localhost", local, 5000) == 0 &&
+                        std::string(local.GetString()) == "127.0.0.1";
+  World world;
+  const struct {
+    const char* address;
+    bool host;
+    bool added;
+    std::string message;  // start of the message shown
+  } rows[] = {
+      {"127.0.1.90", false, true, ""},
+      {"127.0.1.91", false, false, Str(deviceops::kOtherDeviceType)},
+      {"127.0.1.92", false, false, "Failed to retrieve the latest attributes"},
+      {"localhost", true, true, ""},
+      {"a-label-of-sixty-four-characters-is-longer-than-any-dns-name-has.example", true, false,
+       "Failed to retrieve the latest attributes"},
+  };
+  for (const auto& row : rows) {
+    if (std::string(row.address) == "localhost" && !local_v4) continue;
+    AddDialog dialog;
+    dialog.SetActiveService(world.services[0]);
+    ASSERT_TRUE(ChooseType(dialog, kTypeA));
+    if (row.host) {
+      dialog.SetHostName(row.address);
+    } else {
+      dialog.SetIPAddress(row.address);
+    }
+    dialog.SetGetAttributes(true);
+    fd::ui::BoxAnswerer boxes;
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, row.added) << row.address;
+    EXPECT_EQ(dialog.progress_runs, row.added ? 1 : 0) << row.address;
+    ASSERT_FALSE(boxes.requests().empty()) << row.address;
+    const std::string& shown = row.added ? boxes.requests().back().text : boxes.requests()[0].text;
+    const std::string expected = row.added ? Str(deviceops::kDeviceAdded).substr(0, 10) : row.message.substr(0, 40);
+    EXPECT_EQ(shown.rfind(expected, 0), 0u) << row.address << ": " << shown;
+  }
+}
+
+// "Device Identity Info" with its questions answered.
+class IdentityDialog : public CRVDeviceDisplayNameSetDlg {
+ public:
+  std::vector<int> answers;  // in order, then IDYES
+  std::vector<std::string> asked;
+
+ protected:
+  int Ask(const CQVString& text, unsigned) override {
+    asked.push_back(text.c_str());
+    if (answers.empty()) return fd::ui::IDYES;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+};
+
+struct IdentityWorld {
+  explicit IdentityWorld(int services) : world(services) {}
+  // Adds a managed device of TYPE at ADDRESS to the listed services and
+  // rebuilds their device items; its ID.
+  std::string Device(const char* type, const char* address, std::vector<int> in) {
+    const std::string id = world.AddDevice(type, address);
+    for (int s : in)
+      EXPECT_EQ(world.services[s]->AddServiceTarget(id.c_str(), IRVServiceTarget::Other, false), NRVResult::kSuccess);
+    for (auto& item : world.items) item->LoadTargetItems();
+    return id;
+  }
+  void Open(IdentityDialog& dialog, int service, const std::string& id) {
+    IRVServiceTarget* target = nullptr;
+    ASSERT_EQ(world.services[service]->FindServiceTarget(id.c_str(), target), NRVResult::kSuccess);
+    dialog.SetServiceMgr(world.mgr);
+    dialog.SetTargetMgr(world.targets);
+    dialog.SetService(world.services[service]);
+    dialog.SetServiceTarget(target);
+    dialog.Load();
+  }
+  std::string Address(const std::string& id) {
+    CRVCommonTarget t;
+    return world.targets->GetTargetByID(id.c_str(), t) == NRVResult::kSuccess ? t.GetAddress().c_str() : "(gone)";
+  }
+  World world;
+};
+
+TEST(DeviceIdentity, OpensInTheModeOfTheStoredAddress) {
+  IdentityWorld w(1);
+  const struct {
+    const char* address;
+    bool ip;
+    bool ok;
+  } rows[] = {{"10.1.2.3", true, true}, {"printer.example", false, true}, {"10.1.2.x3", false, true}};
+  for (const auto& row : rows) {
+    const std::string id = w.Device(kTypeA, row.address, {0});
+    IdentityDialog dialog;
+    w.Open(dialog, 0, id);
+    EXPECT_EQ(dialog.IsIPMode(), row.ip) << row.address;
+    EXPECT_EQ(dialog.IsOkEnabled(), row.ok) << row.address;
+    EXPECT_EQ(row.ip ? dialog.GetIPAddress() : dialog.GetHostName(), row.address);
+  }
+  IdentityDialog dialog;
+  w.Open(dialog, 0, w.Device(kTypeA, "10.9.9.9", {0}));
+  EXPECT_TRUE(Screenshot(&dialog, "252_device_identity"));
+  dialog.SetHostName("   ");
+  EXPECT_FALSE(dialog.IsOkEnabled());
+}
+
+TEST(DeviceIdentity, AddressChangesMergeOrRefuse) {
+  IdentityWorld w(2);
+  const std::string mine = w.Device(kTypeA, "10.0.0.1", {0});
+  const std::string unused = w.world.AddDevice(kTypeA, "10.0.0.2");
+  const std::string used = w.Device(kTypeA, "10.0.0.3", {1});
+  const std::string both = w.Device(kTypeA, "10.0.0.4", {0});
+  w.Device(kTypeA5, "10.0.0.5", {1});
+
+  // The address of a device one service holds beside this one: 61583.
+  IdentityDialog refused;
+  w.Open(refused, 0, mine);
+  refused.SetIPAddress("10.0.0.4");
+  refused.accept();
+  ASSERT_EQ(refused.asked.size(), 1u);
+  EXPECT_EQ(refused.asked[0].rfind("Cannot change the IP address / host name.\nThe specified", 0), 0u);
+  EXPECT_EQ(w.Address(mine), "10.0.0.1");
+
+  // The address of a device of another type in another service: 61584.
+  IdentityDialog other_type;
+  w.Open(other_type, 0, mine);
+  other_type.SetIPAddress("10.0.0.5");
+  other_type.accept();
+  ASSERT_EQ(other_type.asked.size(), 1u);
+  EXPECT_EQ(other_type.asked[0], Str(deviceops::kAddressOtherType));
+  EXPECT_EQ(w.Address(mine), "10.0.0.1");
+
+  // The address of a managed device no service uses: that one goes.
+  IdentityDialog merge_unused;
+  w.Open(merge_unused, 0, mine);
+  merge_unused.SetIPAddress("10.0.0.2");
+  merge_unused.accept();
+  EXPECT_EQ(merge_unused.result(), QDialog::Accepted);
+  EXPECT_EQ(w.Address(mine), "10.0.0.2");
+  EXPECT_EQ(w.Address(unused), "(gone)");
+
+  // The address of a device another service uses: this device's service
+  // targets move to it and its own record goes.
+  IdentityDialog merge_used;
+  w.Open(merge_used, 0, mine);
+  merge_used.SetIPAddress("10.0.0.3");
+  merge_used.accept();
+  EXPECT_EQ(merge_used.result(), QDialog::Accepted);
+  EXPECT_EQ(w.Address(mine), "(gone)");
+  EXPECT_TRUE(w.world.Holds(0, used));
+  EXPECT_EQ(merge_used.GetMovedItems().size(), 1u);
+  (void)both;
+}
+
+TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
+  IdentityWorld w(2);
+  const std::string id = w.Device(kTypeA, "10.0.1.1", {0, 1});
+  w.world.Test(0)->Probe().type_change_answer = CRVDeviceDisplayNameSetDlg::kSettingsChange;
+  w.world.Test(0)->Probe().type_change_message = "paper trays reset";
+
+  // Changing only the software version: both services are asked; the -72
+  // note is shown as one line, and "No" keeps everything.
+  IdentityDialog declined;
+  declined.answers = {fd::ui::IDNO};
+  w.Open(declined, 0, id);
+  ASSERT_TRUE([&] {
+    for (int row = 0; row < 4; ++row)
+      for (int s = 0; s < 4; ++s) {
+        declined.SelectDeviceVersion(row);
+        declined.SelectSoftwareVersion(s);
+        if (declined.GetSelectedDeviceType() == kTypeA5) return true;
+      }
+    return false;
+  }());
+  declined.accept();
+  ASSERT_EQ(declined.asked.size(), 1u);
+  EXPECT_NE(declined.asked[0].find("  Fax : paper trays reset\n"), std::string::npos) << declined.asked[0];
+  CRVCommonTarget t;
+  ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
+  EXPECT_STREQ(t.GetDeviceType().c_str(), kTypeA);
+
+  // A refusing service: 61592, still nothing changed.
+  w.world.Test(1)->Probe().type_change_answer = -1;
+  w.world.Test(1)->Probe().type_change_message = "not for this model";
+  IdentityDialog refused;
+  w.Open(refused, 0, id);
+  for (int row = 0; row < 4 && refused.GetSelectedDeviceType() != kTypeA5; ++row)
+    for (int s = 0; s < 4 && refused.GetSelectedDeviceType() != kTypeA5; ++s) {
+      refused.SelectDeviceVersion(row);
+      refused.SelectSoftwareVersion(s);
+    }
+  refused.accept();
+  ASSERT_EQ(refused.asked.size(), 1u);
+  EXPECT_NE(refused.asked[0].find("  Mail : not for this model\n"), std::string::npos);
+  ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
+  EXPECT_STREQ(t.GetDeviceType().c_str(), kTypeA);
+
+  // Allowed: Yes to the -72 note stores the new type.
+  w.world.Test(1)->Probe().type_change_answer = 0;
+  IdentityDialog allowed;
+  w.Open(allowed, 0, id);
+  for (int row = 0; row < 4 && allowed.GetSelectedDeviceType() != kTypeA5; ++row)
+    for (int s = 0; s < 4 && allowed.GetSelectedDeviceType() != kTypeA5; ++s) {
+      allowed.SelectDeviceVersion(row);
+      allowed.SelectSoftwareVersion(s);
+    }
+  allowed.accept();
+  EXPECT_EQ(allowed.result(), QDialog::Accepted);
+  ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
+  EXPECT_STREQ(t.GetDeviceType().c_str(), kTypeA5);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The device search of 127.0.1.255 with 50 simulated devices (distinct MAC
+// addresses; the rest of the /24 empty), in a network namespace of its own:
+// the engine's find and identity reading (sysObjectID, name, location, MAC)
+// against braa (the same four values of every host .1 to .254, its default
+// retries) and onesixtyone (the same range).  The program fails unless the
+// engine finds all 50 devices with their identity within half of braa's
+// time.
+#include "netns_agents.h"
+
+#include <deviceops/CRVSearchMethodMgr.h>
+
+#include <rvcommon/CRVDeviceTypeMgr.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace netns = fd::test::netns;
+constexpr int kDevices = 50;
+constexpr const char* kCommunity = "kestra";
+constexpr const char* kType = "1.3.6.1.4.1.8072.9999.77.1";
+
+// The engine keeping every device it reads, whatever the services say.
+class CollectingEngine : public CRVSearchMethodMgr {
+ public:
+  bool AddFoundTarget(CRVSearchTarget* record) override {
+    GetFoundTargets().push_back(record);
+    return true;
+  }
+};
+
+// Devices found with their sysObjectID, name and MAC address.
+int EngineSearch() {
+  CollectingEngine engine;
+  engine.SetUdpCondition(10, {});
+  if (engine.SearchSnmp("127.0.1.255") != 0) return -1;
+  int complete = 0;
+  for (CRVSearchTarget* t : engine.GetFoundTargets())
+    if (t->GetDeviceType() == kType && !t->GetDeviceName().empty() && t->GetMACAddress().size() == 12) ++complete;
+  return complete;
+}
+
+int Run(const std::vector<std::string>& argv) {
+  std::string out;
+  return fd::test::run(argv, &out);
+}
+
+std::vector<std::string> BraaCommand() {
+  return {fd::test::find_program("braa"),
+          std::string(kCommunity) + "@127.0.1.1-127.0.1.254:161:.1.3.6.1.2.1.1.2.0,.1.3.6.1.2.1.1.5.0,"
+                                    ".1.3.6.1.2.1.1.6.0,.1.3.6.1.2.1.2.2.1.6.1"};
+}
+
+std::vector<std::string> OnesixtyoneCommand() {
+  return {fd::test::find_program("onesixtyone"), "-p", "161", "127.0.1.0/24", kCommunity};
+}
+
+void BM_EngineSearch(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(EngineSearch());
+}
+void BM_Braa(benchmark::State& state) {
+  for (auto _ : state) Run(BraaCommand());
+}
+void BM_Onesixtyone(benchmark::State& state) {
+  for (auto _ : state) Run(OnesixtyoneCommand());
+}
+BENCHMARK(BM_EngineSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Braa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Onesixtyone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The median wall time of three runs of F, in milliseconds.
+template <typename F>
+double Median(F f) {
+  std::vector<double> ms;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[1];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!netns::Inside()) {
+    std::string out, why;
+    std::vector<std::string> args;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+    const std::string unshare = fd::test::find_program("unshare");
+    if (unshare.empty() || fd::test::run({unshare, "-rn", "true"}) != 0) {
+      std::printf("network namespaces are not allowed here; the search benchmark is not run\n");
+      return 0;
+    }
+    std::vector<std::string> child = {"/usr/bin/env", "FD_SEARCH_NETNS_CHILD=1", unshare, "-rn", self};
+    for (int i = 1; i < argc; ++i) child.push_back(argv[i]);
+    const int rc = fd::test::run(child, &out);
+    std::fputs(out.c_str(), stdout);
+    return rc;
+  }
+  if (!netns::PrepareLoopback()) return 1;
+  if (fd::test::find_program("braa").empty() || fd::test::find_program("onesixtyone").empty()) {
+    std::printf("braa or onesixtyone is missing\n");
+    return 1;
+  }
+  std::vector<netns::Device> devices;
+  for (int i = 1; i <= kDevices; ++i) {
+    char mac[13];
+    std::snprintf(mac, sizeof mac, "00005E01%04X", i);
+    devices.push_back({"127.0.1." + std::to_string(i), kType, "dev" + std::to_string(i), "floor", mac});
+  }
+  netns::SimAgents agents(devices, kCommunity);
+  if (!agents.ready()) {
+    std::printf("%s\n", agents.why().c_str());
+    return 1;
+  }
+  // The device types the engine maps sysObjectIDs onto, and the device
+  // plug-in that reads the simulated devices.
+  fd::test::TempDir data("fdsearchbench");
+  std::filesystem::create_directories(data.file("Target/Device"));
+  fd::test::write_text(data.file("Target/Device/BLRVDeviceType.xml"),
+                       std::string("<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList><DeviceType><OID>") +
+                           kType + "</OID><Name>Bench Model</Name><IsSupportKorrin>false</IsSupportKorrin>"
+                                   "<IsSupportSNMP>true</IsSupportSNMP><IsSupportHTTP>true</IsSupportHTTP>"
+                                   "<CIV>6.3</CIV></DeviceType></DeviceTypeList>");
+  ::setenv("FLEETDESK_PLUGINDIR", SEARCH_DEVICE_PLUGIN_DIR, 1);
+  const qvstd::CQVString path = (data.path() + "/").c_str();
+  CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(&path);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  int found = 0;
+  const double engine = Median([&] { found = EngineSearch(); });
+  const double braa = Median([] { Run(BraaCommand()); });
+  const double onesixtyone = Median([] { Run(OnesixtyoneCommand()); });
+  std::printf("engine %.0f ms (%d of %d devices with identity), braa %.0f ms, onesixtyone %.0f ms, "
+              "engine / braa = %.2f (target at most 0.50)\n",
+              engine, found, kDevices, braa, onesixtyone, engine / braa);
+  delete types;
+  return found == kDevices && engine <= 0.5 * braa ? 0 : 1;
+}
