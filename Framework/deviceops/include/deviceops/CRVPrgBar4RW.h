@@ -29,6 +29,10 @@ class CRVPrgBar4RW {
   // A new progress window over LOWER..UPPER advancing by STEP, not shown
   // yet; null when it cannot be made.
   static CRVPrgBar4RW* Create(int lower, int upper, int step);
+  // Saves the program's data files (the controller's Finalize in save mode)
+  // on a worker thread behind a progress window showing TEXT, and returns
+  // at once.  FRAME (may be null) takes no input until the save has ended.
+  static void SaveInBackground(const qvstd::CQVString& text, QWidget* frame);
   CRVPrgBar4RW(const CRVPrgBar4RW&) = delete;
   CRVPrgBar4RW& operator=(const CRVPrgBar4RW&) = delete;
 
@@ -67,4 +71,5 @@ class CRVPrgBar4RW {
   qvstd::CQVString m_text;
   bool m_started = false;
   tleframe::CMyRunner* m_runner = nullptr;  // owns this object once made
+  QWidget* m_frame = nullptr;  // released from its modal state by the background save
 };
