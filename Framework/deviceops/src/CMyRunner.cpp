@@ -4,7 +4,9 @@
 
 #include <views/FrameStrings.h>
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -17,6 +19,26 @@ namespace {
 constexpr int kPollMs = 50;     // how often the end signal is looked at
 constexpr int kTickMs = 1000;   // the bar advances one step a second
 constexpr unsigned kTitle = 61488;
+
+// The window of the progress object.  Enter and Escape do nothing, and a
+// close request (the close box, Alt+F4, CRVPrgBar4RW::Close) is honoured only
+// when the end signal is set at that moment.  Testing the signal takes it,
+// so the request sets it again: the runner's next look at the signal still
+// sees it and ends, and whoever waits in End is released.  The window itself
+// never closes on its own; only the runner destroys it.
+class ProgressWindow : public QDialog {
+ public:
+  ProgressWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    using namespace std::chrono_literals;
+    e->ignore();
+    const std::shared_ptr<fd::sync::Event> exit = fd::sync::progress_exit_event();
+    if (exit->wait(0ms)) exit->set();
+  }
+  void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+};
 }  // namespace
 
 CMyRunner::CMyRunner(CRVPrgBar4RW* progress)
@@ -30,7 +52,7 @@ CMyRunner::CMyRunner(CRVPrgBar4RW* progress)
 CMyRunner::~CMyRunner() = default;
 
 bool CMyRunner::InitInstance() {
-  auto* window = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  auto* window = new ProgressWindow();
   window->setObjectName(QString::number(CRVPrgBar4RW::kTemplate));
   window->setWindowTitle(QString::fromUtf8(FrameString(kTitle).c_str()));
   auto* layout = new QVBoxLayout(window);
@@ -43,8 +65,6 @@ bool CMyRunner::InitInstance() {
   layout->addWidget(text);
   layout->addWidget(m_bar);
   window->setMinimumWidth(320);
-  // Closing the window (Close, the window manager) ends the runner too.
-  connect(window, &QDialog::finished, this, [this] { ExitInstance(); });
   m_window = window;
   m_window->show();
   m_tick.start();
@@ -68,10 +88,7 @@ void CMyRunner::ExitInstance() {
   m_exited = true;
   m_poll.stop();
   m_tick.stop();
-  if (m_window) {
-    m_window->disconnect(this);
-    delete m_window.data();
-  }
+  if (m_window) delete m_window.data();
   m_bar = nullptr;
   m_exit.reset();
   delete m_progress;

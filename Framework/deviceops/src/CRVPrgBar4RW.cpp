@@ -9,8 +9,16 @@
 #include <QEventLoop>
 #include <QProgressBar>
 
+#include <shell/CRVController.h>
+#include <shell/LogSession.h>
+
+#include <BlLogging.h>
+
+#include <QPointer>
+
 #include <chrono>
 #include <new>
+#include <thread>
 
 CRVPrgBar4RW::CRVPrgBar4RW(int lower, int upper, int step)
     : m_lower(lower), m_upper(upper), m_step(step), m_position(lower) {}
@@ -87,4 +95,37 @@ void CRVPrgBar4RW::Close() {
     if (!started) runner->ExitInstance();
     else if (runner->GetWindow()) QMetaObject::invokeMethod(runner->GetWindow(), "close", Qt::QueuedConnection);
   });
+}
+
+namespace {
+
+void SetFrameEnabled(const QPointer<QWidget>& frame, bool enabled) {
+  fd::ui::run_on_gui_thread([&] {
+    if (frame) frame->setEnabled(enabled);
+  });
+}
+
+}  // namespace
+
+void CRVPrgBar4RW::SaveInBackground(const qvstd::CQVString& text, QWidget* frame) {
+  const QPointer<QWidget> guarded(frame);
+  // The frame takes no input while the files are saved.
+  if (frame) SetFrameEnabled(guarded, false);
+  CRVPrgBar4RW* dialog = Create(0, 100, 1);
+  if (dialog) {
+    dialog->m_frame = frame;
+    dialog->Start(text);
+  } else if (frame) {
+    SetFrameEnabled(guarded, true);
+  }
+  std::thread([dialog, guarded] {
+    if (CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp))
+      GetLogSession()->LogWrite(4, "successfully save data files");
+    else
+      GetLogSession()->LogWrite(1, "Finalization: kFinalizeModeTemp");
+    if (dialog) {
+      if (dialog->m_frame) SetFrameEnabled(guarded, true);
+      dialog->End();
+    }
+  }).detach();
 }

@@ -24,6 +24,12 @@ class TestServiceTarget : public CRVCommonServiceTarget {
  public:
   explicit TestServiceTarget(TestServiceProbe& probe) : m_probe(probe) {}
 
+  CRVDisplayPropertyMap::EStateType GetEditStatus() override {
+    for (const std::string& id : m_probe.edited_targets)
+      if (id == GetTargetID().c_str()) return CRVDisplayPropertyMap::TemporarilyModified;
+    return CRVCommonServiceTarget::GetEditStatus();
+  }
+
   NRVResult::ECode GetLimitationPath(CQVString& out) override {
     out = m_probe.upgradable_path.c_str();
     return NRVResult::kSuccess;
@@ -135,6 +141,7 @@ int CTestService::IsPasswordWarningNeeded(CQVString& text) {
 
 ECode CTestService::GetProperty(IRVServiceTarget* target) {
   ++m_probe.get_property_calls;
+  if (m_probe.get_property_hook) return static_cast<ECode>(m_probe.get_property_hook(target));
   if (m_probe.get_property_answer != 0) return static_cast<ECode>(m_probe.get_property_answer);
   auto* common = dynamic_cast<CRVCommonServiceTarget*>(target);
   CRVPropertyMap* name = common && common->GetPropertyMap() ? common->GetPropertyMap()->getNodeByPath("Root/Name")
@@ -144,6 +151,29 @@ ECode CTestService::GetProperty(IRVServiceTarget* target) {
   name->getPropertyMapString()->setValueOrigin("read from device");
   common->SetSourceType(IRVServiceTarget::Active);
   return NRVResult::kSuccess;
+}
+
+ECode CTestService::AddServiceTarget(const CQVString& id, IRVServiceTarget::ESourceType source,
+                                     bool read_attributes, IRVServiceTarget*& out) {
+  m_probe.add_calls.push_back(std::string(id.c_str()) + ":" + std::to_string(source) + ":" +
+                              (read_attributes ? "1" : "0"));
+  if (!m_probe.add_answers.empty()) {
+    const int answer = m_probe.add_answers.front();
+    m_probe.add_answers.erase(m_probe.add_answers.begin());
+    if (answer != 0) return static_cast<ECode>(answer);
+  }
+  return CRVCommonService::AddServiceTarget(id, source, read_attributes, out);
+}
+
+ECode CTestService::DeleteServiceTarget(IRVServiceTarget* target) {
+  if (target) m_probe.delete_calls.push_back(target->GetTargetID().c_str());
+  return CRVCommonService::DeleteServiceTarget(target);
+}
+
+bool CTestService::IsDeviceTypeSupported(const CQVString& oid) {
+  for (const std::string& type : m_probe.unsupported_types)
+    if (type == oid.c_str()) return false;
+  return CRVCommonService::IsDeviceTypeSupported(oid);
 }
 
 ECode CTestService::OnBeginImport(const CQVString& file_version, int mode) {

@@ -21,6 +21,7 @@
 
 #include <rvcommon/CRVCommonService.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ struct TestServiceProbe {
   int type_change_answer = 0;    // what IsDeviceTypeChangeAllowed answers, with the message below
   std::string type_change_message;
   std::string password_warning;  // IsPasswordWarningNeeded: the text (needed when not empty)
+  // Called (on the caller's thread) by GetProperty before anything else;
+  // when set, its answer is GetProperty's.
+  std::function<int(IRVServiceTarget*)> get_property_hook;
+  // Answers of AddServiceTarget (the overload with a target out) in order;
+  // a non-zero answer refuses the call with it.  Empty: the base decides.
+  std::vector<int> add_answers;
+  // Device types IsDeviceTypeSupported refuses (others: the base decides).
+  std::vector<std::string> unsupported_types;
+  // Identifiers of managed targets whose service targets have unsaved edits
+  // (GetEditStatus answers TemporarilyModified).
+  std::vector<std::string> edited_targets;
   // Records.
   int get_property_calls = 0;
   std::vector<std::string> begin_load_versions;
@@ -58,6 +70,8 @@ struct TestServiceProbe {
   int customized_saves = 0;
   std::vector<TestAdjustRecord> adjusts;
   int finalize_calls = 0;
+  std::vector<std::string> add_calls;     // "<target id>:<source type>:<read attributes 0/1>"
+  std::vector<std::string> delete_calls;  // target ids removed by DeleteServiceTarget(target)
 };
 
 // The knobs every new service object of the module starts from: a test
@@ -85,6 +99,12 @@ class CTestService : public CRVCommonService {
   NRVResult::ECode IsDeviceTypeChangeAllowed(const CRVCommonTarget& target, const qvstd::CQVString& new_device_type,
                                              qvstd::CQVString& message) override;
   int IsPasswordWarningNeeded(qvstd::CQVString& text) override;
+  using CRVCommonService::AddServiceTarget;
+  NRVResult::ECode AddServiceTarget(const qvstd::CQVString& id, IRVServiceTarget::ESourceType source,
+                                    bool read_attributes, IRVServiceTarget*& out) override;
+  using CRVCommonService::DeleteServiceTarget;
+  NRVResult::ECode DeleteServiceTarget(IRVServiceTarget* target) override;
+  bool IsDeviceTypeSupported(const qvstd::CQVString& oid) override;
   NRVResult::ECode OnBeginLoad(const qvstd::CQVString& file_version) override;
   NRVResult::ECode OnBeginImport(const qvstd::CQVString& file_version, int mode) override;
   NRVResult::ECode LoadCustomized(CRVXMLReader* reader, const IXMLDOMNode* element,

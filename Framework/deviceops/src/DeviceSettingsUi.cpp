@@ -1,0 +1,65 @@
+#include "DeviceSettingsUi.h"
+
+#include <shell/CRVServiceMgr.h>
+#include <shell/LogSession.h>
+#include <views/FrameStrings.h>
+
+#include <BlLogging.h>
+#include <fd/help.h>
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace tleframe::deviceops {
+
+namespace {
+constexpr unsigned kTallyonData = 61600;
+constexpr const char kHelpBook[] = "frame.chm";
+constexpr const char kHelpWindow[] = "frame.chm>NoNavi";
+}  // namespace
+
+QString Q(const qvstd::CQVString& text) { return QString::fromUtf8(text.c_str()); }
+qvstd::CQVString V(const QString& text) { return qvstd::CQVString(text.toUtf8().constData()); }
+
+void SetId(QWidget* widget, int id) { widget->setObjectName(QString::number(id)); }
+
+QPushButton* MakeButton(QWidget* parent, const char* text, int id) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  SetId(button, id);
+  button->setAutoDefault(false);
+  return button;
+}
+
+std::string Text(unsigned id) { return FrameString(id).c_str(); }
+
+std::string FormatText(const std::string& pattern, std::initializer_list<std::string> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+      if (arg != args.end()) out += *arg++;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+std::string Format(unsigned id, std::initializer_list<std::string> args) { return FormatText(Text(id), args); }
+
+void ShowFrameHelp(unsigned context, const char* dialog) {
+  if (fd::help::open_topic(kHelpWindow, context)) return;
+  if (dialog) GetLogSession()->LogWrite(1, "Failed to activate context help for %s dialog", dialog);
+  if (fd::help::open_contents(kHelpBook)) return;
+  if (dialog) GetLogSession()->LogWrite(1, "Failed to activate topic help: frame.chm for %s dialog", dialog);
+}
+
+std::string ServiceText(IRVService* service) {
+  const std::string name = CRVServiceMgr::GetInstance()->GetServiceDisplayName(service).c_str();
+  const std::string tallyon = Text(kTallyonData);
+  if (!tallyon.empty() && name.find(tallyon) != std::string::npos) return tallyon;
+  return name;
+}
+
+}  // namespace tleframe::deviceops
