@@ -22,10 +22,18 @@ using namespace tleframe::deviceops;
 namespace {
 constexpr unsigned kExplainLoading = 62013;
 constexpr unsigned kExplainImporting = 62014;
+
+CRVDeviceSpecifyDlg::Answerer& TestAnswerer() {
+  static CRVDeviceSpecifyDlg::Answerer answerer;
+  return answerer;
+}
 }  // namespace
+
+void CRVDeviceSpecifyDlg::SetTestAnswerer(Answerer answerer) { TestAnswerer() = std::move(answerer); }
 
 int CRVDeviceSpecifyDlg::AskDeviceType(const qvstd::CQVString& device_type, const qvstd::CQVString& address,
                                        int upgrade_type, qvstd::CQVString& chosen) {
+  if (TestAnswerer()) return TestAnswerer()(device_type, address, upgrade_type, chosen);
   CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
   CRVDeviceType type;
   if (!types || device_type.empty() || types->GetDeviceTypeByID(device_type, type) != 0) return -1;

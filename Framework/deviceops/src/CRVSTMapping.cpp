@@ -21,12 +21,39 @@ CRVSTMappingItem::CRVSTMappingItem(CRVSTMappingRow* row, IRVService* service) : 
 
 CRVSTMappingItem::~CRVSTMappingItem() = default;
 
-int CRVSTMappingItem::Init(CRVServiceMgr* service_mgr, CRVLeftView* tree) {
+CRVSTMappingServiceIndex::CRVSTMappingServiceIndex(IRVService* service) {
+  const unsigned count = service ? service->GetServiceTargetCount() : 0;
+  first.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    IRVServiceTarget* target = nullptr;
+    const int rc = service->GetServiceTargetByIndex(i, target);
+    if (rc != 0 || !target) {
+      stop = i;
+      stopCode = rc != 0 ? rc : -1;
+      return;
+    }
+    first.try_emplace(target->GetTargetID().c_str(), i, target);
+  }
+}
+
+int CRVSTMappingItem::Init(CRVServiceMgr* service_mgr, CRVLeftView* tree, const CRVSTMappingServiceIndex* index) {
   m_serviceMgr = service_mgr;
   m_tree = tree;
   if (!m_service || !m_row) return -2;
   const CRVCommonTarget* device = m_row->GetTarget();
   if (!device) return -1;
+  if (index) {
+    const auto found = index->first.find(device->GetTargetID().c_str());
+    if (found != index->first.end() && found->second.first < index->stop) {
+      m_supported = m_checked = m_enabled = true;
+      m_serviceTarget = found->second.second;
+      return 0;
+    }
+    if (index->stop != UINT_MAX) return index->stopCode;
+    m_supported = m_service->IsDeviceTypeSupported(device->GetDeviceType());
+    m_checked = m_enabled = false;
+    return 0;
+  }
   const unsigned count = m_service->GetServiceTargetCount();
   for (unsigned i = 0; i < count; ++i) {
     IRVServiceTarget* target = nullptr;
@@ -197,10 +224,14 @@ int CRVSTMappingMgr::Build(CRVServiceMgr* service_mgr, CRVLeftView* tree) {
     if (IRVService* service = service_mgr->GetService(i)) m_services.push_back(service);
 
   m_mapping = new CRVSTMapping(GetServiceCount(), service_mgr, tree, &m_recorder);
+  // Each service's targets are walked once, not once per device.
+  std::vector<CRVSTMappingServiceIndex> indexes;
+  indexes.reserve(m_services.size());
+  for (IRVService* service : m_services) indexes.emplace_back(service);
   for (CRVCommonTarget* target : m_targets) {
     CRVSTMappingRow* row = m_mapping->AddRow(target);
-    for (IRVService* service : m_services)
-      if (const int rc = row->AddItem(service)->Init(service_mgr, tree); rc != 0) return rc;
+    for (std::size_t s = 0; s < m_services.size(); ++s)
+      if (const int rc = row->AddItem(m_services[s])->Init(service_mgr, tree, &indexes[s]); rc != 0) return rc;
   }
   return 0;
 }

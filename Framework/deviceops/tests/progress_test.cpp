@@ -103,6 +103,9 @@ TEST_F(Progress, AddsActiveServiceFirstAndNamesEachPair) {
   dialog.AddJob(Job("D1", "First", "10.0.0.1", {jobs, tallyon, other}, 2));
   dialog.AddJob(Job("D2", "Second", "printer.local", {other}, 0));
   EXPECT_EQ(dialog.GetTotalServiceCount(), 4);
+  owner.on_call = [&](int index) {
+    if (index == 1) fd::ui::run_on_gui_thread([&] { Screenshot(&dialog, "add_progress"); });
+  };
   EXPECT_EQ(dialog.DoModal(), fd::ui::IDCANCEL);
 
   ASSERT_EQ(owner.calls.size(), 4u);
@@ -212,7 +215,11 @@ TEST_F(ReadProgress, CancelDuringTheSecondTargetSkipsTheRest) {
   CRVProgressBarGet dialog;
   int calls = 0;
   ProbeOf(jobs).get_property_hook = [&](IRVServiceTarget*) {
-    if (++calls == 2) fd::ui::run_on_gui_thread([&] { dialog.findChild<QPushButton*>("1141")->click(); });
+    if (++calls == 2)
+      fd::ui::run_on_gui_thread([&] {
+        Screenshot(&dialog, "read_progress");
+        dialog.findChild<QPushButton*>("1141")->click();
+      });
     return calls == 1 ? 0 : -1;
   };
   dialog.SetMode(1);

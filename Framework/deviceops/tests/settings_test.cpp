@@ -2,6 +2,7 @@
 // target manager) and the display mode of device names.
 #include "deviceops_support.h"
 
+#include <deviceops/CRVSTMappingDlg.h>
 #include <deviceops/CRVTargetComSetDlg.h>
 #include <deviceops/CRVTargetNameSetDlg.h>
 #include <deviceops/DeviceSettingCommands.h>
@@ -15,6 +16,7 @@
 #include <rvcommon/IRVServiceTarget.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QGroupBox>
 
@@ -272,6 +274,25 @@ TEST_F(Settings, DisplayMode) {
     CRVTargetNameSetDlg dialog;  // no settings manager: nothing checked
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.GetCheckedRadio(), 0);
+  }
+}
+
+TEST_F(Settings, HelpFailuresAreLogged) {
+  // No help book is installed: the topic and then the contents fail.
+  CRVTargetComSetDlg comm;
+  CRVTargetNameSetDlg names;
+  CRVSTMappingDlg mapping;
+  struct Case {
+    QWidget* dialog;
+    int button;
+    const char* name;
+  } const cases[] = {{&comm, 1118, "CommSet"}, {&names, 1108, "TargetName Set"}, {&mapping, 1064, "Mapping"}};
+  for (const Case& c : cases) {
+    c.dialog->findChild<QPushButton*>(QString::number(c.button))->click();
+    const std::string log = shell_test::LogText();
+    EXPECT_NE(log.find(std::string("Failed to activate context help for ") + c.name + " dialog"), std::string::npos);
+    EXPECT_NE(log.find(std::string("Failed to activate topic help: frame.chm for ") + c.name + " dialog"),
+              std::string::npos);
   }
 }
 

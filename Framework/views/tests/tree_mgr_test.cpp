@@ -10,6 +10,7 @@
 #include <views/CRVServiceTargetItem.h>
 #include <views/CRVTreeMgr.h>
 
+#include <deviceops/CRVDeviceTypeQuestion.h>
 #include <deviceops/CRVPrgBar4RW.h>
 #include <shell/CRVScopeTrace.h>
 #include <shell/CRVServiceMgr.h>
@@ -163,12 +164,18 @@ TEST_F(TwoServices, UpgradeQuestionReplacesTheProgressWindow) {
   qvstd::CQVString chosen;
   {
     // No progress window: none is made.
-    fd::ui::BoxAnswerer answers({fd::ui::IDCANCEL});
+    std::vector<std::string> asked;
+    CRVDeviceSpecifyDlg::SetTestAnswerer([&](const qvstd::CQVString&, const qvstd::CQVString& address, int,
+                                             qvstd::CQVString&) {
+      asked.push_back(address.c_str());
+      return 2;  // Cancel
+    });
     EXPECT_EQ(mgr->SelectUpgradeDeviceType("test-product", "printer-a.example", IRVTargetObserver::kUpgradeOnLoad,
                                            chosen),
               -19);
+    CRVDeviceSpecifyDlg::SetTestAnswerer({});
     EXPECT_EQ(mgr->GetProgressBar(), nullptr);
-    EXPECT_EQ(answers.requests().size(), 1u);
+    EXPECT_EQ(asked.size(), 1u);
   }
   CRVPrgBar4RW* first = CRVPrgBar4RW::Create(0, 100, 1);
   ASSERT_NE(first, nullptr);
@@ -176,13 +183,20 @@ TEST_F(TwoServices, UpgradeQuestionReplacesTheProgressWindow) {
   mgr->SetProgressBar(first);
   mgr->SetProgressText("Importing device settings...");
   {
-    fd::ui::BoxAnswerer answers({fd::ui::IDOK});
+    std::vector<std::string> asked;
+    CRVDeviceSpecifyDlg::SetTestAnswerer([&](const qvstd::CQVString& type, const qvstd::CQVString& address, int,
+                                             qvstd::CQVString& out) {
+      asked.push_back(address.c_str());
+      out = type;
+      return 1;  // OK
+    });
     EXPECT_EQ(mgr->SelectUpgradeDeviceType("test-product", "printer-a.example",
                                            IRVTargetObserver::kUpgradeOnImport, chosen),
               0);
+    CRVDeviceSpecifyDlg::SetTestAnswerer({});
     EXPECT_STREQ(chosen.c_str(), "test-product");
-    ASSERT_EQ(answers.requests().size(), 1u);
-    EXPECT_NE(answers.requests()[0].text.find("printer-a.example"), std::string::npos);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "printer-a.example");
   }
   // The first window was ended (freed); a new one runs with the stored text.
   CRVPrgBar4RW* second = mgr->GetProgressBar();

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 
@@ -26,6 +28,13 @@ class CRVDeviceSpecifyDlg : public QDialog {
   // be found or the dialog ends any other way.  No parent window.
   static int AskDeviceType(const qvstd::CQVString& device_type, const qvstd::CQVString& address,
                            int upgrade_type, qvstd::CQVString& chosen);
+
+  // Test seam for the modules that call AskDeviceType: while set, it answers
+  // in place of the whole question (nothing is looked up or shown).  An
+  // empty function restores the question.
+  using Answerer = std::function<int(const qvstd::CQVString& device_type, const qvstd::CQVString& address,
+                                     int upgrade_type, qvstd::CQVString& chosen)>;
+  static void SetTestAnswerer(Answerer answerer);
 
   CRVDeviceSpecifyDlg(const qvstd::CQVString& current_type, const qvstd::CQVString& type_name,
                       const qvstd::CQVString& address, const CRVQVStringList& candidates, int upgrade_type,

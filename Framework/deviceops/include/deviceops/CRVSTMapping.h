@@ -10,7 +10,10 @@
 
 #include <rvcommon/CRVCommonTarget.h>
 
+#include <climits>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CRVLeftView;
@@ -24,6 +27,17 @@ using CRVSTMappingRecorder = std::function<void(IRVService* service, IRVServiceT
 // The recorder that hands each change to TREE's AddMappingChange.
 CRVSTMappingRecorder MakeLeftViewRecorder(CRVLeftView* tree);
 
+// One walk over a service's targets by index, kept so that each cell finds
+// its device's target by identifier instead of walking again: the first
+// target of each identifier with its position, and where the walk stopped
+// (a failed look-up or a null target) with the code a cell then answers.
+struct CRVSTMappingServiceIndex {
+  explicit CRVSTMappingServiceIndex(IRVService* service);
+  std::unordered_map<std::string, std::pair<unsigned, IRVServiceTarget*>> first;
+  unsigned stop = UINT_MAX;
+  int stopCode = 0;
+};
+
 class CRVSTMappingItem {
  public:
   CRVSTMappingItem(CRVSTMappingRow* row, IRVService* service);
@@ -32,7 +46,9 @@ class CRVSTMappingItem {
   // Finds the device's service target in the service: 0, -2 without service
   // or row, -1 without device or for a null service target, else the
   // service's lookup code.
-  int Init(CRVServiceMgr* service_mgr, CRVLeftView* tree);
+  // With INDEX (the service's, from the same walk) the answer is the same
+  // without walking the targets again.
+  int Init(CRVServiceMgr* service_mgr, CRVLeftView* tree, const CRVSTMappingServiceIndex* index = nullptr);
   // Adds the device to the service: -7 unsupported or already enabled.
   int Add();
   // Removes the device's service target: -7 unsupported or not enabled.

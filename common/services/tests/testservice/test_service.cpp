@@ -166,7 +166,14 @@ ECode CTestService::AddServiceTarget(const CQVString& id, IRVServiceTarget::ESou
 }
 
 ECode CTestService::DeleteServiceTarget(IRVServiceTarget* target) {
-  if (target) m_probe.delete_calls.push_back(target->GetTargetID().c_str());
+  // Only a target the service holds is read: a caller may pass one that is gone.
+  for (unsigned i = 0; target && i < GetServiceTargetCount(); ++i) {
+    IRVServiceTarget* held = nullptr;
+    if (GetServiceTargetByIndex(i, held) == NRVResult::kSuccess && held == target) {
+      m_probe.delete_calls.push_back(target->GetTargetID().c_str());
+      break;
+    }
+  }
   return CRVCommonService::DeleteServiceTarget(target);
 }
 
