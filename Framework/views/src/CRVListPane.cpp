@@ -305,7 +305,20 @@ void CRVListPane::OnColumnClick(int column) {
   m_sortColumn = column;
   m_sortDescending = (*m_toggles)[column];
   (*m_toggles)[column] = !(*m_toggles)[column];
+  // The header text is read once for the whole sort, not per comparison.
+  m_sortHeader = m_list->GetColumnText(column);
+  if (m_sortHeader.size() > kHeaderTextMax) m_sortHeader.resize(kHeaderTextMax);
+  // Device rows: each row's attribute of that column is looked up once.
+  m_sortChildren.clear();
+  if (column > 0) {
+    for (int row = 0; row < m_list->GetRowCount(); ++row) {
+      CRVItem* item = m_list->GetRowItem(row);
+      if (item && ParentType(item) == CRVItem::kTypeService) m_sortChildren[item] = ChildNamed(item, m_sortHeader);
+    }
+  }
   m_list->SortRows([this](CRVItem* a, CRVItem* b) { return CompareRows(a, b); });
+  m_sortHeader.clear();
+  m_sortChildren.clear();
 }
 
 int CRVListPane::CompareRows(CRVItem* a_item, CRVItem* b_item) {
@@ -319,9 +332,18 @@ int CRVListPane::CompareRows(CRVItem* a_item, CRVItem* b_item) {
   } else if (column > 0) {
     switch (ParentType(a)) {
       case CRVItem::kTypeService: {
-        std::string header = m_list->GetColumnText(column);
-        if (header.size() > kHeaderTextMax) header.resize(kHeaderTextMax);
-        result = CompareChildren(ChildNamed(a, header), ChildNamed(b, header));
+        std::string read;
+        const std::string* header = &m_sortHeader;
+        if (m_sortHeader.empty()) {
+          read = m_list->GetColumnText(column);
+          if (read.size() > kHeaderTextMax) read.resize(kHeaderTextMax);
+          header = &read;
+        }
+        auto child = [&](CRVItem* item) {
+          const auto cached = m_sortChildren.find(item);
+          return cached != m_sortChildren.end() ? cached->second : ChildNamed(item, *header);
+        };
+        result = CompareChildren(child(a), child(b));
         break;
       }
       case CRVItem::kTypeServiceTarget:

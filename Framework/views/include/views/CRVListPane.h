@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CRVPropertyItem;
@@ -127,6 +128,8 @@ class CRVListPane {
   bool m_orderChanged = false;
   bool m_sortDescending = true;
   int m_sortColumn = -1;
+  std::string m_sortHeader;  // the sort column's header text while sorting
+  std::unordered_map<CRVItem*, CRVPropertyItem*> m_sortChildren;  // row item -> its cell's attribute
   std::unique_ptr<std::vector<bool>> m_toggles;
   bool m_getPending = false;
   std::vector<int> m_savedSelection;
