@@ -5,6 +5,7 @@
 #include "frame/DeviceOperations.h"
 
 #include <deviceops/CRVPrgBar4RW.h>
+#include <deviceops/DeviceCommands.h>
 #include <shell/CRVClipBoardMgr.h>
 #include <shell/CRVController.h>
 #include <shell/CRVFileImportDlg.h>
@@ -333,25 +334,41 @@ void CMainFrame::OnMenuAttrCustomize() {
   SetActiveView(tleframe::kViewTree);
 }
 
+// The device commands run their dialogs over the tree pane, then the tree's
+// images follow and the tree is the active pane.
+void CMainFrame::RunDeviceCommand(void (*command)(const tleframe::CDeviceCommandViews&)) {
+  if (!m_panes || !GetLeftView()) {
+    tleframe::DeviceOperationNotAvailable(this, "This device command");
+    return;
+  }
+  tleframe::CDeviceCommandViews views;
+  views.frame = this;
+  views.tree = GetLeftView();
+  views.show_in_list = [this](CRVItem* item) { m_panes->ShowItem(item); };
+  command(views);
+  SetActiveView(tleframe::kViewTree);
+  m_panes->RefreshAllIcons();
+}
+
 // Device operations of the search-and-add and device-dialog pieces.
 void CMainFrame::OnMenuTargetAddSearch() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetAddSearch()");
-  tleframe::DeviceOperationNotAvailable(this, "Search and Add Device");
+  RunDeviceCommand(&tleframe::OnMenuTargetAddSearch);
 }
 
 void CMainFrame::OnMenuTargetAddAttr() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetAddAttr()");
-  tleframe::DeviceOperationNotAvailable(this, "Add Device");
+  RunDeviceCommand(&tleframe::OnMenuTargetAddAttr);
 }
 
 void CMainFrame::OnMenuTargetDelete() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetDelete()");
-  tleframe::DeviceOperationNotAvailable(this, "Delete Device");
+  RunDeviceCommand(&tleframe::OnMenuTargetDelete);
 }
 
 void CMainFrame::OnMenuTargetSetting() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetSetting()");
-  tleframe::DeviceOperationNotAvailable(this, "Device Identity Info");
+  RunDeviceCommand(&tleframe::OnMenuDeviceIdentity);
 }
 
 void CMainFrame::OnMenuTargetSettingPort() {

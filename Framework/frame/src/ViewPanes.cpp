@@ -1,9 +1,7 @@
 // The program's own panes (CRVLeftView and CRVRightView) behind the frame's
-// pane interface; the stand-ins serve while the panes are not part of the
-// build.
+// pane interface.
 #include "frame/FramePanes.h"
 
-#if __has_include(<views/CRVPaneHost.h>)
 #include <views/CRVLeftView.h>
 #include <views/CRVPaneHost.h>
 #include <views/CRVRightView.h>
@@ -12,12 +10,9 @@
 
 #include <QAbstractItemModel>
 #include <QSplitter>
-#define TLEFRAME_HAS_VIEW_PANES 1
-#endif
 
 namespace tleframe {
 
-#ifdef TLEFRAME_HAS_VIEW_PANES
 namespace {
 
 class ViewPanes : public FramePanes, public IRVPaneHost {
@@ -90,8 +85,5 @@ FramePaneFactory DefaultPaneFactory() {
     return std::make_unique<ViewPanes>(splitter, host);
   };
 }
-#else
-FramePaneFactory DefaultPaneFactory() { return &MakeStandInPanes; }
-#endif
 
 }  // namespace tleframe

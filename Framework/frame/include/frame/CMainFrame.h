@@ -26,6 +26,9 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QToolBar;
+namespace tleframe {
+struct CDeviceCommandViews;
+}
 
 class CMainFrame : public QMainWindow, public tleframe::FrameHost {
  public:
@@ -120,6 +123,7 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The view-to-frame focus tracking.
   void TrackFocus(QWidget* now);
   std::vector<CRVItem*> SelectedListItems() const;
+  void RunDeviceCommand(void (*command)(const tleframe::CDeviceCommandViews&));
 
   int m_bMinimized = 0;
   int m_bMaximized = 0;

@@ -3,9 +3,6 @@
 // of an item's children on the right.  The frame holds one FramePanes object
 // that made both widgets inside its splitter; the splitter owns the widgets,
 // the frame owns this object.
-//
-// Until the real panes exist, StandInPanes (an empty tree and list) keeps the
-// frame, its splitter and its routing usable.
 #pragma once
 
 #include <views/CRVItem.h>
@@ -93,10 +90,7 @@ class FrameHost {
 // HOST.
 using FramePaneFactory = std::function<std::unique_ptr<FramePanes>(QSplitter* splitter, FrameHost* host)>;
 
-// The factory of the real panes when the program has them, else the
-// stand-ins'.
+// The factory of the program's tree and list panes.
 FramePaneFactory DefaultPaneFactory();
-// An empty tree and an empty list that do nothing with commands.
-std::unique_ptr<FramePanes> MakeStandInPanes(QSplitter* splitter, FrameHost* host);
 
 }  // namespace tleframe
