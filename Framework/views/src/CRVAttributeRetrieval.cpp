@@ -15,10 +15,7 @@
 
 #include <fd/ui.h>
 
-#if __has_include(<deviceops/CRVProgressBarGet.h>)
 #include <deviceops/CRVProgressBarGet.h>
-#define TLEFRAME_HAS_PROGRESS_GET 1
-#endif
 
 #include <algorithm>
 #include <unordered_set>
@@ -53,18 +50,13 @@ std::string DefaultMapPath(IRVServiceTarget* target) {
 }
 
 std::string DefaultTargetName(IRVServiceTarget* target) {
-#ifdef TLEFRAME_HAS_PROGRESS_GET
   qvstd::CQVString name;
   CRVProgressBarGet::FormatTargetName(target, name);
   return name.c_str();
-#else
-  return target->GetServiceTargetName().c_str();
-#endif
 }
 
 CRVAttributeRetrieval::ReadResult DefaultRead(CRVServiceTargetList& targets) {
   CRVAttributeRetrieval::ReadResult result;
-#ifdef TLEFRAME_HAS_PROGRESS_GET
   CRVProgressBarGet dialog(nullptr);
   dialog.SetMode(1);
   dialog.SetTargetList(&targets);
@@ -75,17 +67,6 @@ CRVAttributeRetrieval::ReadResult DefaultRead(CRVServiceTargetList& targets) {
   copy(dialog.GetFailedList(), result.failed);
   copy(dialog.GetSucceededList(), result.read);
   copy(dialog.GetSkippedList(), result.skipped);
-#else
-  // Without the progress dialog each service reads its targets in turn.
-  for (unsigned i = 0; i < targets.GetItemCount(); ++i) {
-    IRVServiceTarget* target = targets.GetItem(i);
-    IRVService* service = target->GetService();
-    if (service && service->GetProperty(target) == 0)
-      result.read.push_back(target);
-    else
-      result.failed.push_back(target);
-  }
-#endif
   return result;
 }
 
