@@ -30,26 +30,11 @@ constexpr int kTickMs = 1000;
 }  // namespace
 
 CRVProgressBarGet::CRVProgressBarGet(QWidget* parent) : QDialog(parent) {
-  SetId(this, kTemplate);
-  setWindowTitle("Add Device - Get Device Attributes");
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  auto* layout = new QVBoxLayout(this);
-  m_text = new QLabel(this);
-  SetId(m_text, 1140);
-  m_text->setMinimumWidth(360);
-  m_count = new QLabel(this);
-  SetId(m_count, 1139);
-  m_bar = new QProgressBar(this);
-  SetId(m_bar, 1138);
-  m_bar->setTextVisible(false);
-  m_cancelButton = MakeButton(this, "&Cancel", 1141);
-  layout->addWidget(m_text);
-  layout->addWidget(m_count);
-  layout->addWidget(m_bar);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch();
-  buttons->addWidget(m_cancelButton);
-  layout->addLayout(buttons);
+  const ProgressWindowControls controls = BuildProgressWindow(this, kTemplate);
+  m_text = controls.text;
+  m_count = controls.count;
+  m_bar = controls.bar;
+  m_cancelButton = controls.cancel;
   m_timer = new QTimer(this);
   m_timer->setInterval(kTickMs);
   connect(m_timer, &QTimer::timeout, this, [this] { m_bar->setValue(++m_position % 100); });

@@ -7,7 +7,12 @@
 #include <BlLogging.h>
 #include <fd/help.h>
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace tleframe::deviceops {
@@ -28,6 +33,31 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int id) {
   SetId(button, id);
   button->setAutoDefault(false);
   return button;
+}
+
+ProgressWindowControls BuildProgressWindow(QDialog* dialog, int template_id) {
+  SetId(dialog, template_id);
+  dialog->setWindowTitle("Add Device - Get Device Attributes");
+  dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  ProgressWindowControls c;
+  auto* layout = new QVBoxLayout(dialog);
+  c.text = new QLabel(dialog);
+  SetId(c.text, 1140);
+  c.text->setMinimumWidth(360);
+  c.count = new QLabel(dialog);
+  SetId(c.count, 1139);
+  c.bar = new QProgressBar(dialog);
+  SetId(c.bar, 1138);
+  c.bar->setTextVisible(false);
+  c.cancel = MakeButton(dialog, "&Cancel", 1141);
+  layout->addWidget(c.text);
+  layout->addWidget(c.count);
+  layout->addWidget(c.bar);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  buttons->addWidget(c.cancel);
+  layout->addLayout(buttons);
+  return c;
 }
 
 std::string Text(unsigned id) { return FrameString(id).c_str(); }

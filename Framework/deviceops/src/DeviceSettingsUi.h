@@ -12,6 +12,9 @@
 #include <string>
 
 class IRVService;
+class QDialog;
+class QLabel;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +29,17 @@ qvstd::CQVString V(const QString& text);
 // Names WIDGET by control number ID (how tests and the dialogs find it).
 void SetId(QWidget* widget, int id);
 QPushButton* MakeButton(QWidget* parent, const char* text, int id);
+
+// The controls of the attribute-reading progress window (template 291),
+// which both progress dialogs of the device list show.
+struct ProgressWindowControls {
+  QLabel* text = nullptr;     // 1140
+  QLabel* count = nullptr;    // 1139
+  QProgressBar* bar = nullptr;  // 1138
+  QPushButton* cancel = nullptr;  // 1141
+};
+// Names DIALOG as TEMPLATE, gives it its title and lays out its controls.
+ProgressWindowControls BuildProgressWindow(QDialog* dialog, int template_id);
 
 // String ID of the program's table.
 std::string Text(unsigned id);
