@@ -1,0 +1,467 @@
+#include "UiDriverServer.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace fd::uidriver {
+namespace {
+
+constexpr int kTickMs = 20;
+constexpr int kMaxDepth = 8;
+
+QJsonObject Fail(const QString& why) { return {{"ok", false}, {"error", why}}; }
+QJsonObject Done(QJsonObject fields = {}) {
+  fields.insert("ok", true);
+  return fields;
+}
+
+// A control's text as the user reads it: mnemonics and accelerator hints dropped.
+QString Plain(QString text) {
+  const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+  if (tab >= 0) text.truncate(tab);
+  text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+  text.remove(QLatin1Char('&'));
+  text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return text;
+}
+
+QString ClassOf(const QObject* object) { return QString::fromLatin1(object->metaObject()->className()); }
+
+// What a control shows: the text of a button, label, edit or combo box.
+QJsonObject Describe(QWidget* w) {
+  QJsonObject d{{"class", ClassOf(w)}, {"name", w->objectName()}, {"enabled", w->isEnabled()},
+                {"visible", w->isVisible()}};
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    d.insert("text", Plain(b->text()));
+    if (b->isCheckable()) d.insert("checked", b->isChecked());
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    d.insert("text", Plain(l->text()));
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    d.insert("text", e->text());
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    d.insert("text", c->currentText());
+    QJsonArray items;
+    for (int i = 0; i < c->count(); ++i) items.append(c->itemText(i));
+    d.insert("items", items);
+  } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+    d.insert("text", t->toPlainText());
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    d.insert("text", p->toPlainText());
+  } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+    d.insert("text", s->text());
+  }
+  if (w->isWindow()) {
+    d.insert("title", w->windowTitle());
+    d.insert("modal", w->isModal());
+    d.insert("active", w == QApplication::activeWindow());
+  }
+  return d;
+}
+
+// The window a request names by "window": "@modal" (the open modal window),
+// "@active", or an object name, title or class of a visible top-level window.
+// The open modal window wins among several that match, then the newest.
+QWidget* FindWindow(const QJsonObject& request, QString* why) {
+  const QString key = request.value("window").toString();
+  if (key == QLatin1String("@modal") || key == QLatin1String("@active")) {
+    QWidget* w = key == QLatin1String("@modal") ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (!w) *why = QStringLiteral("no %1 window").arg(key.mid(1));
+    return w;
+  }
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    if (w->objectName() != key && w->windowTitle() != key && ClassOf(w) != key) continue;
+    if (w == QApplication::activeModalWidget()) return w;
+    found = w;
+  }
+  if (!found) *why = QStringLiteral("no window \"%1\"").arg(key);
+  return found;
+}
+
+// The control a request names inside WINDOW: "widget" is an object name or
+// the text of a button or label; "class" with "index" the index-th control
+// of that class.  Neither: the window itself.
+QWidget* FindWidget(QWidget* window, const QJsonObject& request, QString* why) {
+  const QString key = request.value("widget").toString();
+  const QString cls = request.value("class").toString();
+  if (key.isEmpty() && cls.isEmpty()) return window;
+  const QList<QWidget*> all = window->findChildren<QWidget*>();
+  if (!key.isEmpty()) {
+    for (QWidget* w : all)
+      if (w->objectName() == key) return w;
+    for (QWidget* w : all) {
+      if (!w->isVisible()) continue;
+      if (auto* b = qobject_cast<QAbstractButton*>(w); b && Plain(b->text()) == key) return w;
+      if (auto* l = qobject_cast<QLabel*>(w); l && Plain(l->text()) == key) return w;
+    }
+    *why = QStringLiteral("no control \"%1\" in \"%2\"").arg(key, window->windowTitle());
+    return nullptr;
+  }
+  int index = request.value("index").toInt(0);
+  for (QWidget* w : all)
+    if (w->inherits(cls.toLatin1().constData()) && index-- == 0) return w;
+  *why = QStringLiteral("no control of class %1 at that index").arg(cls);
+  return nullptr;
+}
+
+// The index of a row named by PATH (the first column's texts from the top),
+// or by a single text in any column of a flat view.
+QModelIndex FindRow(QAbstractItemModel* model, const QJsonValue& path, int column) {
+  QModelIndex parent;
+  const QJsonArray steps = path.isArray() ? path.toArray() : QJsonArray{path};
+  for (const QJsonValue& step : steps) {
+    QModelIndex hit;
+    for (int r = 0; r < model->rowCount(parent) && !hit.isValid(); ++r) {
+      const QModelIndex cell = model->index(r, path.isArray() ? 0 : column, parent);
+      if (cell.data(Qt::DisplayRole).toString() == step.toString()) hit = model->index(r, 0, parent);
+    }
+    if (!hit.isValid()) return {};
+    parent = hit;
+  }
+  return parent;
+}
+
+void DumpRows(QAbstractItemView* view, const QModelIndex& parent, const QJsonArray& path, int depth,
+              QJsonArray* rows) {
+  QAbstractItemModel* model = view->model();
+  QItemSelectionModel* selection = view->selectionModel();
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    QJsonArray cells;
+    for (int c = 0; c < model->columnCount(parent); ++c)
+      cells.append(model->index(r, c, parent).data(Qt::DisplayRole).toString());
+    QJsonArray here = path;
+    here.append(cells.isEmpty() ? QString() : cells.first().toString());
+    const bool selected = selection && selection->isRowSelected(r, parent);
+    QJsonObject row{{"path", here}, {"cells", cells}, {"selected", selected}};
+    const QVariant check = model->index(r, 0, parent).data(Qt::CheckStateRole);
+    if (check.isValid()) row.insert("checked", check.toInt() == Qt::Checked);
+    rows->append(row);
+    if (depth < kMaxDepth) DumpRows(view, model->index(r, 0, parent), here, depth + 1, rows);
+  }
+}
+
+QJsonArray Headers(QAbstractItemModel* model) {
+  QJsonArray headers;
+  for (int c = 0; c < model->columnCount(); ++c)
+    headers.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+  return headers;
+}
+
+int KeyOf(const QString& name, QString* text) {
+  static const QHash<QString, int> keys = {
+      {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},   {"Escape", Qt::Key_Escape}, {"Tab", Qt::Key_Tab},
+      {"Delete", Qt::Key_Delete}, {"Space", Qt::Key_Space},   {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+      {"F1", Qt::Key_F1},         {"F5", Qt::Key_F5},         {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
+  if (keys.contains(name)) {
+    if (name == QLatin1String("Return") || name == QLatin1String("Enter")) *text = QStringLiteral("\r");
+    if (name == QLatin1String("Space")) *text = QStringLiteral(" ");
+    return keys.value(name);
+  }
+  if (name.size() == 1) {
+    *text = name;
+    return QKeySequence(name)[0].key();
+  }
+  return 0;
+}
+
+// Carries ACTION out on the next turn of the event loop unless the control
+// is gone by then.
+void Later(QObject* target, std::function<void()> action) {
+  QPointer<QObject> guard(target);
+  QTimer::singleShot(0, qApp, [guard, action = std::move(action)] {
+    if (guard) action();
+  });
+}
+
+}  // namespace
+
+UiDriverServer::UiDriverServer(const QString& socketPath) {
+  m_server = new QLocalServer(this);
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  QLocalServer::removeServer(socketPath);
+  if (!m_server->listen(socketPath))
+    std::fprintf(stderr, "fduidriver: cannot listen on %s: %s\n", qPrintable(socketPath),
+                 qPrintable(m_server->errorString()));
+  connect(m_server, &QLocalServer::newConnection, this, &UiDriverServer::OnConnection);
+  m_tick.setInterval(kTickMs);
+  connect(&m_tick, &QTimer::timeout, this, &UiDriverServer::OnTick);
+  m_tick.start();
+  m_sinceTick.start();
+}
+
+UiDriverServer::~UiDriverServer() = default;
+
+void UiDriverServer::OnTick() {
+  const qint64 late = m_sinceTick.restart() - kTickMs;
+  if (late > m_worstDelayMs) m_worstDelayMs = late;
+}
+
+void UiDriverServer::OnConnection() {
+  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+      m_pending.remove(socket);
+      socket->deleteLater();
+    });
+  }
+}
+
+void UiDriverServer::OnReadable(QLocalSocket* socket) {
+  QByteArray& buffer = m_pending[socket];
+  buffer += socket->readAll();
+  qsizetype end;
+  while ((end = buffer.indexOf('\n')) >= 0) {
+    const QByteArray line = buffer.left(end);
+    buffer.remove(0, end + 1);
+    QJsonParseError error{};
+    const QJsonDocument request = QJsonDocument::fromJson(line, &error);
+    const QJsonObject answer =
+        request.isObject() ? Run(request.object()) : Fail(QStringLiteral("not a JSON object: ") + error.errorString());
+    socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+    socket->flush();
+  }
+}
+
+QJsonObject UiDriverServer::Run(const QJsonObject& request) {
+  const QString cmd = request.value("cmd").toString();
+  if (cmd == QLatin1String("ping")) return Done();
+  if (cmd == QLatin1String("stall")) {
+    OnTick();  // a loop stuck until now counts as well
+    QJsonObject answer = Done({{"max_ms", static_cast<double>(m_worstDelayMs)}});
+    if (request.value("reset").toBool()) m_worstDelayMs = 0;
+    return answer;
+  }
+  if (cmd == QLatin1String("windows")) {
+    QJsonArray windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) windows.append(Describe(w));
+    return Done({{"windows", windows}});
+  }
+
+  QString why;
+  QWidget* window = FindWindow(request, &why);
+  if (!window) return Fail(why);
+
+  if (cmd == QLatin1String("trigger")) {
+    // A command of the window by its id (the action's data or object name)
+    // or its text.
+    const bool byId = request.contains("id");
+    const int id = request.value("id").toInt();
+    const QString text = request.value("text").toString();
+    QAction* hit = nullptr;
+    for (QAction* a : window->findChildren<QAction*>()) {
+      const bool match = byId ? (a->data().isValid() && a->data().toInt() == id) ||
+                                    a->objectName() == QString::number(id)
+                              : Plain(a->text()) == text;
+      if (match) {
+        hit = a;
+        if (a->isEnabled()) break;
+      }
+    }
+    if (!hit) return Fail(QStringLiteral("no such command"));
+    if (!hit->isEnabled()) return Fail(QStringLiteral("command disabled"));
+    Later(hit, [hit] { hit->trigger(); });
+    return Done();
+  }
+
+  QWidget* widget = FindWidget(window, request, &why);
+  if (!widget) return Fail(why);
+
+  if (cmd == QLatin1String("widgets")) {
+    QJsonArray list;
+    const bool all = request.value("all").toBool();
+    for (QWidget* w : widget->findChildren<QWidget*>())
+      if (all || w->isVisible()) list.append(Describe(w));
+    return Done({{"window", Describe(window)}, {"widgets", list}});
+  }
+  if (cmd == QLatin1String("describe")) return Done({{"widget", Describe(widget)}});
+  if (cmd == QLatin1String("grab")) {
+    const QString file = request.value("file").toString();
+    if (!widget->grab().save(file, "PNG")) return Fail(QStringLiteral("cannot write ") + file);
+    return Done();
+  }
+  if (cmd == QLatin1String("get")) {
+    const QVariant value = widget->property(request.value("property").toString().toLatin1().constData());
+    if (!value.isValid()) return Fail(QStringLiteral("no such property"));
+    return Done({{"value", QJsonValue::fromVariant(value)}});
+  }
+  if (cmd == QLatin1String("set")) {
+    const QByteArray name = request.value("property").toString().toLatin1();
+    const QVariant value = request.value("value").toVariant();
+    Later(widget, [widget, name, value] { widget->setProperty(name.constData(), value); });
+    return Done();
+  }
+  if (cmd == QLatin1String("click")) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button) return Fail(QStringLiteral("not a button"));
+    if (!button->isEnabled()) return Fail(QStringLiteral("button disabled"));
+    Later(button, [button] { button->click(); });
+    return Done();
+  }
+  if (cmd == QLatin1String("check")) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button || !button->isCheckable()) return Fail(QStringLiteral("not a check box or radio button"));
+    const bool on = request.value("checked").toBool(true);
+    Later(button, [button, on] {
+      if (button->isChecked() != on) button->click();
+    });
+    return Done();
+  }
+  if (cmd == QLatin1String("set_text")) {
+    const QString text = request.value("text").toString();
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+      // Typed, not set: the edit's own "edited" signal fires as for a user.
+      Later(e, [e, text] {
+        e->setFocus();
+        e->selectAll();
+        if (text.isEmpty()) e->del(); else e->insert(text);
+      });
+    } else if (auto* c = qobject_cast<QComboBox*>(widget); c && c->isEditable()) {
+      Later(c, [c, text] { c->setEditText(text); });
+    } else if (auto* t = qobject_cast<QTextEdit*>(widget)) {
+      Later(t, [t, text] { t->setPlainText(text); });
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) {
+      Later(p, [p, text] { p->setPlainText(text); });
+    } else if (auto* s = qobject_cast<QAbstractSpinBox*>(widget)) {
+      Later(s, [s, text] {
+        s->setFocus();
+        s->selectAll();
+        if (auto* line = s->findChild<QLineEdit*>()) line->insert(text);
+        s->interpretText();
+      });
+    } else {
+      return Fail(QStringLiteral("not a text control"));
+    }
+    return Done();
+  }
+  if (cmd == QLatin1String("choose")) {
+    // An entry of a combo box by its text; the box's "activated" signals
+    // fire as for a choice of the user.
+    auto* c = qobject_cast<QComboBox*>(widget);
+    if (!c) return Fail(QStringLiteral("not a combo box"));
+    const int index = c->findText(request.value("text").toString());
+    if (index < 0) return Fail(QStringLiteral("no entry \"%1\"").arg(request.value("text").toString()));
+    Later(c, [c, index] {
+      c->setCurrentIndex(index);
+      emit c->activated(index);
+      emit c->textActivated(c->itemText(index));
+    });
+    return Done();
+  }
+  if (cmd == QLatin1String("key")) {
+    QString text;
+    const int key = KeyOf(request.value("key").toString(), &text);
+    if (!key) return Fail(QStringLiteral("unknown key"));
+    Later(widget, [widget, key, text] {
+      QWidget* target = widget->focusWidget() ? widget->focusWidget() : widget;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+    });
+    return Done();
+  }
+  if (cmd == QLatin1String("close")) {
+    Later(widget, [widget] { widget->close(); });
+    return Done();
+  }
+
+  // Item views: read the rows, select rows, open a row, its context menu.
+  auto* view = qobject_cast<QAbstractItemView*>(widget);
+  if (!view || !view->model()) return Fail(QStringLiteral("unknown command or not an item view: ") + cmd);
+  QAbstractItemModel* model = view->model();
+  if (cmd == QLatin1String("view")) {
+    QJsonArray rows;
+    DumpRows(view, QModelIndex(), QJsonArray(), 0, &rows);
+    return Done({{"headers", Headers(model)}, {"rows", rows}});
+  }
+  const int column = request.value("column").toInt(0);
+  QList<QPersistentModelIndex> targets;
+  const QJsonValue rowsValue = request.value("rows");
+  const QJsonArray wanted = rowsValue.isArray() ? rowsValue.toArray() : QJsonArray{request.value("row")};
+  if (rowsValue.toString() == QLatin1String("all")) {
+    for (int r = 0; r < model->rowCount(); ++r) targets.append(model->index(r, 0));
+  } else {
+    for (const QJsonValue& row : wanted) {
+      const QModelIndex index = FindRow(model, row, column);
+      if (!index.isValid())
+        return Fail(QStringLiteral("no row ") + QString::fromUtf8(QJsonDocument(QJsonArray{row}).toJson(QJsonDocument::Compact)));
+      targets.append(index);
+    }
+  }
+  if (targets.isEmpty()) return Fail(QStringLiteral("no rows named"));
+  if (cmd == QLatin1String("select")) {
+    Later(view, [view, targets] {
+      view->setFocus();
+      bool first = true;
+      for (const QPersistentModelIndex& index : targets) {
+        if (!index.isValid()) continue;
+        const auto flags = (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                           QItemSelectionModel::Rows;
+        if (first) view->selectionModel()->setCurrentIndex(index, flags);
+        else view->selectionModel()->select(index, flags);
+        first = false;
+      }
+    });
+    return Done();
+  }
+  if (cmd == QLatin1String("check_rows")) {
+    // The check boxes of the rows' first cells, as a click on each would set them.
+    const int state = request.value("checked").toBool(true) ? Qt::Checked : Qt::Unchecked;
+    Later(view, [model, targets, state] {
+      for (const QPersistentModelIndex& index : targets)
+        if (index.isValid()) model->setData(index, state, Qt::CheckStateRole);
+    });
+    return Done();
+  }
+  const QPersistentModelIndex target = targets.first();
+  if (cmd == QLatin1String("open") || cmd == QLatin1String("context_menu")) {
+    const bool open = cmd == QLatin1String("open");
+    Later(view, [view, target, open] {
+      if (!target.isValid()) return;
+      view->scrollTo(target);
+      view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      const QPoint at = view->visualRect(target).center();
+      QWidget* port = view->viewport();
+      if (open) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(port, &click);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(port, &release);
+      } else {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
+        QApplication::sendEvent(port, &menu);
+      }
+    });
+    return Done();
+  }
+  return Fail(QStringLiteral("unknown command: ") + cmd);
+}
+
+}  // namespace fd::uidriver

@@ -1,0 +1,59 @@
+// A small program for the driver's own test: a main window with a command,
+// a line edit, a button that asks a question in a modal message box, a
+// two-level list, and a label that reports what happened.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  window.setObjectName("fixture");
+  window.setWindowTitle("Driver fixture");
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  auto* edit = new QLineEdit;
+  edit->setObjectName("1001");
+  auto* ask = new QPushButton("&Ask");
+  auto* status = new QLabel("idle");
+  status->setObjectName("status");
+  auto* tree = new QTreeView;
+  tree->setObjectName("tree");
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto* model = new QStandardItemModel(0, 2, tree);
+  model->setHorizontalHeaderLabels({"Name", "Address"});
+  for (const char* group : {"north", "south"}) {
+    auto* top = new QStandardItem(group);
+    for (int i = 1; i <= 2; ++i)
+      top->appendRow({new QStandardItem(QString("%1-%2").arg(group).arg(i)),
+                      new QStandardItem(QString("10.0.0.%1").arg(i))});
+    model->appendRow({top, new QStandardItem});
+  }
+  tree->setModel(model);
+  layout->addWidget(edit);
+  layout->addWidget(ask);
+  layout->addWidget(status);
+  layout->addWidget(tree);
+  window.setCentralWidget(central);
+
+  QObject::connect(edit, &QLineEdit::textEdited, status, [status](const QString& t) { status->setText("typed " + t); });
+  QObject::connect(ask, &QPushButton::clicked, status, [&window, status] {
+    const auto answer = QMessageBox::question(&window, "Question", "Go on?");
+    status->setText(answer == QMessageBox::Yes ? "yes" : "no");
+  });
+  QAction* command = window.menuBar()->addMenu("&File")->addAction("&Count rows\tCtrl+R");
+  command->setData(4242);
+  QObject::connect(command, &QAction::triggered, status, [status, model] {
+    status->setText(QString("rows %1").arg(model->rowCount()));
+  });
+  window.show();
+  return app.exec();
+}
