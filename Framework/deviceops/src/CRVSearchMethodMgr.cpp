@@ -525,7 +525,7 @@ void CRVSearchMethodMgr::ShowRefusals() {
 
 void CRVSearchMethodMgr::ShowAttributeFailures() {
   if (m_attributeWarnings.empty()) return;
-  ShowAttributeFailureReport(AttributeFailureText(m_attributeWarnings));
+  ShowAttributeReport(AttributeFailureText(m_attributeWarnings));
   m_attributeWarnings.clear();
 }
 
@@ -540,6 +540,8 @@ void CRVSearchMethodMgr::ShowDuplicateReport(const std::vector<qvstd::CQVString>
 }
 
 void CRVSearchMethodMgr::ShowRefusalReport(const qvstd::CQVString& text) { deviceops::ShowDuplicateList(1, {text}); }
+
+void CRVSearchMethodMgr::ShowAttributeReport(const qvstd::CQVString& details) { ShowAttributeFailureReport(details); }
 
 void CRVSearchMethodMgr::ShowAddedReport(const std::vector<qvstd::CQVString>& lines) {
   deviceops::ShowAddedDevices(lines);

@@ -307,7 +307,7 @@ int CRVServiceTargetAddAttrDeviceDlg::AskAttributeReading() { return deviceops::
 
 long CRVServiceTargetAddAttrDeviceDlg::RunProgress(const qvstd::CQVString& target_id, std::vector<IRVService*> services,
                                                    int active) {
-  return deviceops::RunAddProgress(this, target_id, services, active);
+  return deviceops::RunAddProgress(this, target_id, m_strDeviceTypeName, m_strSelectedAddress, services, active);
 }
 
 bool CRVServiceTargetAddAttrDeviceDlg::CheckDevice(const qvstd::CQVString& address, QWidget* address_control) {

@@ -1,93 +1,129 @@
-// The dialogs of the progress and report pieces as the device search and
-// the "Add Device" dialog open them.  Until those dialogs are available to
-// this library, each is shown as a plain message box with the same texts and
-// answers, and the attribute-reading run adds the queued devices in order
-// (active service first) without a progress window.
+// The progress and report dialogs as the device search and the "Add Device"
+// dialog open them: the attribute question, the attribute-reading progress
+// run with the search engine or the dialog as its owner, the duplicate and
+// refusal lists, the added-device list and the result report.
+#include "deviceops/CRVDuplicatedMsgDlg.h"
+#include "deviceops/CRVProgressBar.h"
+#include "deviceops/CRVPropertyGetHintDlg.h"
+#include "deviceops/CRVReportResultDlg.h"
 #include "deviceops/CRVSearchMethodMgr.h"
 #include "deviceops/CRVServiceTargetAddAttrDeviceDlg.h"
 #include "deviceops/DeviceOpsText.h"
 
-#include <fd/ui.h>
+#include <QApplication>
 
-#include <algorithm>
-#include <rvcommon/IRVService.h>
+#include <utility>
 
 namespace deviceops {
 
 namespace {
 
-constexpr const char* kAttributeQuestion =
-    "Retrieving attributes from the device(s) will overwrite the attribute settings in Task Line Editor. "
-    "\n\nDo you want to proceed with getting attributes from the device?\n\n"
-    "- Make sure the device is switched on. \n- This process may take some time.  \n"
-    "  (Please refer to Help for the required duration.)";
-constexpr const char* kAttributeQuestionCaption = "Add Device - Get Device Attributes";
-constexpr const char* kDuplicateHeading[] = {
-    "There is already a device with the same IP address/hostname.",
-    "Devices with the above IP addresses or host names do not have fax functions.",
+std::function<void(CRVProgressBar&)>& Preparer() {
+  static std::function<void(CRVProgressBar&)> prepare;
+  return prepare;
+}
+
+// The search engine as the progress run's owner: each pair adds a record
+// made from the job, as the engine would have made it.
+class SearchOwner final : public CRVProgressBarOwner {
+ public:
+  explicit SearchOwner(CRVSearchMethodMgr* engine) : m_engine(engine) {}
+  int AddToService(IRVService* service, const CRVProgressJob& job) override {
+    CRVSearchTarget record;
+    record.SetAddress(job.address);
+    record.SetDeviceType(job.deviceTypeID);
+    record.SetMACAddress(job.macAddress);
+    record.UpdateDeviceTypeName();
+    record.SetTargetID(job.targetID);
+    record.SetDeviceLocation(job.location);
+    record.SetDeviceName(job.label);
+    return m_engine->AddToService(service, &record);
+  }
+  void StopReadingAttributes() override { m_engine->SetReadLatestAttributes(false); }
+
+ private:
+  CRVSearchMethodMgr* m_engine;
 };
+
+// The "Add Device" dialog as the progress run's owner.
+class AddDialogOwner final : public CRVProgressBarOwner {
+ public:
+  explicit AddDialogOwner(CRVServiceTargetAddAttrDeviceDlg* dialog) : m_dialog(dialog) {}
+  int AddToService(IRVService* service, const CRVProgressJob& job) override {
+    return m_dialog->AddToService(service, job.targetID);
+  }
+  void StopReadingAttributes() override { m_dialog->SetReadAttributesOnAdd(false); }
+
+ private:
+  CRVServiceTargetAddAttrDeviceDlg* m_dialog;
+};
+
+long Run(CRVProgressBar& progress) {
+  if (Preparer()) Preparer()(progress);
+  progress.DoModal();
+  return progress.GetResult();
+}
 
 }  // namespace
 
+void SetProgressPreparer(std::function<void(CRVProgressBar&)> prepare) { Preparer() = std::move(prepare); }
+
 int AskAttributeReading() {
-  switch (ShowSearchMessage(true, kAttributeQuestion, fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONQUESTION)) {
-    case fd::ui::IDYES:
-    case fd::ui::IDOK:
-      return fd::ui::IDOK;
-    case fd::ui::IDNO:
-      return fd::ui::IDNO;
-    default:
-      return fd::ui::IDCANCEL;
-  }
+  CRVPropertyGetHintDlg dialog(QApplication::activeWindow());
+  return dialog.DoModal();
 }
 
 long RunSearchProgress(CRVSearchMethodMgr* engine, const std::vector<CRVSearchAddJob>& jobs) {
-  bool failed = false, missing = false;
-  for (const CRVSearchAddJob& job : jobs) {
-    std::vector<IRVService*> order = job.services;
-    if (job.activeIndex > 0 && job.activeIndex < static_cast<int>(order.size()))
-      std::rotate(order.begin(), order.begin() + job.activeIndex, order.begin() + job.activeIndex + 1);
-    for (IRVService* service : order) {
-      CRVSearchTarget record = job.record;
-      const NRVResult::ECode rc = engine->AddToService(service, &record);
-      if (rc == NRVResult::kAttributeReadFailed) missing = true;
-      else if (rc != NRVResult::kSuccess && rc != NRVResult::kNotSupported) failed = true;
-    }
+  SearchOwner owner(engine);
+  CRVProgressBar progress(QApplication::activeWindow());
+  progress.SetOwner(CRVProgressBar::kOwnerSearchEngine, &owner);
+  // The MAC address stays empty: the engine does not need it to add.
+  for (const CRVSearchAddJob& queued : jobs) {
+    CRVProgressJob job;
+    job.targetID = queued.record.GetTargetID();
+    job.label = queued.record.GetDeviceName();
+    job.address = queued.record.GetAddress();
+    job.deviceTypeName = queued.record.GetDeviceTypeName();
+    job.deviceTypeID = queued.record.GetDeviceType();
+    job.location = queued.record.GetDeviceLocation();
+    job.services = queued.services;
+    job.activeIndex = queued.activeIndex;
+    progress.AddJob(job);
   }
-  return failed ? -1 : missing ? NRVResult::kAttributeReadFailed : 0;
+  return Run(progress);
 }
 
-long RunAddProgress(CRVServiceTargetAddAttrDeviceDlg* owner, const qvstd::CQVString& id,
+long RunAddProgress(CRVServiceTargetAddAttrDeviceDlg* owner_dialog, const qvstd::CQVString& id,
+                    const qvstd::CQVString& type_name, const qvstd::CQVString& address,
                     const std::vector<IRVService*>& services, int active) {
-  std::vector<IRVService*> order = services;
-  if (active > 0 && active < static_cast<int>(order.size()))
-    std::rotate(order.begin(), order.begin() + active, order.begin() + active + 1);
-  bool failed = false, missing = false;
-  for (IRVService* service : order) {
-    const NRVResult::ECode rc = owner->AddToService(service, id);
-    if (rc == NRVResult::kAttributeReadFailed) missing = true;
-    else if (rc != NRVResult::kSuccess && rc != NRVResult::kNotSupported) failed = true;
-  }
-  return failed ? -1 : missing ? NRVResult::kAttributeReadFailed : 0;
+  AddDialogOwner owner(owner_dialog);
+  CRVProgressBar progress(owner_dialog);
+  progress.SetOwner(CRVProgressBar::kOwnerAddDeviceDialog, &owner);
+  CRVProgressJob job;
+  job.targetID = id;
+  job.label = type_name;
+  job.address = address;
+  job.services = services;
+  job.activeIndex = active;
+  progress.AddJob(job);
+  return Run(progress);
 }
 
 void ShowDuplicateList(int mode, const std::vector<qvstd::CQVString>& texts) {
-  qvstd::CQVString text;
-  for (const qvstd::CQVString& t : texts) text += t;
-  text += "\n";
-  text += kDuplicateHeading[mode == 1 ? 1 : 0];
-  ShowSearchMessage(true, text, fd::ui::MB_ICONWARNING);
+  CRVDuplicatedMsgDlg dialog(QApplication::activeWindow());
+  dialog.mode = mode;
+  dialog.lines = texts;
+  dialog.DoModal();
 }
 
 void ShowAddedDevices(const std::vector<qvstd::CQVString>& lines) {
-  qvstd::CQVString text;
-  for (const qvstd::CQVString& line : lines) text += line + "\n";
-  ShowSearchMessage(true, text, fd::ui::MB_ICONINFORMATION);
+  CRVAddTargetReportDlg dialog(QApplication::activeWindow());
+  dialog.SetLines(lines);
+  dialog.DoModal();
 }
 
 void ShowReport(const qvstd::CQVString& caption, const qvstd::CQVString& heading, const qvstd::CQVString& details) {
-  fd::ui::message_box(nullptr, std::string(heading.c_str()) + "\n\n" + details.c_str(), caption.c_str(),
-                      fd::ui::MB_ICONWARNING);
+  CRVReportResultDlg::ShowReport(caption, heading, qvstd::CQVString(), details);
 }
 
 }  // namespace deviceops

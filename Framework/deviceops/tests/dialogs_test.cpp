@@ -182,14 +182,25 @@ TEST(SearchDialogs, ResultDialogListsFoundDevicesWithOneCheckedRowAndAdds) {
   EXPECT_FALSE(ok->isEnabled());
   list->topLevelItem(2)->setCheckState(0, Qt::Checked);
   EXPECT_TRUE(Screenshot(&dialog, "141_search_result"));
-  // OK adds the checked device to both services (attribute reading off).
-  Control<QCheckBox>(&dialog, 1011)->setChecked(false);
+  // OK adds the checked device to both services reading its attributes:
+  // the attribute question, the progress dialog naming the device, then
+  // the list of added devices.
+  Control<QCheckBox>(&dialog, 1011)->setChecked(true);
+  QuickProgress progress("291_search_flow_progress");
+  ModalAnswerer windows;
+  windows.answers = {{"292", fd::ui::IDOK}, {"287", fd::ui::IDOK}};
+  windows.pictures = {{"292", "292_search_flow_question"}, {"287", "287_search_flow_added_devices"}};
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   CRVSearchTarget* added = engine.GetFoundTargets()[2];
   EXPECT_TRUE(world.Holds(0, added->GetTargetID().c_str()));
   EXPECT_TRUE(world.Holds(1, added->GetTargetID().c_str()));
-  EXPECT_TRUE(boxes.requests().size() >= 1u);  // the added-device list
+  EXPECT_EQ(world.Test(0)->Probe().get_property_calls, 1);
+  EXPECT_EQ(world.Test(1)->Probe().get_property_calls, 1);
+  ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"292", "291", "287"}));
+  EXPECT_EQ(windows.seen[2].text, std::string("The following device(s) is added.\n") + kTypeAName + " : 127.0.1.73\n\n");
+  EXPECT_EQ(progress.texts, (std::vector<std::string>{"", "From dev3 : 127.0.1.73 : Retrieving Fax.  "}));
+  EXPECT_TRUE(boxes.requests().empty());
 }
 
 TEST(SearchDialogs, ResultDialogWithoutUsableMethodReportsNothingFound) {
@@ -322,7 +333,10 @@ TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
   mfcstd::CString local;
   const bool local_v4 = CBlAddrResolution().GetIPAddressFromHostName("localhost", local, 5000) == 0 &&
                         std::string(local.GetString()) == "127.0.0.1";
-  World world;
+  // The second service cannot read the attributes: added devices are
+  // reported in the result report after the progress dialog.
+  World world(2);
+  world.Test(1)->Probe().get_property_answer = -1;
   const struct {
     const char* address;
     bool host;
@@ -348,9 +362,25 @@ TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
     }
     dialog.SetGetAttributes(true);
     fd::ui::BoxAnswerer boxes;
+    QuickProgress progress(row.host ? "" : "291_add_flow_progress");
+    ModalAnswerer windows;
+    windows.answers["308"] = fd::ui::IDOK;
+    windows.pictures["308"] = "308_add_flow_attribute_report";
     dialog.accept();
     EXPECT_EQ(dialog.result() == QDialog::Accepted, row.added) << row.address;
     EXPECT_EQ(dialog.progress_runs, row.added ? 1 : 0) << row.address;
+    if (row.added) {
+      // Active service first; the device named by its type and address.
+      EXPECT_EQ(progress.texts, (std::vector<std::string>{"", std::string("From ") + kTypeAName + " : " + row.address +
+                                                                  " : Retrieving Fax.  "}));
+      ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"291", "308"})) << row.address;
+      EXPECT_NE(windows.seen[1].text.find(std::string("Mail") + Str(deviceops::kServiceWord) + " : " + kTypeAName +
+                                          " : " + row.address + "\n"),
+                std::string::npos)
+          << windows.seen[1].text;
+    } else {
+      EXPECT_TRUE(windows.seen.empty()) << row.address;
+    }
     ASSERT_FALSE(boxes.requests().empty()) << row.address;
     const std::string& shown = row.added ? boxes.requests().back().text : boxes.requests()[0].text;
     const std::string expected = row.added ? Str(deviceops::kDeviceAdded).substr(0, 10) : row.message.substr(0, 40);

@@ -1,5 +1,7 @@
 #include "search_support.h"
 
+#include <deviceops/CRVProgressBar.h>
+#include <deviceops/DeviceOpsText.h>
 #include <shell/CRVServiceMgr.h>
 #include <views/CRVServiceItem.h>
 #include <views/CRVTreeMgr.h>
@@ -11,9 +13,13 @@
 #include <rvcommon/IRVService.h>
 
 #include <fd/testsupport.h>
+#include <fd/ui.h>
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLabel>
 #include <QPixmap>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <cstdlib>
@@ -134,5 +140,54 @@ bool Screenshot(QWidget* widget, const std::string& name) {
   const QPixmap picture = widget->grab();
   return !picture.isNull() && picture.save(QString::fromStdString(dir + "/" + name + ".png"));
 }
+
+ModalAnswerer::ModalAnswerer() {
+  m_timer.setInterval(5);
+  QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+  m_timer.start();
+}
+
+std::vector<std::string> ModalAnswerer::Windows() const {
+  std::vector<std::string> numbers;
+  for (const Seen& s : seen) numbers.push_back(s.window);
+  return numbers;
+}
+
+void ModalAnswerer::Look() {
+  QWidget* shown = QApplication::activeModalWidget();
+  if (shown == nullptr || shown == m_last || !shown->isVisible()) return;
+  m_last = shown;
+  Seen s{shown->objectName().toStdString(), shown->windowTitle().toStdString(), {}};
+  for (QLabel* label : shown->findChildren<QLabel*>())
+    if (!label->text().isEmpty()) s.text += label->text().toStdString() + "\n";
+  for (QTextEdit* box : shown->findChildren<QTextEdit*>()) s.text += box->toPlainText().toStdString() + "\n";
+  seen.push_back(s);
+  const auto picture = pictures.find(s.window);
+  if (picture != pictures.end()) Screenshot(shown, picture->second);
+  const auto answer = answers.find(s.window);
+  if (answer == answers.end()) return;
+  if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->done(answer->second);
+}
+
+QuickProgress::QuickProgress(std::string picture) : m_picture(std::move(picture)) {
+  deviceops::SetProgressPreparer([this](CRVProgressBar& progress) {
+    ++runs;
+    auto pair = std::make_shared<int>(0);
+    progress.SetPause([this, &progress, pair](int) {
+      fd::ui::run_on_gui_thread([&] {
+        const std::string text = progress.GetShownText().c_str();
+        texts.push_back(text);
+        if (!text.empty() && !m_picture.empty()) {
+          Screenshot(&progress, m_picture);
+          m_picture.clear();
+        }
+        if (on_pair) on_pair(progress, *pair);
+      });
+      ++*pair;
+    });
+  });
+}
+
+QuickProgress::~QuickProgress() { deviceops::SetProgressPreparer(nullptr); }
 
 }  // namespace search_test

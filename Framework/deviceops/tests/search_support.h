@@ -10,12 +10,17 @@
 #include <qvstd/CQVString.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CRVCommonTargetMgr;
+class CRVProgressBar;
 class CRVDeviceTypeMgr;
 class CRVServiceItem;
 class CRVServiceMgr;
@@ -62,5 +67,51 @@ class World {
 
 // Saves WIDGET's picture as <build>/screenshots/NAME.png; false when empty.
 bool Screenshot(QWidget* widget, const std::string& name);
+
+// While it lives, looks at the topmost modal window every few milliseconds
+// of any event loop: each new one is recorded (window number, caption, its
+// label and text-box texts), pictured as `pictures[number]` when named
+// there, and ended with `answers[number]` when one is set.  Windows without
+// an answer (the progress dialog ends by itself) are only recorded.
+class ModalAnswerer {
+ public:
+  struct Seen {
+    std::string window;  // the window number (object name)
+    std::string caption;
+    std::string text;  // label and text-box texts, each followed by "\n"
+  };
+  ModalAnswerer();
+  std::map<std::string, int> answers;
+  std::map<std::string, std::string> pictures;
+  std::vector<Seen> seen;
+  // The numbers of the windows seen, in order.
+  std::vector<std::string> Windows() const;
+
+ private:
+  void Look();
+  QTimer m_timer;
+  QPointer<QWidget> m_last;
+};
+
+// While it lives, every progress dialog of the search and of "Add Device"
+// runs without its pause between pairs.  Where the pause would be, on the
+// GUI thread: the dialog's text so far is kept in `texts` (empty before the
+// first pair), the dialog is pictured as PICTURE once its first pair is
+// named (when PICTURE is given), and `on_pair` is called with the index of
+// the pair about to start.
+class QuickProgress {
+ public:
+  explicit QuickProgress(std::string picture = {});
+  ~QuickProgress();
+  QuickProgress(const QuickProgress&) = delete;
+  QuickProgress& operator=(const QuickProgress&) = delete;
+
+  int runs = 0;
+  std::vector<std::string> texts;
+  std::function<void(CRVProgressBar&, int)> on_pair;
+
+ private:
+  std::string m_picture;
+};
 
 }  // namespace search_test

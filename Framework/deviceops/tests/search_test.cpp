@@ -5,9 +5,11 @@
 
 #include "netns_agents.h"
 
+#include <deviceops/CRVProgressBar.h>
 #include <deviceops/CRVSearchAddMgr.h>
 #include <deviceops/CRVSearchCondition.h>
 #include <deviceops/CRVSearchMethodMgr.h>
+#include <deviceops/CRVServiceTargetAddAttrDeviceDlg.h>
 #include <deviceops/DeviceOpsText.h>
 
 #include <shell/CRVRegistry.h>
@@ -21,6 +23,8 @@
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -29,6 +33,8 @@ namespace {
 
 using namespace search_test;
 using qvstd::CQVString;
+
+std::string Str(unsigned id) { return deviceops::Text(id).c_str(); }
 
 // The engine with its questions answered and its reports recorded.
 class TestEngine : public CRVSearchMethodMgr {
@@ -231,23 +237,39 @@ TEST(SearchEngine, AttributeReadingQuestionProgressAndWarnings) {
   EXPECT_EQ(engine.AddSelectedTargets(), -19);
   EXPECT_FALSE(world.Holds(0, record->GetTargetID().c_str()));
 
-  // Yes: the add runs in the progress run; the first service cannot read
-  // the attributes (-25), which is reported and still adds the device.
+  // Yes: the add runs in the progress dialog, the active service first,
+  // the device named by its name and address; the active service cannot
+  // read the attributes (-25): the result report says so and the device is
+  // still added.
   engine.attribute_answer = fd::ui::IDOK;
-  world.Test(0)->Probe().get_property_answer = -1;
+  world.Activate(1);
+  engine.SetService(world.services[1]);
+  world.Test(1)->Probe().get_property_answer = -1;
   engine.SetAddToAllServices(true);
+  QuickProgress progress("291_search_progress");
+  ModalAnswerer windows;
+  windows.answers["308"] = fd::ui::IDOK;
+  windows.pictures["308"] = "308_search_attribute_report";
   EXPECT_EQ(engine.AddSelectedTargets(), 0);
   ASSERT_EQ(engine.progress_runs.size(), 1u);
   EXPECT_EQ(engine.progress_runs[0], std::vector<std::string>{"127.0.1.21:2"});
+  EXPECT_EQ(progress.runs, 1);
+  EXPECT_EQ(progress.texts, (std::vector<std::string>{"", "From reader : 127.0.1.21 : Retrieving Mail.  "}));
   EXPECT_TRUE(world.Holds(0, record->GetTargetID().c_str()));
   EXPECT_TRUE(world.Holds(1, record->GetTargetID().c_str()));
-  ASSERT_EQ(boxes.requests().size(), 1u);  // the attribute report
-  EXPECT_NE(boxes.requests()[0].text.find(std::string("Fax") + deviceops::Text(deviceops::kServiceWord).c_str() +
-                                          " : " + kTypeAName + " : 127.0.1.21"),
+  EXPECT_EQ(world.Test(0)->Probe().get_property_calls, 1);
+  ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"291", "308"}));
+  EXPECT_EQ(windows.seen[1].caption, Str(deviceops::kAddDeviceCaption));
+  EXPECT_NE(windows.seen[1].text.find(Str(deviceops::kAttributeFailureHeading)), std::string::npos);
+  EXPECT_NE(windows.seen[1].text.find(std::string("Mail") + Str(deviceops::kServiceWord) + " : " + kTypeAName +
+                                      " : 127.0.1.21\n"),
             std::string::npos)
-      << boxes.requests()[0].text;
-  ASSERT_FALSE(engine.GetAddedEntries().empty());
+      << windows.seen[1].text;
+  EXPECT_TRUE(boxes.requests().empty());
+  ASSERT_EQ(engine.GetAddedEntries().size(), 2u);
+  EXPECT_EQ(engine.GetAddedEntries()[0].pService, world.services[1]);
   EXPECT_TRUE(engine.GetAddedEntries()[0].bAttributesMissing);
+  EXPECT_FALSE(engine.GetAddedEntries()[1].bAttributesMissing);
 
   // No: added at once without reading, no progress run.
   TestEngine quiet;
@@ -263,6 +285,55 @@ TEST(SearchEngine, AttributeReadingQuestionProgressAndWarnings) {
   EXPECT_TRUE(quiet.progress_runs.empty());
   EXPECT_FALSE(quiet.GetReadLatestAttributes());
   EXPECT_TRUE(world.Holds(0, other->GetTargetID().c_str()));
+}
+
+// Cancel in the progress dialog, for either owner: the pair under way is
+// read, every later pair is added without reading, and the owner's reading
+// flag is cleared; the device is named as its owner names it.
+TEST(SearchAddProgress, CancelAddsTheRestWithoutReading) {
+  for (bool search : {true, false}) {
+    World world(2);
+    const std::string id = world.AddDevice(kTypeA, "127.0.1.25");
+    QuickProgress progress;
+    progress.on_pair = [](CRVProgressBar& dialog, int pair) {
+      if (pair == 1) dialog.findChild<QPushButton*>("1141")->click();
+    };
+    TestEngine engine;
+    CRVServiceTargetAddAttrDeviceDlg dialog;
+    long rc = 0;
+    bool reading = true;
+    if (search) {
+      engine.SetService(world.services[0]);
+      engine.SetServiceMgr(world.mgr);
+      engine.SetReadLatestAttributes(true);
+      CRVSearchAddJob job;
+      job.record.SetAddress("127.0.1.25");
+      job.record.SetDeviceType(kTypeA);
+      job.record.UpdateDeviceTypeName();
+      job.record.SetDeviceName("lobby");
+      job.record.SetTargetID(id.c_str());
+      job.services = {world.services[0], world.services[1]};
+      job.activeIndex = 0;
+      rc = deviceops::RunSearchProgress(&engine, {job});
+      reading = engine.GetReadLatestAttributes();
+      EXPECT_EQ(engine.GetAddedDeviceLines(), std::vector<CQVString>{CQVString(kTypeAName) + " : 127.0.1.25"});
+    } else {
+      dialog.SetActiveService(world.services[0]);
+      dialog.SetReadAttributesOnAdd(true);
+      rc = deviceops::RunAddProgress(&dialog, id.c_str(), kTypeAName, "127.0.1.25",
+                                     {world.services[1], world.services[0]}, 1);
+      reading = dialog.GetReadAttributesOnAdd();
+    }
+    EXPECT_EQ(rc, 0) << search;
+    EXPECT_FALSE(reading) << search;
+    EXPECT_TRUE(world.Holds(0, id));
+    EXPECT_TRUE(world.Holds(1, id));
+    EXPECT_EQ(world.Test(0)->Probe().get_property_calls, 1) << search;
+    EXPECT_EQ(world.Test(1)->Probe().get_property_calls, 0) << search;
+    ASSERT_EQ(progress.texts.size(), 2u);
+    EXPECT_EQ(progress.texts[1], std::string("From ") + (search ? "lobby" : kTypeAName) +
+                                     " : 127.0.1.25 : Retrieving Fax.  ");
+  }
 }
 
 TEST(SearchEngine, ManagedTargetThatCannotBeMadeIsReported) {

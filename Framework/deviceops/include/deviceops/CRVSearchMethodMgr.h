@@ -125,6 +125,9 @@ class CRVSearchMethodMgr {
   virtual void ShowDuplicateReport(const std::vector<qvstd::CQVString>& texts);
   virtual void ShowRefusalReport(const qvstd::CQVString& text);
   virtual void ShowAddedReport(const std::vector<qvstd::CQVString>& lines);
+  // The report of services that added a device without its latest
+  // attributes (ShowAttributeFailureReport).
+  virtual void ShowAttributeReport(const qvstd::CQVString& details);
 
  private:
   bool ReadDeviceInfo(IPmdObject* object, CRVSearchTarget* record);

@@ -7,9 +7,11 @@
 
 #include <qvstd/CQVString.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
+class CRVProgressBar;
 class CRVSearchMethodMgr;
 class CRVServiceTargetAddAttrDeviceDlg;
 class IRVService;
@@ -26,7 +28,7 @@ enum : unsigned {
   kAlreadyInService = 61464,
   kOtherDeviceType = 61465,
   kIdentityNotSupported = 61499,
-  kIdentityNotChanged = 61544,
+  kIdentityNotChanged = 61544,        // "Device settings cannot be configured.  " (shared)
   kColumnDeviceType = 61545,
   kColumnAddress = 61546,
   kColumnName = 61547,
@@ -62,9 +64,14 @@ int AskAttributeReading();
 long RunSearchProgress(CRVSearchMethodMgr* engine, const std::vector<CRVSearchAddJob>& jobs);
 // The attribute-reading progress run of the "Add Device" dialog OWNER for
 // the managed target ID and SERVICES (the active one at ACTIVE, handled
-// first): 0, -25 or -1.
+// first), the device named by TYPE_NAME and ADDRESS: 0, -25 or -1.
 long RunAddProgress(CRVServiceTargetAddAttrDeviceDlg* owner, const qvstd::CQVString& id,
+                    const qvstd::CQVString& type_name, const qvstd::CQVString& address,
                     const std::vector<IRVService*>& services, int active);
+// PREPARE (none by default) is called with every progress dialog of the two
+// runs above once its jobs are queued, just before it is shown; tests
+// shorten its pause between pairs and picture it there.
+void SetProgressPreparer(std::function<void(CRVProgressBar&)> prepare);
 // The duplicate list (MODE 0) or the list of refusing services (MODE 1).
 void ShowDuplicateList(int mode, const std::vector<qvstd::CQVString>& texts);
 // The list of added devices, one "<type> : <address>" line each.
