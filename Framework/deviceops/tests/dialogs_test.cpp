@@ -11,6 +11,7 @@
 #include <deviceops/CRVSearchDialogs.h>
 #include <deviceops/CRVSearchMethodMgr.h>
 #include <deviceops/CRVServiceTargetAddAttrDeviceDlg.h>
+#include <deviceops/DeviceCommands.h>
 #include <deviceops/DeviceItems.h>
 #include <deviceops/DeviceOpsText.h>
 
@@ -241,7 +242,7 @@ class AddDialog : public CRVServiceTargetAddAttrDeviceDlg {
 };
 
 // Selects the row of the device type list whose identifier is OID.
-bool ChooseType(AddDialog& dialog, const char* oid) {
+bool ChooseType(CRVServiceTargetAddAttrDeviceDlg& dialog, const char* oid) {
   for (int row = 0; row < 8; ++row) {
     dialog.SelectDeviceVersion(row);
     for (int software = -1; software < 8; ++software) {
@@ -385,6 +386,84 @@ TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
     const std::string& shown = row.added ? boxes.requests().back().text : boxes.requests()[0].text;
     const std::string expected = row.added ? Str(deviceops::kDeviceAdded).substr(0, 10) : row.message.substr(0, 40);
     EXPECT_EQ(shown.rfind(expected, 0), 0u) << row.address << ": " << shown;
+  }
+}
+
+// The frame's "Add Device" (32782) and "Search and Add" (32783) commands
+// over simulated devices, with attribute reading: each runs through the
+// attribute question, the progress dialog and its reports.
+TEST(DeviceCommands, AddDeviceAndSearchRunThroughProgressAndReports) {
+  if (!fd::test::netns::Inside()) {
+    std::string out, why;
+    const int rc =
+        fd::test::netns::RunInside("DeviceCommands.AddDeviceAndSearchRunThroughProgressAndReports", &out, &why);
+    if (rc == -1) GTEST_SKIP() << why;
+    EXPECT_EQ(rc, 0) << out;
+    return;
+  }
+  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  fd::test::netns::SimAgents agents(
+      {{"127.0.1.90", kTypeA, "front", "lab", "00AA90"}, {"127.0.1.95", kTypeA, "back", "hall", "00AA95"}}, "kestra");
+  if (agents.missing()) GTEST_SKIP() << agents.why();
+  ASSERT_TRUE(agents.ready()) << agents.why();
+  World world(2);
+  world.Test(1)->Probe().get_property_answer = -1;  // the second service cannot read attributes
+  ASSERT_TRUE(CRVSearchCondition::Write({{"127.0.1.255"}, 2}));
+  const tleframe::CDeviceCommandViews views;  // no panes: the device items are made, not shown
+  fd::ui::BoxAnswerer boxes;
+  const auto holds = [&](const char* address) {
+    CRVCommonTarget target;
+    return world.targets->IsTargetAddressExist(address, target) &&
+           world.Holds(0, target.GetTargetID().c_str()) && world.Holds(1, target.GetTargetID().c_str());
+  };
+
+  {
+    QuickProgress progress;
+    ModalAnswerer windows;
+    windows.actions["142"] = [](QWidget* shown) {
+      auto* dialog = static_cast<CRVServiceTargetAddAttrDeviceDlg*>(shown);
+      EXPECT_TRUE(ChooseType(*dialog, kTypeA));
+      dialog->SetIPAddress("127.0.1.90");
+      dialog->SetGetAttributes(true);
+      dialog->accept();
+      if (dialog->isVisible()) dialog->reject();
+    };
+    windows.answers = {{"292", fd::ui::IDOK}, {"308", fd::ui::IDOK}};
+    tleframe::OnMenuTargetAddAttr(views);
+    EXPECT_EQ(windows.Windows(), (std::vector<std::string>{"142", "292", "291", "308"}));
+    EXPECT_EQ(progress.texts,
+              (std::vector<std::string>{"", std::string("From ") + kTypeAName + " : 127.0.1.90 : Retrieving Fax.  "}));
+    EXPECT_TRUE(holds("127.0.1.90"));
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(boxes.requests()[0].text.rfind(Str(deviceops::kDeviceAdded).substr(0, 10), 0), 0u);
+  }
+
+  // The device just added is in the active service and not offered again.
+  {
+    QuickProgress progress;
+    ModalAnswerer windows;
+    windows.actions["138"] = [](QWidget* shown) { static_cast<QDialog*>(shown)->accept(); };
+    windows.actions["141"] = [](QWidget* shown) {
+      auto* dialog = static_cast<CRVSearchResultDlg*>(shown);
+      QTreeWidget* list = dialog->GetList();
+      if (!WaitFor([&] { return dialog->IsIdle() && list->isEnabled(); }) || list->topLevelItemCount() != 1) {
+        ADD_FAILURE() << "rows found: " << list->topLevelItemCount();
+        dialog->reject();
+        return;
+      }
+      EXPECT_EQ(list->topLevelItem(0)->text(1), "127.0.1.95");
+      list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+      Control<QCheckBox>(dialog, 1011)->setChecked(true);
+      dialog->accept();
+      if (dialog->isVisible()) dialog->reject();
+    };
+    windows.answers = {{"292", fd::ui::IDOK}, {"308", fd::ui::IDOK}, {"287", fd::ui::IDOK}};
+    windows.pictures = {{"287", "287_search_command_added_devices"}};
+    tleframe::OnMenuTargetAddSearch(views);
+    EXPECT_EQ(windows.Windows(), (std::vector<std::string>{"138", "141", "292", "291", "308", "287"}));
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"", "From back : 127.0.1.95 : Retrieving Fax.  "}));
+    EXPECT_TRUE(holds("127.0.1.95"));
+    EXPECT_EQ(boxes.requests().size(), 1u);
   }
 }
 

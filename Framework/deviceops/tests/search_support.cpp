@@ -155,8 +155,10 @@ std::vector<std::string> ModalAnswerer::Windows() const {
 
 void ModalAnswerer::Look() {
   QWidget* shown = QApplication::activeModalWidget();
-  if (shown == nullptr || shown == m_last || !shown->isVisible()) return;
-  m_last = shown;
+  if (shown == nullptr || !shown->isVisible()) return;
+  for (const QPointer<QWidget>& before : m_seen)
+    if (before == shown) return;
+  m_seen.emplace_back(shown);
   Seen s{shown->objectName().toStdString(), shown->windowTitle().toStdString(), {}};
   for (QLabel* label : shown->findChildren<QLabel*>())
     if (!label->text().isEmpty()) s.text += label->text().toStdString() + "\n";
@@ -164,6 +166,13 @@ void ModalAnswerer::Look() {
   seen.push_back(s);
   const auto picture = pictures.find(s.window);
   if (picture != pictures.end()) Screenshot(shown, picture->second);
+  const auto action = actions.find(s.window);
+  if (action != actions.end()) {
+    // A timer's handler is not entered again while it runs: the action runs
+    // on its own, so this one keeps looking at the windows it opens.
+    QTimer::singleShot(0, shown, [shown, act = action->second] { act(shown); });
+    return;
+  }
   const auto answer = answers.find(s.window);
   if (answer == answers.end()) return;
   if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->done(answer->second);

@@ -71,8 +71,10 @@ bool Screenshot(QWidget* widget, const std::string& name);
 // While it lives, looks at the topmost modal window every few milliseconds
 // of any event loop: each new one is recorded (window number, caption, its
 // label and text-box texts), pictured as `pictures[number]` when named
-// there, and ended with `answers[number]` when one is set.  Windows without
-// an answer (the progress dialog ends by itself) are only recorded.
+// there, and ended with `answers[number]` when one is set, or handed to
+// `actions[number]` (run from the event loop, so it may open further
+// windows).  Other windows (the progress dialog ends by itself) are only
+// recorded.
 class ModalAnswerer {
  public:
   struct Seen {
@@ -83,6 +85,7 @@ class ModalAnswerer {
   ModalAnswerer();
   std::map<std::string, int> answers;
   std::map<std::string, std::string> pictures;
+  std::map<std::string, std::function<void(QWidget*)>> actions;
   std::vector<Seen> seen;
   // The numbers of the windows seen, in order.
   std::vector<std::string> Windows() const;
@@ -90,7 +93,7 @@ class ModalAnswerer {
  private:
   void Look();
   QTimer m_timer;
-  QPointer<QWidget> m_last;
+  std::vector<QPointer<QWidget>> m_seen;
 };
 
 // While it lives, every progress dialog of the search and of "Add Device"
