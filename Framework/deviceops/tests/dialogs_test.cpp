@@ -198,8 +198,9 @@ TEST(SearchDialogs, ResultDialogListsFoundDevicesWithOneCheckedRowAndAdds) {
   EXPECT_TRUE(world.Holds(1, added->GetTargetID().c_str()));
   EXPECT_EQ(world.Test(0)->Probe().get_property_calls, 1);
   EXPECT_EQ(world.Test(1)->Probe().get_property_calls, 1);
-  ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"292", "291", "287"}));
-  EXPECT_EQ(windows.seen[2].text, std::string("The following device(s) is added.\n") + kTypeAName + " : 127.0.1.73\n\n");
+  ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"292", "287"}));
+  EXPECT_EQ(windows.seen[1].text,
+            std::string("The following device(s) is added.\n") + kTypeAName + " : 127.0.1.73\n\n");
   EXPECT_EQ(progress.texts, (std::vector<std::string>{"", "From dev3 : 127.0.1.73 : Retrieving Fax.  "}));
   EXPECT_TRUE(boxes.requests().empty());
 }
@@ -374,11 +375,11 @@ TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
       // Active service first; the device named by its type and address.
       EXPECT_EQ(progress.texts, (std::vector<std::string>{"", std::string("From ") + kTypeAName + " : " + row.address +
                                                                   " : Retrieving Fax.  "}));
-      ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"291", "308"})) << row.address;
-      EXPECT_NE(windows.seen[1].text.find(std::string("Mail") + Str(deviceops::kServiceWord) + " : " + kTypeAName +
+      ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"308"})) << row.address;
+      EXPECT_NE(windows.seen[0].text.find(std::string("Mail") + Str(deviceops::kServiceWord) + " : " + kTypeAName +
                                           " : " + row.address + "\n"),
                 std::string::npos)
-          << windows.seen[1].text;
+          << windows.seen[0].text;
     } else {
       EXPECT_TRUE(windows.seen.empty()) << row.address;
     }
@@ -430,7 +431,7 @@ TEST(DeviceCommands, AddDeviceAndSearchRunThroughProgressAndReports) {
     };
     windows.answers = {{"292", fd::ui::IDOK}, {"308", fd::ui::IDOK}};
     tleframe::OnMenuTargetAddAttr(views);
-    EXPECT_EQ(windows.Windows(), (std::vector<std::string>{"142", "292", "291", "308"}));
+    EXPECT_EQ(windows.Windows(), (std::vector<std::string>{"142", "292", "308"}));
     EXPECT_EQ(progress.texts,
               (std::vector<std::string>{"", std::string("From ") + kTypeAName + " : 127.0.1.90 : Retrieving Fax.  "}));
     EXPECT_TRUE(holds("127.0.1.90"));
@@ -460,7 +461,7 @@ TEST(DeviceCommands, AddDeviceAndSearchRunThroughProgressAndReports) {
     windows.answers = {{"292", fd::ui::IDOK}, {"308", fd::ui::IDOK}, {"287", fd::ui::IDOK}};
     windows.pictures = {{"287", "287_search_command_added_devices"}};
     tleframe::OnMenuTargetAddSearch(views);
-    EXPECT_EQ(windows.Windows(), (std::vector<std::string>{"138", "141", "292", "291", "308", "287"}));
+    EXPECT_EQ(windows.Windows(), (std::vector<std::string>{"138", "141", "292", "308", "287"}));
     EXPECT_EQ(progress.texts, (std::vector<std::string>{"", "From back : 127.0.1.95 : Retrieving Fax.  "}));
     EXPECT_TRUE(holds("127.0.1.95"));
     EXPECT_EQ(boxes.requests().size(), 1u);
@@ -472,8 +473,15 @@ class IdentityDialog : public CRVDeviceDisplayNameSetDlg {
  public:
   std::vector<int> answers;  // in order, then IDYES
   std::vector<std::string> asked;
+  bool change_answer = true;
+  std::vector<std::string> change_asked;  // "<service name>|<plural>|<text>"
 
  protected:
+  bool ConfirmChangeDevice(const CQVString& service_name, bool plural, const CQVString& text) override {
+    change_asked.push_back(std::string(service_name.c_str()) + "|" + (plural ? "plural" : "one") + "|" +
+                           text.c_str());
+    return change_answer;
+  }
   int Ask(const CQVString& text, unsigned) override {
     asked.push_back(text.c_str());
     if (answers.empty()) return fd::ui::IDYES;
@@ -636,6 +644,48 @@ TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
   EXPECT_EQ(allowed.result(), QDialog::Accepted);
   ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
   EXPECT_STREQ(t.GetDeviceType().c_str(), kTypeA5);
+}
+
+// Going from a device of interface 6.2 or later to an older type asks
+// first when a service holding the device warns about its passwords; the
+// warnings of every holding service are shown together.
+TEST(DeviceIdentity, OlderTypeWithPasswordWarningAsksFirst) {
+  IdentityWorld w(2);
+  const std::string id = w.Device(kTypeA, "10.0.2.1", {0, 1});
+  w.world.Test(1)->Probe().password_warning = "The administrator password is sent as plain text.";
+  const auto choose_a5 = [](IdentityDialog& dialog) {
+    for (int row = 0; row < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++row)
+      for (int s = 0; s < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++s) {
+        dialog.SelectDeviceVersion(row);
+        dialog.SelectSoftwareVersion(s);
+      }
+    return dialog.GetSelectedDeviceType() == kTypeA5;
+  };
+  for (bool answer : {false, true}) {
+    IdentityDialog dialog;
+    dialog.change_answer = answer;
+    w.Open(dialog, 0, id);
+    ASSERT_TRUE(choose_a5(dialog));
+    dialog.accept();
+    ASSERT_EQ(dialog.change_asked.size(), 1u) << answer;
+    EXPECT_EQ(dialog.change_asked[0], "|plural|\r\nThe administrator password is sent as plain text.\r\n");
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, answer);
+    CRVCommonTarget t;
+    ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
+    EXPECT_STREQ(t.GetDeviceType().c_str(), answer ? kTypeA5 : kTypeA);
+  }
+  // Back to the newer type: nothing to ask.
+  IdentityDialog newer;
+  w.Open(newer, 0, id);
+  for (int row = 0; row < 4 && newer.GetSelectedDeviceType() != kTypeA; ++row)
+    for (int s = -1; s < 4 && newer.GetSelectedDeviceType() != kTypeA; ++s) {
+      newer.SelectDeviceVersion(row);
+      if (s >= 0) newer.SelectSoftwareVersion(s);
+    }
+  ASSERT_STREQ(newer.GetSelectedDeviceType().c_str(), kTypeA);
+  newer.accept();
+  EXPECT_TRUE(newer.change_asked.empty());
+  EXPECT_EQ(newer.result(), QDialog::Accepted);
 }
 
 }  // namespace

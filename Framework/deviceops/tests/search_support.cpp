@@ -41,10 +41,10 @@ class SilentObserver : public IRVTargetObserver {
   }
 };
 
-std::string Type(const char* oid, const char* name) {
+std::string Type(const char* oid, const char* name, const char* civ = "6.3") {
   return std::string("<DeviceType><OID>") + oid + "</OID><Name>" + name +
          "</Name><IsSupportKorrin>false</IsSupportKorrin><IsSupportSNMP>true</IsSupportSNMP>"
-         "<IsSupportHTTP>true</IsSupportHTTP><CIV>6.3</CIV></DeviceType>";
+         "<IsSupportHTTP>true</IsSupportHTTP><CIV>" + civ + "</CIV></DeviceType>";
 }
 
 const char* const kServiceNames[] = {"Fax", "Mail", "Scan", "Print"};
@@ -69,7 +69,7 @@ World::World(int count) {
   fs::create_directories(data + "Target/Device");
   fd::test::write_text(data + "Target/Device/BLRVDeviceType.xml",
                        "<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList>" + Type(kTypeA, kTypeAName) +
-                           Type(kTypeA5, "Search Model A 5") + Type(kTypeB, kTypeBName) + "</DeviceTypeList>");
+                           Type(kTypeA5, "Search Model A 5", "6.1") + Type(kTypeB, kTypeBName) + "</DeviceTypeList>");
   const std::string plugin = data + "Plugin/TestService/";
   fs::create_directories(plugin);
   for (const auto& entry : fs::directory_iterator(RV_TEST_SERVICE_DATA))
@@ -155,7 +155,9 @@ std::vector<std::string> ModalAnswerer::Windows() const {
 
 void ModalAnswerer::Look() {
   QWidget* shown = QApplication::activeModalWidget();
-  if (shown == nullptr || !shown->isVisible()) return;
+  // Progress dialogs may come and go between two looks; QuickProgress
+  // follows them instead.
+  if (shown == nullptr || !shown->isVisible() || dynamic_cast<CRVProgressBar*>(shown)) return;
   for (const QPointer<QWidget>& before : m_seen)
     if (before == shown) return;
   m_seen.emplace_back(shown);

@@ -29,8 +29,9 @@ class IRVService;
 
 namespace search_test {
 
-// Device types: A (and its child software version A.5) supported by the
-// test services, B known but supported by none.
+// Device types: A (and its child software version A.5, of an older
+// interface version than A) supported by the test services, B known but
+// supported by none.
 inline constexpr const char* kTypeA = "1.3.6.1.4.1.8072.9999.77.1";
 inline constexpr const char* kTypeA5 = "1.3.6.1.4.1.8072.9999.77.1.5";
 inline constexpr const char* kTypeB = "1.3.6.1.4.1.8072.9999.77.2";
@@ -73,8 +74,8 @@ bool Screenshot(QWidget* widget, const std::string& name);
 // label and text-box texts), pictured as `pictures[number]` when named
 // there, and ended with `answers[number]` when one is set, or handed to
 // `actions[number]` (run from the event loop, so it may open further
-// windows).  Other windows (the progress dialog ends by itself) are only
-// recorded.
+// windows).  Other windows are only recorded; progress dialogs (which end
+// by themselves, and may do so between two looks) are left to QuickProgress.
 class ModalAnswerer {
  public:
   struct Seen {

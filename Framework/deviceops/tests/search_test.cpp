@@ -258,13 +258,13 @@ TEST(SearchEngine, AttributeReadingQuestionProgressAndWarnings) {
   EXPECT_TRUE(world.Holds(0, record->GetTargetID().c_str()));
   EXPECT_TRUE(world.Holds(1, record->GetTargetID().c_str()));
   EXPECT_EQ(world.Test(0)->Probe().get_property_calls, 1);
-  ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"291", "308"}));
-  EXPECT_EQ(windows.seen[1].caption, Str(deviceops::kAddDeviceCaption));
-  EXPECT_NE(windows.seen[1].text.find(Str(deviceops::kAttributeFailureHeading)), std::string::npos);
-  EXPECT_NE(windows.seen[1].text.find(std::string("Mail") + Str(deviceops::kServiceWord) + " : " + kTypeAName +
+  ASSERT_EQ(windows.Windows(), (std::vector<std::string>{"308"}));
+  EXPECT_EQ(windows.seen[0].caption, Str(deviceops::kAddDeviceCaption));
+  EXPECT_NE(windows.seen[0].text.find(Str(deviceops::kAttributeFailureHeading)), std::string::npos);
+  EXPECT_NE(windows.seen[0].text.find(std::string("Mail") + Str(deviceops::kServiceWord) + " : " + kTypeAName +
                                       " : 127.0.1.21\n"),
             std::string::npos)
-      << windows.seen[1].text;
+      << windows.seen[0].text;
   EXPECT_TRUE(boxes.requests().empty());
   ASSERT_EQ(engine.GetAddedEntries().size(), 2u);
   EXPECT_EQ(engine.GetAddedEntries()[0].pService, world.services[1]);
