@@ -6,6 +6,8 @@
 #include "pmcNetKit.h"
 #include "pmmDevShared.h"
 
+#include <fd/secret_setting.h>
+
 #include <string.h>
 
 #include <memory>
@@ -21,6 +23,7 @@ constexpr long kNoAnswer = -1;
 constexpr unsigned short kSnmpPort = 161;
 constexpr long kSystemModule = 1213;   // RFC1213-MIB in the catalogue
 constexpr long kSysObjectId = 1701;    // sysObjectID
+constexpr const char* kDefaultReadCommunity = "StandardDevice.ReadCommunity";
 
 struct Releaser {
   template <typename T>
@@ -31,8 +34,10 @@ struct Releaser {
 template <typename T>
 using Owned = std::unique_ptr<T, Releaser>;
 
-// A text setting that is either set (possibly empty) or not; wiped when it
-// changes or ends, since it may hold a community or a pass phrase.
+// A text setting that is either set or not; wiped when it changes or ends,
+// since it may hold a community or a pass phrase.  An empty text counts as
+// not set: a managed target keeps empty communities until the administrator
+// gives it some, and its device is then reached with the defaults.
 class SecretText {
  public:
   ~SecretText() { wipe(); }
@@ -43,7 +48,7 @@ class SecretText {
     m_set = true;
     return 0;
   }
-  const char* get() const { return m_set ? m_text.c_str() : nullptr; }
+  const char* get() const { return m_set && !m_text.empty() ? m_text.c_str() : nullptr; }
 
  private:
   void wipe() {
@@ -158,7 +163,14 @@ long SnmpDeviceCreator::create_device_object(const IPmcNetworkAddress* address, 
   Owned<IPmaCommunityTarget> target(pma_create_community_target(&rc));
   if (!target) return rc != 0 ? rc : kNoMemory;
   target->set_version(NPmaTarget::VERSION_1);
-  if (given->read.get() && (rc = target->set_read_community(given->read.get())) != 0) return rc;
+  {
+    // Without a read community of its own the device's type is asked with
+    // the installation's default one, as the device search asks it.
+    std::string fallback = given->read.get() ? given->read.get() : fd::secret_setting::value(kDefaultReadCommunity);
+    rc = target->set_read_community(fallback.c_str());
+    if (!fallback.empty()) explicit_bzero(fallback.data(), fallback.size());
+    if (rc != 0) return rc;
+  }
   std::string sys_object_id;
   if ((rc = ReadSysObjectId(address, target.get(), &sys_object_id)) != 0) return rc;
   const char* product = ChooseProduct(m_lookup, sys_object_id);

@@ -105,7 +105,7 @@ TEST(PlugHost, HandsOutItsDeviceCreators) {
   long rc = -1;
   IPmmSnmpParameter* communities = creator->create_snmp_parameter(&rc);
   ASSERT_EQ(rc, 0);
-  EXPECT_EQ(communities->set_read_community(""), 0);  // empty texts are kept as given
+  EXPECT_EQ(communities->set_read_community(""), 0);  // an empty text means the default
   EXPECT_EQ(communities->set_write_community(nullptr), -2);
   IPmmSnmpUserParameter* user = user_creator->create_snmp_user_parameter(&rc);
   ASSERT_EQ(rc, 0);

@@ -4,6 +4,8 @@
 #include "snmp_find_answers.h"
 
 #include <pmfSnmpFind.h>
+#include <pmmDeviceCreator.h>
+#include <pmmPlugHost.h>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,46 @@ TEST(SnmpFind, SubnetHostAndBroadcastInOwnNetworkNamespace) {
     list->destroy_position(p);
     list->release();
   }
+}
+
+// A managed target has empty communities until the administrator gives it
+// some: its device is then reached with the default read community (the
+// agent here answers that one only).
+TEST(SnmpDeviceCreator, EmptyCommunitiesReachTheDeviceInOwnNetworkNamespace) {
+  if (!fd::test::netns::Inside()) {
+    std::string out, why;
+    const int rc =
+        fd::test::netns::RunInside("SnmpDeviceCreator.EmptyCommunitiesReachTheDeviceInOwnNetworkNamespace", &out, &why);
+    if (rc == -1) GTEST_SKIP() << why;
+    EXPECT_EQ(rc, 0) << out;
+    return;
+  }
+  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  fd::test::netns::SimAgents agents({{"127.0.2.10", "1.3.6.1.4.1.8072.9999.77.1", "dev", "room", "0000AA000010"}},
+                                    "kestra");
+  if (agents.missing()) GTEST_SKIP() << agents.why();
+  ASSERT_TRUE(agents.ready()) << agents.why();
+  IPmmPluginManager* manager = pmd_create_plugin_manager(nullptr);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->load(), 0);
+  void* part = nullptr;
+  ASSERT_EQ(manager->query_interface(NPmmDeviceCreator::SNMP_DEVICE_CREATOR, &part), 0);
+  auto* creator = static_cast<IPmmSnmpDeviceCreator*>(part);
+  for (const char* community : {"", "not-the-agents"}) {
+    long rc = -1;
+    IPmmSnmpParameter* parameter = creator->create_snmp_parameter(&rc);
+    ASSERT_EQ(rc, 0);
+    parameter->set_read_community(community);
+    parameter->set_write_community(community);
+    IPmdDevice* device = nullptr;
+    auto at = Address("127.0.2.10");
+    rc = creator->create_device_object(at.get(), parameter, device, 0);
+    EXPECT_EQ(rc == 0, *community == 0) << community << ": " << rc;
+    EXPECT_EQ(device != nullptr, *community == 0) << community;
+    if (device) device->destroy();
+    parameter->release();
+  }
+  manager->destroy();
 }
 
 }  // namespace
