@@ -228,10 +228,15 @@ TEST(DeviceTypeMgr, DataFolderAndInstalledFile) {
   EXPECT_EQ(CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr), mgr);
   EXPECT_EQ(mgr->GetInitializeState(), NRVResult::kSuccess);
   EXPECT_TRUE(fs::exists(folder + "/Target/Device/BLRVDeviceType.xml"));
-  EXPECT_EQ(mgr->GetDeviceTypeCount(), 18u);
+  EXPECT_EQ(mgr->GetDeviceTypeCount(), 36u);
   CRVDeviceType t;
   EXPECT_EQ(mgr->GetDeviceTypeByID(std::string(kBase).append(".3").c_str(), t), NRVResult::kSuccess);
   EXPECT_EQ(std::string(t.GetSoftwareVersion().c_str()), "3");
+  // The models of the per-model device plug-ins, by either product id.
+  for (const char* id : {"1.3.6.1.4.1.253.8.62.1.20.4.22", "1.3.6.1.4.1.253.8.62.1.30.2.1.1"}) {
+    ASSERT_EQ(mgr->GetDeviceTypeByID(id, t), NRVResult::kSuccess) << id;
+    EXPECT_TRUE(t.IsSupportKorrin()) << id;
+  }
   // The identifiers of the test device plug-in.
   EXPECT_TRUE(mgr->IsSupportedByHarrow("test-product"));
   EXPECT_TRUE(mgr->IsSupportedByHarrow(CRVDeviceTypeMgr::m_strDefaultOID));
@@ -248,7 +253,7 @@ TEST(DeviceTypeMgr, DataFolderAndInstalledFile) {
   fs::last_write_time(old + "/Target/Device/BLRVDeviceType.xml", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
   Manager refreshed(old + "/");
   EXPECT_EQ(refreshed.GetInitializeState(), NRVResult::kSuccess);
-  EXPECT_EQ(refreshed.GetDeviceTypeCount(), 18u);
+  EXPECT_EQ(refreshed.GetDeviceTypeCount(), 36u);
   EXPECT_FALSE(refreshed.IsSupportedByHarrow("test-product"));
   EXPECT_TRUE(refreshed.IsSupportedByHarrow(CRVDeviceTypeMgr::m_strDefaultOID));
 }
