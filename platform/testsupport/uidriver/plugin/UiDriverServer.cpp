@@ -188,6 +188,15 @@ int KeyOf(const QString& name, QString* text) {
   return 0;
 }
 
+// Gives W the keyboard focus in an active window, as a click on it would
+// (offscreen, a window is not activated by itself once a dialog closed).
+void Focus(QWidget* w) {
+  w->setFocus(Qt::MouseFocusReason);
+  QWidget* window = w->window();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (window != QApplication::activeWindow() && (!modal || modal == window)) window->activateWindow();
+}
+
 // Carries ACTION out on the next turn of the event loop unless the control
 // is gone by then.
 void Later(QObject* target, std::function<void()> action) {
@@ -336,7 +345,7 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     if (auto* e = qobject_cast<QLineEdit*>(widget)) {
       // Typed, not set: the edit's own "edited" signal fires as for a user.
       Later(e, [e, text] {
-        e->setFocus();
+        Focus(e);
         e->selectAll();
         if (text.isEmpty()) e->del(); else e->insert(text);
       });
@@ -348,7 +357,7 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
       Later(p, [p, text] { p->setPlainText(text); });
     } else if (auto* s = qobject_cast<QAbstractSpinBox*>(widget)) {
       Later(s, [s, text] {
-        s->setFocus();
+        Focus(s);
         s->selectAll();
         if (auto* line = s->findChild<QLineEdit*>()) line->insert(text);
         s->interpretText();
@@ -385,6 +394,10 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     });
     return Done();
   }
+  if (cmd == QLatin1String("focus")) {
+    Later(widget, [widget] { Focus(widget); });
+    return Done();
+  }
   if (cmd == QLatin1String("close")) {
     Later(widget, [widget] { widget->close(); });
     return Done();
@@ -416,7 +429,7 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
   if (targets.isEmpty()) return Fail(QStringLiteral("no rows named"));
   if (cmd == QLatin1String("select")) {
     Later(view, [view, targets] {
-      view->setFocus();
+      Focus(view);
       bool first = true;
       for (const QPersistentModelIndex& index : targets) {
         if (!index.isValid()) continue;
@@ -443,6 +456,7 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     const bool open = cmd == QLatin1String("open");
     Later(view, [view, target, open] {
       if (!target.isValid()) return;
+      Focus(view);
       view->scrollTo(target);
       view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       const QPoint at = view->visualRect(target).center();

@@ -12,7 +12,7 @@
 //   trigger {id | text}: a command of the window (an action's data or object
 //   name, or its text);
 //   click, check {checked}, set_text {text}, choose {text}, key {key},
-//   set {property, value}, close;
+//   set {property, value}, focus (in an activated window), close;
 //   view: an item view's headers and rows ({path, cells, selected, checked});
 //   select {rows: [path | text, ...] | "all", column}, check_rows {rows,
 //   checked}, open {row},
