@@ -462,12 +462,15 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
       const QPoint at = view->visualRect(target).center();
       QWidget* port = view->viewport();
       if (open) {
-        QMouseEvent click(QEvent::MouseButtonDblClick, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(port, &click);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(port, &release);
+        // A double click as the mouse gives it: press, release, double
+        // click, release (the view opens only a row it saw pressed).
+        const QPoint global = port->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+          const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+          QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+          QApplication::sendEvent(port, &event);
+        }
       } else {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
         QApplication::sendEvent(port, &menu);

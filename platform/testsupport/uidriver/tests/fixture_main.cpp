@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     const auto answer = QMessageBox::question(&window, "Question", "Go on?");
     status->setText(answer == QMessageBox::Yes ? "yes" : "no");
   });
+  QObject::connect(tree, &QTreeView::doubleClicked, status,
+                   [status](const QModelIndex& index) { status->setText("opened " + index.data().toString()); });
   QAction* command = window.menuBar()->addMenu("&File")->addAction("&Count rows\tCtrl+R");
   command->setData(4242);
   QObject::connect(command, &QAction::triggered, status, [status, model] {

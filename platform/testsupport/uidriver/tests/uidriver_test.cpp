@@ -77,6 +77,9 @@ TEST_F(UiDriverTest, RunsCommandsByIdOrTextAndReadsAndSelectsRows) {
       if (r["selected"].toBool()) selected << r["path"].toArray().last().toString();
     return selected == QStringList{"north-2", "south"};
   }, std::chrono::seconds(10)));
+  // A row opened as by a double click.
+  ASSERT_TRUE(client_.Do("open", {{"window", "fixture"}, {"widget", "tree"}, {"row", "south"}})["ok"].toBool());
+  EXPECT_TRUE(StatusBecomes("opened south"));
 }
 
 TEST_F(UiDriverTest, NamesWhatIsNotThere) {
