@@ -1,13 +1,18 @@
-// Owners, deleting and export of the job-template service target against the
-// device simulator and the SNMP agent of the framework's test support: the
-// device's data after each command, the private-box calls, and an exported
-// file without any secret.
+// Owners, deleting, export, import and pasting of the job-template service
+// and its targets against the device simulator and the SNMP agent of the
+// framework's test support: the device's data after each command, the
+// private-box calls, the reports, and an exported file without any secret.
 #include <device_support.h>
 #include <fd/devicesim.h>
 #include <fd/paths.h>
 #include <fd/testsupport.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
+#include <rvcommon/CRVCommonTarget.h>
+#include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVServiceTargetList.h>
+#include <rvcommonui/CRVDialogTestSeam.h>
+#include <snmp_testpeer.h>
 #include <rvcommon/CRVPropertyMap.h>
 #include <rvcommon/CRVPropertyMapService.h>
 #include <rvcommon/CRVQVStringList.h>
@@ -19,12 +24,19 @@
 #include <rvfnjobtpl/JobTemplateKeys.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CRVDSJTCopyStore.h"
+#include "JTDialogSeam.h"
 #include "rvuijobtpl/CRVDSJTService.h"
 #include "rvuijobtpl/CRVDSJTServiceTarget.h"
 #include "rvuijobtpl/IRVPrivateBoxTarget.h"
@@ -42,9 +54,26 @@ constexpr const char* kDeleteHost = "127.0.2.82";
 constexpr const char* kDeleteAllHost = "127.0.2.83";
 constexpr const char* kExportHost = "127.0.2.84";
 constexpr const char* kCommandHost = "127.0.2.85";
+constexpr const char* kImportHost = "127.0.3.21";
+constexpr const char* kPasteHost = "127.0.3.22";
+constexpr const char* kPasteSecondHost = "127.0.3.23";
+constexpr const char* kRowsHost = "127.0.3.24";
 
 std::string Fixture() {
   return fd::test::read_text(std::string(FD_SOURCE_DIR) + "/Common/SDK/TLUtil/tests/data/full_header.xml");
+}
+
+// The fixture named NAME; for the test devices' type when FOR_DEVICE (its
+// first machine OID replaced), else for a type no test device has.
+std::string Named(const std::string& name, bool for_device = true) {
+  std::string text = Fixture();
+  auto replace = [&text](const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  };
+  replace("<jt:Name>Scan to folder</jt:Name>", "<jt:Name>" + name + "</jt:Name>");
+  if (for_device) replace("1.3.6.1.4.1.99999.2.1.1", rvdevice_test::kTypeV3);
+  return text;
 }
 
 std::string Base64(const std::string& text) {
@@ -138,27 +167,34 @@ CRVPropertyMap* MakeMap(std::vector<CRVPropertyMapListOrStruct*> entries) {
   return root;
 }
 
-std::string Seed(const std::string& document) {
-  return R"({"JobTemplate": {"templates": [
-      {"id": "jt0001", "document": ")" +
-         document + R"(", "owner": {"type": "UserID", "id": "alice"}},
-      {"id": "jt0002", "document": ")" +
-         document + R"(", "owner": {"type": "UserID", "id": "alice"}}],
-      "next_id": 3},
-    "User": {"users": [{"id": "alice"}, {"id": "bob"}]}, "MailBox": {"boxes": [{"id": "7"}]},
+// Users, mailboxes and accounting of every test device.
+const char kDeviceAccounts[] = R"("User": {"users": [{"id": "alice"}, {"id": "bob"}]}, "MailBox": {"boxes": [{"id": "7"}]},
     "StatusConfig": {"objects": [
       {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
-       "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})";
+       "attributes": [{"name": "TallyonMode", "value": "Off"}]}]})";
+
+std::string Seed(const std::string& first, const std::string& second) {
+  return R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document": ")" +
+         first + R"(", "owner": {"type": "UserID", "id": "alice"}},
+      {"id": "jt0002", "document": ")" +
+         second + R"(", "owner": {"type": "UserID", "id": "alice"}}],
+      "next_id": 3},
+    )" + kDeviceAccounts + "}";
+}
+
+std::string Seed(const std::string& document) { return Seed(document, document); }
+
+void MakeApplication() {
+  static int argc = 1;
+  static char name[] = "rvuijobtpl_device_test";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
 class DeviceOps : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "rvuijobtpl_device_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { MakeApplication(); }
 
   void Start(const char* host, std::vector<CRVPropertyMapListOrStruct*> entries) {
     world = std::make_unique<rvdevice_test::DeviceWorld>(host);
@@ -327,6 +363,253 @@ TEST_F(DeviceOps, CopyAndExportCommandRows) {
     EXPECT_NE(boxes.requests()[0].text.find("will not be exported"), std::string::npos);
     EXPECT_TRUE(files.requests().empty());
   }
+}
+
+// ------------------------------------------------------------------------
+// The service as the application has it: its installation data in the data
+// folder, its targets made by the service from the defaults there and read
+// from their devices before each command.
+
+template <class T>
+T* Control(QDialog* dialog, int id) {
+  T* control = dialog->findChild<T*>(QString::number(id));
+  EXPECT_TRUE(control) << id;
+  return control;
+}
+
+std::string Text(CRVPropertyMap* entry, const char* key) {
+  CQVString value = "<missing>";
+  if (auto* s = entry ? entry->getPropertyMapListOrStruct() : nullptr)
+    CRVPropertyMapService::getValueString(s->find(key), value);
+  return value.c_str();
+}
+
+// The job-template name of the document at INDEX of DEVICE's list; empty
+// when there is none.
+std::string NameOnDevice(fd::test::DeviceSimulator& device, int index) {
+  std::string base64 = device.value("JobTemplate.templates." + std::to_string(index) + ".document");
+  base64 = base64.size() > 2 ? base64.substr(1, base64.size() - 2) : "";
+  CQVString text;
+  if (base64.empty() || !CRVDSTLEAccess::DecodeBuff(base64.c_str(), text)) return {};
+  const std::string doc = text.c_str();
+  const auto begin = doc.find("<jt:Name>"), end = doc.find("</jt:Name>");
+  return begin == std::string::npos || end == std::string::npos ? std::string()
+                                                                 : doc.substr(begin + 9, end - begin - 9);
+}
+
+class InstalledService : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { MakeApplication(); }
+
+  // The device at HOST with two job templates named "First" and "Second",
+  // and the service's target of it, read from the device.
+  void Start(const char* host) {
+    world = std::make_unique<rvdevice_test::DeviceWorld>(host);
+    const std::filesystem::path data = std::filesystem::path(world->folder()) / "Plugin" / "DeviceSettingJobTemplate";
+    std::filesystem::create_directories(data);
+    for (const auto& file : std::filesystem::directory_iterator(RVUIJOBTPL_TEST_DATA))
+      std::filesystem::copy_file(file.path(), data / file.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    world->device().seed(Seed(Base64(Named("First")), Base64(Named("Second"))));
+    service = new CRVDSJTService();
+    CQVString folder = (world->folder() + "/").c_str();
+    ASSERT_EQ(service->Initialize(folder, &observer), NRVResult::kSuccess);
+    service->SetServiceMgrProvider(&services);
+    target = AddTarget(world->AddTarget(rvdevice_test::kTypeV3));
+  }
+  CRVDSJTServiceTarget* AddTarget(const std::string& id) {
+    IRVServiceTarget* made = nullptr;
+    EXPECT_EQ(service->AddServiceTarget(id.c_str(), IRVServiceTarget::Other, false, made), NRVResult::kSuccess);
+    auto* jt = dynamic_cast<CRVDSJTServiceTarget*>(made);
+    EXPECT_TRUE(jt);
+    if (jt) {
+      EXPECT_EQ(service->GetProperty(jt), NRVResult::kSuccess);
+    }
+    return jt;
+  }
+  void TearDown() override {
+    if (service) service->destroy();
+  }
+  static CRVPropertyMapListOrStruct* ListOf(CRVDSJTServiceTarget* t) { return t->GetJobTemplateList(); }
+  long Command(CRVDSJTServiceTarget* t, unsigned command, std::vector<const char*> paths) {
+    CRVQVStringList list;
+    for (const char* p : paths) list.Append(p);
+    return t->OnCommand(command, reinterpret_cast<long>(&list));
+  }
+  long Command(unsigned command) {
+    CRVServiceTargetList targets;
+    targets.Append(target);
+    const long rc = service->OnCommand(command, reinterpret_cast<long>(&targets));
+    targets.RemoveAll();
+    return rc;
+  }
+
+  std::unique_ptr<rvdevice_test::DeviceWorld> world;
+  Services services;
+  Observer observer;
+  CRVDSJTService* service = nullptr;
+  CRVDSJTServiceTarget* target = nullptr;
+};
+
+TEST_F(InstalledService, ImportOfThreeFilesOneForAnotherDeviceType) {
+  ASSERT_NO_FATAL_FAILURE(Start(kImportHost));
+  ASSERT_EQ(ListOf(target)->count(), 2u);
+  const std::string folder = std::string(FD_TEST_BINARY_DIR) + "/import_files/";
+  std::filesystem::create_directories(folder);
+  fd::test::write_text(folder + "first.xml", Named("Imported first"));
+  fd::test::write_text(folder + "elsewhere.xml", Named("Imported elsewhere", false));
+  fd::test::write_text(folder + "second.xml", Named("Imported second"));
+  const std::string three = folder + "first.xml\n" + folder + "elsewhere.xml\n" + folder + "second.xml";
+  auto press = [](int button) {
+    return [button](int id, QDialog* d) {
+      EXPECT_EQ(id, 30004);
+      Control<QPushButton>(d, button)->click();
+      return 0;
+    };
+  };
+
+  // In the application only: two entries added, a warning that names no file.
+  {
+    fd::ui::FileDialogAnswerer files({three});
+    fd::ui::BoxAnswerer boxes({fd::ui::IDYES});
+    rvuijobtpl::testing::JTDialogAnswerer dialog(press(1054));
+    EXPECT_EQ(Command(target, rvuijobtpl::kCmdImport, {"Root/JobTemplateList"}), -69);
+    ASSERT_EQ(boxes.requests().size(), 2u);
+    EXPECT_EQ(boxes.requests()[1].text, "Some Task Line Sheets cannot be imported.");
+    for (const auto& request : boxes.requests()) EXPECT_EQ(request.text.find("elsewhere"), std::string::npos);
+  }
+  ASSERT_EQ(ListOf(target)->count(), 4u);
+  EXPECT_EQ(Text((*ListOf(target))[2], K::kName), "Imported first");
+  EXPECT_EQ(Text((*ListOf(target))[3], K::kName), "Imported second");
+  for (unsigned i : {2u, 3u}) EXPECT_EQ((*ListOf(target))[i]->getState(), CRVPropertyMap::Added) << i;
+  EXPECT_EQ(NameOnDevice(world->device(), 2), "");
+
+  // To the device: the two land in the simulator, the third is reported.
+  {
+    fd::ui::FileDialogAnswerer files({three});
+    fd::ui::BoxAnswerer boxes({fd::ui::IDYES, fd::ui::IDYES});
+    rvuijobtpl::testing::JTDialogAnswerer dialog(press(1002));
+    std::string header;
+    rvcommonui::testing::DialogAnswerer reports([&header](int, QDialog* d) {
+      header = Control<QLabel>(d, 1004)->text().toStdString();
+      return 1;
+    });
+    EXPECT_EQ(Command(target, rvuijobtpl::kCmdImport, {"Root/JobTemplateList"}), -66);
+    EXPECT_EQ(reports.asked(), std::vector<int>{101});
+    EXPECT_EQ(header, "Task Line Sheet cannot be saved to device.");
+  }
+  EXPECT_EQ(NameOnDevice(world->device(), 2), "Imported first");
+  EXPECT_EQ(NameOnDevice(world->device(), 3), "Imported second");
+  EXPECT_EQ(NameOnDevice(world->device(), 4), "");
+  ASSERT_EQ(ListOf(target)->count(), 6u);
+  EXPECT_EQ(Text((*ListOf(target))[4], K::kIdentifier), "jt0003");
+  EXPECT_EQ((*ListOf(target))[4]->getState(), CRVPropertyMap::Origin);
+
+  // The one file for another type alone, through the service: named in the
+  // message, nothing added.
+  {
+    fd::ui::FileDialogAnswerer files({folder + "elsewhere.xml"});
+    fd::ui::BoxAnswerer boxes({fd::ui::IDYES});
+    rvuijobtpl::testing::JTDialogAnswerer dialog(press(1054));
+    EXPECT_EQ(Command(rvuijobtpl::kCmdImport), NRVResult::kFailed);
+    ASSERT_EQ(boxes.requests().size(), 2u);
+    EXPECT_EQ(boxes.requests()[1].text,
+              "elsewhere.xml is failed to import. This is a task line sheet for unsupported devices. ");
+  }
+  EXPECT_EQ(ListOf(target)->count(), 6u);
+}
+
+TEST_F(InstalledService, PasteOntoASecondDevice) {
+  ASSERT_NO_FATAL_FAILURE(Start(kPasteHost));
+  // The second device: an agent and a simulator of its own, no job template.
+  fd::test::SnmpAgent agent(kPasteSecondHost, 5, {}, 161);
+  fd::test::DeviceSimulator device(fd::test::DeviceSimulatorOptions{.host = kPasteSecondHost});
+  device.add_user(rvdevice_test::kAccount, rvdevice_test::kPassword);
+  device.seed(std::string(R"({"JobTemplate": {"templates": [], "next_id": 1}, )") + kDeviceAccounts + "}");
+  const std::string second_id = world->AddTarget(rvdevice_test::kTypeV3, false, kPasteSecondHost);
+  {
+    CRVCommonTargetMgr* targets = CRVCommonTargetMgr::GetTargetMgr(nullptr, nullptr);
+    CRVCommonTarget managed;
+    ASSERT_EQ(targets->GetTargetByID(second_id.c_str(), managed), NRVResult::kSuccess);
+    managed.SetKorrinPort(static_cast<unsigned int>(device.port()));
+    ASSERT_EQ(targets->SetTarget(managed, 1), NRVResult::kSuccess);
+  }
+  CRVDSJTServiceTarget* second = AddTarget(second_id);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(ListOf(second)->count(), 0u);
+  EXPECT_FALSE(second->IsPasteAllowed());
+
+  EXPECT_EQ(Command(target, rvuijobtpl::kCmdCopy, {"Root/JobTemplateList"}), NRVResult::kSuccess);
+  EXPECT_TRUE(second->IsPasteAllowed());
+  EXPECT_EQ(Command(second, rvuijobtpl::kCmdPaste, {"Root/JobTemplateList"}), 1);
+  ASSERT_EQ(ListOf(second)->count(), 2u);
+  for (unsigned i = 0; i < 2; ++i) {
+    EXPECT_EQ((*ListOf(second))[i]->getState(), CRVPropertyMap::Added) << i;
+    EXPECT_EQ(Text((*ListOf(second))[i], K::kIdentifier), "") << i;
+  }
+
+  // Saved: the second device holds both, the first is unchanged.
+  fd::ui::BoxAnswerer boxes({fd::ui::IDYES});
+  CRVServiceTargetList selected;
+  selected.Append(second);
+  EXPECT_EQ(service->OnCommand(rvuijobtpl::kCmdSaveToDevice, reinterpret_cast<long>(&selected)), NRVResult::kSuccess);
+  selected.RemoveAll();
+  EXPECT_EQ(NameOnDevice(device, 0), "First");
+  EXPECT_EQ(NameOnDevice(device, 1), "Second");
+  EXPECT_EQ(device.value("JobTemplate.templates.0.owner.id"), "\"alice\"");
+  for (unsigned i = 0; i < 2; ++i) EXPECT_EQ((*ListOf(second))[i]->getState(), CRVPropertyMap::Origin) << i;
+  EXPECT_EQ(NameOnDevice(world->device(), 1), "Second");
+  EXPECT_EQ(NameOnDevice(world->device(), 2), "");
+}
+
+// Owner and delete rows of a target's entry and of the service, each on the
+// device, one after the other over the same two templates.
+TEST_F(InstalledService, OwnerAndDeleteRowsOfTheTargetAndTheService) {
+  ASSERT_NO_FATAL_FAILURE(Start(kRowsHost));
+  // The owner dialog sets "bob" and saves to the device; the delete
+  // confirmation answers "on the device".
+  rvuijobtpl::testing::JTDialogAnswerer owner([](int id, QDialog* d) {
+    EXPECT_EQ(id, 30001);
+    Control<QRadioButton>(d, 30316)->click();
+    QComboBox* user = Control<QComboBox>(d, 1048);
+    user->lineEdit()->setText("bob");
+    emit user->lineEdit()->textEdited("bob");
+    Control<QPushButton>(d, 3)->click();
+    return 0;
+  });
+  rvcommonui::testing::DialogAnswerer confirm([](int id, QDialog*) { return id == 106 ? 12 : 1; });
+  static constexpr const char* kSaved = "Task Line Sheet is saved to device.";
+  static constexpr const char* kDeleted = "Task Line Sheet is deleted.";
+  struct Row {
+    const char* what;
+    unsigned command;
+    bool entry;  // the target's row on its first entry; else the service's row
+    long expected;
+    std::string key, value;  // what the device holds afterwards
+    const char* report;
+  };
+  const Row rows[] = {
+      {"owner of one entry", rvuijobtpl::kCmdSettings, true, 1,
+       "JobTemplate.templates.0.owner.id", "\"bob\"", kSaved},
+      {"owner of all entries", rvuijobtpl::kCmdSettings, false, 1, "JobTemplate.templates.1.owner.id",
+       "\"bob\"", kSaved},
+      {"delete one entry", rvuijobtpl::kCmdDelete, true, 1,
+       "JobTemplate.templates.0.id", "\"jt0002\"", kDeleted},
+      {"delete all", rvuijobtpl::kCmdDelete, false, 0, "JobTemplate.templates", "[]", kDeleted},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
+    ASSERT_EQ(service->GetProperty(target), NRVResult::kSuccess);
+    // Entries are named by a running number: the first one's path as read.
+    const std::string first = (*ListOf(target))[0]->getFullPath().c_str();
+    EXPECT_EQ(r.entry ? Command(target, r.command, {first.c_str()}) : Command(r.command), r.expected);
+    EXPECT_EQ(world->device().value(r.key), r.value);
+    ASSERT_FALSE(boxes.requests().empty());
+    EXPECT_EQ(boxes.requests().back().text, r.report);
+  }
+  EXPECT_EQ(owner.asked().size(), 2u);
+  EXPECT_EQ(ListOf(target)->count(), 0u);
 }
 
 }  // namespace
