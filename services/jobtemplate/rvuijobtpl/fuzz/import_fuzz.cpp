@@ -51,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   JobTemplateAttr attr;
   FuzzSteps steps(folder);
   const NRVResult::ECode rc = rvuijobtpl::ImportOneFile(source.c_str(), attr, steps);
+  // The input file is written again for the next run: none stays after the last.
+  ::unlink(source.c_str());
   if (rc != NRVResult::kSuccess && rc != NRVResult::kNotSupported && rc != -9999) std::abort();
   if (CountFiles(folder) != before) std::abort();
   return 0;
