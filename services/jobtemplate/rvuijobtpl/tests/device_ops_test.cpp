@@ -519,7 +519,7 @@ TEST_F(InstalledService, ImportOfThreeFilesOneForAnotherDeviceType) {
   EXPECT_EQ(ListOf(target)->count(), 6u);
 }
 
-TEST_F(InstalledService, PasteOntoASecondDevice) {
+TEST_F(InstalledService, PasteOntoASecondDeviceAndDeleteOnBoth) {
   ASSERT_NO_FATAL_FAILURE(Start(kPasteHost));
   // The second device: an agent and a simulator of its own, no job template.
   fd::test::SnmpAgent agent(kPasteSecondHost, 5, {}, 161);
@@ -560,12 +560,36 @@ TEST_F(InstalledService, PasteOntoASecondDevice) {
   for (unsigned i = 0; i < 2; ++i) EXPECT_EQ((*ListOf(second))[i]->getState(), CRVPropertyMap::Origin) << i;
   EXPECT_EQ(NameOnDevice(world->device(), 1), "Second");
   EXPECT_EQ(NameOnDevice(world->device(), 2), "");
+
+  // The service's delete over both devices at once runs the progress dialog
+  // and empties both.
+  {
+    fd::ui::BoxAnswerer reports;
+    rvcommonui::testing::DialogAnswerer confirm([](int id, QDialog*) { return id == 106 ? 12 : 1; });
+    CRVServiceTargetList both;
+    both.Append(target);
+    both.Append(second);
+    EXPECT_EQ(service->OnCommand(rvuijobtpl::kCmdDelete, reinterpret_cast<long>(&both)), 1);
+    both.RemoveAll();
+    EXPECT_EQ(confirm.asked(), std::vector<int>{106});
+    ASSERT_FALSE(reports.requests().empty());
+    EXPECT_EQ(reports.requests().back().text, "Task Line Sheet is deleted.");
+  }
+  EXPECT_EQ(world->device().value("JobTemplate.templates"), "[]");
+  EXPECT_EQ(device.value("JobTemplate.templates"), "[]");
 }
 
 // Owner and delete rows of a target's entry and of the service, each on the
-// device, one after the other over the same two templates.
+// device, one after the other over the same three templates.
 TEST_F(InstalledService, OwnerAndDeleteRowsOfTheTargetAndTheService) {
   ASSERT_NO_FATAL_FAILURE(Start(kRowsHost));
+  // A third template, so that each delete row has one to remove.
+  const std::string third = Base64(Named("Third"));
+  world->device().seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document": ")" + third + R"(", "owner": {"type": "UserID", "id": "alice"}},
+      {"id": "jt0002", "document": ")" + third + R"(", "owner": {"type": "UserID", "id": "alice"}},
+      {"id": "jt0003", "document": ")" + third + R"(", "owner": {"type": "UserID", "id": "alice"}}],
+      "next_id": 4}})");
   // The owner dialog sets "bob" and saves to the device; the delete
   // confirmation answers "on the device".
   rvuijobtpl::testing::JTDialogAnswerer owner([](int id, QDialog* d) {
@@ -591,10 +615,12 @@ TEST_F(InstalledService, OwnerAndDeleteRowsOfTheTargetAndTheService) {
   const Row rows[] = {
       {"owner of one entry", rvuijobtpl::kCmdSettings, true, 1,
        "JobTemplate.templates.0.owner.id", "\"bob\"", kSaved},
-      {"owner of all entries", rvuijobtpl::kCmdSettings, false, 1, "JobTemplate.templates.1.owner.id",
+      {"owner of all entries", rvuijobtpl::kCmdSettings, false, 1, "JobTemplate.templates.2.owner.id",
        "\"bob\"", kSaved},
       {"delete one entry", rvuijobtpl::kCmdDelete, true, 1,
        "JobTemplate.templates.0.id", "\"jt0002\"", kDeleted},
+      {"delete key on one entry", rvuijobtpl::kCmdDeleteKey, true, 1, "JobTemplate.templates.0.id", "\"jt0003\"",
+       kDeleted},
       {"delete all", rvuijobtpl::kCmdDelete, false, 0, "JobTemplate.templates", "[]", kDeleted},
   };
   for (const Row& r : rows) {
