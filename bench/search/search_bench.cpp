@@ -2,16 +2,26 @@
 // addresses; the rest of the /24 empty), in a network namespace of its own:
 // the engine's find and identity reading (sysObjectID, name, location, MAC)
 // against braa (the same four values of every host .1 to .254, its default
-// retries) and onesixtyone (the same range).  The program fails unless the
-// engine finds all 50 devices with their identity within half of braa's
-// time.
+// retries) and onesixtyone (the same range); and the same search as the
+// program's search command runs it: the result dialog's worker over the
+// stored condition (the limited broadcast first, then the subnet, the
+// shortest time-out the condition dialog takes), until the rows are shown.
+// The program fails unless the engine finds all 50 devices with their
+// identity within half of braa's time; the search command's figure is
+// reported beside it.
 #include "netns_agents.h"
 
+#include <deviceops/CRVSearchAddMgr.h>
+#include <deviceops/CRVSearchDialogs.h>
 #include <deviceops/CRVSearchMethodMgr.h>
 
 #include <rvcommon/CRVDeviceTypeMgr.h>
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +59,24 @@ int EngineSearch() {
   return complete;
 }
 
+// The search command's result dialog offscreen over the condition
+// "127.0.1.255" with a time-out of one second: the rows it shows once its
+// worker has ended (-1 when it does not end within a minute).
+int ShellSearch() {
+  CollectingEngine engine;
+  engine.SetUdpCondition(1, {"127.0.1.255"});
+  std::vector<qvstd::CQVString> methods = {NRVSearchMethodName::kSnmpUdp};
+  CRVSearchResultDlg dialog(&engine, &methods);
+  dialog.show();
+  QElapsedTimer clock;
+  clock.start();
+  QApplication::processEvents();
+  while (!dialog.IsIdle() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const int rows = dialog.IsIdle() ? dialog.GetList()->topLevelItemCount() : -1;
+  dialog.reject();
+  return rows;
+}
+
 int Run(const std::vector<std::string>& argv) {
   std::string out;
   return fd::test::run(argv, &out);
@@ -67,6 +95,9 @@ std::vector<std::string> OnesixtyoneCommand() {
 void BM_EngineSearch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(EngineSearch());
 }
+void BM_ShellSearchCommand(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ShellSearch());
+}
 void BM_Braa(benchmark::State& state) {
   for (auto _ : state) Run(BraaCommand());
 }
@@ -74,6 +105,7 @@ void BM_Onesixtyone(benchmark::State& state) {
   for (auto _ : state) Run(OnesixtyoneCommand());
 }
 BENCHMARK(BM_EngineSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ShellSearchCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Braa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Onesixtyone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -93,21 +125,12 @@ double Median(F f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int status = 0;
+  std::string why;
+  if (netns::RerunMainInside(argc, argv, &status, &why)) return status;
   if (!netns::Inside()) {
-    std::string out, why;
-    std::vector<std::string> args;
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-    const std::string unshare = fd::test::find_program("unshare");
-    if (unshare.empty() || fd::test::run({unshare, "-rn", "true"}) != 0) {
-      std::printf("network namespaces are not allowed here; the search benchmark is not run\n");
-      return 0;
-    }
-    std::vector<std::string> child = {"/usr/bin/env", "FD_SEARCH_NETNS_CHILD=1", unshare, "-rn", self};
-    for (int i = 1; i < argc; ++i) child.push_back(argv[i]);
-    const int rc = fd::test::run(child, &out);
-    std::fputs(out.c_str(), stdout);
-    return rc;
+    std::printf("%s; the search benchmark is not run\n", why.c_str());
+    return 0;
   }
   if (!netns::PrepareLoopback()) return 1;
   if (fd::test::find_program("braa").empty() || fd::test::find_program("onesixtyone").empty()) {
@@ -138,17 +161,23 @@ int main(int argc, char** argv) {
   const qvstd::CQVString path = (data.path() + "/").c_str();
   CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(&path);
 
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  int found = 0;
+  int found = 0, rows = 0;
   const double engine = Median([&] { found = EngineSearch(); });
+  const double command = Median([&] { rows = ShellSearch(); });
   const double braa = Median([] { Run(BraaCommand()); });
   const double onesixtyone = Median([] { Run(OnesixtyoneCommand()); });
   std::printf("engine %.0f ms (%d of %d devices with identity), braa %.0f ms, onesixtyone %.0f ms, "
               "engine / braa = %.2f (target at most 0.50)\n",
               engine, found, kDevices, braa, onesixtyone, engine / braa);
+  std::printf("search command %.0f ms (%d rows; the limited broadcast waits its one-second time-out first), "
+              "search command / braa = %.2f\n",
+              command, rows, command / braa);
   delete types;
   return found == kDevices && engine <= 0.5 * braa ? 0 : 1;
 }
