@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -61,20 +60,6 @@ class WaitCursor {
 
  private:
   bool m_on;
-};
-
-// Removes the temporary file of a new job template when the command ends.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(const qvstd::CQVString& path) : m_path(path) {}
-  ~TempFileGuard() {
-    if (!m_path.empty()) std::remove(m_path.c_str());
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-
- private:
-  qvstd::CQVString m_path;
 };
 
 // The xml:lang value of DOCUMENT: "" without one; false when the document
@@ -178,8 +163,6 @@ NRVResult::ECode CRVDSJTServiceTarget::AddNewJobTemplate() {
   Log().LogWrite(16, "CRVDSJTServiceTarget::AddNewJobTemplate() In.");
   JobTemplateAttr attr;
   CreateNewJTAttr(attr);
-  // The temporary file of the new template goes whatever happens.
-  TempFileGuard temp_file(attr.strSpare);
   const QPointer<QWidget> owner = SafeOwner();
 
   qvstd::CQVString empty, edited;

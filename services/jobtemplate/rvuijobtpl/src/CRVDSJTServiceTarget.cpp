@@ -44,7 +44,6 @@ CRVDSJTServiceTarget::~CRVDSJTServiceTarget() {
   }
   delete m_pProvider;
   m_pProvider = nullptr;
-  if (!m_strTempFile.empty()) std::remove(m_strTempFile.c_str());
 }
 
 void CRVDSJTServiceTarget::destroy() { delete this; }

@@ -280,9 +280,11 @@ NRVResult::ECode CRVDSJTServiceTarget::CreateNewJTAttr(JobTemplateAttr& attr) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     GenerateTempFileName(path);
   }
+  // Creating the file is what reserves the name; only the name is wanted
+  // (nothing writes to it), so the empty file goes at once and never stays
+  // behind in the private temporary folder.
+  if (!path.empty()) std::remove(path.c_str());
   attr.strSpare = path;
-  // Only the newest temporary file is kept; the destructor removes it.
-  if (!m_strTempFile.empty() && m_strTempFile != path) std::remove(m_strTempFile.c_str());
   m_strTempFile = path;
   return path.empty() ? NRVResult::kFailed : NRVResult::kSuccess;
 }

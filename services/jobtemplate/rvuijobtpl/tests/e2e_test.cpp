@@ -2,6 +2,7 @@
 // by its CreateRVService, over the real managers, the real function module
 // and a device of the test's own (SNMP agent and device simulator).
 #include "jt_support.h"
+#include "loaded_plugin.h"
 
 #include <rvfnjobtpl/CRVDSTLEAccess.h>
 #include <rvfnjobtpl/JobTemplateKeys.h>
@@ -33,38 +34,6 @@ namespace {
 const std::string kAccounting = R"("StatusConfig": {"objects": [
       {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
        "attributes": [{"name": "TallyonMode", "value": "Off"}]}]})";
-
-// The plug-in module and its service, released in order.
-class LoadedPlugin {
- public:
-  LoadedPlugin(const std::string& data_folder, IRVEventObserver* observer, IRVServiceMgrProvider* provider) {
-    module_ = fd::dynlib::open_in(FD_BUILD_LIBDIR, "rvuijobtpl.dll");
-    EXPECT_TRUE(module_);
-    if (!module_) return;
-    auto create = fd::dynlib::function<PFN_CreateRVService>(module_, kCreateRVServiceName);
-    EXPECT_TRUE(create);
-    service_ = create ? create() : nullptr;
-    EXPECT_TRUE(service_);
-    if (!service_) return;
-    qvstd::CQVString data = data_folder.c_str();
-    EXPECT_EQ(service_->Initialize(data, observer), NRVResult::kSuccess);
-    service_->SetServiceMgrProvider(provider);
-  }
-  ~LoadedPlugin() {
-    if (service_) service_->destroy();
-    if (module_) fd::dynlib::close(module_);
-  }
-  IRVService* service() { return service_; }
-  CRVCommonServiceTarget* Add(const std::string& id) {
-    IRVServiceTarget* target = nullptr;
-    EXPECT_EQ(service_->AddServiceTarget(id.c_str(), IRVServiceTarget::Other, false, target), NRVResult::kSuccess);
-    return dynamic_cast<CRVCommonServiceTarget*>(target);
-  }
-
- private:
-  fd::dynlib::Handle module_ = nullptr;
-  IRVService* service_ = nullptr;
-};
 
 CRVPropertyMapListOrStruct* ListOf(CRVCommonServiceTarget* target) {
   CRVPropertyMap* list = target->GetPropertyMap()->getPropertyMapListOrStruct()->find(K::kJobTemplateList);

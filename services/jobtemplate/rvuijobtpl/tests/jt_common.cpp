@@ -6,12 +6,14 @@
 #include <rvcommon/CRVPropertyMapService.h>
 #include <rvcommon/CRVTasklineKey.h>
 
+#include <fd/paths.h>
 #include <fd/testsupport.h>
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -32,6 +34,23 @@ void InstallServiceData(const std::string& data_folder) {
   fs::create_directories(to);
   for (const auto& file : fs::directory_iterator(RVUIJOBTPL_TEST_DATA))
     fs::copy_file(file.path(), to / file.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+OwnTemporaryFolder::OwnTemporaryFolder()
+    : dir_(std::make_unique<fd::test::TempDir>("jttmp")), saved_(fd::paths::temp_dir()) {
+  ::setenv("TMPDIR", dir_->path().c_str(), 1);
+}
+
+OwnTemporaryFolder::~OwnTemporaryFolder() { ::setenv("TMPDIR", saved_.c_str(), 1); }
+
+int TemporaryTemplates() {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fd::paths::private_temp_dir(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("JT", 0) == 0 && entry.path().extension() == ".xml") ++n;
+  }
+  return n;
 }
 
 std::string Document(const std::string& name, const std::string& lang) {

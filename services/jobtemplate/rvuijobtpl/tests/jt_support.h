@@ -25,6 +25,10 @@
 
 class QApplication;
 
+namespace fd::test {
+class TempDir;
+}
+
 namespace jt_test {
 
 QApplication& app();
@@ -154,6 +158,24 @@ class ServiceWorld {
   ScriptedService* service_ = nullptr;
   ScriptedTarget* target_ = nullptr;
 };
+
+// A private temporary folder of the test's own while the object lives
+// (TMPDIR points into a fresh folder), so that the job-template files
+// counted there are this test's only.
+class OwnTemporaryFolder {
+ public:
+  OwnTemporaryFolder();
+  ~OwnTemporaryFolder();
+  OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+  OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+ private:
+  std::unique_ptr<fd::test::TempDir> dir_;
+  std::string saved_;
+};
+
+// The "JT*.xml" files in the private temporary folder.
+int TemporaryTemplates();
 
 // A job-template document (the header library's full-header fixture) with
 // NAME as its name, and its Base64 text.

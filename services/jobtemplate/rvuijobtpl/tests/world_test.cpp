@@ -18,6 +18,8 @@
 
 #include <fd/ui_test_seam.h>
 
+#include <fd/paths.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -197,6 +199,7 @@ TEST(JTWorld, EditRefusals) {
 TEST(JTWorld, NewTemplateKeptOrAdded) {
   ServiceWorld w("127.0.2.65");
   ReadTwo(w);
+  OwnTemporaryFolder temp;
   fd::ui::BoxAnswerer boxes;
   Dialogs dialogs;
   ScriptedTarget* t = w.target();
@@ -236,6 +239,17 @@ TEST(JTWorld, NewTemplateKeptOrAdded) {
   EXPECT_EQ(w.device().commands, (Commands{"TypeOID", "Getlimitation", "AddJobTemplate"}));
   EXPECT_EQ(dialogs.asked().back(), 101);  // the failure report
   selected.RemoveAll();
+
+  // A new record (as the import makes one) names a fresh temporary file of
+  // the private temporary folder, kept in the target; no file stays behind,
+  // nor did one of the new templates above.
+  JobTemplateAttr attr;
+  ASSERT_EQ(t->CreateNewJTAttr(attr), NRVResult::kSuccess);
+  const std::string name = attr.strSpare.c_str();
+  EXPECT_EQ(name.rfind(fd::paths::private_temp_dir() + "/JT", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".xml");
+  EXPECT_EQ(t->GetTempFilePath(), attr.strSpare);
+  EXPECT_EQ(TemporaryTemplates(), 0);
 }
 
 // A template changed on the device since it was read, and changed here too:

@@ -93,6 +93,9 @@ class CRVDSJTServiceTarget : public CRVCommonServiceTarget {
   NRVResult::ECode AddJobTemplateEntry(CRVPropertyMap*& out, JobTemplateAttr& attr);
   void GetJTAttrFromEntry(CRVPropertyMap* entry, JobTemplateAttr& attr);
   NRVResult::ECode SetJTAttrToEntry(CRVPropertyMap* entry, const JobTemplateAttr& attr);
+  // The record of a new job template: the target's address and device type,
+  // owner type "UserId", mailbox-in; a fresh temporary job-template file name
+  // (the name only: no file stays behind), also kept in the target.
   NRVResult::ECode CreateNewJTAttr(JobTemplateAttr& attr);
   static bool CommitOriginValue(CRVPropertyMap* node);
   // Commits every child of ENTRY and ENTRY itself to state origin.

@@ -1,0 +1,425 @@
+// Editing and making job templates in the real editor, end to end: the
+// plug-in loaded as the main program loads it, the real function module
+// opening the editor in-process (offscreen), a device of a model the editor
+// knows.  The test works the editor's windows from a timer, as a user would:
+// it renames a template, saves it or closes the editor, then answers the
+// plug-in's Save dialog.
+#include "jt_support.h"
+#include "loaded_plugin.h"
+
+#include <rvfnjobtpl/CRVDSTLEAccess.h>
+#include <rvfnjobtpl/JobTemplateKeys.h>
+
+#include <rvcommon/CRVCommonServiceTarget.h>
+#include <rvcommon/CRVDeviceTypeMgr.h>
+#include <rvcommon/CRVPropertyMap.h>
+#include <rvcommon/CRVQVStringList.h>
+#include <rvcommon/CRVServiceTargetList.h>
+
+#include <rvcommonui/CRVDialogTestSeam.h>
+
+#include <fd/devicesim.h>
+#include <fd/paths.h>
+#include <fd/testsupport.h>
+#include <fd/ui_test_seam.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWizard>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace K = NRVJobTemplateKey;
+using namespace jt_test;
+
+namespace {
+
+// A model of the editor's own model map, served by its capability plug-in
+// libtldevz2210.so: the editor opens templates only for device models it
+// knows.
+constexpr const char* kEditorModel = "1.3.6.1.4.1.297.1.11.93.1.31.1.1.1";
+
+// Its data file for the agent: the system group with the model's
+// sysObjectID and a device table without a printer, which the generic
+// standard-MIB plug-in serves as its own model (see the world's model table).
+const char* const kAgentData =
+    "1.3.6.1.2.1.1.1.0|4|FD editor-model device\n"
+    "1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.297.1.11.93.1.31.1.1.1\n"
+    "1.3.6.1.2.1.1.3.0|67|77\n"
+    "1.3.6.1.2.1.1.4.0|4|editor-contact\n"
+    "1.3.6.1.2.1.1.5.0|4|editor-model-name\n"
+    "1.3.6.1.2.1.1.6.0|4|editor-lab\n"
+    "1.3.6.1.2.1.25.3.2.1.2.1|6|1.3.6.1.2.1.25.3.1.4\n"
+    "1.3.6.1.2.1.25.3.2.1.3.1|4|FD network interface\n";
+
+const std::string kAccounting = R"("StatusConfig": {"objects": [
+      {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
+       "attributes": [{"name": "TallyonMode", "value": "Off"}]}]})";
+
+// A device of the editor's model at HOST beside the world: the model made a
+// device type of the world's managers, an snmpsim agent answering its
+// sysObjectID on the standard SNMP port of HOST, and a device simulator on
+// HOST at the world device's port (which the world's targets carry).
+class EditorModelDevice {
+ public:
+  EditorModelDevice(rvdevice_test::DeviceWorld& world, const std::string& host) : dir_("jtedit"), host_(host) {
+    AddDeviceType(world);
+    const std::string simd = fd::test::find_program("snmpsimd");
+    if (simd.empty()) return;
+    const std::string data = dir_.file("data"), cache = dir_.file("cache");
+    fs::create_directories(data);
+    fs::create_directories(cache);
+    fd::test::write_text(data + "/public.snmprec", kAgentData);
+    fs::permissions(dir_.path(), fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
+      fs::permissions(entry.path(), fs::perms::all);
+    std::vector<std::string> argv = {simd, "--data-dir=" + data, "--cache-dir=" + cache,
+                                     "--logging-method=file:" + dir_.file("sim.log"),
+                                     "--agent-udpv4-endpoint=" + host + ":161"};
+    if (::geteuid() == 0) {
+      argv.push_back("--process-user=nobody");
+      argv.push_back("--process-group=nogroup");
+    }
+    agent_ = std::make_unique<fd::test::Process>(argv, dir_.file("sim.out"));
+    for (int i = 0; i < 150 && !up_; ++i) {
+      std::string out;
+      up_ = fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v2c", "-c", "public", "-t", "0.3", "-r", "0",
+                           "-On", host + ":161", "1.3.6.1.2.1.1.5.0"},
+                          &out) == 0 &&
+            out.find("editor-model-name") != std::string::npos;
+      if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    device_ = std::make_unique<fd::test::DeviceSimulator>(
+        fd::test::DeviceSimulatorOptions{.host = host, .port = world.device().port()});
+    device_->add_user(rvdevice_test::kAccount, rvdevice_test::kPassword);
+  }
+
+  bool up() const { return up_ && device_; }
+  std::string why() const {
+    return up_ ? std::string() : fd::test::read_text(dir_.file("sim.out"));
+  }
+  fd::test::DeviceSimulator& device() { return *device_; }
+
+ private:
+  // The world's device-type file gets the model, and the manager reads it
+  // again (it appends what it reads).
+  static void AddDeviceType(rvdevice_test::DeviceWorld& world) {
+    fd::test::write_text(world.folder() + "/Target/Device/BLRVDeviceType.xml",
+                         std::string("<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList><DeviceType><OID>") +
+                             kEditorModel +
+                             "</OID><Name>Z2210 Series</Name><IsSupportKorrin>true</IsSupportKorrin>"
+                             "<IsSupportSNMP>true</IsSupportSNMP><IsSupportHTTP>true</IsSupportHTTP><CIV>7.1</CIV>"
+                             "<RebootMode>SNMPMode</RebootMode></DeviceType></DeviceTypeList>");
+    CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
+    ASSERT_NE(types, nullptr);
+    types->Finalize();
+    ASSERT_EQ(types->Initialize(world.folder().c_str()), NRVResult::kSuccess);
+    CRVDeviceType known;
+    ASSERT_EQ(types->GetDeviceTypeByID(kEditorModel, known), NRVResult::kSuccess);
+  }
+
+  fd::test::TempDir dir_;
+  std::string host_;
+  bool up_ = false;
+  std::unique_ptr<fd::test::Process> agent_;
+  std::unique_ptr<fd::test::DeviceSimulator> device_;
+};
+
+// The share folder of the test program with the editor's data beside it
+// (the templates its new-template wizard starts from), while the object
+// lives: a folder of links to both.
+class ShareWithEditorData {
+ public:
+  ShareWithEditorData() : dir_("jtshare"), saved_(fd::paths::share_dir()) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(saved_, ec))
+      fs::create_symlink(entry.path(), dir_.file(entry.path().filename().string()));
+    fs::create_directory_symlink(RVUIJOBTPL_EDITOR_DATA, dir_.file("editor"));
+    ::setenv("FLEETDESK_SHAREDIR", dir_.path().c_str(), 1);
+  }
+  ~ShareWithEditorData() { ::setenv("FLEETDESK_SHAREDIR", saved_.c_str(), 1); }
+
+ private:
+  fd::test::TempDir dir_;
+  std::string saved_;
+};
+
+// Works the windows of the application from a timer: each step is tried
+// every 50 ms until it reports that it is done, then the next one.  Steps
+// that open a modal window do so from a timer of their own, so that the
+// driver keeps running inside the window's event loop.
+class Driver {
+ public:
+  using Step = std::function<bool()>;
+  explicit Driver(std::deque<Step> steps) : steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (steps_.empty() || !steps_.front()()) return;
+      steps_.pop_front();
+      ++done_;
+    });
+    timer_.start(50);
+  }
+  int done() const { return done_; }
+  bool finished() const { return steps_.empty(); }
+
+ private:
+  std::deque<Step> steps_;
+  QTimer timer_;
+  int done_ = 0;
+};
+
+template <class T = QWidget>
+T* Visible(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (auto* w = qobject_cast<T*>(top); w && (name.isEmpty() || top->objectName() == name)) return w;
+    for (T* child : top->findChildren<T*>(name))
+      if (child->isVisible()) return child;
+  }
+  return nullptr;
+}
+
+// Runs FN once control is back in the event loop.
+void Later(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+
+// The editor's command (a menu and toolbar action named by its number).
+Driver::Step Command(int command) {
+  return [command] {
+    QWidget* frame = Visible(QStringLiteral("TLEFrame"));
+    // Not while a dialog of the editor is open.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!frame || (modal && modal != frame)) return false;
+    auto* action = frame->findChild<QAction*>(QString::number(command));
+    if (!action || !action->isEnabled()) return false;
+    Later([action = QPointer<QAction>(action)] {
+      if (action) action->trigger();
+    });
+    return true;
+  };
+}
+
+constexpr int kSave = 32790, kProperties = 32792;
+
+// The editor's template properties: the name typed, the dialog accepted.
+Driver::Step Rename(const QString& name) {
+  return [name] {
+    auto* edit = Visible<QLineEdit>(QStringLiteral("4038"));
+    if (!edit) return false;
+    edit->setText(name);
+    QMetaObject::invokeMethod(edit->window(), "accept", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+// The editor's window closed without saving.
+Driver::Step CloseEditor() {
+  return [] {
+    QWidget* frame = Visible(QStringLiteral("TLEFrame"));
+    if (!frame) return false;
+    QMetaObject::invokeMethod(frame, "close", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+// The new-template wizard: the first starter template, then NAME.
+Driver::Step ChooseStarter() {
+  return [] {
+    auto* list = Visible<QListWidget>(QStringLiteral("4000"));
+    if (!list || list->count() == 0) return false;
+    list->setCurrentRow(0);
+    QMetaObject::invokeMethod(list->window(), "next", Qt::QueuedConnection);
+    return true;
+  };
+}
+Driver::Step NameNew(const QString& name) {
+  return [name] {
+    auto* edit = Visible<QLineEdit>(QStringLiteral("4010"));
+    if (!edit) return false;
+    edit->setText(name);
+    QMetaObject::invokeMethod(edit->window(), "accept", Qt::QueuedConnection);
+    return true;
+  };
+}
+
+// The plug-in's Save dialog answered with one of its buttons ("OK" 1053,
+// "Save to Device" 4); its picture is kept once.
+constexpr int kOK = 1053, kSaveToDevice = 4;
+Driver::Step AnswerSaveDialog(int button, const char* shot = nullptr) {
+  return [button, shot] {
+    QWidget* dialog = Visible(QStringLiteral("30002"));
+    if (!dialog) return false;
+    auto* push = dialog->findChild<QPushButton*>(QString::number(button));
+    if (!push) return false;
+    if (shot) dialog->grab().save(QString::fromStdString(std::string(FD_TEST_BINARY_DIR) + "/" + shot));
+    Later([push = QPointer<QPushButton>(push)] {
+      if (push) push->click();
+    });
+    return true;
+  };
+}
+
+// The editor's window, pictured once it shows the template.
+Driver::Step Picture(const char* name) {
+  return [name] {
+    QWidget* frame = Visible(QStringLiteral("TLEFrame"));
+    if (!frame) return false;
+    frame->grab().save(QString::fromStdString(std::string(FD_TEST_BINARY_DIR) + "/" + name));
+    return true;
+  };
+}
+
+int RunOn(CRVCommonServiceTarget* target, unsigned command, const std::string& path) {
+  CRVQVStringList paths;
+  paths.Append(path.c_str());
+  return static_cast<int>(target->OnCommand(command, reinterpret_cast<long>(&paths)));
+}
+
+CRVPropertyMapListOrStruct* ListOf(CRVCommonServiceTarget* target) {
+  CRVPropertyMap* list = target->GetPropertyMap()->getPropertyMapListOrStruct()->find(K::kJobTemplateList);
+  return list ? list->getPropertyMapListOrStruct() : nullptr;
+}
+
+// The name in the document the device holds at INDEX.
+std::string NameOnDevice(fd::test::DeviceSimulator& device, int index) {
+  std::string base64 = device.value("JobTemplate.templates." + std::to_string(index) + ".document");
+  base64 = base64.size() > 2 ? base64.substr(1, base64.size() - 2) : "";
+  qvstd::CQVString text;
+  CRVDSTLEAccess::DecodeBuff(base64.c_str(), text);
+  const std::string doc = text.c_str();
+  const auto begin = doc.find("<jt:Name>"), end = doc.find("</jt:Name>");
+  return begin == std::string::npos || end == std::string::npos ? std::string()
+                                                                 : doc.substr(begin + 9, end - begin - 9);
+}
+
+// Waits (with the event loop running) until the driver has run every step.
+bool Finish(const Driver& driver) {
+  for (int i = 0; i < 100 && !driver.finished(); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return driver.finished();
+}
+
+}  // namespace
+
+TEST(JTEditorEndToEnd, EditAndNewInTheRealEditor) {
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  rvdevice_test::DeviceWorld world("127.0.3.1");
+  InstallServiceData(world.folder() + "/");
+  EditorModelDevice model(world, "127.0.3.2");
+  ASSERT_TRUE(model.up()) << model.why();
+  const std::string original =
+      fd::test::read_text(std::string(FD_SOURCE_DIR) + "/editor/tlui/tests/data/frame/scan_to_mail.xml");
+  model.device().seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document": ")" + Base64(original) + R"(", "owner": {"type": "UserID", "id": "admin"}}],
+      "next_id": 2},
+    "User": {"users": [{"id": "admin"}]},)" + kAccounting + "}");
+  // The private temporary folder of this test alone.
+  OwnTemporaryFolder temp;
+  ShareWithEditorData share;
+
+  EventObserver events;
+  PrivateBoxDouble box;
+  {
+    LoadedPlugin plugin(world.folder() + "/", &events, &box);
+    ASSERT_TRUE(plugin.service());
+    CRVCommonServiceTarget* target = plugin.Add(world.AddTarget(kEditorModel, false, "127.0.3.2"));
+    ASSERT_TRUE(target);
+    ASSERT_EQ(plugin.service()->GetProperty(target), NRVResult::kSuccess);
+    CRVPropertyMapListOrStruct* list = ListOf(target);
+    ASSERT_EQ(list->count(), 1u);
+    EXPECT_EQ(Text((*list)[0], K::kName), "Monthly report");
+    const std::string path = (*list)[0]->getFullPath().c_str();
+
+    // The window the editor belongs to, as the main window would be.
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    owner.activateWindow();
+    QApplication::processEvents();
+    fd::ui::BoxAnswerer boxes;
+    // The plug-in's report dialogs (a failure would be one).
+    rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+
+    // Closed without saving: cancelled, nothing changes.
+    {
+      Driver driver({Picture("rvuijobtpl_real_editor.png"), CloseEditor()});
+      EXPECT_EQ(RunOn(target, 30202, path), -19);
+      EXPECT_TRUE(Finish(driver));
+      EXPECT_EQ(Text((*list)[0], K::kName), "Monthly report");
+      EXPECT_EQ((*list)[0]->getState(), CRVPropertyMap::Origin);
+    }
+
+    // Renamed, saved, kept in the application ("OK"): -69, the entry
+    // changed, the device not.
+    {
+      Driver driver({Command(kProperties), Rename("Renamed here"), Command(kSave),
+                     AnswerSaveDialog(kOK, "rvuijobtpl_save_dialog_e2e.png")});
+      EXPECT_EQ(RunOn(target, 30202, path), -69);
+      EXPECT_TRUE(Finish(driver)) << driver.done();
+      EXPECT_EQ(Text((*list)[0], K::kName), "Renamed here");
+      EXPECT_EQ((*list)[0]->getState(), CRVPropertyMap::TemporarilyModified);
+      EXPECT_EQ(NameOnDevice(model.device(), 0), "Monthly report");
+      ASSERT_FALSE(box.calls.empty());
+      EXPECT_EQ(box.calls.back(), "UpdateModifiedJTData:jt0001>jt0001");
+    }
+
+    // Renamed again and saved to the device: the device holds the new version.
+    {
+      Driver driver({Command(kProperties), Rename("Saved to device"), Command(kSave),
+                     AnswerSaveDialog(kSaveToDevice)});
+      EXPECT_EQ(RunOn(target, 30202, path), 1);
+      EXPECT_TRUE(Finish(driver)) << driver.done();
+      EXPECT_EQ(NameOnDevice(model.device(), 0), "Saved to device");
+      EXPECT_EQ(model.device().value("JobTemplate.templates.0.id"), "\"jt0001\"");
+      EXPECT_EQ((*list)[0]->getState(), CRVPropertyMap::Origin);
+      EXPECT_EQ(Result((*list)[0]), 4);
+    }
+
+    // A new template from the editor's wizard, added to the device.
+    {
+      Driver driver({ChooseStarter(), NameNew("Made here"), Command(kSave), AnswerSaveDialog(kSaveToDevice)});
+      CRVServiceTargetList selected;
+      selected.Append(target);
+      EXPECT_EQ(plugin.service()->OnCommand(30201, reinterpret_cast<long>(&selected)), 1);
+      selected.RemoveAll();
+      EXPECT_TRUE(Finish(driver)) << driver.done();
+      ASSERT_EQ(list->count(), 2u);
+      EXPECT_EQ(Text((*list)[1], K::kName), "Made here");
+      EXPECT_EQ(Text((*list)[1], K::kIdentifier), "jt0002");
+      EXPECT_EQ(NameOnDevice(model.device(), 1), "Made here");
+      EXPECT_EQ(Result((*list)[1]), 8);
+    }
+    // Each save to the device was confirmed, reported and followed by the
+    // owner hint; the editor said nothing, no failure was reported.
+    std::vector<std::string> asked;
+    for (const auto& request : boxes.requests()) asked.push_back(request.text.substr(0, request.text.find_first_of("\r\n")));
+    const std::vector<std::string> per_save = {"Do you want to save Task Line Sheet to the following Device?",
+                                               "Task Line Sheet is saved to device.",
+                                               "Change the owner where necessary. "};
+    std::vector<std::string> expected = per_save;
+    expected.insert(expected.end(), per_save.begin(), per_save.end());
+    EXPECT_EQ(asked, expected);
+    EXPECT_TRUE(reports.asked().empty());
+    // No temporary job-template file stays behind.
+    EXPECT_EQ(TemporaryTemplates(), 0);
+  }
+}
