@@ -18,6 +18,7 @@
 #include <rvcommon/CRVDeviceTypeMgr.h>
 
 #include <benchmark/benchmark.h>
+#include <fd/ui_test_seam.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,9 @@ constexpr const char* kType = "1.3.6.1.4.1.8072.9999.77.1";
 class CollectingEngine : public CRVSearchMethodMgr {
  public:
   bool AddFoundTarget(CRVSearchTarget* record) override {
+    // The engine's own filter notes that a device answered (the result
+    // dialog shows the list only then); without a service it keeps nothing.
+    CRVSearchMethodMgr::AddFoundTarget(record);
     GetFoundTargets().push_back(record);
     return true;
   }
@@ -66,6 +70,8 @@ int ShellSearch() {
   CollectingEngine engine;
   engine.SetUdpCondition(1, {"127.0.1.255"});
   std::vector<qvstd::CQVString> methods = {NRVSearchMethodName::kSnmpUdp};
+  // A message box (no device answered) is answered at once, not waited on.
+  fd::ui::BoxAnswerer boxes;
   CRVSearchResultDlg dialog(&engine, &methods);
   dialog.show();
   QElapsedTimer clock;
