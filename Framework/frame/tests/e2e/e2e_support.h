@@ -1,0 +1,65 @@
+// The installed product driven through its own windows, for the tests that
+// exercise it end to end: an installation in a private prefix (cmake
+// --install of this build), private settings and data folders, and tleframe
+// started offscreen with the UI driver loaded (see fd/uidriver.h).
+#pragma once
+
+#include "fd/testsupport.h"
+#include "fd/uidriver.h"
+
+#include <memory>
+#include <string>
+
+namespace fd::e2e {
+
+// The product installed under ROOT/prefix; its machine settings in
+// ROOT/prefix/etc/fleetdesk (as a private installation keeps them).  Throws
+// with cmake's output when the installation fails.
+class Installation {
+ public:
+  explicit Installation(const std::string& root);
+  const std::string& prefix() const { return prefix_; }
+  std::string etc() const { return prefix_ + "/etc/fleetdesk"; }
+  std::string share() const { return prefix_ + "/share/fleetdesk"; }
+  // The main program's data folder the installation recorded.
+  std::string data() const { return prefix_ + "/var/lib/fleetdesk"; }
+  // The installed factory value of the secret setting NAME ("Owner.Setting").
+  std::string secret_default(const std::string& name) const;
+
+ private:
+  std::string prefix_;
+};
+
+// tleframe of INSTALLATION for a user whose settings and data live below
+// HOME, with the driver listening in HOME.  The environment of this process
+// is pointed at the installation first (the build tree's module and share
+// folders dropped), so that peers started later see the same.
+class Frame {
+ public:
+  Frame(const Installation& installation, const std::string& home);
+  ~Frame();
+  uidriver::Client& ui() { return ui_; }
+  // Answers the login with the installation's default password and waits
+  // for the main window; false (with what was seen in *WHY) otherwise.
+  bool LogIn(std::string* why);
+  // Saves a screenshot of WINDOW as NAME.png in the screenshot folder.
+  bool Shot(const QString& window, const std::string& name);
+  // Closes the main window, answering the exit question with "No"; true
+  // when the program ended by itself with status 0 (else what was seen in
+  // *WHY).
+  bool Quit(std::string* why);
+  std::string log() const;
+  // The open windows and the texts of the modal one, for failure messages.
+  std::string Scene();
+
+ private:
+  const Installation& installation_;
+  std::string home_;
+  std::unique_ptr<fd::test::Process> process_;
+  uidriver::Client ui_;
+};
+
+// The folder the screenshots go to: e2e/ beside the test program.
+std::string ShotFolder();
+
+}  // namespace fd::e2e
