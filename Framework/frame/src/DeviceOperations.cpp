@@ -2,9 +2,10 @@
 
 #include "frame/CMainFrame.h"
 
+#include <deviceops/CRVDeviceSpecifyResult.h>
+#include <deviceops/CRVReportResultDlg.h>
 #include <shell/FrameMessage.h>
 #include <shell/LogSession.h>
-#include <views/FrameStrings.h>
 
 #include <BlLogging.h>
 #include <fd/ui.h>
@@ -19,19 +20,14 @@ void DeviceOperationNotAvailable(CMainFrame* frame, const char* operation) {
                frame);
 }
 
-void ShowImportStatus(CMainFrame* frame, const qvstd::CQVString& service, const std::vector<qvstd::CQVString>& skipped) {
-  std::string text = service.c_str();
-  for (const qvstd::CQVString& line : skipped) {
-    GetLogSession()->LogWrite(4, "IMPORT:skipped: %s", line.c_str());
-    text += "\n";
-    text += line.c_str();
-  }
-  fd::ui::message_box(frame, text, FrameString(61595).c_str(), fd::ui::MB_OK | fd::ui::MB_ICONINFORMATION);
+void ShowImportStatus(QWidget* frame, const qvstd::CQVString& service, const std::vector<qvstd::CQVString>& skipped) {
+  CRVDeviceSpecifyResult dialog(frame);
+  dialog.SetResult(service, skipped);
+  dialog.DoModal();
 }
 
-void ShowPasteReport(CMainFrame* frame, const std::string& caption, const std::string& heading,
-                     const std::string& report) {
-  fd::ui::message_box(frame, heading + "\n\n" + report, caption, fd::ui::MB_OK | fd::ui::MB_ICONINFORMATION);
+void ShowPasteReport(const std::string& caption, const std::string& heading, const std::string& report) {
+  CRVReportResultDlg::ShowReport(caption.c_str(), heading.c_str(), "", report.c_str());
 }
 
 }  // namespace tleframe

@@ -138,8 +138,3 @@ void CMainFrame::OnMenuPasswordChange() {
   CRVPasswordChangeDlg dialog(this);
   dialog.DoModal();
 }
-
-void CMainFrame::OnMenuSave() {
-  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuSave()");
-  tleframe::DeviceOperationNotAvailable(this, "Save Current Job Status");
-}

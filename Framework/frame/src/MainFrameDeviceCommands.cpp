@@ -1,11 +1,13 @@
 // The frame's handlers that work on devices: import and export of device
-// settings, copy and paste, the device dialogs, the attribute definitions.
+// settings, copy and paste, the device dialogs, the attribute definitions,
+// the background save of the job status.
 #include "frame/CMainFrame.h"
 
 #include "frame/DeviceOperations.h"
 
 #include <deviceops/CRVPrgBar4RW.h>
 #include <deviceops/DeviceCommands.h>
+#include <deviceops/DeviceSettingCommands.h>
 #include <shell/CRVClipBoardMgr.h>
 #include <shell/CRVController.h>
 #include <shell/CRVFileImportDlg.h>
@@ -21,6 +23,7 @@
 
 #include <rvcommon/CRVCommonService.h>
 #include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVDisplayPropertyMap.h>
 #include <rvcommon/CRVImportExport.h>
 #include <rvcommon/IRVService.h>
 #include <rvcommon/IRVServiceTarget.h>
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +52,7 @@ constexpr unsigned kUnknownService = 61560;
 constexpr unsigned kDeviceTypeRefused = 61558;
 constexpr unsigned kDiskFullService = 61578;
 constexpr unsigned kReadingSettings = 61606;
+constexpr unsigned kSavingSettings = 61607;
 constexpr unsigned kPasteQuestion = 62018;
 constexpr unsigned kPasteCaption = 62019;
 constexpr unsigned kPasteFailed = 61473;
@@ -301,7 +306,7 @@ void CMainFrame::OnMenuTargetPaste() {
   } else {
     clipboard->Clear();
     if (m_pUIMgr) m_pUIMgr->SetPasteSource(nullptr);
-    tleframe::ShowPasteReport(this, Text(kPasteCaption), Text(kPasteHeading), report.c_str());
+    tleframe::ShowPasteReport(Text(kPasteCaption), Text(kPasteHeading), report.c_str());
   }
   if (inserted.empty()) return;
   m_panes->InsertItems(inserted);
@@ -373,15 +378,56 @@ void CMainFrame::OnMenuTargetSetting() {
 
 void CMainFrame::OnMenuTargetSettingPort() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetSettingPort()");
-  tleframe::DeviceOperationNotAvailable(this, "Device Communication Settings");
+  if (!m_panes) return;
+  CRVServiceTargetItem* item = nullptr;
+  if (m_activeView == tleframe::kViewTree) {
+    item = dynamic_cast<CRVServiceTargetItem*>(m_panes->GetSelectedItem());
+  } else if (m_activeView == tleframe::kViewList) {
+    const std::vector<CRVItem*> rows = SelectedListItems();
+    if (rows.size() != 1) return;
+    item = dynamic_cast<CRVServiceTargetItem*>(rows.front());
+  }
+  if (!item || !item->GetServiceTarget() || !item->GetService()) return;
+  tleframe::OnMenuTargetSettingPort(this, {item->GetServiceTarget()});
 }
 
 void CMainFrame::OnMenuTargetNameSet() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuTargetNameSet()");
-  tleframe::DeviceOperationNotAvailable(this, "Device Display Mode");
+  if (tleframe::OnMenuTargetNameSet(this) != fd::ui::IDOK) return;
+  // The display style changed: every device item of every service takes
+  // the display name its device's map now gives.
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  for (int i = 0; i < services->GetServiceCount(); ++i) {
+    CRVServiceItem* service_item = services->GetServiceItem(services->GetService(i));
+    if (!service_item) continue;
+    for (int c = 0; c < service_item->GetChildCount(); ++c) {
+      auto* item = dynamic_cast<CRVServiceTargetItem*>(service_item->GetChild(static_cast<unsigned>(c)));
+      IRVServiceTarget* target = item ? item->GetServiceTarget() : nullptr;
+      if (!target) continue;
+      CRVDisplayPropertyMap* raw = nullptr;
+      const bool found = target->GetDisplayPropertyMap(raw) == NRVResult::kSuccess && raw;
+      std::unique_ptr<CRVDisplayPropertyMap> map(raw);
+      if (!found) continue;
+      const qvstd::CQVString name = map->getDisplayName();
+      item->SetName(name);
+      if (m_panes) m_panes->SetNodeText(item->GetTreeItem(), name);
+    }
+  }
+  if (m_panes) m_panes->RefreshAllIcons();
 }
 
 void CMainFrame::OnMenuServiceTargetMapping() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuServiceTargetMapping()");
-  tleframe::DeviceOperationNotAvailable(this, "Mapping of Services and Devices");
+  if (!m_panes || !GetLeftView()) return;
+  // The entry function applies the recorded changes to the tree and
+  // refreshes its icons whatever the dialog's answer.
+  tleframe::OnMenuServiceTargetMapping(this, GetLeftView());
+  SetActiveView(tleframe::kViewTree);
+}
+
+void CMainFrame::OnMenuSave() {
+  CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuSave()");
+  WaitCursor wait;
+  // Returns at once; the frame takes no input until the files are saved.
+  CRVPrgBar4RW::SaveInBackground(tleframe::FrameString(kSavingSettings), this);
 }

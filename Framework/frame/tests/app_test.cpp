@@ -7,14 +7,25 @@
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
 
+#include <deviceops/CRVDeviceSpecifyResult.h>
+#include <deviceops/CRVReportResultDlg.h>
+#include <deviceops/CRVSTMappingDlg.h>
+#include <deviceops/CRVTargetComSetDlg.h>
+#include <deviceops/CRVTargetNameSetDlg.h>
+#include <frame/DeviceOperations.h>
 #include <shell/CRVController.h>
 #include <shell/CRVServiceMgr.h>
 #include <shell/CRVTreeGateway.h>
 #include <shell/ShellDialogs.h>
+#include <views/CRVLeftView.h>
+#include <views/CRVServiceItem.h>
+#include <views/CRVServiceTargetItem.h>
 
 #include <rvcommon/CRVCommonTargetMgr.h>
 #include <rvcommon/CRVDeviceTypeMgr.h>
+#include <rvcommon/CRVDisplayPropertyMap.h>
 #include <rvcommon/CRVSettingsMgr.h>
+#include <rvcommon/IRVServiceTarget.h>
 
 #include <OemKit.h>
 #include <fd/paths.h>
@@ -26,6 +37,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +52,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 using namespace shell_test;
 
@@ -78,6 +93,36 @@ bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
   clock.start();
   while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
+}
+
+// Records the class of every modal dialog that comes up while it lives and
+// closes it with ANSWER (a dialog's own OK handler when ANSWER is IDOK).
+class ModalWatch {
+ public:
+  explicit ModalWatch(std::function<void(QDialog*)> answer) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+      auto* dialog = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || dialog == m_last) return;
+      m_last = dialog;
+      shown.push_back(typeid(*dialog).name());
+      answer(dialog);
+    });
+    m_timer.start(10);
+  }
+  template <class T>
+  bool Saw() const {
+    return shown.size() == 1 && shown.front() == typeid(T).name();
+  }
+  std::vector<std::string> shown;
+
+ private:
+  QTimer m_timer;
+  QDialog* m_last = nullptr;
+};
+
+// The label of ITEM's node in the tree pane.
+std::string NodeText(CMainFrame* frame, CRVItem* item) {
+  return frame->GetLeftView()->IndexOf(item->GetTreeItem()).data().toString().toStdString();
 }
 
 class Program : public ::testing::Test {
@@ -193,6 +238,130 @@ TEST_F(Program, CancelledLoginEndsBeforeTheManagers) {
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(CRVServiceMgr::GetInstance()->GetServiceCount(), 0);
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The device-setting commands over the real panes: communication settings
+// for one device (tree or one list row, never two rows), the display mode
+// renaming every device node on OK only, the mapping dialog leaving the tree
+// active, and the background save.
+TEST_F(Program, DeviceSettingCommandsAndBackgroundSave) {
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  tleframe::FramePanes* panes = frame->GetPanes();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_NE(service_item, nullptr);
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+  auto* first = dynamic_cast<CRVServiceTargetItem*>(service_item->GetChild(0));
+  ASSERT_NE(first, nullptr);
+  auto reject = [](QDialog* dialog) { dialog->reject(); };
+
+  // Communication settings: the tree's device, then two list rows.
+  panes->SelectNode(first->GetTreeItem());
+  frame->SetActiveView(tleframe::kViewTree);
+  {
+    ModalWatch watch(reject);
+    frame->OnCommand(tleframe::kCmdTargetSettingPort, 0);
+    EXPECT_TRUE(watch.Saw<CRVTargetComSetDlg>());
+  }
+  panes->ShowItem(service_item);
+  frame->OnCommand(tleframe::kCmdSelectAll, 0);
+  ASSERT_EQ(frame->GetActiveViewKind(), tleframe::kViewList);
+  {
+    ModalWatch watch(reject);
+    frame->OnCommand(tleframe::kCmdTargetSettingPort, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(watch.shown.empty());
+  }
+
+  // Display mode: Cancel leaves the labels, OK renames every device node
+  // from its device's display map.
+  for (int i = 0; i < 2; ++i) panes->SetNodeText(service_item->GetChild(i)->GetTreeItem(), "old label");
+  {
+    ModalWatch watch(reject);
+    frame->OnCommand(tleframe::kCmdTargetNameSet, 0);
+    EXPECT_TRUE(watch.Saw<CRVTargetNameSetDlg>());
+  }
+  EXPECT_EQ(NodeText(frame, first), "old label");
+  {
+    ModalWatch watch([](QDialog* dialog) {
+      auto* name_set = static_cast<CRVTargetNameSetDlg*>(dialog);
+      // Any style but the current one.
+      name_set->CheckRadio(name_set->GetCheckedRadio() == CRVTargetNameSetDlg::kAddressOnly
+                               ? CRVTargetNameSetDlg::kTypeAndAddress
+                               : CRVTargetNameSetDlg::kAddressOnly);
+      name_set->OnOK();
+    });
+    frame->OnCommand(tleframe::kCmdTargetNameSet, 0);
+    EXPECT_TRUE(watch.Saw<CRVTargetNameSetDlg>());
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto* item = static_cast<CRVServiceTargetItem*>(service_item->GetChild(i));
+    CRVDisplayPropertyMap* raw = nullptr;
+    ASSERT_EQ(item->GetServiceTarget()->GetDisplayPropertyMap(raw), NRVResult::kSuccess);
+    std::unique_ptr<CRVDisplayPropertyMap> map(raw);
+    EXPECT_EQ(NodeText(frame, item), map->getDisplayName().c_str());
+    EXPECT_EQ(std::string(item->GetName().c_str()), map->getDisplayName().c_str());
+    EXPECT_NE(NodeText(frame, item), "old label");
+  }
+
+  // Mapping: whatever the answer, the tree is the active pane afterwards.
+  frame->SetActiveView(tleframe::kViewList);
+  {
+    ModalWatch watch(reject);
+    frame->OnCommand(tleframe::kCmdServiceTargetMapping, 0);
+    EXPECT_TRUE(watch.Saw<CRVSTMappingDlg>());
+  }
+  EXPECT_EQ(frame->GetActiveViewKind(), tleframe::kViewTree);
+  EXPECT_EQ(service_item->GetChildCount(), 2);
+
+  // Save Current Job Status: returns at once, the frame takes no input
+  // until the files are saved in the background.
+  frame->OnCommand(tleframe::kCmdSave, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return frame->isEnabled() && LogSince().find("successfully save data files") != std::string::npos;
+  }));
+  // The progress window goes once the save has ended.
+  EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The import's status report and the paste report come up modally with
+// their texts; screenshots of both.
+TEST(FrameReports, ImportStatusAndPasteReports) {
+  App();
+  QWidget frame;
+  std::string title, text;
+  OnNextModal<CRVDeviceSpecifyResult>([&](CRVDeviceSpecifyResult* dialog) {
+    title = dialog->windowTitle().toStdString();
+    text = dialog->findChild<QTextEdit*>()->toPlainText().toStdString();
+    EXPECT_TRUE(dialog->grab().save(QString(FD_TEST_BINARY_DIR) + "/import_status.png"));
+    dialog->accept();
+  });
+  tleframe::ShowImportStatus(&frame, "Job Templates", {"Test Product : 127.0.2.143", "Other : 127.0.2.144"});
+  EXPECT_EQ(title, "Job Templates - Status");
+  EXPECT_NE(text.find("Test Product : 127.0.2.143"), std::string::npos);
+  EXPECT_NE(text.find("Other : 127.0.2.144"), std::string::npos);
+
+  std::vector<std::string> labels;
+  OnNextModal<CRVReportResultDlg>([&](CRVReportResultDlg* dialog) {
+    title = dialog->windowTitle().toStdString();
+    text = dialog->findChild<QTextEdit*>()->toPlainText().toStdString();
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->isVisibleTo(dialog)) labels.push_back(label->text().toStdString());
+    EXPECT_TRUE(dialog->grab().save(QString(FD_TEST_BINARY_DIR) + "/paste_report.png"));
+    dialog->accept();
+  });
+  tleframe::ShowPasteReport("Paste Device", "These devices are pasted to the following services. ",
+                            "127.0.2.143\n    Job Templates\n");
+  EXPECT_EQ(title, "Paste Device");
+  EXPECT_EQ(text, "127.0.2.143\n    Job Templates\n");
+  EXPECT_EQ(labels, std::vector<std::string>{"These devices are pasted to the following services. "});
 }
 
 TEST_F(Program, SingleInstanceRules) {

@@ -12,10 +12,8 @@ class QWidget;
 
 namespace tleframe {
 
-// Command numbers.
-constexpr unsigned kCmdTargetNameSet = 32802;        // "Device Di&splay Mode..."
-constexpr unsigned kCmdServiceTargetMapping = 32784;  // mapping of services and devices
-constexpr unsigned kCmdTargetSettingPort = 32833;    // "Dev&ice Communication Settings..."
+// The command numbers (32833, 32802, 32784) are the frame's
+// (frame/FrameCommands.h).
 
 // 32833: the communication settings of one device.  SELECTED holds the
 // service targets selected in the pane that has the focus: the tree's
