@@ -41,7 +41,7 @@ QApplication& App() {
 }
 
 // Times each iteration by hand to find the longest one; RESET runs between
-// iterations, untimed.
+// iterations, untimed, and returns an error text when the work went wrong.
 template <class Work, class Reset>
 void Timed(benchmark::State& state, Work work, Reset reset) {
   double longest = 0;
@@ -51,7 +51,11 @@ void Timed(benchmark::State& state, Work work, Reset reset) {
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     longest = std::max(longest, took.count());
     state.PauseTiming();
-    reset();
+    const std::string error = reset();
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["longest_ms"] = longest;
@@ -67,11 +71,13 @@ void BM_SelectAllAndCommandStates(benchmark::State& state) {
   top->AddChild(service_item);
   service_item->SetParent(top);
   for (int i = 0; i < kDevices; ++i) {
-    auto* device = new CRVServiceTargetItem();
-    device->SetServiceTarget(service.AddTarget("device-" + std::to_string(i), Scalar("Name", std::to_string(i))));
-    service_item->AddChild(device);
-    device->SetParent(service_item);
+    Node map;
+    map.name = "Root";
+    map.kind = CRVDisplayPropertyMap::Structure;
+    map.children = {Scalar("Name", "device-" + std::to_string(i), 1), Scalar("Location", "room " + std::to_string(i % 97), 2)};
+    service.AddTarget("device-" + std::to_string(i), map);
   }
+  service_item->LoadTargetItems();
   CRVTreeMgr::GetInstance()->SetTopItem(top);
   CRVServiceMgr::GetInstance()->AppendService(&service, nullptr);
   CRVServiceMgr::GetInstance()->SetServiceItem(service_item, &service);
@@ -85,6 +91,11 @@ void BM_SelectAllAndCommandStates(benchmark::State& state) {
     panes->ShowItem(service_item);
     frame.SetActiveView(tleframe::kViewTree);
     QApplication::processEvents();
+    if (frame.GetRightView()->model()->rowCount() != kDevices) {
+      state.SkipWithError(
+          (std::to_string(frame.GetRightView()->model()->rowCount()) + " rows shown, not every device").c_str());
+      return;
+    }
 
     std::vector<CRVItem*> selected;
     Timed(
@@ -95,10 +106,12 @@ void BM_SelectAllAndCommandStates(benchmark::State& state) {
         },
         [&] {
           panes->GetSelectedItems(selected);
-          if (selected.size() != static_cast<std::size_t>(kDevices)) state.SkipWithError("not every row selected");
+          const std::size_t count = selected.size();
           frame.GetRightView()->clearSelection();
           frame.SetActiveView(tleframe::kViewTree);
           QApplication::processEvents();
+          return count == static_cast<std::size_t>(kDevices) ? std::string()
+                                                              : std::to_string(count) + " rows selected";
         });
     frame.SetExitQuestion([] { return 2; });
   }
@@ -127,9 +140,10 @@ void BM_SelectAllBaseline(benchmark::State& state) {
         QApplication::processEvents();
       },
       [&] {
-        if (view.selectionModel()->selectedRows().size() != kDevices) state.SkipWithError("not every row selected");
+        const auto count = view.selectionModel()->selectedRows().size();
         view.clearSelection();
         QApplication::processEvents();
+        return count == kDevices ? std::string() : std::to_string(count) + " rows selected";
       });
 }
 BENCHMARK(BM_SelectAllBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -111,6 +111,9 @@ CMainFrame::CMainFrame(tleframe::FramePaneFactory panes)
       return selection;
     });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { TrackFocus(now); });
+  // The first pane is the active view until the focus moves: the commands of
+  // the tree's selection (the service selected at start) are ready at once.
+  m_activeView = tleframe::kViewTree;
   RefreshCommandStates();
 }
 

@@ -35,14 +35,15 @@
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTextEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,12 @@ TEST_F(Program, LoginMainWindowAndExitWithoutSaving) {
   EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(frame->windowTitle(), "Task Line Editor");
   EXPECT_EQ(CRVServiceMgr::GetInstance()->GetServiceCount(), 1);
+  // The tree is the active view from the start: the selected service's
+  // commands are enabled without a selection change.
+  EXPECT_EQ(frame->GetActiveViewKind(), tleframe::kViewTree);
+  EXPECT_NE(CRVServiceMgr::GetInstance()->GetActiveService(), nullptr);
+  EXPECT_TRUE(frame->GetAction(tleframe::kCmdTargetAddSearch)->isEnabled());
+  EXPECT_TRUE(frame->GetAction(tleframe::kCmdTargetAddAttr)->isEnabled());
   frame->resize(1000, 560);
   QApplication::processEvents();
   EXPECT_TRUE(frame->grab().save(QString(FD_TEST_BINARY_DIR) + "/program_main_window.png"));
@@ -269,6 +276,9 @@ TEST_F(Program, DeviceSettingCommandsAndBackgroundSave) {
   panes->ShowItem(service_item);
   frame->OnCommand(tleframe::kCmdSelectAll, 0);
   ASSERT_EQ(frame->GetActiveViewKind(), tleframe::kViewList);
+  std::vector<CRVItem*> rows;
+  panes->GetSelectedItems(rows);
+  ASSERT_EQ(rows.size(), 2u);
   {
     ModalWatch watch(reject);
     frame->OnCommand(tleframe::kCmdTargetSettingPort, 0);

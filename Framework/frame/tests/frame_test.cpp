@@ -131,7 +131,10 @@ TEST_F(Frame, MenusToolbarAndAccelerators) {
 TEST_F(Frame, CommandsGoToTheFrameOrTheActivePane) {
   auto frame = Make();
   frame->show();
+  // The tree is the active pane from the start.
+  EXPECT_EQ(frame->GetActiveViewKind(), kViewTree);
   // No active pane: pane commands go nowhere.
+  frame->SetActiveView(kViewNone);
   frame->OnCommand(40000, 0);
   EXPECT_TRUE(panes->tree_commands.empty() && panes->list_commands.empty());
 

@@ -383,9 +383,7 @@ int CRVListPane::GetSelectedItems(std::vector<CRVItem*>& items) {
   return 0;
 }
 
-void CRVListPane::SelectAll() {
-  for (int row = 0; row < m_list->GetRowCount(); ++row) m_list->SetRowSelected(row, true);
-}
+void CRVListPane::SelectAll() { m_list->SelectAllRows(); }
 
 CRVItem* CRVListPane::GetFirstItem() { return m_list->GetRowCount() ? m_list->GetRowItem(0) : nullptr; }
 

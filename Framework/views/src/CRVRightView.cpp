@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -254,6 +255,13 @@ class CRVRightView::Control : public IRVListControl {
     m_view->selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
                                                                        : QItemSelectionModel::Deselect) |
                                                                   QItemSelectionModel::Rows);
+  }
+  void SelectAllRows() override {
+    if (m_model->batching || GetRowCount() == 0) return;
+    // One range: the selection model keeps a range per select call, and
+    // reading a row's state walks them all.
+    const QItemSelection rows(m_model->index(0, 0), m_model->index(GetRowCount() - 1, 0));
+    m_view->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   bool IsRowFocused(int row) override { return !m_model->batching && m_view->currentIndex().row() == row; }
   void SortRows(const std::function<int(CRVItem*, CRVItem*)>& compare) override { m_model->Sort(compare); }

@@ -79,6 +79,11 @@ class IRVListControl {
   virtual CRVItem* GetRowItem(int row) = 0;
   virtual bool IsRowSelected(int row) = 0;
   virtual void SetRowSelected(int row, bool selected) = 0;
+  // Selects every row.  A control that can should do it as one selection
+  // change: row by row, a long list is slow to select and to read back.
+  virtual void SelectAllRows() {
+    for (int row = 0; row < GetRowCount(); ++row) SetRowSelected(row, true);
+  }
   virtual bool IsRowFocused(int row) = 0;
   // Orders the rows by COMPARE's answer on their items (below 0: first goes
   // first); equal rows keep their order.
