@@ -48,7 +48,19 @@ inline int RunInside(const std::string& filter, std::string* out, std::string* w
     *why = "the program's own path is unknown";
     return -1;
   }
-  return run({"/usr/bin/env", "FD_SEARCH_NETNS_CHILD=1", unshare, "-rn", self, "--gtest_filter=" + filter}, out);
+  // Not run(): a run over a large fleet may take longer than its two
+  // minutes, and a copy stopped for time must fail, not look refused.
+  TempDir dir("fdnetnsrun");
+  Process inside({"/usr/bin/env", "FD_SEARCH_NETNS_CHILD=1", unshare, "-rn", self, "--gtest_filter=" + filter},
+                 dir.file("out"));
+  int status = inside.wait(std::chrono::minutes(20));
+  if (status == -2) {
+    inside.stop();
+    status = 124;
+  }
+  *out = read_text(dir.file("out"));
+  if (status == 124) *out += "\n(stopped after 20 minutes)";
+  return status == -1 ? 1 : status;
 }
 
 // For a benchmark's main: outside the namespace, runs this program with

@@ -1,0 +1,256 @@
+// A fleet of a thousand devices with the installed product: tleframe from an
+// installation of this build in a private prefix, driven through its own
+// windows, against 1 000 simulated devices of a model plug-in on four /24
+// subnets of a network namespace of the test's own (snmpsim, four
+// processes) and one device simulator answering the management service on
+// every address.  The search with the four subnets in its condition must
+// offer every device once with its identity, and a device added from that
+// list must come with its templates; the largest delay of the program's GUI
+// thread and its peak memory are printed for the record.
+#include "e2e_support.h"
+#include "netns_agents.h"
+
+#include <fd/devicesim.h>
+#include <fd/testsupport.h>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace netns = fd::test::netns;
+using fd::uidriver::Client;
+
+namespace {
+
+constexpr int kSubnets = 4;
+constexpr int kPerSubnet = 250;
+constexpr int kDevices = kSubnets * kPerSubnet;
+// "Opalis 3320", served by a model plug-in of the installation.
+constexpr const char* kSysObjectId = "1.3.6.1.4.1.253.8.62.1.20.4.22";
+
+std::string Json(const QJsonValue& value) {
+  return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString()
+                         : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// The records of one fleet device, its own values left as placeholders: the
+// model plug-ins' test devices (converted with the installed MIB catalogue)
+// under the scenario's identity overlay, in OID order as snmpsim wants them.
+std::string RecordsTemplate(const fd::e2e::Installation& installation, const std::string& scratch) {
+  std::map<std::vector<int>, std::string> lines;
+  auto take = [&](const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<int> arcs;
+      std::istringstream oid(line.substr(0, line.find('|')));
+      for (std::string arc; std::getline(oid, arc, '.');) arcs.push_back(std::stoi(arc));
+      lines[arcs] = line;
+    }
+  };
+  for (const char* source : {"/printmgmt/plugins/kcmi/tests/data/kcmi_mfp.data",
+                             "/printmgmt/plugins/vendor/qvcmi/tests/data/qvcmi_device.data"}) {
+    const std::string out = scratch + "/part.snmprec";
+    std::string why;
+    if (fd::test::run({fd::test::find_program("python3"), std::string(FD_SOURCE_DIR) + "/platform/snmp/tests/peer/simdata.py",
+                       installation.share() + "/mibcatalog.txt", std::string(FD_SOURCE_DIR) + source, out},
+                      &why) != 0)
+      return {};
+    take(fd::test::read_text(out));
+  }
+  // The serial number is made of the MAC address: unique per device too.
+  std::string overlay = fd::test::read_text(std::string(E2E_DATA_DIR) + "/kcmi_overlay.snmprec");
+  for (std::size_t at; (at = overlay.find("@SERIAL@")) != std::string::npos;) overlay.replace(at, 8, "@MAC@");
+  take(overlay);
+  std::string merged;
+  for (const auto& [arcs, line] : lines) merged += line + "\n";
+  return merged;
+}
+
+// The peak resident memory (VmHWM, kB) of the running program PROGRAM; -1
+// when it is not running.
+long PeakMemoryKb(const std::string& program) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path() / "exe", ignored) != fs::path(program)) continue;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+class Fleet : public ::testing::Test {
+ protected:
+  Client& ui() { return frame_->ui(); }
+  bool Ok(const QJsonObject& answer) {
+    EXPECT_TRUE(answer.value("ok").toBool()) << Json(answer);
+    return answer.value("ok").toBool();
+  }
+  // The GUI thread's largest delay since the last reading (ms; -1 when the
+  // driver does not answer).
+  int Stall() {
+    const int ms = static_cast<int>(ui().Do("stall", {{"reset", true}}).value("max_ms").toDouble(-1));
+    worst_stall_ = std::max(worst_stall_, ms);
+    return ms;
+  }
+
+  fd::test::TempDir root_{"fdfleet"};
+  std::unique_ptr<fd::e2e::Installation> installation_;
+  std::unique_ptr<fd::e2e::Frame> frame_;
+  int worst_stall_ = -1;
+};
+
+TEST_F(Fleet, AThousandDevices) {
+  if (!netns::Inside()) {
+    if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+    std::string out, why;
+    const int rc = netns::RunInside("Fleet.*", &out, &why);
+    if (rc == -1) GTEST_SKIP() << why << "; the fleet run is not made";
+    std::cout << out;
+    EXPECT_EQ(rc, 0) << out;
+    return;
+  }
+  ASSERT_TRUE(netns::PrepareLoopback());
+  installation_ = std::make_unique<fd::e2e::Installation>(root_.path());
+  const std::string community = installation_->secret_default("StandardDevice.ReadCommunity");
+  ASSERT_FALSE(community.empty());
+  const std::string records = RecordsTemplate(*installation_, root_.path());
+  ASSERT_FALSE(records.empty());
+
+  // Device N at 127.0.<1 + N / 250>.<1 + N % 250>, named fleetN.
+  std::vector<netns::Device> devices;
+  for (int i = 0; i < kDevices; ++i) {
+    char mac[13];
+    std::snprintf(mac, sizeof mac, "00005E03%04X", i);
+    devices.push_back({"127.0." + std::to_string(1 + i / kPerSubnet) + "." + std::to_string(1 + i % kPerSubnet),
+                       kSysObjectId, "fleet" + std::to_string(i), "hall " + std::to_string(i / kPerSubnet), mac});
+  }
+  netns::SimAgents agents(devices, community, 161, {.records = records, .processes = 4});
+  ASSERT_TRUE(agents.ready()) << agents.why();
+  // The management service of every device: one simulator on all addresses,
+  // with the installation's accounts, accounting off, two templates.
+  fd::test::DeviceSimulator management({.host = "0.0.0.0", .port = 80});
+  management.add_user(installation_->secret_default("Target.BLSAccountName"),
+                      installation_->secret_default("Target.BLSPassword"));
+  management.add_user(installation_->secret_default("Target.AccountName"),
+                      installation_->secret_default("Target.Password"));
+  management.seed(R"({"StatusConfig": {"objects": [
+      {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
+       "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
+  management.seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document_size": 2048, "owner": {"type": "UserID", "id": "admin"}},
+      {"id": "jt0002", "document_size": 2048, "owner": {"type": "UserID", "id": "admin"}}], "next_id": 3},
+      "User": {"users": [{"id": "admin"}]}})");
+
+  frame_ = std::make_unique<fd::e2e::Frame>(*installation_, root_.file("home"));
+  std::string why;
+  ASSERT_TRUE(frame_->LogIn(&why)) << why << "\n" << frame_->log();
+  if (ui().WaitWindow("277", std::chrono::seconds(5))) {
+    ui().Do("check", {{"window", "277"}, {"widget", "1125"}, {"checked", true}});
+    ui().Do("click", {{"window", "277"}, {"widget", "No"}});
+    ASSERT_TRUE(ui().WaitGone("277"));
+  }
+  ASSERT_TRUE(ui().WaitWindow("CMainFrame"));
+  const QJsonObject tree{{"window", "CMainFrame"}, {"class", "CRVLeftView"}};
+  for (const QJsonArray& path : {QJsonArray{"Task Line Editor", "Settings"},
+                                 QJsonArray{"Task Line Editor", "Settings", "Job Template"}}) {
+    QJsonObject request = tree;
+    request.insert("rows", QJsonArray{path});
+    ASSERT_TRUE(Ok(ui().Do("select", request)));
+  }
+  Stall();
+
+  // The search: the four subnets in the condition, a time-out of ten
+  // seconds (a subnet's search ends once every host answered or was
+  // refused; under load a second is too short for 250 devices a subnet).
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 32783}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  ASSERT_TRUE(ui().WaitWindow("138")) << frame_->Scene();
+  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "138"}, {"widget", "1130"}})));
+  ASSERT_TRUE(ui().WaitWindow("139")) << frame_->Scene();
+  for (int s = 1; s <= kSubnets; ++s) {
+    const QString octets[4] = {"127", "0", QString::number(s), "255"};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_TRUE(Ok(ui().Do("set_text", {{"window", "139"}, {"class", "QLineEdit"}, {"index", i}, {"text", octets[i]}})));
+    ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("click", {{"window", "139"}, {"widget", "1006"}})["ok"].toBool(); },
+                                std::chrono::seconds(5)));
+    ASSERT_TRUE(Client::WaitFor([&] { return static_cast<int>(ui().Rows("139", {{"widget", "1012"}}).size()) == s; }));
+  }
+  ASSERT_TRUE(Ok(ui().Do("set_text", {{"window", "139"}, {"widget", "1001"}, {"text", "10"}})));
+  frame_->Shot("139", "fleet-01-condition");
+  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "139"}, {"widget", "OK"}})));
+  ASSERT_TRUE(ui().WaitGone("139"));
+  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "138"}, {"widget", "1"}})));
+  ASSERT_TRUE(ui().WaitWindow("141")) << frame_->Scene();
+  std::vector<QJsonArray> rows;
+  Client::WaitFor([&] { return static_cast<int>((rows = ui().Rows("141", {{"widget", "1010"}})).size()) >= kDevices; },
+                  std::chrono::minutes(5));
+  const int search_stall = Stall();
+  frame_->Shot("141", "fleet-02-search-result");
+  ASSERT_EQ(static_cast<int>(rows.size()), kDevices) << frame_->Scene();
+  // Every device once, with its model, address, name and location.
+  std::set<std::string> addresses, names;
+  int complete = 0;
+  for (const QJsonArray& row : rows) {
+    addresses.insert(row[1].toString().toStdString());
+    names.insert(row[2].toString().toStdString());
+    complete += row[0].toString() == "Opalis 3320" && row[3].toString().startsWith("hall ");
+  }
+  EXPECT_EQ(static_cast<int>(addresses.size()), kDevices);
+  EXPECT_EQ(static_cast<int>(names.size()), kDevices);
+  EXPECT_EQ(complete, kDevices);
+
+  // One device added from the list with its attributes: its templates come
+  // from the management service.
+  ASSERT_TRUE(Ok(ui().Do("check_rows", {{"window", "141"}, {"widget", "1010"}, {"rows", QJsonArray{"127.0.4.250"}},
+                                        {"column", 1}, {"checked", true}})));
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("click", {{"window", "141"}, {"widget", "1"}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  ASSERT_TRUE(Client::WaitFor([&] { return !ui().FindWindow("292").isEmpty(); })) << frame_->Scene();
+  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "292"}, {"widget", "Yes"}})));
+  // The reports, each closed, until the result dialog is gone.
+  ASSERT_TRUE(Client::WaitFor([&] {
+    if (ui().FindWindow("141").isEmpty()) return true;
+    const QJsonObject modal = ui().Do("describe", {{"window", "@modal"}});
+    const QString name = modal.value("widget").toObject().value("name").toString();
+    if (name != "141" && !name.isEmpty())
+      for (const char* button : {"OK", "Close"})
+        if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+    return false;
+  }, std::chrono::minutes(2))) << frame_->Scene();
+  int lists = 0;
+  for (const auto& r : management.requests()) lists += r.path == "/vxm/Management/JobTemplate" && r.status == 200;
+  EXPECT_GE(lists, 1);
+  {
+    QJsonObject request = tree;
+    request.insert("rows", QJsonArray{QJsonArray{"Task Line Editor", "Settings", "Job Template", "", "Task Line Sheet List"}});
+    Ok(ui().Do("select", request));
+  }
+  EXPECT_TRUE(Client::WaitFor([&] { return ui().Rows("CMainFrame", {{"class", "CRVRightView"}}).size() == 2u; },
+                              std::chrono::seconds(10)))
+      << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}}));
+  frame_->Shot("CMainFrame", "fleet-03-templates");
+
+  Stall();
+  const long peak = PeakMemoryKb(installation_->prefix() + "/bin/tleframe");
+  std::printf("fleet: %zu devices offered by the search; largest GUI-thread delay %d ms while searching, %d ms over "
+              "the run (target under 200 ms); peak memory of tleframe %ld MB\n",
+              rows.size(), search_stall, worst_stall_, peak / 1024);
+  EXPECT_TRUE(frame_->Quit(&why)) << why;
+}
+
+}  // namespace
