@@ -350,12 +350,17 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   // Both devices are under the service, each with its template list.
   frame_->Shot("CMainFrame", "02c-main-with-devices");
   int devices_listed = 0, template_lists = 0;
+  QString first_device;  // the tree label of the device at 127.0.20.21 (its device type first)
   for (const QJsonValue& row : ui().Do("view", tree)["rows"].toArray()) {
     const QJsonArray path = row["path"].toArray();
-    if (path.size() == 4 && path[2] == "Job Template") ++devices_listed;
+    if (path.size() == 4 && path[2] == "Job Template") {
+      ++devices_listed;
+      if (path[3].toString().startsWith("Opalis 3320")) first_device = path[3].toString();
+    }
     if (path.size() == 5 && path[4] == "Task Line Sheet List") ++template_lists;
   }
   EXPECT_EQ(devices_listed, 2) << Json(ui().Do("view", tree));
+  EXPECT_FALSE(first_device.isEmpty()) << Json(ui().Do("view", tree));
   EXPECT_EQ(template_lists, 2);
   EXPECT_EQ(ui().Rows("CMainFrame", {{"class", "CRVRightView"}}).size(), 2u);
 
@@ -363,7 +368,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   // list: its one template with its name.
   {
     QJsonObject request = tree;
-    request.insert("rows", QJsonArray{QJsonArray{"Task Line Editor", "Settings", "Job Template", "", "Task Line Sheet List"}});
+    request.insert("rows", QJsonArray{QJsonArray{"Task Line Editor", "Settings", "Job Template", first_device, "Task Line Sheet List"}});
     Ok(ui().Do("select", request));
   }
   ASSERT_TRUE(Client::WaitFor([&] {

@@ -236,8 +236,17 @@ TEST_F(Fleet, AThousandDevices) {
   for (const auto& r : management.requests()) lists += r.path == "/vxm/Management/JobTemplate" && r.status == 200;
   EXPECT_GE(lists, 1);
   {
+    // The first device under the service, by its tree label.
+    QString device;
+    for (const QJsonValue& row : ui().Do("view", tree)["rows"].toArray()) {
+      const QJsonArray path = row["path"].toArray();
+      if (path.size() == 4 && path[2] == "Job Template") {
+        device = path[3].toString();
+        break;
+      }
+    }
     QJsonObject request = tree;
-    request.insert("rows", QJsonArray{QJsonArray{"Task Line Editor", "Settings", "Job Template", "", "Task Line Sheet List"}});
+    request.insert("rows", QJsonArray{QJsonArray{"Task Line Editor", "Settings", "Job Template", device, "Task Line Sheet List"}});
     Ok(ui().Do("select", request));
   }
   EXPECT_TRUE(Client::WaitFor([&] { return ui().Rows("CMainFrame", {{"class", "CRVRightView"}}).size() == 2u; },

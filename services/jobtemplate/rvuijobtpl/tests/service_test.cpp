@@ -3,6 +3,9 @@
 #include <rvuijobtpl/CRVDSJTService.h>
 #include <rvuijobtpl/CRVDSJTServiceTarget.h>
 
+#include <rvcommon/CRVAttributeDisplayStyle.h>
+#include <rvcommon/CRVAttributeDisplayStyleFile.h>
+#include <rvcommon/CRVDisplayPropertyMapCreator.h>
 #include <rvcommon/CRVMenuItem.h>
 #include <rvcommon/CRVServiceTargetList.h>
 #include <rvcommon/IRVService.h>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -132,3 +136,27 @@ TEST(JTService, CommandsWithoutSelectionOrUnknown) {
 }
 
 }  // namespace
+
+// The shipped display style names the device columns the views show for
+// each target (device type, software version, address) beside the list.
+TEST(JTService, ShippedDisplayStyleHasTheTargetColumns) {
+  CRVAttributeDisplayStyle* raw = nullptr;
+  ASSERT_EQ(CRVAttributeDisplayStyleFile::GetAttributeDisplayStyle(
+                FD_SOURCE_DIR "/services/jobtemplate/rvuijobtpl/data/BLRVAttributeDisplayStyle.xml",
+                "DeviceSettingJobTemplate", raw),
+            NRVResult::kSuccess);
+  std::unique_ptr<CRVAttributeDisplayStyle> style(raw);
+  const struct {
+    const char* name;
+    const char* shown;
+  } columns[] = {{"DeviceType", "Device Type"},
+                 {"SoftwareVersion", "Software Version"},
+                 {"Address", "IP Address / Host Name"},
+                 {"JobTemplateList", "Task Line Sheet List"}};
+  for (const auto& c : columns) {
+    CRVAttributeDisplayStyle* node = nullptr;
+    ASSERT_EQ(CRVDisplayPropertyMapCreator::GetADSNode(style.get(), c.name, node), NRVResult::kSuccess) << c.name;
+    EXPECT_STREQ(node->getDisplayName().c_str(), c.shown);
+    EXPECT_TRUE(node->getVisible()) << c.name;
+  }
+}
