@@ -375,6 +375,53 @@ TEST(TargetFile, NameFlagsAndUpgradeOnLoading) {
   }
 }
 
+TEST(TargetFile, EntriesAreReadFromTheirFirstPlainElementsAndABrokenFileAddsNothing) {
+  Types types;
+  // Entries and fields in a namespace are not the file's; the first element
+  // of a name counts, its first text node (not CDATA, not a nested element's
+  // text); white space alone is no text.
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<CommonTargetList commonTargetType=\"Device\" version=\"3.0.1\" xmlns:n=\"urn:n\">\n  <!-- targets -->\n"
+      "  <n:CommonTarget><CommonTargetID>N1</CommonTargetID><Address>10.9.9.9</Address>"
+      "<DeviceType>1.1</DeviceType></n:CommonTarget>\n"
+      "  <Other><CommonTargetID>O1</CommonTargetID></Other>\n"
+      "  <CommonTarget>\n"
+      "    <n:CommonTargetID>X9</n:CommonTargetID><CommonTargetID xmlns=\"urn:d\">X8</CommonTargetID>\n"
+      "    <CommonTargetID>D&amp;1</CommonTargetID><CommonTargetID>D2</CommonTargetID>\n"
+      "    <Address n:isAsIdentity=\"false\" isAsIdentity=\"tr&#117;e\">10.0.0.1</Address>\n"
+      "    <DeviceType isAsIdentity=\"false\"><x>ignored</x>1.1<!--c-->tail</DeviceType>\n"
+      "    <UserName><![CDATA[cdata]]>user</UserName><Password>pass&lt;word&#33;</Password>\n"
+      "    <Group><KorrinPort>1</KorrinPort></Group><KorrinPort>\n    </KorrinPort><SNMPPort>161</SNMPPort>\n"
+      "  </CommonTarget>\n</CommonTargetList>\n";
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "cut short" : "whole");
+    const std::string folder = with_file(broken ? body.substr(0, body.rfind("</CommonTargetList>")) : body);
+    Observer observer;
+    LogTail log;
+    auto mgr = make(folder, &observer);
+    if (broken) {
+      EXPECT_EQ(mgr->GetInitializeState(), NRVResult::kFailed);
+      EXPECT_EQ(mgr->GetTargetCount(), 0u);
+      EXPECT_TRUE(log.has("XML file load failed:")) << log.text();
+      continue;
+    }
+    ASSERT_EQ(mgr->GetInitializeState(), NRVResult::kSuccess) << log.text();
+    ASSERT_EQ(mgr->GetTargetCount(), 1u);
+    Target t;
+    mgr->GetTargetByIndex(0, t);
+    EXPECT_EQ(t.GetTargetID(), "D&1");
+    EXPECT_EQ(t.GetAddress(), "10.0.0.1");
+    EXPECT_EQ(t.GetDeviceType(), "1.1");
+    EXPECT_TRUE(t.IsShowAddress());
+    EXPECT_FALSE(t.IsShowDeviceType());
+    EXPECT_EQ(t.GetAccountName(), "user");
+    EXPECT_EQ(t.GetPassword(), "pass<word!");
+    EXPECT_EQ(t.GetKorrinPort(), 0u);
+    EXPECT_EQ(t.GetSNMPPort(), 161u);
+  }
+}
+
 TEST(TargetFile, RefusedFiles) {
   Types types;
   const struct {

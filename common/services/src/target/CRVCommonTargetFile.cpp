@@ -11,15 +11,19 @@
 
 #include <fd/log.h>
 #include <fd/xml/error.h>
+#include <fd/xml/stream.h>
 
 #include <fd/paths.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using qvstd::CQVString;
 using NRVResult::ECode;
@@ -90,44 +94,105 @@ CQVString read_credential(const CQVString& stored, bool current_file, OldForm ol
   return CQVString();
 }
 
-// The child elements of one CommonTarget entry the reader looks at: the
-// first child element of each name in no namespace, as a lookup by name
-// would find it, collected in one walk instead of one walk per name.
-class Fields {
+// What the loader takes from a target file, read without building a tree:
+// the root element's "commonTargetType" and "version", and for every
+// CommonTarget entry (a child element of the root of that name in no
+// namespace) the first child element of each field name in no namespace,
+// with its first text and, for Address and DeviceType, its "isAsIdentity".
+// That is what the lookups by name in a loaded tree found.  Texts are kept
+// in one block, each closed by a NUL.
+class TargetFileContent : public fd::xml::StreamHandler {
+  static constexpr std::size_t kCount = 18;
+
  public:
-  void Collect(const IXMLDOMNode& entry) {
-    try {
-      for (IXMLDOMNode c = entry.firstChild(); c; c = c.nextSibling()) {
-        if (c.nodeType() != fd::xml::NODE_ELEMENT) continue;
-        const std::string name = c.nodeName();
-        for (std::size_t i = 0; i < kCount; ++i) {
-          if (name != kNames[i]->c_str()) continue;
-          if (m_nodes[i].isNull() && c.namespaceURI().empty()) m_nodes[i] = c;
-          break;
-        }
+  TargetFileContent() { m_texts += '\0'; }  // offset 0: the empty text
+
+  struct Text {
+    std::uint32_t offset = 0;
+    bool present = false;
+  };
+  struct Entry {
+    Text fields[kCount];
+    Text show_address, show_device_type;  // isAsIdentity of Address and DeviceType
+  };
+
+  void startElement(std::string_view local, std::string_view prefix, std::string_view uri,
+                    const fd::xml::StreamAttribute* attributes, std::size_t count) override {
+    ++m_depth;
+    const bool plain = prefix.empty() && uri.empty();
+    if (m_depth == 1) {
+      m_root_type = Attribute(attributes, count, Mgr::m_strPathServiceTargetType);
+      m_root_version = Attribute(attributes, count, Mgr::m_strPathVersion);
+    } else if (m_depth == 2) {
+      m_field = nullptr;
+      m_in_entry = plain && Is(local, Mgr::m_strPathCommonTarget);
+      if (m_in_entry) m_entries.emplace_back();
+    } else if (m_depth == 3) {
+      m_field = nullptr;
+      if (!m_in_entry || !plain) return;
+      Entry& entry = m_entries.back();
+      for (std::size_t i = 0; i < kCount; ++i) {
+        if (!Is(local, *kNames[i])) continue;
+        if (entry.fields[i].present) return;
+        m_field = &entry.fields[i];
+        m_field->present = true;
+        m_field->offset = 0;  // no text child: the value is empty
+        m_text_taken = false;
+        if (kNames[i] == &Mgr::m_strPathAddress)
+          entry.show_address = Attribute(attributes, count, Mgr::m_strPathIsAsIdentity);
+        else if (kNames[i] == &Mgr::m_strPathDeviceType)
+          entry.show_device_type = Attribute(attributes, count, Mgr::m_strPathIsAsIdentity);
+        return;
       }
-    } catch (const fd::xml::ComError& e) {
-      if (e.Error() == fd::xml::kOutOfMemory) throw;
     }
   }
-  // The element NAME, or null when the entry has none.
-  const IXMLDOMNode* Find(const CQVString& name) const {
+  void endElement() override { --m_depth; }
+  void text(std::string_view content) override {
+    if (m_depth != 3 || !m_field || m_text_taken) return;
+    m_field->offset = Keep(content);
+    m_text_taken = true;
+  }
+
+  const Text& RootType() const { return m_root_type; }
+  const Text& RootVersion() const { return m_root_version; }
+  const std::vector<Entry>& Entries() const { return m_entries; }
+  // The field NAME of ENTRY, or null when the entry has none.
+  const Text* Find(const Entry& entry, const CQVString& name) const {
     for (std::size_t i = 0; i < kCount; ++i)
-      if (kNames[i] == &name) return m_nodes[i].isNull() ? nullptr : &m_nodes[i];
+      if (kNames[i] == &name) return entry.fields[i].present ? &entry.fields[i] : nullptr;
     return nullptr;
   }
-  // VALUE = the text of the element NAME; false (VALUE empty) without one.
-  bool Value(CRVXMLReader& reader, const CQVString& name, CQVString& value) const {
-    const IXMLDOMNode* node = Find(name);
-    if (!node) {
+  // VALUE = TEXT when present; false (VALUE empty) when not.
+  bool Value(const Text* text, CQVString& value) const {
+    if (!text || !text->present) {
       value = "";
       return false;
     }
-    return reader.GetNodeValue(node, value) != 0;
+    value = m_texts.data() + text->offset;
+    return true;
+  }
+  bool Value(const Entry& entry, const CQVString& name, CQVString& value) const {
+    return Value(Find(entry, name), value);
   }
 
  private:
-  static constexpr std::size_t kCount = 18;
+  static bool Is(std::string_view name, const CQVString& wanted) {
+    return name == std::string_view(wanted.c_str(), wanted.length());
+  }
+  std::uint32_t Keep(std::string_view text) {
+    const auto offset = static_cast<std::uint32_t>(m_texts.size());
+    m_texts.append(text);
+    m_texts += '\0';
+    return offset;
+  }
+  // The attribute NAME without prefix (the one a lookup by that name finds).
+  Text Attribute(const fd::xml::StreamAttribute* attributes, std::size_t count, const CQVString& name) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (attributes[i].prefix.empty() && Is(attributes[i].localName, name))
+        return Text{Keep(attributes[i].value), true};
+    return Text{};
+  }
+
   static inline const CQVString* const kNames[kCount] = {
       &Mgr::m_strPathCommonTargetID, &Mgr::m_strPathAddress,        &Mgr::m_strPathDeviceType,
       &Mgr::m_strPathAccountName,    &Mgr::m_strPathPassword,       &Mgr::m_strPathSNMPMode,
@@ -135,7 +200,14 @@ class Fields {
       &Mgr::m_strPathSecurityLevel,  &Mgr::m_strPathAuthProtocol,   &Mgr::m_strPathAuthPassword,
       &Mgr::m_strPathPrivProtocol,   &Mgr::m_strPathPrivPassword,   &Mgr::m_strPathKorrinPort,
       &Mgr::m_strPathSNMPPort,       &Mgr::m_strPathHTTPPort,       &Mgr::m_strPathJTIdInit};
-  IXMLDOMNode m_nodes[kCount];
+
+  int m_depth = 0;
+  bool m_in_entry = false;
+  Text* m_field = nullptr;  // the field element open at depth 3, if it is one the loader takes
+  bool m_text_taken = false;
+  Text m_root_type, m_root_version;
+  std::vector<Entry> m_entries;
+  std::string m_texts;
 };
 
 unsigned int port_of(const CQVString& text) { return static_cast<unsigned int>(std::strtol(text.c_str(), nullptr, 10)); }
@@ -270,15 +342,22 @@ ECode Mgr::Initialize(const CQVString& data_path) {
 }
 
 ECode Mgr::LoadFile(CQVString path) {
-  CRVXMLReader reader;
-  if (!reader.LoadFile(path)) {
+  // The whole file is read (and checked) first: a file that turns out to be
+  // broken further down adds nothing.
+  TargetFileContent content;
+  bool loaded = false;
+  try {
+    fd::xml::StreamReader reader;
+    loaded = reader.read(std::string_view(path.c_str(), path.length()), content);
+  } catch (const fd::xml::ComError& e) {
+    if (e.Error() == fd::xml::kOutOfMemory) throw;
+  }
+  if (!loaded) {
     log()->LogWrite(1, "CRVCommonTargetMgr:XML file load failed:%s", path.c_str());
     return NRVResult::kFailed;
   }
-  IXMLDOMElement root;
-  if (!reader.GetRootNode(&root)) return NRVResult::kFailed;
   CQVString text;
-  if (!reader.GetAttributeValue(&root, m_strPathServiceTargetType, text)) {
+  if (!content.Value(&content.RootType(), text)) {
     log()->LogWrite(1, "CRVCommonTargetMgr:XML node failed:%s", m_strPathServiceTargetType.c_str());
     return NRVResult::kFailed;
   }
@@ -291,7 +370,7 @@ ECode Mgr::LoadFile(CQVString path) {
     return NRVResult::kFailed;
   }
   CQVString version;
-  reader.GetAttributeValue(&root, m_strPathVersion, version);
+  content.Value(&content.RootVersion(), version);
   {
     std::unique_lock guard(m_lock);
     m_strFileVersion = version;
@@ -300,33 +379,21 @@ ECode Mgr::LoadFile(CQVString path) {
   // Passwords of "3.0.2" and later (as text) are Base64; earlier ones clear.
   const OldForm password_form = std::strcmp(version.c_str(), "3.0.2") >= 0 ? OldForm::Base64 : OldForm::Clear;
 
-  IXMLDOMNodeList entries;
-  long count = 0;
-  if (!reader.GetListByPath(&root, m_strPathCommonTarget, &entries) || !reader.GetListLength(&entries, &count))
-    return NRVResult::kFailed;
-  for (int i = 0; i < count; ++i) {
-    IXMLDOMNode entry;
-    if (!reader.GetNodeAt(&entries, i, &entry)) return NRVResult::kFailed;
+  for (const TargetFileContent::Entry& fields : content.Entries()) {
     CRVCommonTarget read;  // the defaults of every field not stored
-    // The elements of the entry, first of each name, found in one walk
-    // over its children.
-    Fields fields;
-    fields.Collect(entry);
     CQVString id, address, device_type;
     for (auto [name, value] : {std::pair{&m_strPathCommonTargetID, &id}, std::pair{&m_strPathAddress, &address},
                                std::pair{&m_strPathDeviceType, &device_type}}) {
-      if (!fields.Value(reader, *name, *value)) {
+      if (!content.Value(fields, *name, *value)) {
         log()->LogWrite(1, "CRVCommonTargetMgr:XML node failed:%s", name->c_str());
         return NRVResult::kFailed;
       }
     }
     bool show_address = false, show_device_type = true;
-    if (reader.GetAttributeValue(fields.Find(m_strPathAddress), m_strPathIsAsIdentity, text))
-      CVI::GetBoolValueFromString(text, show_address);
-    if (reader.GetAttributeValue(fields.Find(m_strPathDeviceType), m_strPathIsAsIdentity, text))
-      CVI::GetBoolValueFromString(text, show_device_type);
+    if (content.Value(&fields.show_address, text)) CVI::GetBoolValueFromString(text, show_address);
+    if (content.Value(&fields.show_device_type, text)) CVI::GetBoolValueFromString(text, show_device_type);
 
-    auto child = [&](const CQVString& name, CQVString& value) { return fields.Value(reader, name, value); };
+    auto child = [&](const CQVString& name, CQVString& value) { return content.Value(fields, name, value); };
     const bool current = !old_file;
     CQVString account, password, community, write_community;
     child(m_strPathAccountName, account);

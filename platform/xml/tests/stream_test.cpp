@@ -1,0 +1,128 @@
+// Tree-less reading: the events of a StreamReader against the tree
+// Document::load makes of the same file, and its failures.
+#include <fd/xml.h>
+#include <fd/xml/stream.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+using namespace fd::xml;
+
+namespace {
+
+std::string temp_file(const std::string& bytes) {
+  const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/stream_test_tmp";
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/doc.xml";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return path;
+}
+
+std::string qualified(std::string_view prefix, std::string_view local) {
+  return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+}
+
+// Events written as one text: <name{uri} attr=value ...>, T(text), O, </>.
+class Recorder : public StreamHandler {
+ public:
+  void startElement(std::string_view local, std::string_view prefix, std::string_view uri,
+                    const StreamAttribute* attributes, std::size_t count) override {
+    out += "<" + qualified(prefix, local) + "{" + std::string(uri) + "}";
+    for (std::size_t i = 0; i < count; ++i)
+      out += " " + qualified(attributes[i].prefix, attributes[i].localName) + "=" + std::string(attributes[i].value);
+    out += ">";
+  }
+  void endElement() override { out += "</>"; }
+  void text(std::string_view content) override { out += "T(" + std::string(content) + ")"; }
+  void otherNode() override { out += "O"; }
+  std::string out;
+};
+
+// The same text for a loaded tree.
+void describe(const Node& node, std::string& out) {
+  switch (node.nodeType()) {
+    case NODE_ELEMENT:
+      out += "<" + node.nodeName() + "{" + node.namespaceURI() + "}";
+      for (Node a : node.attributes()) {
+        const std::string name = a.nodeName();
+        if (name == "xmlns" || name.rfind("xmlns:", 0) == 0) continue;  // declarations are not attributes here
+        out += " " + name + "=" + a.nodeValue();
+      }
+      out += ">";
+      for (Node c = node.firstChild(); c; c = c.nextSibling()) describe(c, out);
+      out += "</>";
+      break;
+    case NODE_TEXT:
+      out += "T(" + node.nodeValue() + ")";
+      break;
+    default:
+      out += "O";
+  }
+}
+
+}  // namespace
+
+TEST(StreamRead, ReportsWhatTheLoaderKeepsAndRefusesWhatItRefuses) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<d>";
+  for (int i = 0; i < 300; ++i) deep += "</d>";
+  const std::string cases[] = {
+      "<a x=\"1&amp;2&#65;&lt;\" p:y=\"v\" xmlns:p=\"urn:p\"><b>t&lt;1&#65;&amp;</b><!--c--> <c/>\n  "
+      "<e xml:space=\"preserve\"> <f> </f><g xml:space=\"default\"> </g></e><![CDATA[cd]]>tail<?pi x?>after</a>",
+      "<?xml version='1.0' encoding='utf-8' ?>\r\n<a>\r\n <b>  x \r\n y </b>\n\t</a>\r\n",
+      "<a xmlns=\"urn:d\"><b xmlns=\"\"/><p:c xmlns:p=\"urn:p\" p:z=\"1\"/></a>",
+      "<q:a><q:b/></q:a>",
+      "<a>x<!--c-->y<b>in</b>z<!--c--> <!--d-->w</a>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\">\xE9\xFC</a>",
+      "\xEF\xBB\xBF<!--top--><?top x?><a/><!--end-->\n",
+      "<a>&#10;&#13;&#32;</a>",
+      // Refused by both.
+      "", "<a>", "<a>\n<b></a>", "<a/>trailing", "<a>&undefined;</a>", "<!DOCTYPE a><a/>",
+      "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a x=\"1\" x=\"2\"/>", "<a>\xFF</a>", deep,
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 80));
+    const std::string path = temp_file(text);
+    Document doc;
+    const bool loaded = doc.load(path);
+    std::string expected;
+    if (loaded) describe(doc.documentElement(), expected);
+    Recorder events;
+    StreamReader reader;
+    const bool read = reader.read(path, events);
+    EXPECT_EQ(read, loaded) << reader.parseError().reason;
+    if (!read) {
+      EXPECT_EQ(reader.parseError().errorCode, kParseError);
+      EXPECT_FALSE(reader.parseError().reason.empty());
+      continue;
+    }
+    EXPECT_EQ(reader.parseError().errorCode, kOk);
+    EXPECT_EQ(events.out, expected);
+  }
+}
+
+TEST(StreamRead, FailsOnFilesItCannotReadAndPassesHandlerErrorsOn) {
+  StreamReader reader;
+  Recorder events;
+  EXPECT_FALSE(reader.read(std::string(FD_TEST_BINARY_DIR) + "/stream_test_tmp/missing.xml", events));
+  EXPECT_EQ(reader.parseError().errorCode, kFileNotFound);
+  EXPECT_FALSE(reader.read(FD_TEST_BINARY_DIR, events));
+  EXPECT_EQ(reader.parseError().errorCode, kAccessDenied);
+  EXPECT_FALSE(reader.read("http://127.0.3.141/doc.xml", events));
+  EXPECT_EQ(reader.parseError().errorCode, kAccessDenied);
+  EXPECT_EQ(events.out, "");
+
+  struct Throwing : StreamHandler {
+    void text(std::string_view) override { throw std::runtime_error("stop"); }
+  } throwing;
+  const std::string path = temp_file("<a><b>x</b><c>y</c></a>");
+  EXPECT_THROW(reader.read(path, throwing), std::runtime_error);
+  // The reader is whole after that.
+  EXPECT_TRUE(reader.read("file://" + path, events));
+  EXPECT_EQ(events.out, "<a{}><b{}>T(x)</><c{}>T(y)</></>");
+}
