@@ -153,6 +153,33 @@ void on_comment(void* ctx, const xmlChar*) { other_node(reading_of(ctx)); }
 void on_pi(void* ctx, const xmlChar*, const xmlChar*) { other_node(reading_of(ctx)); }
 void on_cdata(void* ctx, const xmlChar*, int) { other_node(reading_of(ctx)); }
 
+// A file the parser reads through callbacks.
+struct FileInput {
+  int fd;
+  int error = 0;  // errno of a failed read
+
+  static int read(void* context, char* buffer, int length) {
+    auto* in = static_cast<FileInput*>(context);
+    for (;;) {
+      const ssize_t n = ::read(in->fd, buffer, static_cast<size_t>(length));
+      if (n >= 0) return static_cast<int>(n);
+      if (errno == EINTR) continue;
+      in->error = errno;
+      return -1;
+    }
+  }
+  // The parser closes its input when it is done with it, and also when it
+  // fails to set it up; the reader closes what is left open.
+  static int close(void* context) {
+    static_cast<FileInput*>(context)->close_now();
+    return 0;
+  }
+  void close_now() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
 std::string trimmed(const char* message) {
   std::string s = message;
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -187,29 +214,14 @@ bool StreamReader::read(std::string_view pathIn, StreamHandler& handler) {
     ::close(fd);
     return fail(kAccessDenied, "The path names a folder: " + path);
   }
-  // The whole file, read straight into one block (a regular file is read
-  // in as few calls as possible).
-  std::string bytes;
-  size_t used = 0;
-  bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return fail(hresult_from_errno(e), std::string("The file could not be read: ") + std::strerror(e));
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(used);
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) raise(kOutOfMemory);
-
+  // The parser pulls the file in pieces as it goes: no copy of the whole
+  // file is held (the file is closed with the parse).
+  FileInput input{fd};
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) raise(kOutOfMemory);
+  if (!ctxt) {
+    input.close_now();
+    raise(kOutOfMemory);
+  }
   Reading reading;
   reading.handler = &handler;
   reading.ctxt = ctxt;
@@ -231,14 +243,15 @@ bool StreamReader::read(std::string_view pathIn, StreamHandler& handler) {
   // references replaced (the tree builder would replace them later).  With
   // DOCTYPEs refused, no other entity can exist.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT;
-  xmlDocPtr doc =
-      xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), path.c_str(), nullptr, options);
+  xmlDocPtr doc = xmlCtxtReadIO(ctxt, FileInput::read, FileInput::close, &input, path.c_str(), nullptr, options);
+  input.close_now();
   if (reading.failure) {
     if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
     std::rethrow_exception(reading.failure);
   }
-  const bool ok = doc != nullptr && ctxt->wellFormed && !reading.doctype && !reading.tooDeep && !reading.hugeText;
+  const bool ok = doc != nullptr && ctxt->wellFormed && !reading.doctype && !reading.tooDeep && !reading.hugeText &&
+                  input.error == 0;
   if (doc) xmlFreeDoc(doc);
   if (ok) {
     xmlFreeParserCtxt(ctxt);
@@ -257,6 +270,8 @@ bool StreamReader::read(std::string_view pathIn, StreamHandler& handler) {
   if (line <= 0) line = ctxt->input ? ctxt->input->line : 0;
   xmlFreeParserCtxt(ctxt);
   if (noMemory) raise(kOutOfMemory);
+  if (input.error != 0)
+    return fail(hresult_from_errno(input.error), std::string("The file could not be read: ") + std::strerror(input.error));
   return fail(kParseError, std::move(reason), line, linepos);
 }
 

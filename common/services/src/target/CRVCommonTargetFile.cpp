@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 using qvstd::CQVString;
@@ -156,6 +158,9 @@ class TargetFileContent : public fd::xml::StreamHandler {
   const Text& RootType() const { return m_root_type; }
   const Text& RootVersion() const { return m_root_version; }
   const std::vector<Entry>& Entries() const { return m_entries; }
+  // Room for the texts of a file of BYTES bytes (they are fewer), so that
+  // the block is not moved while it fills.
+  void Reserve(std::uintmax_t bytes) { m_texts.reserve(static_cast<std::size_t>(bytes)); }
   // The field NAME of ENTRY, or null when the entry has none.
   const Text* Find(const Entry& entry, const CQVString& name) const {
     for (std::size_t i = 0; i < kCount; ++i)
@@ -345,6 +350,9 @@ ECode Mgr::LoadFile(CQVString path) {
   // The whole file is read (and checked) first: a file that turns out to be
   // broken further down adds nothing.
   TargetFileContent content;
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(path.c_str(), size_error);
+  if (!size_error && size < (std::uintmax_t{1} << 31)) content.Reserve(size);
   bool loaded = false;
   try {
     fd::xml::StreamReader reader;
