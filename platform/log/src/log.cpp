@@ -61,6 +61,7 @@ struct Flusher {
   std::condition_variable wake;
   bool due = false;      // records wait to be written
   bool running = false;  // the thread runs in this process
+  bool waiting = false;  // the thread waits out the delay: later records are written with it
 };
 
 Flusher& flusher() {
@@ -73,6 +74,7 @@ Flusher& flusher() {
                        Flusher& child = flusher();
                        child.running = false;
                        child.due = false;
+                       child.waiting = false;
                        child.mutex.unlock();
                      });
     return made;
@@ -86,6 +88,7 @@ void flusher_loop() {
   for (;;) {
     f.wake.wait(lock, [&] { return f.due; });
     f.due = false;
+    f.waiting = true;
     // Every wake-up re-reads the delay, so a changed delay applies at once.
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -93,6 +96,7 @@ void flusher_loop() {
       if (std::chrono::steady_clock::now() >= deadline) break;
       f.wake.wait_until(lock, deadline);
     }
+    f.waiting = false;
     lock.unlock();
     flush_all();
     lock.lock();
@@ -115,7 +119,10 @@ void schedule_flush() {
       std::thread(flusher_loop).detach();
       f.running = true;
     }
-    f.wake.notify_one();
+    // A writer already waiting out the delay writes these records too (or
+    // sees them due when it is done): waking it for every batch of records
+    // would cost a thread switch each.
+    if (!f.waiting) f.wake.notify_one();
   } catch (...) {
     // No writer thread: the end of the batch, flush() and exit still write.
   }

@@ -122,28 +122,29 @@ class TargetFileContent : public fd::xml::StreamHandler {
                     const fd::xml::StreamAttribute* attributes, std::size_t count) override {
     ++m_depth;
     const bool plain = prefix.empty() && uri.empty();
+    const Names& names = Names::Get();
     if (m_depth == 1) {
-      m_root_type = Attribute(attributes, count, Mgr::m_strPathServiceTargetType);
-      m_root_version = Attribute(attributes, count, Mgr::m_strPathVersion);
+      m_root_type = Attribute(attributes, count, names.type);
+      m_root_version = Attribute(attributes, count, names.version);
     } else if (m_depth == 2) {
       m_field = nullptr;
-      m_in_entry = plain && Is(local, Mgr::m_strPathCommonTarget);
+      m_in_entry = plain && local == names.entry;
       if (m_in_entry) m_entries.emplace_back();
     } else if (m_depth == 3) {
       m_field = nullptr;
       if (!m_in_entry || !plain) return;
       Entry& entry = m_entries.back();
       for (std::size_t i = 0; i < kCount; ++i) {
-        if (!Is(local, *kNames[i])) continue;
+        if (local != names.fields[i]) continue;
         if (entry.fields[i].present) return;
         m_field = &entry.fields[i];
         m_field->present = true;
         m_field->offset = 0;  // no text child: the value is empty
         m_text_taken = false;
         if (kNames[i] == &Mgr::m_strPathAddress)
-          entry.show_address = Attribute(attributes, count, Mgr::m_strPathIsAsIdentity);
+          entry.show_address = Attribute(attributes, count, names.identity);
         else if (kNames[i] == &Mgr::m_strPathDeviceType)
-          entry.show_device_type = Attribute(attributes, count, Mgr::m_strPathIsAsIdentity);
+          entry.show_device_type = Attribute(attributes, count, names.identity);
         return;
       }
     }
@@ -181,9 +182,7 @@ class TargetFileContent : public fd::xml::StreamHandler {
   }
 
  private:
-  static bool Is(std::string_view name, const CQVString& wanted) {
-    return name == std::string_view(wanted.c_str(), wanted.length());
-  }
+  static std::string_view View(const CQVString& name) { return std::string_view(name.c_str(), name.length()); }
   std::uint32_t Keep(std::string_view text) {
     const auto offset = static_cast<std::uint32_t>(m_texts.size());
     m_texts.append(text);
@@ -191,9 +190,9 @@ class TargetFileContent : public fd::xml::StreamHandler {
     return offset;
   }
   // The attribute NAME without prefix (the one a lookup by that name finds).
-  Text Attribute(const fd::xml::StreamAttribute* attributes, std::size_t count, const CQVString& name) {
+  Text Attribute(const fd::xml::StreamAttribute* attributes, std::size_t count, std::string_view name) {
     for (std::size_t i = 0; i < count; ++i)
-      if (attributes[i].prefix.empty() && Is(attributes[i].localName, name))
+      if (attributes[i].prefix.empty() && attributes[i].localName == name)
         return Text{Keep(attributes[i].value), true};
     return Text{};
   }
@@ -205,6 +204,19 @@ class TargetFileContent : public fd::xml::StreamHandler {
       &Mgr::m_strPathSecurityLevel,  &Mgr::m_strPathAuthProtocol,   &Mgr::m_strPathAuthPassword,
       &Mgr::m_strPathPrivProtocol,   &Mgr::m_strPathPrivPassword,   &Mgr::m_strPathKorrinPort,
       &Mgr::m_strPathSNMPPort,       &Mgr::m_strPathHTTPPort,       &Mgr::m_strPathJTIdInit};
+  // The names compared for every element, as views made once.
+  struct Names {
+    std::string_view type = View(Mgr::m_strPathServiceTargetType), version = View(Mgr::m_strPathVersion),
+                     entry = View(Mgr::m_strPathCommonTarget), identity = View(Mgr::m_strPathIsAsIdentity);
+    std::string_view fields[kCount];
+    Names() {
+      for (std::size_t i = 0; i < kCount; ++i) fields[i] = View(*kNames[i]);
+    }
+    static const Names& Get() {
+      static const Names names;
+      return names;
+    }
+  };
 
   int m_depth = 0;
   bool m_in_entry = false;
