@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -194,9 +195,54 @@ void write_record(Sink& sink, unsigned level, std::string_view text) {
   sink.append(line, collect);
 }
 
+// Formats FORMAT into OUT (ROOM bytes) when its only directives are %s and
+// %%, as most of the product's records are (a fixed text with names in
+// it), without the printf machinery: the same text vsnprintf makes.  False
+// for any other directive and for a text longer than ROOM; ARGS is left as
+// it was either way.
+bool format_strings(const char* format, va_list args, char* out, std::size_t room, std::size_t& length) {
+  for (const char* p = format; (p = std::strchr(p, '%')) != nullptr; p += 2)
+    if (p[1] != 's' && p[1] != '%') return false;
+  va_list copy;
+  va_copy(copy, args);
+  std::size_t n = 0;
+  bool fits = true;
+  for (const char* p = format; *p && fits;) {
+    const char* piece = p;
+    std::size_t size;
+    if (*p != '%') {
+      const char* next = std::strchr(p, '%');
+      size = next ? static_cast<std::size_t>(next - p) : std::strlen(p);
+      p += size;
+    } else {
+      if (p[1] == 's') {
+        piece = va_arg(copy, const char*);
+        if (!piece) piece = "(null)";
+        size = std::strlen(piece);
+      } else {
+        size = 1;  // "%%"
+      }
+      p += 2;
+    }
+    fits = size <= room - n;
+    if (fits) {
+      std::memcpy(out + n, piece, size);
+      n += size;
+    }
+  }
+  va_end(copy);
+  length = n;
+  return fits;
+}
+
 void vwrite_record(Sink& sink, unsigned level, const char* format, va_list args) {
   if (!format) return;
   char small[kStackText + 1];
+  std::size_t length = 0;
+  if (format_strings(format, args, small, kStackText, length)) {
+    write_record(sink, level, std::string_view(small, length));
+    return;
+  }
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(small, sizeof small, format, copy);

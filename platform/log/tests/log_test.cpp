@@ -339,6 +339,25 @@ TEST_F(LogTest, RecordStaysOneLine) {
   }
 }
 
+TEST_F(LogTest, PrintfFormWritesWhatPrintfMakes) {
+  fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
+  const std::string fill(1000, 'f');
+  fd::log::writef(name_, fd::log::kInfo, "fixed text");
+  fd::log::writef(name_, fd::log::kInfo, "a%sb%%c%s", "1", "");
+  fd::log::writef(name_, fd::log::kInfo, "%s() In.%%", "Get");
+  fd::log::writef(name_, fd::log::kInfo, "%3s|%d|%s|%.2s", "a", 7, "b", "cde");
+  fd::log::writef(name_, fd::log::kInfo, "%s%s", fill.c_str(), "%s%d");
+  const char* const want[] = {"fixed text", "a1b%c", "Get() In.%", "  a|7|b|cd", nullptr};
+  const auto lines = read_lines(file(name_));
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text = want[i] ? want[i] : fill + "%s%d";
+    const std::string line = "INFO " + text;
+    ASSERT_GE(lines[i].size(), line.size());
+    EXPECT_EQ(lines[i].substr(lines[i].size() - line.size()), line);
+  }
+}
+
 TEST_F(LogTest, LoggedRequestHoldsNoPassword) {
   fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
   const std::string password = "Pa55@Zq/x";

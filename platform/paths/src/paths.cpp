@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 namespace fd::paths {
 namespace fs = std::filesystem;
@@ -60,6 +61,27 @@ std::string log_dir() {
 std::string config_dir() {
   if (auto v = env("XDG_CONFIG_HOME"); !v.empty()) return v + "/fleetdesk";
   return home() + "/.config/fleetdesk";
+}
+
+const std::string& current_config_dir() {
+  // The values config_dir() was made from last time; getenv and a compare
+  // cost far less than building the folder's text.
+  struct Cached {
+    bool valid = false;
+    std::string xdg, home;
+    std::string dir;
+  };
+  thread_local Cached cached;
+  auto same = [](const char* now, const std::string& before) { return (now ? now : "") == std::string_view(before); };
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (!cached.valid || !same(xdg, cached.xdg) || !same(home, cached.home)) {
+    cached.xdg = xdg ? xdg : "";
+    cached.home = home ? home : "";
+    cached.dir = config_dir();
+    cached.valid = true;
+  }
+  return cached.dir;
 }
 
 std::string machine_dir() {

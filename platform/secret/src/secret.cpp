@@ -78,21 +78,24 @@ bool make_key(const std::string& path) {
 // The installation key, read once per key file.
 bool installation_key(Key& key) {
   static std::mutex mutex;
-  static std::string cached_path;
+  static std::string cached_dir;  // the configuration folder of the key in CACHED
   static Key cached;
   std::lock_guard<std::mutex> guard(mutex);
-  std::string path = key_file();
-  if (path == cached_path) {
+  // Asked once per protected text: the folder is compared without building
+  // the key file's path.
+  const std::string& dir = fd::paths::current_config_dir();
+  if (!cached_dir.empty() && dir == cached_dir) {
     key = cached;
     return true;
   }
+  std::string path = key_file();
   if (!read_key(path, key)) {
     if (errno != ENOENT || !make_key(path) || !read_key(path, key)) {
       std::fprintf(stderr, "secret: the installation key %s cannot be used\n", path.c_str());
       return false;
     }
   }
-  cached_path = path;
+  cached_dir = dir;
   cached = key;
   return true;
 }

@@ -18,6 +18,10 @@ namespace fd::paths {
 FD_PATHS_EXPORT std::string data_dir();
 FD_PATHS_EXPORT std::string log_dir();
 FD_PATHS_EXPORT std::string config_dir();
+// config_dir() for callers that ask for it very often: built again only when
+// the environment it is made from changed since this thread's last call.
+// The reference is valid until the thread's next call.
+FD_PATHS_EXPORT const std::string& current_config_dir();
 FD_PATHS_EXPORT std::string machine_dir();
 FD_PATHS_EXPORT std::string runtime_dir();
 FD_PATHS_EXPORT std::string lib_dir();
