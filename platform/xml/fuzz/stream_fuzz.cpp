@@ -45,9 +45,11 @@ void describe(const Node& node, std::string& out) {
     case NODE_ELEMENT:
       out += "<" + node.nodeName() + "{" + node.namespaceURI() + "}";
       for (Node a : node.attributes()) {
+        // Namespace declarations are not attributes for the reader.
         const std::string name = a.nodeName();
-        if (name == "xmlns" || name.rfind("xmlns:", 0) == 0) continue;
-        out += " " + name + "=" + a.nodeValue();
+        bool declaration = false;
+        for (const auto& d : node.namespaceDeclarations()) declaration = declaration || d.first == name;
+        if (!declaration) out += " " + name + "=" + a.nodeValue();
       }
       out += ">";
       for (Node c = node.firstChild(); c; c = c.nextSibling()) describe(c, out);

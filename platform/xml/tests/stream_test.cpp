@@ -49,9 +49,11 @@ void describe(const Node& node, std::string& out) {
     case NODE_ELEMENT:
       out += "<" + node.nodeName() + "{" + node.namespaceURI() + "}";
       for (Node a : node.attributes()) {
+        // Namespace declarations are not attributes for the reader.
         const std::string name = a.nodeName();
-        if (name == "xmlns" || name.rfind("xmlns:", 0) == 0) continue;  // declarations are not attributes here
-        out += " " + name + "=" + a.nodeValue();
+        bool declaration = false;
+        for (const auto& d : node.namespaceDeclarations()) declaration = declaration || d.first == name;
+        if (!declaration) out += " " + name + "=" + a.nodeValue();
       }
       out += ">";
       for (Node c = node.firstChild(); c; c = c.nextSibling()) describe(c, out);
@@ -81,6 +83,7 @@ TEST(StreamRead, ReportsWhatTheLoaderKeepsAndRefusesWhatItRefuses) {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xE9\">\xE9\xFC</a>",
       "\xEF\xBB\xBF<!--top--><?top x?><a/><!--end-->\n",
       "<a>&#10;&#13;&#32;</a>",
+      "<a xmlns::b=\"1\" xmlns:c=\"urn:c\" xmlns=\"urn:d\"/>",
       // Refused by both.
       "", "<a>", "<a>\n<b></a>", "<a/>trailing", "<a>&undefined;</a>", "<!DOCTYPE a><a/>",
       "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a x=\"1\" x=\"2\"/>", "<a>\xFF</a>", deep,
