@@ -73,9 +73,9 @@ bool TLLinkPathIndex::Split(std::string_view path, std::string_view& first) {
 bool TLLinkPathIndex::Matches(const Node& node, const Step& step) {
   // An unprefixed XPath name means no namespace; a prefix means the URI the
   // document declared for it.  The local name is compared first: most
-  // children differ there, and the URI is a longer text to make.
-  return node.nodeType() == fd::xml::NODE_ELEMENT && node.baseName() == step.local &&
-         node.namespaceURI() == step.uri;
+  // children differ there.  Both are compared in place, no name is made.
+  return node.nodeType() == fd::xml::NODE_ELEMENT && node.hasLocalName(step.local) &&
+         node.hasNamespaceURI(step.uri);
 }
 
 bool TLLinkPathIndex::WalkChildren(const Contexts& contexts, const Step& step) {

@@ -11,9 +11,11 @@
 
 #include <TLCore/TLServiceItemMeta.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace TLCore {
 namespace {
@@ -31,24 +33,32 @@ std::string ValueText(const TLVariant& value) {
 // The value objects of the item being written, by identifier.  The item's
 // meta finds an identifier by walking all its attributes; a write asks for
 // every element of every item, so the objects are indexed once per item.
+// The pairs are sorted by identifier in a list whose room is kept from item
+// to item: indexing an item makes no heap block.
 struct AttributeIndex {
   TLServiceItemImpl* item = nullptr;
   std::size_t size = 0;
-  std::unordered_map<int, TLAttribute*> byId;
+  std::vector<std::pair<int, TLAttribute*>> byId;
 };
 AttributeIndex g_index;
 
 TLAttribute* FindAttribute(TLServiceItemImpl* item, int id) {
   const auto& objects = item->AttributeObjects();
+  auto& byId = g_index.byId;
   if (g_index.item != item || g_index.size != objects.size()) {
     g_index.item = item;
     g_index.size = objects.size();
-    g_index.byId.clear();
+    byId.clear();
     for (const auto& [meta, attribute] : objects)
-      g_index.byId[static_cast<TLAttributeMetaImpl*>(meta)->GetOIDQuiet()] = attribute;
+      byId.emplace_back(static_cast<TLAttributeMetaImpl*>(meta)->GetOIDQuiet(), attribute);
+    // Stable: of two objects with one identifier the later in the item's
+    // order answers, as when each one replaced the one before.
+    std::stable_sort(byId.begin(), byId.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  auto it = g_index.byId.find(id);
-  return it == g_index.byId.end() ? nullptr : it->second;
+  auto it = std::upper_bound(byId.begin(), byId.end(), id,
+                             [](int key, const auto& entry) { return key < entry.first; });
+  return it == byId.begin() || (it - 1)->first != id ? nullptr : (it - 1)->second;
 }
 
 // The same without a copy; valid while VALUE lives.
@@ -103,7 +113,11 @@ const char* EncodingText() {
   return text.c_str();
 }
 
-void ForgetAttributeIndex() { g_index = AttributeIndex(); }
+void ForgetAttributeIndex() {
+  g_index.item = nullptr;
+  g_index.size = 0;
+  g_index.byId.clear();
+}
 
 TLAttribute* FindItemAttribute(TLServiceItemImpl* item, int id) { return FindAttribute(item, id); }
 

@@ -323,6 +323,28 @@ std::string Node::baseName() const {
   return {};
 }
 
+bool Node::hasLocalName(std::string_view name) const {
+  sync();
+  if (is_ns_ref(ref_)) return baseName() == name;
+  xmlNodePtr n = as_node(ref_);
+  if (n->type != XML_ELEMENT_NODE && n->type != XML_ATTRIBUTE_NODE) return baseName() == name;
+  std::string_view local = n->name ? reinterpret_cast<const char*>(n->name) : "";
+  if (!n->ns) {
+    auto colon = local.find(':');
+    if (colon != std::string_view::npos) local.remove_prefix(colon + 1);
+  }
+  return local == name;
+}
+
+bool Node::hasNamespaceURI(std::string_view uri) const {
+  sync();
+  if (is_ns_ref(ref_)) return namespaceURI() == uri;
+  xmlNodePtr n = as_node(ref_);
+  if ((n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) && n->ns)
+    return (n->ns->href ? std::string_view(reinterpret_cast<const char*>(n->ns->href)) : "") == uri;
+  return uri.empty();
+}
+
 std::string Node::prefix() const {
   sync();
   if (is_ns_ref(ref_)) return as_ns(ref_)->prefix ? "xmlns" : "";

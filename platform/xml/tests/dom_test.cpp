@@ -67,6 +67,10 @@ TEST(DomNames, EveryKindOfNode) {
     EXPECT_TRUE(c.node.hasName(c.name));
     EXPECT_FALSE(c.node.hasName(std::string(c.name) + "x"));
     EXPECT_FALSE(c.node.hasName(std::string(c.name).substr(1)));
+    EXPECT_TRUE(c.node.hasLocalName(c.base));
+    EXPECT_FALSE(c.node.hasLocalName(std::string(c.base) + "x"));
+    EXPECT_TRUE(c.node.hasNamespaceURI(c.uri));
+    EXPECT_FALSE(c.node.hasNamespaceURI(std::string(c.uri) + "x"));
   }
   // Only an element's own declarations, the implicit xml prefix left out.
   using Declarations = std::vector<std::pair<std::string, std::string>>;
@@ -82,6 +86,9 @@ TEST(DomNames, CreatedWithoutNamespaceKeepsNameAsWritten) {
   EXPECT_EQ(e.baseName(), "Name");
   EXPECT_EQ(e.prefix(), "jt");
   EXPECT_EQ(e.namespaceURI(), "");
+  EXPECT_TRUE(e.hasLocalName("Name"));
+  EXPECT_FALSE(e.hasLocalName("jt:Name"));
+  EXPECT_TRUE(e.hasNamespaceURI(""));
   EXPECT_THROW(doc.createElement(""), ComError);
   EXPECT_THROW(doc.createElement("1bad"), ComError);
 }

@@ -100,6 +100,10 @@ class FD_XML_EXPORT Node {
   std::string localName() const { return baseName(); }
   std::string prefix() const;
   std::string namespaceURI() const;
+  // True when baseName() / namespaceURI() would be NAME / URI; compared in
+  // place, like hasName.
+  bool hasLocalName(std::string_view name) const;
+  bool hasNamespaceURI(std::string_view uri) const;
 
   // Value of attributes, texts, comments and processing instructions; empty
   // for elements and documents.
