@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace TLCore {
@@ -340,19 +341,23 @@ TLResult TLServiceItemImpl::SetAttributeValue(TLOIDs id, TLVariant value, int in
 
 TLResult TLServiceItemImpl::SetAttributeValue(TLAttributeMeta* meta, TLVariant value, int index) {
   TL_ASSERT(index >= 0);
-  TLVariant copy(value);
-  if (static_cast<int>(MetaOID(meta)) == eOIDRepository) ConvertRepository(copy, true);
+  // VALUE is this call's own copy and is normalised in place.  Only a
+  // refused index shows the value as given, so only then is a copy kept.
+  std::optional<TLVariant> given;
+  if (index < 0) given.emplace(value);
+  const TLVariant& shownIfRefused = given ? *given : value;
+  if (static_cast<int>(MetaOID(meta)) == eOIDRepository) ConvertRepository(value, true);
   TLAttribute* attribute = FindAttributeObject(meta);
-  if (!attribute) return AddNormalizedValue(meta, copy, value);
-  NormalizeValue(meta, copy);
-  if (!attribute->SetValue(copy, index)) {
+  if (!attribute) return AddNormalizedValue(meta, value, shownIfRefused);
+  NormalizeValue(meta, value);
+  if (!attribute->SetValue(value, index)) {
     TL_LOG(TLCoreDebug::eLogWarning, ITEM_LABEL("SetAttributeValue"), "属性値の設定に失敗 [%s=%s]",
-           MetaName(meta), LoggedValue(meta, value).c_str());
+           MetaName(meta), LoggedValue(meta, shownIfRefused).c_str());
     return eInvalidArgument;
   }
-  CheckFileValue(meta, copy);
+  CheckFileValue(meta, value);
   TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("SetAttributeValue"), "設定 [%s=%s]", MetaName(meta),
-         LoggedValue(meta, copy).c_str());
+         LoggedValue(meta, value).c_str());
   return eSuccess;
 }
 
@@ -368,8 +373,9 @@ TLResult TLServiceItemImpl::AddAttributeValue(TLOIDs id, TLVariant value) {
 }
 
 TLResult TLServiceItemImpl::AddAttributeValue(TLAttributeMeta* meta, TLVariant value) {
-  TLVariant normal(value);
-  return AddNormalizedValue(meta, normal, value);
+  // Adding appends, so it never refuses a value once the attribute exists:
+  // the value as given is not needed after normalising, VALUE is both.
+  return AddNormalizedValue(meta, value, value);
 }
 
 TLResult TLServiceItemImpl::AddNormalizedValue(TLAttributeMeta* meta, TLVariant& normal,

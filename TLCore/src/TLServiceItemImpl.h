@@ -139,9 +139,9 @@ class TLCORE_INTERNAL TLServiceItemImpl : public TLServiceItem {
   TLResult AddComplex(TLComplexAttributeMeta* meta);
   TLResult RemoveComplex(TLComplexAttributeMeta* meta);
   TLAttribute* CreateAttributeObject(TLAttributeMeta* meta);
-  // Adds NORMAL, a copy of VALUE, to META's values after normalising it in
-  // place; VALUE is what the records show when the value is refused.  One
-  // copy of the value for both ways of adding one.
+  // Adds NORMAL to META's values after normalising it in place; VALUE (the
+  // value as given, or NORMAL itself) is what the records show when the
+  // value is refused.
   TLResult AddNormalizedValue(TLAttributeMeta* meta, TLVariant& normal, const TLVariant& value);
   // Releases the operator input of ATTRIBUTE from the setup node, then
   // deletes ATTRIBUTE.

@@ -57,9 +57,9 @@ void TLServicePathIndex::Build(const std::vector<TLServiceItemImpl*>& items) {
 }
 
 std::size_t TLServicePathIndex::FirstOnPath(const Ranks& ranks, const TLXPath& path,
-                                            std::size_t best) {
+                                            std::size_t best, std::string& key) {
   if (ranks.empty()) return best;
-  std::string key;
+  key.clear();
   for (int i = 0; i < path.GetCount(); ++i) {
     AppendStep(key, path, i);
     auto found = ranks.find(key);
@@ -69,8 +69,8 @@ std::size_t TLServicePathIndex::FirstOnPath(const Ranks& ranks, const TLXPath& p
 }
 
 TLServiceItemImpl* TLServicePathIndex::Find(const TLXPath& steps, const TLXPath& normalSteps) const {
-  std::size_t best = FirstOnPath(m_byPath, steps, m_onEveryPath);
-  best = FirstOnPath(m_byNormalPath, normalSteps, best);
+  std::size_t best = FirstOnPath(m_byPath, steps, m_onEveryPath, m_key);
+  best = FirstOnPath(m_byNormalPath, normalSteps, best, m_key);
   return best == kNone ? nullptr : m_items[best];
 }
 

@@ -36,7 +36,9 @@ class TLCORE_INTERNAL TLServicePathIndex {
  private:
   using Ranks = std::unordered_map<std::string, std::size_t>;
   // The smallest rank of an item whose steps are a prefix of PATH.
-  static std::size_t FirstOnPath(const Ranks& ranks, const TLXPath& path, std::size_t best);
+  // KEY is room for the keys of the prefixes, kept between questions.
+  static std::size_t FirstOnPath(const Ranks& ranks, const TLXPath& path, std::size_t best,
+                                 std::string& key);
   static void AppendStep(std::string& key, const TLXPath& path, int index);
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -47,6 +49,7 @@ class TLCORE_INTERNAL TLServicePathIndex {
   Ranks m_byNormalPath;
   // An item with a path whose normal form has no steps lies on every path.
   std::size_t m_onEveryPath = kNone;
+  mutable std::string m_key;
 };
 
 }  // namespace TLCore
