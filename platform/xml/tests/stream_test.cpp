@@ -18,7 +18,8 @@ namespace {
 std::string temp_file(const std::string& bytes) {
   const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/stream_test_tmp";
   mkdir(dir.c_str(), 0700);
-  const std::string path = dir + "/doc.xml";
+  // One file per test: ctest runs the tests of this program side by side.
+  const std::string path = dir + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xml";
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   return path;
 }
