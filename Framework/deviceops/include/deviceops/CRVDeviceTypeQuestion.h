@@ -1,4 +1,4 @@
-// CRVDeviceSpecifyDlg (window 305, "Device Type Specification"): which newer
+// CRVDeviceSpecifyDlg (window 305): which newer
 // device type a managed device takes, asked while the managed devices are
 // loaded (upgrade type 0) or device settings are imported (1).  The device
 // type list knows, for some types, future compatible types that add a

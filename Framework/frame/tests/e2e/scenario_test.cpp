@@ -106,7 +106,7 @@ class Device {
 };
 
 // What a simulated device answers, filled into its data file.
-struct DeviceSpec {
+struct SimulatedDevice {
   std::string host;
   std::string kind;  // "standard": data/standard.snmprec; "kcmi": the KCMI and QVCMI plug-ins' test data
   std::string oid;   // sysObjectID (the KCMI-family devices)
@@ -131,7 +131,7 @@ std::string Merge(const std::vector<std::string>& texts) {
   return merged;
 }
 
-std::string Fill(std::string text, const DeviceSpec& d) {
+std::string Fill(std::string text, const SimulatedDevice& d) {
   for (const auto& [key, value] : {std::pair{"@OID@", d.oid}, {"@NAME@", d.name}, {"@LOCATION@", d.location},
                                    {"@MAC@", d.mac}, {"@SERIAL@", d.serial}})
     for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::string(key).size(), value);
@@ -142,7 +142,7 @@ std::string Fill(std::string text, const DeviceSpec& d) {
 // device of the KCMI plug-in's tests with the QVCMI device's variables
 // (converted with the installed MIB catalogue) and the device's own
 // identity on top.
-std::string Records(const DeviceSpec& d, const fd::e2e::Installation& installation, const std::string& scratch) {
+std::string Records(const SimulatedDevice& d, const fd::e2e::Installation& installation, const std::string& scratch) {
   const std::string data = E2E_DATA_DIR;
   if (d.kind == "standard") return Fill(fd::test::read_text(data + "/standard.snmprec"), d);
   std::vector<std::string> parts;
@@ -226,17 +226,17 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   // 1. The devices: a printer of the standard MIBs, and devices of each
   // model plug-in of the KCMI family, the first two of them also serving
   // the management service.
-  const std::vector<DeviceSpec> specs = {
+  const std::vector<SimulatedDevice> devices_wanted = {
       {"127.0.20.11", "standard", "", "std-printer", "first floor", "0000AA000011", ""},
       {"127.0.20.21", "kcmi", "1.3.6.1.4.1.253.8.62.1.20.4.22", "opalis-first", "second floor", "0000AA000021", "200021"},
       {"127.0.20.22", "kcmi", "1.3.6.1.4.1.253.8.62.1.30.2.1", "welby-second", "third floor", "0000AA000022", "200022"},
       {"127.0.20.23", "kcmi", "1.3.6.1.4.1.253.8.62.1.20.4.19", "opalis-third", "basement", "0000AA000023", "200023"},
   };
   std::vector<std::unique_ptr<Device>> devices;
-  for (const DeviceSpec& spec : specs) {
-    devices.push_back(std::make_unique<Device>(spec.host, Records(spec, *installation_, root_.path()),
+  for (const SimulatedDevice& wanted : devices_wanted) {
+    devices.push_back(std::make_unique<Device>(wanted.host, Records(wanted, *installation_, root_.path()),
                                                std::vector<std::string>{read, write}));
-    ASSERT_TRUE(devices.back()->up()) << spec.host << ": " << devices.back()->why();
+    ASSERT_TRUE(devices.back()->up()) << wanted.host << ": " << devices.back()->why();
   }
   for (int i : {1, 2}) {
     fd::test::DeviceSimulator& management = devices[i]->Management();
@@ -345,7 +345,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   for (int i : {1, 2}) {
     int lists = 0;
     for (const auto& r : devices[i]->Management().requests()) lists += r.path == "/vxm/Management/JobTemplate" && r.status == 200;
-    EXPECT_GE(lists, 1) << specs[i].host;
+    EXPECT_GE(lists, 1) << devices_wanted[i].host;
   }
   // Both devices are under the service, each with its template list.
   frame_->Shot("CMainFrame", "02c-main-with-devices");

@@ -18,9 +18,9 @@ class UiDriverPlugin : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "fduidriver.json")
 
  public:
-  QObject* create(const QString& key, const QString& specification) override {
+  QObject* create(const QString& key, const QString& argument) override {
     if (key.compare(QLatin1String("fduidriver"), Qt::CaseInsensitive) != 0) return nullptr;
-    return new fd::uidriver::UiDriverServer(specification);
+    return new fd::uidriver::UiDriverServer(argument);
   }
 };
 
