@@ -5,6 +5,8 @@
 #include <fd/xml.h>
 #include <fd/xml/stream.h>
 
+#include "../tests/stream_events.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,52 +18,12 @@
 #include <string_view>
 
 using namespace fd::xml;
+using fd::xml::streamcheck::describe;
+using fd::xml::streamcheck::Recorder;
 
 namespace {
 
 std::string g_path;
-
-std::string qualified(std::string_view prefix, std::string_view local) {
-  return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
-}
-
-class Recorder : public StreamHandler {
- public:
-  void startElement(std::string_view local, std::string_view prefix, std::string_view uri,
-                    const StreamAttribute* attributes, std::size_t count) override {
-    out += "<" + qualified(prefix, local) + "{" + std::string(uri) + "}";
-    for (std::size_t i = 0; i < count; ++i)
-      out += " " + qualified(attributes[i].prefix, attributes[i].localName) + "=" + std::string(attributes[i].value);
-    out += ">";
-  }
-  void endElement() override { out += "</>"; }
-  void text(std::string_view content) override { out += "T(" + std::string(content) + ")"; }
-  void otherNode() override { out += "O"; }
-  std::string out;
-};
-
-void describe(const Node& node, std::string& out) {
-  switch (node.nodeType()) {
-    case NODE_ELEMENT:
-      out += "<" + node.nodeName() + "{" + node.namespaceURI() + "}";
-      for (Node a : node.attributes()) {
-        // Namespace declarations are not attributes for the reader.
-        const std::string name = a.nodeName();
-        bool declaration = false;
-        for (const auto& d : node.namespaceDeclarations()) declaration = declaration || d.first == name;
-        if (!declaration) out += " " + name + "=" + a.nodeValue();
-      }
-      out += ">";
-      for (Node c = node.firstChild(); c; c = c.nextSibling()) describe(c, out);
-      out += "</>";
-      break;
-    case NODE_TEXT:
-      out += "T(" + node.nodeValue() + ")";
-      break;
-    default:
-      out += "O";
-  }
-}
 
 }  // namespace
 
