@@ -139,20 +139,10 @@ NRVResult::ECode CRVDSJTServiceTarget::SetJobTemplate(CRVPropertyMap*& entry) {
   SetJTAttrToEntry(entry, attr);
   if (CRVPropertyMapListOrStruct* s = Root(entry)) CRVPropertyMapService::setSettingResultOrigin(*s);
   if (mode == kSaveToDevice) {
-    const NRVResult::ECode type = CheckDeviceType();
-    if (type == NJTResult::kWrongDeviceType) SetResult(m_pPropertyMap, 18);
-    else if (type == NJTResult::kNoConnection) SetResult(m_pPropertyMap, 17);
-    else if (type == NJTResult::kNoTargetInfo) SetResult(m_pPropertyMap, 3);
-    if (type != NRVResult::kSuccess) return type;
     CRVPropertyMap* limitation = nullptr;
-    const NRVResult::ECode limits = GetOwnerLimitation(limitation);
-    if (limits == NJTResult::kLimitationFailed) SetResult(m_pPropertyMap, 27);
-    else if (limits == NJTResult::kNoManagementService) SetResult(m_pPropertyMap, 44);
-    if (limits != NRVResult::kSuccess) return limits;
-    if (CheckScannerOption() == NJTResult::kNoScanner) {
-      SetResult(m_pPropertyMap, 26);
-      return NJTResult::kNoScanner;
-    }
+    const NRVResult::ECode checked =
+        CheckBeforeDeviceWrite(limitation, [this](int code) { SetResult(m_pPropertyMap, code); }, false);
+    if (checked != NRVResult::kSuccess) return checked;
   }
   const NRVResult::ECode code = SetOneJobTemplate(entry, mode, nullptr, true);
   if (mode == kSaveToDevice) Log().LogWrite(16, "CRVDSJTServiceTarget::SetJobTemplate() Out.");
@@ -200,21 +190,11 @@ NRVResult::ECode CRVDSJTServiceTarget::AddNewJobTemplate() {
     return NJTResult::kLocalOnly;
   }
 
-  const NRVResult::ECode type = CheckDeviceType();
-  if (type == NJTResult::kNoConnection) SetResult(m_pPropertyMap, 17);
-  else if (type == NJTResult::kWrongDeviceType) SetResult(m_pPropertyMap, 18);
-  else if (type == NJTResult::kNoTargetInfo) SetResult(m_pPropertyMap, 3);
-  if (type != NRVResult::kSuccess) return type;
   CRVPropertyMap* limitation = nullptr;
-  const NRVResult::ECode limits = GetOwnerLimitation(limitation);
-  if (limits == NJTResult::kLimitationFailed) SetResult(m_pPropertyMap, 27);
-  else if (limits == NJTResult::kNoManagementService) SetResult(m_pPropertyMap, 44);
-  if (limits != NRVResult::kSuccess) return limits;
-  if (CheckScannerOption() == NJTResult::kNoScanner) {
-    SetResult(m_pPropertyMap, 26);
-    SetResult(entry, 26);
-    return NJTResult::kNoScanner;
-  }
+  const NRVResult::ECode checked =
+      CheckBeforeDeviceWrite(limitation, [this](int code) { SetResult(m_pPropertyMap, code); }, false);
+  if (checked == NJTResult::kNoScanner) SetResult(entry, 26);
+  if (checked != NRVResult::kSuccess) return checked;
   auto* function = dynamic_cast<CRVDSJTFunctionTarget*>(m_pFunctionTarget);
   if (!function) return NRVResult::kFailed;
   if (function->CheckPropertyMapValue(limitation, entry) != NRVResult::kSuccess) {

@@ -34,20 +34,9 @@ NRVResult::ECode CRVDSJTServiceTarget::SaveJobTemplatesToDevice(CRVTimerProgress
   CRVPropertyMapService::setSettingResultOrigin(*root);
   NRVResult::ECode result = NRVResult::kSuccess;
 
-  const NRVResult::ECode type = CheckDeviceType();
-  if (type == NJTResult::kNoConnection) SetResult(root, 17);
-  else if (type == NJTResult::kWrongDeviceType) SetResult(root, 18);
-  else if (type == NJTResult::kNoTargetInfo) SetResult(root, 3);
-  if (type != NRVResult::kSuccess) return type;
   CRVPropertyMap* limitation = nullptr;
-  const NRVResult::ECode limits = GetOwnerLimitation(limitation);
-  if (limits == NJTResult::kLimitationFailed) SetResult(root, 27);
-  else if (limits == NJTResult::kNoManagementService) SetResult(root, 44);
-  if (limits != NRVResult::kSuccess) return limits;
-  if (const NRVResult::ECode scanner = CheckScannerOption(); scanner != NRVResult::kSuccess) {
-    if (scanner == NJTResult::kNoScanner) SetResult(root, 26);
-    return scanner;
-  }
+  const NRVResult::ECode checked = CheckBeforeDeviceWrite(limitation, [root](int code) { SetResult(root, code); }, true);
+  if (checked != NRVResult::kSuccess) return checked;
   auto* function = dynamic_cast<CRVDSJTFunctionTarget*>(m_pFunctionTarget);
   CRVPropertyMapListOrStruct* list = GetJobTemplateList();
   if (!function || !list) return NRVResult::kFailed;

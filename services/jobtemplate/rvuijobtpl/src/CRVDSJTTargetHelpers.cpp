@@ -87,6 +87,26 @@ NRVResult::ECode CRVDSJTServiceTarget::CheckDeviceType() {
   return oid == device_type ? NRVResult::kSuccess : NJTResult::kWrongDeviceType;
 }
 
+NRVResult::ECode CRVDSJTServiceTarget::CheckBeforeDeviceWrite(CRVPropertyMap*& limitation,
+                                                              const std::function<void(int)>& report,
+                                                              bool stop_on_scanner_error) {
+  const NRVResult::ECode type = CheckDeviceType();
+  if (type == NJTResult::kNoConnection) report(17);
+  else if (type == NJTResult::kWrongDeviceType) report(18);
+  else if (type == NJTResult::kNoTargetInfo) report(3);
+  if (type != NRVResult::kSuccess) return type;
+  const NRVResult::ECode limits = GetOwnerLimitation(limitation);
+  if (limits == NJTResult::kLimitationFailed) report(27);
+  else if (limits == NJTResult::kNoManagementService) report(44);
+  if (limits != NRVResult::kSuccess) return limits;
+  const NRVResult::ECode scanner = CheckScannerOption();
+  if (scanner == NJTResult::kNoScanner) {
+    report(26);
+    return scanner;
+  }
+  return stop_on_scanner_error ? scanner : NRVResult::kSuccess;
+}
+
 long CRVDSJTServiceTarget::ReadDeviceTypeOID(const qvstd::CQVString& address, qvstd::CQVString& oid) {
   auto* function = dynamic_cast<CRVCommonFunctionTarget*>(m_pFunctionTarget);
   if (!function) return -1;

@@ -29,6 +29,8 @@
 
 #include <qvstd/CQVString.h>
 
+#include <functional>
+
 class CRVDSJTService;
 class CRVDSJTTargetProvider;
 class CRVMenuItemList;
@@ -81,6 +83,13 @@ class CRVDSJTServiceTarget : public CRVCommonServiceTarget {
   NRVResult::ECode CheckDeviceType();
   NRVResult::ECode CheckScannerOption();
   NRVResult::ECode CheckScannerOptionAndReport(long title_id);
+  // The checks before templates are written to the device, in order: its
+  // type, the owner limitation (handed back for the caller's value check) and
+  // the scanner option; `report` records each failure's result code.  A
+  // scanner check failing otherwise than "no scanner" stops only when
+  // `stop_on_scanner_error` (saving all pending changes; saving one does not).
+  NRVResult::ECode CheckBeforeDeviceWrite(CRVPropertyMap*& limitation, const std::function<void(int)>& report,
+                                          bool stop_on_scanner_error);
   NRVResult::ECode TranslateStatus(IRVFunctionTarget::EFunctionStatus status, CRVPropertyMap* node);
   void CheckDeviceBusy(CRVPropertyMap* node);
   NRVResult::ECode GetLimitation(CRVPropertyMap*& out);
