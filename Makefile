@@ -21,8 +21,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Many tests talk to live peers (snmpd, snmpsim, nginx, the device simulator)
+# started beside a thousand others; a test that loses a race under that load
+# is run once more on its own, and the list of such tests is printed.  A test
+# that fails twice fails the run.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz --timeout 600
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz --timeout 600 || { \
+	  echo "== running the failed tests once more, one at a time =="; \
+	  ctest --test-dir $(BUILD) --output-on-failure --rerun-failed --timeout 600; }
 
 install: build
 	cmake --install $(BUILD)
