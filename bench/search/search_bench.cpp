@@ -2,13 +2,14 @@
 // addresses; the rest of the /24 empty), in a network namespace of its own:
 // the engine's find and identity reading (sysObjectID, name, location, MAC)
 // against braa (the same four values of every host .1 to .254, its default
-// retries) and onesixtyone (the same range); and the same search as the
-// program's search command runs it: the result dialog's worker over the
-// stored condition (the limited broadcast first, then the subnet, the
-// shortest time-out the condition dialog takes), until the rows are shown.
-// The program fails unless the engine finds all 50 devices with their
-// identity within half of braa's time; the search command's figure is
-// reported beside it.
+// retries and wait) and onesixtyone (the same range); and the same search as
+// the program's search command runs it: the result dialog's worker over the
+// stored condition (the limited broadcast and the subnet, asked side by side,
+// the shortest time-out the condition dialog takes), until the rows are
+// shown.  braa is also timed with the command's one-second wait ("-t 1").
+// Each figure is the median of five runs.  The program fails unless the
+// engine and the search command find all 50 devices with their identity
+// within half of braa's time.
 #include "netns_agents.h"
 
 #include <deviceops/CRVSearchAddMgr.h>
@@ -94,6 +95,13 @@ std::vector<std::string> BraaCommand() {
                                     ".1.3.6.1.2.1.1.6.0,.1.3.6.1.2.1.2.2.1.6.1"};
 }
 
+// braa waiting WAIT seconds for its answers instead of its default.
+std::vector<std::string> BraaCommandWaiting(const char* wait) {
+  std::vector<std::string> command = BraaCommand();
+  command.insert(command.begin() + 1, {"-t", wait});
+  return command;
+}
+
 std::vector<std::string> OnesixtyoneCommand() {
   return {fd::test::find_program("onesixtyone"), "-p", "161", "127.0.1.0/24", kCommunity};
 }
@@ -115,17 +123,17 @@ BENCHMARK(BM_ShellSearchCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->
 BENCHMARK(BM_Braa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Onesixtyone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The median wall time of three runs of F, in milliseconds.
+// The median wall time of five runs of F, in milliseconds.
 template <typename F>
 double Median(F f) {
   std::vector<double> ms;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const auto start = std::chrono::steady_clock::now();
     f();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(ms.begin(), ms.end());
-  return ms[1];
+  return ms[2];
 }
 
 }  // namespace
@@ -177,13 +185,16 @@ int main(int argc, char** argv) {
   const double engine = Median([&] { found = EngineSearch(); });
   const double command = Median([&] { rows = ShellSearch(); });
   const double braa = Median([] { Run(BraaCommand()); });
+  const double braa_one_second = Median([] { Run(BraaCommandWaiting("1")); });
   const double onesixtyone = Median([] { Run(OnesixtyoneCommand()); });
   std::printf("engine %.0f ms (%d of %d devices with identity), braa %.0f ms, onesixtyone %.0f ms, "
               "engine / braa = %.2f (target at most 0.50)\n",
               engine, found, kDevices, braa, onesixtyone, engine / braa);
-  std::printf("search command %.0f ms (%d rows; the limited broadcast waits its one-second time-out first), "
-              "search command / braa = %.2f\n",
+  std::printf("search command %.0f ms (%d rows; the broadcast and the subnet asked side by side, the broadcast "
+              "waiting its whole one-second time-out), search command / braa = %.2f (target at most 0.50)\n",
               command, rows, command / braa);
+  std::printf("braa waiting one second (-t 1) %.0f ms, search command / that = %.2f\n", braa_one_second,
+              command / braa_one_second);
   delete types;
-  return found == kDevices && engine <= 0.5 * braa ? 0 : 1;
+  return found == kDevices && rows == kDevices && engine <= 0.5 * braa && command <= 0.5 * braa ? 0 : 1;
 }

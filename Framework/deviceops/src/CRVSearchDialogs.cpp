@@ -424,8 +424,12 @@ void CRVSearchResultDlg::Work() {
     }
     if (name != NRVSearchMethodName::kSnmpUdp) continue;
     m_bUdpSearched = true;
+    // Every address is asked at once; the devices are still taken address
+    // by address, the broadcast's first.
+    m_engine->StartFinds(m_engine->GetUdpAddressList());
     for (const qvstd::CQVString& address : m_engine->GetUdpAddressList()) {
       if (m_bCancel) {
+        m_engine->DropStartedFinds();
         fd::ui::post_message(this, kSearchCancelled);
         return;
       }

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <system_error>
 #include <memory>
 #include <string>
 
@@ -82,7 +83,10 @@ void ShowAttributeFailureReport(const qvstd::CQVString& details) {
 
 CRVSearchMethodMgr::CRVSearchMethodMgr() : m_udpAddresses{"255.255.255.255"} {}
 
-CRVSearchMethodMgr::~CRVSearchMethodMgr() { ClearResults(); }
+CRVSearchMethodMgr::~CRVSearchMethodMgr() {
+  DropStartedFinds();
+  ClearResults();
+}
 
 void CRVSearchMethodMgr::SetUdpCondition(int timeout_seconds, const std::vector<qvstd::CQVString>& subnets) {
   m_nUdpTimeOut = timeout_seconds;
@@ -96,8 +100,51 @@ unsigned long CRVSearchMethodMgr::TimeOutMs(long long seconds) {
   return static_cast<unsigned long>(seconds) * 1000UL;
 }
 
+void CRVSearchMethodMgr::StartFinds(const std::vector<qvstd::CQVString>& addresses) {
+  DropStartedFinds();
+  for (const qvstd::CQVString& address : addresses) {
+    try {
+      m_started.emplace_back(address, std::async(std::launch::async, [this, address] {
+                               CFindRun run;
+                               run.result = FindDevices(address, run.devices);
+                               return run;
+                             }));
+    } catch (const std::system_error&) {
+      // No thread to spare: SearchSnmp runs this address's find itself.
+      break;
+    }
+  }
+}
+
+void CRVSearchMethodMgr::DropStartedFinds() {
+  // A started find's future waits for its end when it goes.
+  for (auto& started : m_started)
+    if (started.second.valid()) started.second.wait();
+  m_started.clear();
+}
+
 long CRVSearchMethodMgr::SearchSnmp(const qvstd::CQVString& address) {
+  CFindRun run;
+  const auto started = std::find_if(m_started.begin(), m_started.end(),
+                                    [&](const auto& s) { return s.first == address; });
+  if (started != m_started.end()) {
+    run = started->second.get();
+    m_started.erase(started);
+  } else {
+    run.result = FindDevices(address, run.devices);
+  }
+  if (run.result != 0) return -1;
+  for (CFoundDevice& found : run.devices) {
+    found.record->SetDeviceType(found.sysObjectID);
+    if (AddFoundTarget(found.record.get())) found.record.release();
+  }
+  return 0;
+}
+
+long CRVSearchMethodMgr::FindDevices(const qvstd::CQVString& address, std::vector<CFoundDevice>& devices) {
   const unsigned long timeout = TimeOutMs(m_nUdpTimeOut);
+  // Declared first so that it is held while the objects below go.
+  std::unique_lock<std::mutex> lock(m_readLock);
   long rc = 0;
   Released<IPmcNetworkAddress> target(pmc_create_network_address(&rc));
   if (!target || target->set_host(address.c_str()) != 0 || target->get_kind() != NPmcNetKit::KIND_IPV4 ||
@@ -110,7 +157,11 @@ long CRVSearchMethodMgr::SearchSnmp(const qvstd::CQVString& address) {
   target.reset();
   if (timeout != 0) find->set_timeout(timeout);
   IPmcPtrList<CPmfFindResult>* raw = nullptr;
-  if (find->find(&raw) != 0 || raw == nullptr) {
+  // Other finds go on while this one waits for its answers.
+  lock.unlock();
+  rc = find->find(&raw);
+  lock.lock();
+  if (rc != 0 || raw == nullptr) {
     if (raw) raw->release();
     return -1;
   }
@@ -141,12 +192,11 @@ long CRVSearchMethodMgr::SearchSnmp(const qvstd::CQVString& address) {
     if (device->query_interface(NPmdInterfaceId::DEVICE_TYPE, &type_part) != 0 || type_part == nullptr ||
         static_cast<IPmdDeviceType*>(type_part)->get_device_type(&sys_object_id) != 0 || sys_object_id == nullptr)
       continue;
-    record->SetDeviceType(sys_object_id);
     void* object_part = nullptr;
     if (device->query_interface(NPmdInterfaceId::OBJECT, &object_part) != 0 || object_part == nullptr) continue;
     auto* object = static_cast<IPmdObject*>(object_part);
     if (!ReadDeviceInfo(object, record.get()) || ReadMACAddress(object, record.get()) != 0) continue;
-    if (AddFoundTarget(record.get())) record.release();
+    devices.push_back({std::move(record), sys_object_id});
   }
   return 0;
 }

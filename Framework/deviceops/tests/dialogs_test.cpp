@@ -36,6 +36,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,23 +64,68 @@ bool WaitFor(F condition) {
   return condition();
 }
 
-// An engine whose search "finds" fixed devices instead of asking the network.
+// A device a fake find answers.
+CRVSearchMethodMgr::CFoundDevice FakeDevice(const char* address, const char* mac, const char* name) {
+  auto record = std::make_unique<CRVSearchTarget>();
+  record->SetAddress(address);
+  record->SetMACAddress(mac);
+  record->SetDeviceName(name);
+  record->SetDeviceLocation("lab");
+  return {std::move(record), kTypeA};
+}
+
+// An engine whose finds "answer" fixed devices instead of asking the network.
 class FixedEngine : public CRVSearchMethodMgr {
  public:
   std::vector<std::string> searched;
-  long SearchSnmp(const CQVString& address) override {
+
+ protected:
+  long FindDevices(const CQVString& address, std::vector<CFoundDevice>& devices) override {
+    std::lock_guard<std::mutex> hold(m_lock);
     searched.push_back(address.c_str());
     for (int i = 1; i <= 3; ++i) {
-      auto* r = new CRVSearchTarget();
-      r->SetAddress(("127.0.1." + std::to_string(70 + i)).c_str());
-      r->SetDeviceType(kTypeA);
-      r->SetMACAddress(("00AA0" + std::to_string(i)).c_str());
-      r->SetDeviceName(("dev" + std::to_string(i)).c_str());
-      r->SetDeviceLocation("lab");
-      if (!AddFoundTarget(r)) delete r;
+      const std::string host = "127.0.1." + std::to_string(70 + i);
+      const std::string mac = "00AA0" + std::to_string(i);
+      devices.push_back(FakeDevice(host.c_str(), mac.c_str(), ("dev" + std::to_string(i)).c_str()));
     }
     return 0;
   }
+
+ private:
+  std::mutex m_lock;
+};
+
+// An engine whose broadcast find answers only once the finds of both
+// subnets have begun (or after ten seconds): asked one after another, the
+// subnets would wait behind it.  The subnets answer at once, the first
+// with the broadcast's device again (same MAC address, another name).
+class SideBySideEngine : public CRVSearchMethodMgr {
+ public:
+  bool overlapped = false;
+
+ protected:
+  long FindDevices(const CQVString& address, std::vector<CFoundDevice>& devices) override {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (address == "255.255.255.255") {
+      overlapped = m_changed.wait_for(hold, std::chrono::seconds(10), [this] { return m_subnets == 2; });
+      devices.push_back(FakeDevice("10.0.1.7", "00AA07", "by broadcast"));
+      return 0;
+    }
+    ++m_subnets;
+    m_changed.notify_all();
+    if (address == "10.0.1.255") {
+      devices.push_back(FakeDevice("10.0.1.7", "00AA07", "by subnet"));
+      devices.push_back(FakeDevice("10.0.1.8", "00AA08", "dev8"));
+    } else {
+      devices.push_back(FakeDevice("10.0.2.9", "00AA09", "dev9"));
+    }
+    return 0;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_subnets = 0;
 };
 
 TEST(SearchDialogs, MethodDialogKeepsTheUdpMethodAndHandsOverTheStoredCondition) {
@@ -203,6 +252,30 @@ TEST(SearchDialogs, ResultDialogListsFoundDevicesWithOneCheckedRowAndAdds) {
             std::string("The following device(s) is added.\n") + kTypeAName + " : 127.0.1.73\n\n");
   EXPECT_EQ(progress.texts, (std::vector<std::string>{"", "From dev3 : 127.0.1.73 : Retrieving Fax.  "}));
   EXPECT_TRUE(boxes.requests().empty());
+}
+
+TEST(SearchDialogs, ResultDialogAsksEveryAddressAtOnceAndListsInConditionOrder) {
+  World world;
+  SideBySideEngine engine;
+  engine.SetService(world.services[0]);
+  engine.SetTargetMgr(world.targets);
+  engine.SetServiceMgr(world.mgr);
+  engine.SetUdpCondition(1, {"10.0.1.255", "10.0.2.255"});
+  std::vector<CQVString> methods{NRVSearchMethodName::kSnmpUdp};
+  fd::ui::BoxAnswerer boxes;
+  CRVSearchResultDlg dialog(&engine, &methods);
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.IsIdle() && dialog.GetList()->isEnabled(); }));
+  EXPECT_TRUE(engine.overlapped);
+  // The broadcast's devices come first although its find ended last; the
+  // device it found is not listed again through the subnet.
+  QTreeWidget* list = dialog.GetList();
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    rows.push_back((list->topLevelItem(i)->text(1) + " " + list->topLevelItem(i)->text(2)).toStdString());
+  EXPECT_EQ(rows, (std::vector<std::string>{"10.0.1.7 by broadcast", "10.0.1.8 dev8", "10.0.2.9 dev9"}));
+  EXPECT_TRUE(boxes.requests().empty());
+  dialog.reject();
 }
 
 TEST(SearchDialogs, ResultDialogWithoutUsableMethodReportsNothingFound) {

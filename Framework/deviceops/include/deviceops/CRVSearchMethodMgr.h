@@ -1,11 +1,13 @@
 // CRVSearchMethodMgr: the engine of "Search and Add Device".  For one
 // command it holds the search condition (the UDP addresses, the broadcast
-// first, and the time-out), runs the SNMP find for one address at a time
-// (on the result dialog's worker thread), keeps one record per usable device
-// (identity read, duplicates by MAC address, unsupported types and devices
-// the active service manages dropped), and adds the device the user checked
-// to the active service or to every device service, through the attribute-
-// reading progress dialog when asked, with its reports.
+// first, and the time-out), runs the SNMP finds (on the result dialog's
+// worker thread; the finds of the addresses may run side by side, their
+// devices are still taken one address after another, in list order), keeps
+// one record per usable device (identity read, duplicates by MAC address,
+// unsupported types and devices the active service manages dropped), and
+// adds the device the user checked to the active service or to every device
+// service, through the attribute-reading progress dialog when asked, with
+// its reports.
 //
 // The dialogs and reports it opens are virtual steps, so that a test can
 // answer them; every message goes through ShowSearchMessage.
@@ -16,7 +18,11 @@
 #include <qvstd/CQVString.h>
 #include <rvcommon/NRVResult.h>
 
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CRVCommonTargetMgr;
@@ -49,6 +55,13 @@ void ShowAttributeFailureReport(const qvstd::CQVString& details);
 
 class CRVSearchMethodMgr {
  public:
+  // One device a find answered, with its identity read and its reported
+  // sysObjectID, not yet mapped to a device type.
+  struct CFoundDevice {
+    std::unique_ptr<CRVSearchTarget> record;
+    qvstd::CQVString sysObjectID;
+  };
+
   // Property and class identifiers read from a found device.
   static constexpr unsigned long kProductNameProperty = 256;
   static constexpr unsigned long kNameProperty = 257;
@@ -77,9 +90,22 @@ class CRVSearchMethodMgr {
   // 1000, anything else held between 0 and kMaxTimeOutMs.
   static unsigned long TimeOutMs(long long seconds);
 
-  // One SNMP find to ADDRESS and the identity of every device found; 0, or
-  // -1 when the find cannot be set up or run.  Runs on the worker thread.
+  // One SNMP find to ADDRESS and the identity of every device found, each
+  // device offered to AddFoundTarget in the find's order; 0, or -1 when the
+  // find cannot be set up or run.  Takes the find StartFinds started for
+  // ADDRESS (waiting for its end) when there is one, else runs it now.
+  // Runs on the worker thread.
   virtual long SearchSnmp(const qvstd::CQVString& address);
+  // Starts the finds of ADDRESSES side by side, each reading the identity of
+  // its devices, so that their waits overlap: the limited broadcast has no
+  // host list to wait for and always takes its whole time-out, and the
+  // subnets after it no longer wait behind it.  Nothing of the engine's
+  // state changes until SearchSnmp takes them.  Finds still running from an
+  // earlier start are dropped first.
+  void StartFinds(const std::vector<qvstd::CQVString>& addresses);
+  // Waits for the started finds that SearchSnmp has not taken and drops
+  // their devices (a cancelled search; the destructor does it too).
+  void DropStartedFinds();
 
   std::vector<CRVSearchTarget*>& GetFoundTargets() { return m_found; }
   void SelectTarget(CRVSearchTarget* target);
@@ -116,6 +142,13 @@ class CRVSearchMethodMgr {
   std::vector<qvstd::CQVString> GetAddedDeviceLines() const;
 
  protected:
+  // The network part of one SNMP find to ADDRESS: DEVICES receives every
+  // device that answered and whose identity (sysObjectID, name, location,
+  // MAC address) could be read, in the find's order; 0, or -1 when the find
+  // cannot be set up or run.  Runs on several threads at once (StartFinds);
+  // the engine's own version reads one device at a time.
+  virtual long FindDevices(const qvstd::CQVString& address, std::vector<CFoundDevice>& devices);
+
   // The attribute question: fd::ui::IDOK (read), IDNO (add without), IDCANCEL.
   virtual int AskAttributeReading();
   // Runs the queued jobs in the progress dialog with this engine as owner:
@@ -168,4 +201,15 @@ class CRVSearchMethodMgr {
   std::vector<CRVSearchTarget*> m_found;
   std::vector<CRVSearchTarget*> m_selected;
   IRVService* m_pService = nullptr;
+
+  // A find started by StartFinds: its result and its devices.
+  struct CFindRun {
+    long result = -1;
+    std::vector<CFoundDevice> devices;
+  };
+  std::vector<std::pair<qvstd::CQVString, std::future<CFindRun>>> m_started;
+  // Held by FindDevices except while it waits for answers: the plug-in
+  // managers and device objects of finds running side by side are used
+  // one at a time.
+  std::mutex m_readLock;
 };
