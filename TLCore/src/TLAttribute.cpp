@@ -8,6 +8,7 @@
 #include <fd/xml/dom.h>
 
 #include <iterator>
+#include <utility>
 
 namespace TLCore {
 namespace {
@@ -31,15 +32,15 @@ std::string TLAttribute::Logged(const TLVariant& value) const {
   return LogSafeValue(id, value);
 }
 
-bool TLAttribute::StoreValue(const TLVariant& value, int index, const char* label,
-                             const char* done) {
+const TLVariant* TLAttribute::StoreValue(TLVariant* movable, const TLVariant& value, int index,
+                                        const char* label, const char* done) {
   TL_ASSERT(TLCoreDebug::IsValidAddress(m_meta, sizeof(TLAttributeMeta)));
   if (index < 0) {
     TL_ASSERT_FAILED();
     if (TLCoreDebug::IsLogged(TLCoreDebug::eLogWarning))
       TL_LOG(TLCoreDebug::eLogWarning, label, "型が不正 [Meta=%s, Value=%s]", MetaName(m_meta),
              Logged(value).c_str());
-    return false;
+    return nullptr;
   }
   if (static_cast<std::size_t>(index) >= m_values.size()) {
     m_values.emplace_back();
@@ -47,23 +48,39 @@ bool TLAttribute::StoreValue(const TLVariant& value, int index, const char* labe
   }
   // An XML-text attribute holds its text in value 0; the text is kept as it
   // is, never read as a file path.
+  TLVariant* stored;
   if (m_meta && m_meta->GetType() == eTextOrFile) {
-    m_values[0] = static_cast<const char*>(value);
+    stored = &m_values[0];
+    *stored = static_cast<const char*>(value);
   } else {
-    m_values[static_cast<std::size_t>(index)] = value;
+    stored = &m_values[static_cast<std::size_t>(index)];
+    if (movable)
+      *stored = std::move(*movable);
+    else
+      *stored = value;
   }
+  // The stored value shows the same text as the one given (a moved VALUE no
+  // longer does).
   if (TLCoreDebug::IsLogged(TLCoreDebug::eLogResult))
     TL_LOG(TLCoreDebug::eLogResult, label, "%s [Meta=%s, Value=%s]", done, MetaName(m_meta),
-           Logged(value).c_str());
-  return true;
+           Logged(*stored).c_str());
+  return stored;
 }
 
 bool TLAttribute::SetValue(const TLVariant& value, int index) {
-  return StoreValue(value, index, ATTR_LABEL("SetValue"), "設定");
+  return StoreValue(nullptr, value, index, ATTR_LABEL("SetValue"), "設定") != nullptr;
 }
 
 bool TLAttribute::AddValue(const TLVariant& value) {
-  return StoreValue(value, GetCount(), ATTR_LABEL("AddValue"), "追加");
+  return StoreValue(nullptr, value, GetCount(), ATTR_LABEL("AddValue"), "追加") != nullptr;
+}
+
+const TLVariant* TLAttribute::SetValueMoved(TLVariant& value, int index) {
+  return StoreValue(&value, value, index, ATTR_LABEL("SetValue"), "設定");
+}
+
+const TLVariant* TLAttribute::AddValueMoved(TLVariant& value) {
+  return StoreValue(&value, value, GetCount(), ATTR_LABEL("AddValue"), "追加");
 }
 
 TLVariant TLAttribute::GetValue(int index) { return ValueAt(index); }
@@ -247,12 +264,13 @@ TLResult ValueOf(TLAttribute* member, TLVariant& value, int index) {
   return value.IsUndefined() ? eNotFound : eSuccess;
 }
 
-TLResult Set(TLAttribute* member, const TLVariant& value, int index) {
-  return member && member->SetValue(value, index) ? eSuccess : eInvalidArgument;
+// VALUE is the caller's own copy: the member takes its text.
+TLResult Set(TLAttribute* member, TLVariant& value, int index) {
+  return member && member->SetValueMoved(value, index) ? eSuccess : eInvalidArgument;
 }
 
-TLResult Add(TLAttribute* member, const TLVariant& value) {
-  return member && member->AddValue(value) ? eSuccess : eInvalidArgument;
+TLResult Add(TLAttribute* member, TLVariant& value) {
+  return member && member->AddValueMoved(value) ? eSuccess : eInvalidArgument;
 }
 
 TLResult RemoveAll(TLAttribute* member) {

@@ -25,6 +25,12 @@ class TLCORE_INTERNAL TLAttribute : public TLEditItemHolder, public TLRelational
   // index stores nothing and answers false.
   virtual bool SetValue(const TLVariant& value, int index);
   virtual bool AddValue(const TLVariant& value);
+  // SetValue and AddValue taking VALUE's text instead of copying it: VALUE is
+  // left undefined once stored (an XML-text attribute stores a copy of its
+  // text and leaves it as it is; a refused index leaves it too).  They answer
+  // the value as stored, null when refused, and write the same records.
+  const TLVariant* SetValueMoved(TLVariant& value, int index);
+  const TLVariant* AddValueMoved(TLVariant& value);
   // An undefined variant (and an error record) outside the list.
   virtual TLVariant GetValue(int index);
   // The same value without a copy, with the same records; valid until the
@@ -50,7 +56,9 @@ class TLCORE_INTERNAL TLAttribute : public TLEditItemHolder, public TLRelational
   bool SetFileValue(const char* path);
 
  private:
-  bool StoreValue(const TLVariant& value, int index, const char* label, const char* done);
+  // Stores VALUE; MOVABLE, when given, is VALUE itself and its text is taken.
+  const TLVariant* StoreValue(TLVariant* movable, const TLVariant& value, int index,
+                              const char* label, const char* done);
   std::string Logged(const TLVariant& value) const;
 
   std::vector<TLVariant> m_values;

@@ -4,6 +4,7 @@
 #include "TLCoreHelpers.h"
 
 #include <cstring>
+#include <utility>
 
 namespace TLCore {
 namespace {
@@ -136,7 +137,9 @@ void TLEditItemDetailInfoImpl::SetName(const char* name) { m_name = OrEmpty(name
 const char* TLEditItemDetailInfoImpl::GetLabel() { return m_label.c_str(); }
 void TLEditItemDetailInfoImpl::SetLabel(const char* label) { m_label = OrEmpty(label); }
 
-TLVariant TLEditItemDetailInfoImpl::GetValue() {
+TLVariant TLEditItemDetailInfoImpl::GetValue() { return ValueRef(); }
+
+const TLVariant& TLEditItemDetailInfoImpl::ValueRef() {
   if (TLCoreDebug::IsLogged(TLCoreDebug::eLogResult))
     TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("GetValue"), "取得 [%s]",
            LoggedValue(m_value).c_str());
@@ -161,16 +164,16 @@ bool TLEditItemDetailInfoImpl::IsValidValue(const TLVariant& value) {
   return false;
 }
 
-TLResult TLEditItemDetailInfoImpl::StoreValue(const TLVariant& value) {
+TLResult TLEditItemDetailInfoImpl::StoreValue(TLVariant value) {
   if (!IsValidValue(value)) return eInvalidArgument;
-  m_value = value;
+  m_value = std::move(value);
   if (TLCoreDebug::IsLogged(TLCoreDebug::eLogResult))
     TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("SetValue"), "設定 [%s]",
            LoggedValue(m_value).c_str());
   return eSuccess;
 }
 
-TLResult TLEditItemDetailInfoImpl::SetValue(TLVariant value) { return StoreValue(value); }
+TLResult TLEditItemDetailInfoImpl::SetValue(TLVariant value) { return StoreValue(std::move(value)); }
 
 void TLEditItemDetailInfoImpl::SetRequired(bool required) { m_required = required; }
 bool TLEditItemDetailInfoImpl::IsRequired() { return m_required; }

@@ -34,6 +34,9 @@ class TLCORE_INTERNAL TLEditItemDetailInfoImpl : public TLEditItemDetailInfo {
   const char* GetLabel() override;
   void SetLabel(const char* label) override;
   TLVariant GetValue() override;
+  // The same value without a copy, with the same record; valid until the
+  // value changes.
+  const TLVariant& ValueRef();
   TLResult SetValue(TLVariant value) override;
   void SetRequired(bool required) override;
   bool IsRequired() override;
@@ -93,7 +96,7 @@ class TLCORE_INTERNAL TLEditItemDetailInfoImpl : public TLEditItemDetailInfo {
   // The value's text as it may appear in a log record.
   virtual std::string LoggedValue(const TLVariant& value);
   // Stores VALUE when IsValidValue allows it.
-  TLResult StoreValue(const TLVariant& value);
+  TLResult StoreValue(TLVariant value);
 
  private:
   struct Candidate {

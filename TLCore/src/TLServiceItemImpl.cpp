@@ -350,14 +350,16 @@ TLResult TLServiceItemImpl::SetAttributeValue(TLAttributeMeta* meta, TLVariant v
   TLAttribute* attribute = FindAttributeObject(meta);
   if (!attribute) return AddNormalizedValue(meta, value, shownIfRefused);
   NormalizeValue(meta, value);
-  if (!attribute->SetValue(value, index)) {
+  // The attribute takes VALUE's text; what it stored stands for VALUE after.
+  const TLVariant* stored = attribute->SetValueMoved(value, index);
+  if (!stored) {
     TL_LOG(TLCoreDebug::eLogWarning, ITEM_LABEL("SetAttributeValue"), "属性値の設定に失敗 [%s=%s]",
            MetaName(meta), LoggedValue(meta, shownIfRefused).c_str());
     return eInvalidArgument;
   }
-  CheckFileValue(meta, value);
+  CheckFileValue(meta, *stored);
   TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("SetAttributeValue"), "設定 [%s=%s]", MetaName(meta),
-         LoggedValue(meta, value).c_str());
+         LoggedValue(meta, *stored).c_str());
   return eSuccess;
 }
 
@@ -389,14 +391,17 @@ TLResult TLServiceItemImpl::AddNormalizedValue(TLAttributeMeta* meta, TLVariant&
   TLAttribute* attribute = GetAttributeObject(meta);
   if (!attribute) return eInvalidArgument;
   NormalizeValue(meta, normal);
-  if (!attribute->AddValue(normal)) {
+  // The attribute takes NORMAL's text (VALUE may be NORMAL itself: it is only
+  // shown when refused, and a refusal leaves both as they are).
+  const TLVariant* stored = attribute->AddValueMoved(normal);
+  if (!stored) {
     TL_LOG(TLCoreDebug::eLogWarning, ITEM_LABEL("AddAttributeValue"), "属性値の設定に失敗 [%s=%s]",
            MetaName(meta), LoggedValue(meta, value).c_str());
     return eInvalidArgument;
   }
-  CheckFileValue(meta, normal);
+  CheckFileValue(meta, *stored);
   TL_LOG(TLCoreDebug::eLogResult, ITEM_LABEL("AddAttributeValue"), "追加 [%s=%s]", MetaName(meta),
-         LoggedValue(meta, normal).c_str());
+         LoggedValue(meta, *stored).c_str());
   return eSuccess;
 }
 

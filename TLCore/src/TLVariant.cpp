@@ -122,10 +122,27 @@ void TLVariant::Init(long long word, TLVariantType type) {
   m_undefined = false;
 }
 
+// Takes OTHER's value word, tag and text without copying the text; OTHER is
+// left undefined.  Conversion texts stay with their own variant.
+void TLVariant::Take(TLVariant& other) noexcept {
+  if (&other == this) return;
+  Free();
+  m_value = other.m_value;
+  m_type = other.m_type;
+  m_undefined = other.m_undefined;
+  other.m_value = 0;
+  other.m_type = eVtInt;
+  other.m_undefined = true;
+}
+
 TLVariant::TLVariant() { OnConstruct(); }
 TLVariant::TLVariant(const TLVariant& other) {
   OnConstruct();
   Init(other);
+}
+TLVariant::TLVariant(TLVariant&& other) noexcept {
+  OnConstruct();
+  Take(other);
 }
 TLVariant::TLVariant(int value) {
   OnConstruct();
@@ -167,6 +184,10 @@ TLVariant::~TLVariant() { FreeAll(); }
 
 TLVariant& TLVariant::operator=(const TLVariant& other) {
   Init(other);
+  return *this;
+}
+TLVariant& TLVariant::operator=(TLVariant&& other) noexcept {
+  Take(other);
   return *this;
 }
 TLVariant& TLVariant::operator=(int value) {

@@ -59,6 +59,36 @@ TEST(Attribute, XmlTextAttributesKeepDocumentTextsAsText) {
   EXPECT_FALSE(attribute->SetFileValue((folder + "/dtd.xml").c_str()));
 }
 
+TEST(Attribute, MovedStoresTakeTheTextUnlessRefusedOrKeptAsXmlText) {
+  TLIntegerAttributeMeta meta("Copies", kCopies, 1);
+  TLAttribute plain(&meta);
+  TLVariant first("one");
+  const TLVariant* stored = plain.AddValueMoved(first);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_STREQ(*stored, "one");
+  EXPECT_TRUE(first.IsUndefined());
+  TLVariant third(3);
+  stored = plain.SetValueMoved(third, 2);  // beyond the end: appended
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(*stored, 3);
+  TLVariant refused("kept");
+  EXPECT_EQ(plain.SetValueMoved(refused, -1), nullptr);
+  EXPECT_STREQ(refused, "kept");
+  ASSERT_EQ(plain.GetCount(), 2);
+  EXPECT_STREQ(plain.GetValue(0), "one");
+  EXPECT_EQ(plain.GetValue(1), 3);
+
+  TLTextOrFileAttributeMeta textMeta("Message", static_cast<TLOIDs>(70410), "");
+  TLAttribute text(&textMeta);
+  TLVariant number(12);
+  stored = text.SetValueMoved(number, 1);  // always value 0, as text
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetType(), eVtString);
+  EXPECT_STREQ(*stored, "12");
+  EXPECT_EQ(number.GetType(), eVtInt);
+  EXPECT_EQ(number, 12);
+}
+
 TEST(Attribute, XmlAttributeModes) {
   TLTextAttributeMeta meta("Subject", static_cast<TLOIDs>(70050), "");
   TLAttribute attribute(&meta);

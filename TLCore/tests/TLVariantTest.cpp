@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace TLCore {
 namespace {
@@ -129,6 +132,38 @@ TEST(Variant, CopiesOwnTheirText) {
   c = 4;
   EXPECT_EQ(c.GetType(), eVtInt);
   EXPECT_FALSE(c.IsUndefined());
+}
+
+TEST(Variant, MovesHandOverTheValueAndLeaveTheSourceUndefined) {
+  const TLVariant kinds[] = {TLVariant("text"), TLVariant(2.5), TLVariant(2, 3),
+                             TLVariant(static_cast<TLOIDs>(42)), TLVariant(-7), TLVariant()};
+  for (const TLVariant& kind : kinds) {
+    std::string shown = static_cast<const char*>(kind);
+    TLVariant source(kind);
+    const char* ownText = source;  // a conversion text stays with its variant
+    TLVariant moved(std::move(source));
+    EXPECT_EQ(moved.GetType(), kind.GetType()) << shown;
+    EXPECT_EQ(moved.IsUndefined(), kind.IsUndefined()) << shown;
+    EXPECT_STREQ(moved, shown.c_str());
+    EXPECT_TRUE(source.IsUndefined()) << shown;
+    EXPECT_EQ(source.GetType(), eVtInt);
+    if (kind.GetType() != eVtString) {
+      EXPECT_STREQ(ownText, shown.c_str());
+    }
+
+    TLVariant target("old text");
+    target = std::move(moved);
+    EXPECT_TRUE(target == kind) << shown;
+    EXPECT_EQ(target.IsUndefined(), kind.IsUndefined()) << shown;
+    EXPECT_TRUE(moved.IsUndefined()) << shown;
+    TLVariant& self = target;
+    target = std::move(self);
+    EXPECT_STREQ(target, shown.c_str());
+  }
+  // A list grows by moving its texts: each keeps its text at its place.
+  std::vector<TLVariant> list;
+  for (int i = 0; i < 100; ++i) list.emplace_back(std::to_string(i).c_str());
+  for (int i = 0; i < 100; ++i) EXPECT_STREQ(list[i], std::to_string(i).c_str());
 }
 
 TEST(Variant, NumericConversions) {

@@ -6,6 +6,9 @@
 // A variant remembers whether it was ever given a value (IsUndefined).  Texts
 // returned by the conversions live in the variant and stay valid until the
 // variant is changed, converted again or destroyed.
+//
+// Moving a variant hands its value (and the text it owns) to the target and
+// leaves the source undefined; each keeps its own conversion texts.
 #pragma once
 
 #include <TLCore/TLOIDs.h>
@@ -35,6 +38,7 @@ class TLXMLAPI_EXPORT TLVariant {
  public:
   TLVariant();
   TLVariant(const TLVariant& other);
+  TLVariant(TLVariant&& other) noexcept;
   TLVariant(int value);
   TLVariant(unsigned int value);
   TLVariant(long long value);
@@ -47,6 +51,7 @@ class TLXMLAPI_EXPORT TLVariant {
   ~TLVariant();
 
   TLVariant& operator=(const TLVariant& other);
+  TLVariant& operator=(TLVariant&& other) noexcept;
   TLVariant& operator=(int value);
   TLVariant& operator=(unsigned int value);
   TLVariant& operator=(long long value);
@@ -106,6 +111,7 @@ class TLXMLAPI_EXPORT TLVariant {
   void Init(const TLVariant& other);
   void Init(const char* text);
   void Init(long long word, TLVariantType type);
+  void Take(TLVariant& other) noexcept;
   char* Alloc(unsigned int length);
   void Free();
   char* AllocTemporary(unsigned int size) const;

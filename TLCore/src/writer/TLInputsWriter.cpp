@@ -134,7 +134,7 @@ void TLDirectionsDocumentWriter::WriteInput(std::string& out, TLEditGroupImpl& g
     }
     case TLEditItemDetailInfo::eString:
       element.AddAttribute("xsi:type", "jt:StringType");
-      if (!item.GetValue().IsUndefined()) lengths();
+      if (!item.ValueRef().IsUndefined()) lengths();
       element.CloseStartTag(true);
       break;
     case TLEditItemDetailInfo::eNumeric: {
@@ -160,7 +160,7 @@ void TLDirectionsDocumentWriter::WriteInput(std::string& out, TLEditGroupImpl& g
   input.SetName(TLElementWriter::GetXPath(3).c_str());
   // A password's value never leaves the model.
   value.WriteText(item.GetType() == TLEditItemDetailInfo::ePassword ? std::string()
-                                                                    : VariantText(item.GetValue()),
+                                                                    : VariantText(item.ValueRef()),
                   true);
 }
 
