@@ -123,6 +123,12 @@ bool TLDocumentProcessImpl::ContainsServiceItem(const TLServiceItem* item) const
 
 TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItem(const char* xpath) const {
   if (!xpath) return nullptr;
+  return FindServiceItem(TLXPath(xpath), xpath);
+}
+
+TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItem(const TLXPath& steps,
+                                                          const char* xpath) const {
+  if (!xpath) return nullptr;
   if (m_pathIndexGeneration != TLServicePathIndex::FlowGeneration()) {
     std::vector<TLServiceItemImpl*> items;
     for (TLServiceItem* top : m_items) {
@@ -134,7 +140,6 @@ TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItem(const char* xpath) con
     m_pathIndex.Build(items);
     m_pathIndexGeneration = TLServicePathIndex::FlowGeneration();
   }
-  TLXPath steps(xpath);
   return m_pathIndex.Find(steps, TLXPath(NormalizeServicePath(steps, xpath).c_str()));
 }
 
@@ -181,7 +186,7 @@ TLAttribute* TLDocumentProcessImpl::FindAttribute(const char* xpath) {
       break;
     }
   }
-  TLServiceItemImpl* item = FindServiceItem(xpath);
+  TLServiceItemImpl* item = FindServiceItem(steps, xpath);
   if (!item) {
     TL_LOG(TLCoreDebug::eLogWarning, PROCESS_LABEL("FindAttribute"),
            "XPathに記述された操作ノードが見つからない [%d]", kind);

@@ -43,6 +43,8 @@ class TLCORE_INTERNAL TLDocumentProcessImpl : public TLDocumentProcess,
   // whole step by whole step, as read or in normal form).  Answered from an
   // index of the flow, made again only after the flow changed.
   TLServiceItemImpl* FindServiceItem(const char* xpath) const;
+  // The same for XPATH already taken apart into STEPS.
+  TLServiceItemImpl* FindServiceItem(const TLXPath& steps, const char* xpath) const;
   // The same question answered by walking the flow; the index must agree.
   TLServiceItemImpl* FindServiceItemByWalk(const char* xpath) const;
   // The first item, depth first, with an attribute that holds INPUT.

@@ -18,7 +18,12 @@ TLXPath::TLXPath(const char* text) {
   m_texts.reserve(length + 2 * (separators + 1));
   // Names are copied a run at a time; only predicates, which may hold
   // nested brackets and quoted texts, go character by character.
-  std::string name, predicate;
+  // Scratch texts of the step being read, kept by the thread so that their
+  // room serves every path (names such as "jt:OperatorInputs" outgrow a
+  // string's own room).
+  static thread_local std::string name, predicate;
+  name.clear();
+  predicate.clear();
   bool inStep = false;
   int depth = 0;     // bracket nesting
   char quote = 0;    // the open quote inside a predicate, 0 when none

@@ -30,13 +30,12 @@ void Collect(TLServiceItem* item, std::vector<TLServiceItemImpl*>& out) {
   for (TLServiceItem* next : impl->NextItems()) Collect(next, out);
 }
 
-// Every item of the flow: each top-level item and, depth first, its
-// followers.
-std::vector<TLServiceItemImpl*> AllItems(TLDocumentProcessImpl& process) {
-  std::vector<TLServiceItemImpl*> items;
+// Every item of the flow into ITEMS: each top-level item and, depth first,
+// its followers.
+void CollectAllItems(TLDocumentProcessImpl& process, std::vector<TLServiceItemImpl*>& items) {
+  items.clear();
   for (int i = 0; i < process.GetNextServiceItemCount(); ++i)
     Collect(process.GetNextServiceItem(i), items);
-  return items;
 }
 
 bool HasValue(TLServiceItemImpl* item, int id) {
@@ -66,6 +65,13 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
   m_document = &document;
   m_process = &document.Process();
   m_failed = false;
+  // The flow does not change while it is written: its items are listed
+  // once.  The list keeps its room from write to write (documents are
+  // written one at a time), so that a large write does not ask for a large
+  // block right after the previous model's many small ones were freed.
+  static thread_local std::vector<TLServiceItemImpl*> items;
+  CollectAllItems(*m_process, items);
+  m_items = &items;
   RebuildExecutionHints(document);
   EnsureIdentifierKeyword(document.Header(), m_identifierSource);
   // A write that an exception cut short may have left elements open.
@@ -87,6 +93,8 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
   TraceRelations();
   m_process = nullptr;
   m_document = nullptr;
+  m_items = nullptr;
+  items.clear();
   ForgetAttributeIndex();
   // The text is UTF-8 already: the model holds UTF-8 throughout.
   if (m_failed) throw eWriterCannotOpenFile;
@@ -108,7 +116,7 @@ void TLDirectionsDocumentWriter::WritePass(TLDirectionsDocumentImpl& document, s
 }
 
 bool TLDirectionsDocumentWriter::HasEncryptedData() {
-  for (TLServiceItemImpl* item : AllItems(*m_process)) {
+  for (TLServiceItemImpl* item : *m_items) {
     if (HasValue(item, 77130) || HasValue(item, 77133)) return true;
     if (!HasValue(item, 70123)) continue;
     TLComplexAttribute* protection = item->GetComplexAttribute(O(70123));
@@ -129,7 +137,7 @@ void TLDirectionsDocumentWriter::RebuildExecutionHints(TLDirectionsDocumentImpl&
   auto addOnce = [&header](const char* hint) {
     if (!header.HasExecutionHint(hint)) header.AddExecutionHint(hint);
   };
-  for (TLServiceItemImpl* item : AllItems(document.Process())) {
+  for (TLServiceItemImpl* item : *m_items) {
     switch (static_cast<int>(item->GetItemServiceType())) {
       case TLServiceItemMeta::eScan:
         if (item->IsNeedFunction(eScanColor)) {

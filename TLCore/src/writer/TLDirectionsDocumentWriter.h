@@ -134,6 +134,8 @@ class TLCORE_INTERNAL TLDirectionsDocumentWriter {
   int m_sequencePosition = 0;
   int m_concurrencePosition = 0;
   TLDocumentProcessImpl* m_process = nullptr;
+  // Every item of the flow, listed once per write.
+  const std::vector<TLServiceItemImpl*>* m_items = nullptr;
   TLDirectionsDocumentImpl* m_document = nullptr;
   std::function<std::string()> m_identifierSource;
   std::string m_containerID;
