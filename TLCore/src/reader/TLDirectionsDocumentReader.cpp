@@ -10,6 +10,7 @@
 #include "TLHeaderInfoImpl.h"
 
 #include <TLCore/TLHeaderInfo.h>
+#include <fd/xml/declarations.h>
 
 #include <algorithm>
 #include <new>
@@ -166,21 +167,11 @@ void TLDirectionsDocumentReader::ReadFromBuff(const char* text) {
 namespace {
 
 std::map<std::string, std::string> CollectNamespaceDeclarations(const Node& root) {
+  // Every prefixed declaration of the document, each element's before its
+  // children's, the last of a prefix kept.
   std::map<std::string, std::string> declarations;
-  // Depth first, each element's own declarations before its children's; an
-  // explicit stack so that the walk does not depend on the call depth.
-  std::vector<Node> stack{root};
-  while (!stack.empty()) {
-    Node node = stack.back();
-    stack.pop_back();
-    for (auto& [name, uri] : node.namespaceDeclarations())
-      if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = std::move(uri);
-    // Children pushed in reverse, so that the first is visited first.
-    std::size_t mark = stack.size();
-    for (Node child = node.firstChild(); child; child = child.nextSibling())
-      if (child.nodeType() == fd::xml::NODE_ELEMENT) stack.push_back(child);
-    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
-  }
+  for (auto& [name, uri] : fd::xml::subtreeNamespaceDeclarations(root))
+    if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = std::move(uri);
   return declarations;
 }
 

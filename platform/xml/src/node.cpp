@@ -1,6 +1,8 @@
 // Node handles: names, values, navigation, attributes and tree changes.
 #include "tree.h"
 
+#include <fd/xml/declarations.h>
+
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
@@ -301,6 +303,33 @@ std::vector<std::pair<std::string, std::string>> Node::namespaceDeclarations() c
   if (n->type != XML_ELEMENT_NODE) return declarations;
   for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
     if (!is_implicit(ns)) declarations.emplace_back(ns_decl_name(ns), str(ns->href));
+  return declarations;
+}
+
+namespace {
+
+// N or the first element among its following siblings; none when none.
+xmlNodePtr element_from(xmlNodePtr n) {
+  while (n && n->type != XML_ELEMENT_NODE) n = n->next;
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> subtreeNamespaceDeclarations(const Node& element) {
+  std::vector<std::pair<std::string, std::string>> declarations;
+  if (element.nodeType() != NODE_ELEMENT) return declarations;
+  auto* top = static_cast<xmlNodePtr>(element.raw());
+  // Document order without a stack: the first child element, else the next
+  // element sibling of the node or of its nearest ancestor below TOP that
+  // has one.  Only elements are entered, as only they declare namespaces.
+  for (xmlNodePtr n = top; n;) {
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+      if (!is_implicit(ns)) declarations.emplace_back(ns_decl_name(ns), str(ns->href));
+    xmlNodePtr next = element_from(n->children);
+    for (xmlNodePtr up = n; !next && up != top; up = up->parent) next = element_from(up->next);
+    n = next;
+  }
   return declarations;
 }
 

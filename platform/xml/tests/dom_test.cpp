@@ -1,5 +1,6 @@
 // Nodes, names, texts, markup, tree changes and namespaces of the DOM.
 #include <fd/xml.h>
+#include <fd/xml/declarations.h>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,41 @@ TEST(DomNamespaces, CreatedElementsDeclareOnlyWhereNeeded) {
   env.appendChild(arg);
   EXPECT_EQ(arg.xml(), "<m:Arg xmlns:m=\"urn:m\">1</m:Arg>");
   EXPECT_TRUE(Document().loadXML(doc.xml()));
+}
+
+TEST(DomNamespaces, SubtreeDeclarationsInDocumentOrder) {
+  using Declarations = std::vector<std::pair<std::string, std::string>>;
+  // Declarations at several depths, after text and comments, on a last child
+  // and on the sibling of a subtree; one element made in a namespace carries
+  // the layer's own declaration, which is no attribute and is not listed.
+  Document doc = parsed(
+      "<r xmlns='urn:d' xmlns:a='urn:a'>t<!--c-->"
+      "<a:e xmlns:b='urn:b'><x><y xmlns:c='urn:c'/></x>text<z xmlns:a='urn:a2'/></a:e>"
+      "<f xmlns:d='urn:e'><g/></f>tail</r>");
+  Node root = doc.documentElement();
+  root.selectSingleNode("*[2]/*").appendChild(doc.createNode(NODE_ELEMENT, "m:Made", "urn:m"));
+  // The same list asked element by element through handles.
+  Declarations walked;
+  std::function<void(const Node&)> walk = [&](const Node& n) {
+    for (const auto& d : n.namespaceDeclarations()) walked.push_back(d);
+    for (Node c = n.firstChild(); c; c = c.nextSibling())
+      if (c.nodeType() == NODE_ELEMENT) walk(c);
+  };
+  walk(root);
+  EXPECT_EQ(walked, (Declarations{{"xmlns", "urn:d"},
+                                  {"xmlns:a", "urn:a"},
+                                  {"xmlns:b", "urn:b"},
+                                  {"xmlns:c", "urn:c"},
+                                  {"xmlns:a", "urn:a2"},
+                                  {"xmlns:d", "urn:e"}}));
+  EXPECT_EQ(subtreeNamespaceDeclarations(root), walked);
+  // A subtree alone stops at its own end; other nodes declare nothing.
+  Node e = root.selectSingleNode("*[1]");
+  EXPECT_EQ(subtreeNamespaceDeclarations(e),
+            (Declarations{{"xmlns:b", "urn:b"}, {"xmlns:c", "urn:c"}, {"xmlns:a", "urn:a2"}}));
+  EXPECT_EQ(subtreeNamespaceDeclarations(root.selectSingleNode("*[2]/*")), Declarations{});
+  EXPECT_TRUE(subtreeNamespaceDeclarations(root.firstChild()).empty());
+  EXPECT_TRUE(subtreeNamespaceDeclarations(doc).empty());
 }
 
 TEST(DomHandles, OutliveDocumentAndReload) {
