@@ -6,7 +6,9 @@
 // the program's search command runs it: the result dialog's worker over the
 // stored condition (the limited broadcast and the subnet, asked side by side,
 // the shortest time-out the condition dialog takes), until the rows are
-// shown.  braa is also timed with the command's one-second wait ("-t 1").
+// shown; beside it the engine over that condition asking one address only
+// once the previous one has ended.  braa is also timed with the command's
+// one-second wait ("-t 1").
 // Each figure is the median of five runs.  The program fails unless the
 // engine and the search command find all 50 devices with their identity
 // within half of braa's time.
@@ -82,6 +84,16 @@ int ShellSearch() {
   const int rows = dialog.IsIdle() ? dialog.GetList()->topLevelItemCount() : -1;
   dialog.reject();
   return rows;
+}
+
+// The engine over the search command's condition, each address asked only
+// once the previous one has ended (no finds started side by side, no
+// dialog): the devices found.
+int OneAddressAfterAnother() {
+  CollectingEngine engine;
+  engine.SetUdpCondition(1, {"127.0.1.255"});
+  for (const qvstd::CQVString& address : engine.GetUdpAddressList()) engine.SearchSnmp(address);
+  return static_cast<int>(engine.GetFoundTargets().size());
 }
 
 int Run(const std::vector<std::string>& argv) {
@@ -184,6 +196,8 @@ int main(int argc, char** argv) {
   int found = 0, rows = 0;
   const double engine = Median([&] { found = EngineSearch(); });
   const double command = Median([&] { rows = ShellSearch(); });
+  int sequential_rows = 0;
+  const double sequential = Median([&] { sequential_rows = OneAddressAfterAnother(); });
   const double braa = Median([] { Run(BraaCommand()); });
   const double braa_one_second = Median([] { Run(BraaCommandWaiting("1")); });
   const double onesixtyone = Median([] { Run(OnesixtyoneCommand()); });
@@ -193,6 +207,8 @@ int main(int argc, char** argv) {
   std::printf("search command %.0f ms (%d rows; the broadcast and the subnet asked side by side, the broadcast "
               "waiting its whole one-second time-out), search command / braa = %.2f (target at most 0.50)\n",
               command, rows, command / braa);
+  std::printf("the same condition one address after another %.0f ms (%d devices), / braa = %.2f\n", sequential,
+              sequential_rows, sequential / braa);
   std::printf("braa waiting one second (-t 1) %.0f ms, search command / that = %.2f\n", braa_one_second,
               command / braa_one_second);
   delete types;
