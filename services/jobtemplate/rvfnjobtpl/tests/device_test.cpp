@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <string>
@@ -146,6 +147,14 @@ TEST_F(Device, ListFailuresAndAnEmptyDevice) {
 }
 
 TEST_F(Device, FetchAddSetAndOwners) {
+  // A temporary folder of its own: tests of other programs run beside this one
+  // and keep their own documents in the user's shared one meanwhile.
+  const std::string temp = std::string(FD_TEST_BINARY_DIR) + "/device-temp";
+  std::filesystem::remove_all(temp);
+  std::filesystem::create_directories(temp);
+  const char* before = std::getenv("TMPDIR");
+  const std::string previous = before ? before : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
   rvfn_test::seed_templates(3);
   connection_->Records().push_back({"jt0002", "", "", ""});
   ASSERT_EQ(connection_->GetJobTemplate(), NRVResult::kSuccess);
@@ -187,8 +196,11 @@ TEST_F(Device, FetchAddSetAndOwners) {
   EXPECT_EQ(connection_->AddJobTemplate(), -68);
   EXPECT_EQ(target_.GetLastVXMiResultCode(), -600);
   // No temporary document is left behind.
+  ASSERT_EQ(fd::paths::private_temp_dir().rfind(temp, 0), 0u);
   for (const auto& item : std::filesystem::directory_iterator(fd::paths::private_temp_dir()))
     EXPECT_NE(item.path().filename().string().rfind("JT", 0), 0u) << item.path();
+  if (previous.empty()) ::unsetenv("TMPDIR");
+  else ::setenv("TMPDIR", previous.c_str(), 1);
 }
 
 TEST_F(Device, DeleteGoneNotExistingAndBusy) {

@@ -150,30 +150,35 @@ ECode CRVDSJTServiceTarget::ExportJobTemplate(CRVPropertyMap* entry) {
   GetJTAttrFromEntry(entry, attr);
   CQVString text;
   if (!CRVDSTLEAccess::DecodeBuff(attr.strInstructionFile, text) || text.empty()) return kUnreadable;
-  // Every step on private files; the chosen file gets only the result.
-  const std::string folder = PrivateFolder();
-  if (folder.empty()) return kUnreadable;
-  const std::string work = fd::paths::make_temp_file(folder, "JT_export", ".xml");
-  const std::string blanked = fd::paths::make_temp_file(folder, "JT_export", ".xml");
-  TempFiles cleanup;
-  cleanup.Add(work.c_str());
-  cleanup.Add(blanked.c_str());
-  if (work.empty() || blanked.empty()) return kUnreadable;
-  if (!fd::paths::write_file_atomic(work, std::string(text.c_str(), text.length()), 0600)) return kUnreadable;
-  ECode rc = AdjustFileMachineOID(work.c_str());
+  // Every step on private files; the chosen file gets only the result. The
+  // private files are gone before the success message waits for the user.
+  const ECode rc = [&]() -> ECode {
+    const std::string folder = PrivateFolder();
+    if (folder.empty()) return kUnreadable;
+    const std::string work = fd::paths::make_temp_file(folder, "JT_export", ".xml");
+    const std::string blanked = fd::paths::make_temp_file(folder, "JT_export", ".xml");
+    TempFiles cleanup;
+    cleanup.Add(work.c_str());
+    cleanup.Add(blanked.c_str());
+    if (work.empty() || blanked.empty()) return kUnreadable;
+    if (!fd::paths::write_file_atomic(work, std::string(text.c_str(), text.length()), 0600)) return kUnreadable;
+    const ECode adjusted = AdjustFileMachineOID(work.c_str());
+    if (adjusted != NRVResult::kSuccess) return adjusted;
+    {
+      TLU::TLDocumentLock lock;
+      TLU::TLDirectionsDocument* document = nullptr;
+      if (TLU::TLDirectionsDocument::CreateInstance(work.c_str(), &document) != TLU::TLR_OK || !document)
+        return NRVResult::kFailed;
+      const TLU::TLResult written = document->Write(blanked.c_str(), nullptr);
+      document->Release();
+      if (written != TLU::TLR_OK) return NRVResult::kFailed;
+    }
+    std::string result;
+    if (!fd::paths::read_file(blanked, result)) return NRVResult::kFailed;
+    if (!fd::paths::write_file_atomic(chosen, result, 0644)) return kUnreadable;
+    return NRVResult::kSuccess;
+  }();
   if (rc != NRVResult::kSuccess) return rc;
-  {
-    TLU::TLDocumentLock lock;
-    TLU::TLDirectionsDocument* document = nullptr;
-    if (TLU::TLDirectionsDocument::CreateInstance(work.c_str(), &document) != TLU::TLR_OK || !document)
-      return NRVResult::kFailed;
-    const TLU::TLResult written = document->Write(blanked.c_str(), nullptr);
-    document->Release();
-    if (written != TLU::TLR_OK) return NRVResult::kFailed;
-  }
-  std::string result;
-  if (!fd::paths::read_file(blanked, result)) return NRVResult::kFailed;
-  if (!fd::paths::write_file_atomic(chosen, result, 0644)) return kUnreadable;
   ShowMessage(20394, 20342, CRVDSJTService::kSuccess);
   Log().LogWrite(16, "CRVDSJTServiceTarget::ExportJobTemplate() Out");
   return NRVResult::kSuccess;
