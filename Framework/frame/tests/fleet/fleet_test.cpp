@@ -4,9 +4,14 @@
 // subnets of a network namespace of the test's own (snmpsim, four
 // processes) and one device simulator answering the management service on
 // every address.  The search with the four subnets in its condition must
-// offer every device once with its identity, and a device added from that
-// list must come with its templates; the largest delay of the program's GUI
-// thread and its peak memory are printed for the record.
+// offer every device once with its identity; a device added from that list
+// comes with its templates; the service's settings exported with that one
+// device, repeated for every address and imported put all 1 000 devices in
+// the service; reading the attributes of all of them (Select All, Get
+// Attributes) asks every device and leaves every row complete; ten devices
+// show the templates their device holds.  The time of each step, the
+// largest delay of the program's GUI thread and its peak memory are printed
+// for the record.
 #include "e2e_support.h"
 #include "netns_agents.h"
 
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,11 +113,55 @@ class Fleet : public ::testing::Test {
     worst_stall_ = std::max(worst_stall_, ms);
     return ms;
   }
+  // Seconds since the last call (since the fixture was made, the first time).
+  double Lap() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - lap_).count();
+    lap_ = now;
+    return seconds;
+  }
+
+  // Selects the tree row at PATH below the service (empty: the service).
+  bool SelectInTree(QJsonArray path) {
+    QJsonArray full{"Task Line Editor", "Settings", "Job Template"};
+    for (const QJsonValue& step : path) full.append(step);
+    return Ok(ui().Do("select", {{"window", "CMainFrame"}, {"class", "CRVLeftView"}, {"rows", QJsonArray{full}}}));
+  }
+  // The texts of the labels of the open modal window.
+  std::string ModalText() {
+    std::string text;
+    for (const QJsonValue& w : ui().Do("widgets", {{"window", "@modal"}})["widgets"].toArray())
+      if (w["class"] == "QLabel") text += w["text"].toString().toStdString() + "\n";
+    return text;
+  }
+  // Answers the open file dialog with PATH through its own name field and
+  // its BUTTON ("Save" or "Open").
+  bool AnswerFileDialog(const std::string& path, const QString& button) {
+    if (!ui().WaitWindow("QFileDialog")) return false;
+    if (!Ok(ui().Do("set_text", {{"window", "QFileDialog"}, {"widget", "fileNameEdit"},
+                                 {"text", QString::fromStdString(path)}})))
+      return false;
+    return Client::WaitFor(
+        [&] { return ui().Do("click", {{"window", "QFileDialog"}, {"widget", button}})["ok"].toBool(); },
+        std::chrono::seconds(10));
+  }
+  // Waits for a message box holding TEXT and closes it with OK.
+  bool ConfirmMessage(const std::string& text, std::chrono::milliseconds timeout = std::chrono::minutes(2)) {
+    return Client::WaitFor(
+        [&] {
+          return ui().Do("describe", {{"window", "@modal"}})["widget"].toObject()["class"] == "QMessageBox" &&
+                 ModalText().find(text) != std::string::npos &&
+                 ui().Do("click", {{"window", "@modal"}, {"widget", "OK"}})["ok"].toBool();
+        },
+        timeout);
+  }
+  // The largest delay of the GUI thread until now is kept in worst_stall_.
 
   fd::test::TempDir root_{"fdfleet"};
   std::unique_ptr<fd::e2e::Installation> installation_;
   std::unique_ptr<fd::e2e::Frame> frame_;
   int worst_stall_ = -1;
+  std::chrono::steady_clock::time_point lap_ = std::chrono::steady_clock::now();
 };
 
 TEST_F(Fleet, AThousandDevices) {
@@ -173,6 +223,7 @@ TEST_F(Fleet, AThousandDevices) {
     ASSERT_TRUE(Ok(ui().Do("select", request)));
   }
   Stall();
+  const double start_time = Lap();
 
   // The search: the four subnets in the condition, a time-out of ten
   // seconds (a subnet's search ends once every host answered or was
@@ -200,6 +251,7 @@ TEST_F(Fleet, AThousandDevices) {
   Client::WaitFor([&] { return static_cast<int>((rows = ui().Rows("141", {{"widget", "1010"}})).size()) >= kDevices; },
                   std::chrono::minutes(5));
   const int search_stall = Stall();
+  const double search_time = Lap();
   frame_->Shot("141", "fleet-02-search-result");
   ASSERT_EQ(static_cast<int>(rows.size()), kDevices) << frame_->Scene();
   // Every device once, with its model, address, name and location.
@@ -253,12 +305,158 @@ TEST_F(Fleet, AThousandDevices) {
                               std::chrono::seconds(10)))
       << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}}));
   frame_->Shot("CMainFrame", "fleet-03-templates");
+  const int add_stall = Stall();
+  const double add_time = Lap();
+
+  // Every device into the service: the service's settings exported with the
+  // one device, its entry repeated for each address of the fleet, the file
+  // imported (Import Device Settings, added to the existing device).
+  const std::string one = root_.file("one.mb1"), fleet = root_.file("fleet.mb1");
+  ASSERT_TRUE(SelectInTree({}));
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 32772}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  ASSERT_TRUE(AnswerFileDialog(one, "Save")) << frame_->Scene();
+  ASSERT_TRUE(ConfirmMessage("Device settings exported successfully.")) << frame_->Scene();
+  std::string settings = fd::test::read_text(one);
+  const std::size_t first = settings.find("<Target>"), last = settings.rfind("</Target>");
+  ASSERT_TRUE(first != std::string::npos && last != std::string::npos) << settings;
+  const std::string entry = settings.substr(first, last + 9 - first);
+  const std::string added = ">" + devices.back().host + "<";
+  ASSERT_NE(entry.find(added), std::string::npos) << entry;
+  std::string entries;
+  for (const netns::Device& device : devices) {
+    std::string copy = entry;
+    for (std::size_t at = 0; (at = copy.find(added, at)) != std::string::npos; at += device.host.size() + 2)
+      copy.replace(at, added.size(), ">" + device.host + "<");
+    entries += copy;
+  }
+  settings.replace(first, last + 9 - first, entries);
+  fd::test::write_text(fleet, settings);
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 32771}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  ASSERT_TRUE(AnswerFileDialog(fleet, "Open")) << frame_->Scene();
+  ASSERT_TRUE(ui().WaitWindow("181")) << frame_->Scene();
+  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "181"}, {"widget", "OK"}})));
+  ASSERT_TRUE(ConfirmMessage("Device settings imported successfully.", std::chrono::minutes(5))) << frame_->Scene();
+  const int import_stall = Stall();
+  const double import_time = Lap();
+
+  // The service's list: every device once.
+  const QJsonObject list{{"class", "CRVRightView"}};
+  ASSERT_TRUE(SelectInTree({}));
+  std::vector<QJsonArray> shown;
+  EXPECT_TRUE(Client::WaitFor([&] { return (shown = ui().Rows("CMainFrame", list)).size() == std::size_t{kDevices}; },
+                              std::chrono::minutes(1)))
+      << shown.size() << " rows";
+  frame_->Shot("CMainFrame", "fleet-04-imported");
+
+  // All attributes read from the devices (Select All, Get Attributes): the
+  // devices now hold a third template, so what the list shows afterwards
+  // comes from them, not from the imported file.
+  const QByteArray named =
+      QByteArray::fromStdString(fd::test::read_text(std::string(FD_SOURCE_DIR) + "/editor/tlui/tests/data/frame/scan_to_mail.xml"));
+  management.seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document_size": 2048, "owner": {"type": "UserID", "id": "admin"}},
+      {"id": "jt0002", "document_size": 2048, "owner": {"type": "UserID", "id": "admin"}},
+      {"id": "jt0003", "document": ")" + named.toBase64().toStdString() +
+                  R"(", "owner": {"type": "UserID", "id": "admin"}}], "next_id": 4}})");
+  management.clear_requests();
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 32793}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  ASSERT_TRUE(Client::WaitFor([&] {
+    const QJsonArray rows = ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}})["rows"].toArray();
+    return rows.size() == kDevices &&
+           std::all_of(rows.begin(), rows.end(), [](const QJsonValue& row) { return row["selected"].toBool(); });
+  })) << "Select All did not select every row";
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 40000}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  ASSERT_TRUE(ui().WaitWindow("110")) << frame_->Scene();
+  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "110"}, {"widget", "OK"}})));
+  // The reading runs on its progress dialog; its report is read and closed.
+  std::string report;
+  ASSERT_TRUE(Client::WaitFor([&] {
+    const QJsonObject modal = ui().Do("describe", {{"window", "@modal"}});
+    const QString name = modal["widget"].toObject()["name"].toString();
+    if (!modal["ok"].toBool()) return !report.empty();
+    if (name == "110" || name == QString::number(30018)) return false;
+    if (report.empty()) {
+      report = name.toStdString() + ": " + ModalText();
+      frame_->Shot("@modal", "fleet-05-read-report");
+    }
+    for (const char* button : {"OK", "Close"})
+      if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+    return false;
+  }, std::chrono::minutes(10))) << frame_->Scene();
+  const int read_stall = Stall();
+  const double read_time = Lap();
+  std::map<std::string, int> listed;  // answered template listings by device address
+  for (const auto& r : management.requests())
+    if (r.path == "/vxm/Management/JobTemplate" && r.status == 200) {
+      const std::string host = r.header("Host");
+      ++listed[host.substr(0, host.find(':'))];
+    }
+  EXPECT_EQ(listed.size(), std::size_t{kDevices}) << report;
+
+  // Nothing lost: every device still in the list, each row complete.
+  ASSERT_TRUE(SelectInTree({}));
+  EXPECT_TRUE(Client::WaitFor([&] { return (shown = ui().Rows("CMainFrame", list)).size() == std::size_t{kDevices}; },
+                              std::chrono::minutes(1)))
+      << shown.size() << " rows";
+  // Each row: status, number of templates (3), device type, software
+  // version and address, the addresses all distinct.
+  std::set<std::string> rows_read;
+  int complete_rows = 0;
+  for (const QJsonArray& row : shown) {
+    rows_read.insert(row[4].toString().toStdString());
+    complete_rows += row.size() == 5 && !row[0].toString().isEmpty() && row[1] == "3" && row[2] == "Opalis 3320" &&
+                     !row[3].toString().isEmpty();
+  }
+  EXPECT_EQ(rows_read.size(), std::size_t{kDevices});
+  EXPECT_EQ(complete_rows, kDevices) << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}})["headers"])
+                                     << " " << (shown.empty() ? std::string() : Json(shown.front()));
+  frame_->Shot("CMainFrame", "fleet-06-read");
+
+  // The templates of ten devices, one of every hundred, each as its device
+  // answered the reading: the three templates it holds now.
+  std::map<std::string, QString> labels;  // device address -> its label in the tree
+  for (const QJsonValue& row : ui().Do("view", tree)["rows"].toArray()) {
+    const QJsonArray path = row["path"].toArray();
+    if (path.size() != 4 || path[2] != "Job Template") continue;
+    const QString label = path[3].toString();
+    const qsizetype at = label.indexOf(QLatin1String("127.0."));
+    if (at < 0) continue;
+    qsizetype end = at;
+    while (end < label.size() && (label[end].isDigit() || label[end] == '.')) ++end;
+    labels[label.mid(at, end - at).toStdString()] = label;
+  }
+  EXPECT_EQ(labels.size(), std::size_t{kDevices});
+  int ten = 0;
+  for (int i = 0; i < kDevices; i += kDevices / 10) {
+    const std::string& address = devices[static_cast<std::size_t>(i)].host;
+    EXPECT_GE(listed[address], 1) << address << " was not asked for its templates";
+    ASSERT_TRUE(labels.count(address)) << address;
+    ASSERT_TRUE(SelectInTree({labels[address], "Task Line Sheet List"}));
+    std::vector<QJsonArray> templates;
+    const bool three = Client::WaitFor([&] {
+      templates = ui().Rows("CMainFrame", list);
+      return templates.size() == 3u && std::any_of(templates.begin(), templates.end(), [](const QJsonArray& row) {
+               return std::any_of(row.begin(), row.end(), [](const QJsonValue& cell) { return cell == "Monthly report"; });
+             });
+    }, std::chrono::seconds(10));
+    EXPECT_TRUE(three) << address << ": " << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}}));
+    ten += three;
+    if (i == 0) frame_->Shot("CMainFrame", "fleet-07-templates-read");
+  }
+  EXPECT_EQ(ten, 10);
 
   Stall();
   const long peak = PeakMemoryKb(installation_->prefix() + "/bin/tleframe");
-  std::printf("fleet: %zu devices offered by the search; largest GUI-thread delay %d ms while searching, %d ms over "
-              "the run (target under 200 ms); peak memory of tleframe %ld MB\n",
-              rows.size(), search_stall, worst_stall_, peak / 1024);
+  std::printf("fleet: %zu devices offered by the search, %zu listed after the import, %zu read; seconds taken: "
+              "start %.0f, search %.0f, one added %.0f, import %.0f, read %.0f; largest GUI-thread delay (target "
+              "under 200 ms): %d ms searching, %d ms adding one, %d ms importing, %d ms reading, %d ms over the run; "
+              "peak memory of tleframe %ld MB\n",
+              rows.size(), shown.size(), listed.size(), start_time, search_time, add_time, import_time, read_time,
+              search_stall, add_stall, import_stall, read_stall, worst_stall_, peak / 1024);
   EXPECT_TRUE(frame_->Quit(&why)) << why;
 }
 
