@@ -556,8 +556,17 @@ void CRVListPane::RestoreSelectionAfterGet() {
     if (m_shownItem != m_savedParent) ShowItem(m_savedParent);
   }
   if (m_host) m_host->SetActiveView(IRVPaneHost::kListPane);
-  for (int row : m_savedSelection)
-    if (row < m_list->GetRowCount()) m_list->SetRowSelected(row, true);
+  // Every row selected before (Select All, then Get): one selection change,
+  // as row by row a long list takes seconds.
+  const int rows = m_list->GetRowCount();
+  bool all = static_cast<int>(m_savedSelection.size()) == rows;
+  for (std::size_t i = 0; all && i < m_savedSelection.size(); ++i) all = m_savedSelection[i] == static_cast<int>(i);
+  if (all) {
+    m_list->SelectAllRows();
+  } else {
+    for (int row : m_savedSelection)
+      if (row < rows) m_list->SetRowSelected(row, true);
+  }
   m_getPending = false;
   m_savedSelection.clear();
 }

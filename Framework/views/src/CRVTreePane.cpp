@@ -184,6 +184,10 @@ void CRVTreePane::SelectNode(RVTreeNodeHandle node) {
 
 void CRVTreePane::OnSelChanged(RVTreeNodeHandle node) {
   if (m_selectionLock) return;
+  if (m_deferSelection) {
+    m_selectionPending = true;
+    return;
+  }
   if (!node) {
     m_selectedItem = nullptr;
     return;
@@ -346,9 +350,27 @@ void CRVTreePane::DispatchToProperty(CRVItem* item, unsigned id) {
 
 void CRVTreePane::ApplyObserverChanges(bool log) {
   if (log) GetLogSession()->LogWrite(4, "TreeView: observer size is %d", m_treeMgr->GetUpdatedItemCount());
+  // A command may have updated every device of a service.  The image of a
+  // service or category looks at every device below it, and a selection
+  // change updates the list and the command states: done per device, a
+  // thousand devices kept the window busy for seconds.  So the ancestors'
+  // images are set once for all, and only the last selection takes effect.
+  m_deferImages = true;
+  m_deferSelection = true;
   for (int i = 0; i < m_treeMgr->GetUpdatedItemCount(); ++i)
     if (CRVServiceTargetItem* item = m_treeMgr->GetUpdatedItem(i)) UpdateFromObserver(item);
   m_treeMgr->ClearUpdatedItems();
+  m_deferImages = false;
+  m_deferSelection = false;
+  std::vector<CRVItem*> pending;
+  pending.swap(m_pendingImages);
+  m_pendingImageSet.clear();
+  for (CRVItem* item : pending)
+    if (const RVTreeNodeHandle node = item->GetTreeItem()) m_tree->SetNodeImage(node, GetItemImage(item));
+  if (m_selectionPending) {
+    m_selectionPending = false;
+    OnSelChanged(m_tree->GetSelectedNode());
+  }
 
   // The target observer may list one device item more than once, and a
   // device item marked removed is deleted by its first refresh: each item is
@@ -496,8 +518,13 @@ void CRVTreePane::RefreshTargetItem(CRVServiceTargetItem* item) {
 }
 
 void CRVTreePane::RefreshImagesUpward(CRVItem* item) {
-  for (; item && item->GetType() != CRVItem::kTypeTop; item = item->GetParent())
+  for (; item && item->GetType() != CRVItem::kTypeTop; item = item->GetParent()) {
+    if (m_deferImages) {
+      if (m_pendingImageSet.insert(item).second) m_pendingImages.push_back(item);
+      continue;
+    }
     if (const RVTreeNodeHandle node = item->GetTreeItem()) m_tree->SetNodeImage(node, GetItemImage(item));
+  }
 }
 
 void CRVTreePane::RefreshAllIcons() {

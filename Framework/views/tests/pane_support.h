@@ -31,12 +31,16 @@ class RecordingTree : public IRVTreeControl {
     int image = -1;
     CRVItem* item = nullptr;
     bool expanded = false;
+    int image_sets = 0;  // how often its image was set
   };
 
   RVTreeNodeHandle InsertNode(RVTreeNodeHandle parent, const std::string& text) override;
   void DeleteNode(RVTreeNodeHandle node) override;
   void SetNodeText(RVTreeNodeHandle node, const std::string& text) override { nodes.at(node).text = text; }
-  void SetNodeImage(RVTreeNodeHandle node, int image) override { nodes.at(node).image = image; }
+  void SetNodeImage(RVTreeNodeHandle node, int image) override {
+    nodes.at(node).image = image;
+    ++nodes.at(node).image_sets;
+  }
   void SetNodeData(RVTreeNodeHandle node, CRVItem* item) override { nodes.at(node).item = item; }
   CRVItem* GetNodeData(RVTreeNodeHandle node) override;
   RVTreeNodeHandle GetParentNode(RVTreeNodeHandle node) override;
@@ -107,6 +111,10 @@ class RecordingList : public IRVListControl {
   CRVItem* GetRowItem(int row) override { return rows.at(row).item; }
   bool IsRowSelected(int row) override { return rows.at(row).selected; }
   void SetRowSelected(int row, bool selected) override { rows.at(row).selected = selected; }
+  void SelectAllRows() override {
+    ++select_all_calls;
+    for (Row& row : rows) row.selected = true;
+  }
   bool IsRowFocused(int row) override { return row == focused; }
   void SortRows(const std::function<int(CRVItem*, CRVItem*)>& compare) override;
   QRect GetRowRect(int row) override { return QRect(0, row * 20, 100, 20); }
@@ -127,6 +135,7 @@ class RecordingList : public IRVListControl {
   std::vector<bool> redraws;
   bool full_row = false;
   int focused = -1;
+  int select_all_calls = 0;
   std::vector<QPoint> menus;
 };
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace views_test;
@@ -261,6 +262,27 @@ TEST_F(Panes, ReplayOfAddModifyAndRefresh) {
     }
 }
 
+TEST_F(Panes, RefreshOfEveryDeviceSetsEachAncestorImageOnceAndSelectsTheLast) {
+  CRVTreeMgr* mgr = CRVTreeMgr::GetInstance();
+  CRVServiceItem* service = w.ServiceItem(w.a);
+  SelectInTree(service);
+  for (FakeTarget* target : w.a.targets) ASSERT_EQ(mgr->UpdateNotify(2, target, "Root"), NRVResult::kSuccess);
+  for (auto& [handle, node] : tree.nodes) node.image_sets = 0;
+  host.active.clear();
+  left.dispatch(32800, 0);
+  // Every device's own node got its image; its service and category once.
+  for (int i = 0; i < 3; ++i) EXPECT_GE(tree.nodes.at(tree.NodeOf(w.Device(w.a, i))).image_sets, 1) << i;
+  EXPECT_EQ(tree.nodes.at(tree.NodeOf(service)).image_sets, 1);
+  EXPECT_EQ(tree.nodes.at(tree.NodeOf(service->GetParent())).image_sets, 1);
+  // The last device replayed is selected, shown and the tree is active.
+  EXPECT_EQ(tree.selected, tree.NodeOf(w.Device(w.a, 2)));
+  EXPECT_EQ(left.GetSelectedItem(), w.Device(w.a, 2));
+  EXPECT_EQ(right.GetShownItem(), w.Device(w.a, 2));
+  ASSERT_FALSE(host.active.empty());
+  EXPECT_EQ(host.active.back(), IRVPaneHost::kTreePane);
+  EXPECT_EQ(mgr->GetUpdatedItemCount(), 0);
+}
+
 TEST_F(Panes, RemovedDeviceListedTwiceIsRemovedOnceAndLeavesNoRow) {
   CRVTreeMgr* mgr = CRVTreeMgr::GetInstance();
   SelectInTree(w.ServiceItem(w.a));
@@ -474,27 +496,39 @@ TEST_F(Panes, ListDispatchOfDeviceCommands) {
 // The get from the list: rows re-selected after the refresh, by number.
 TEST_F(Panes, GetReselectsItsRows) {
   w.a.find_targets = true;
-  SelectInTree(w.ServiceItem(w.a));
-  list.Select({0, 1});
+  w.b.find_targets = true;
   right.Retrieval().SetReader([](CRVServiceTargetList& targets) {
     CRVAttributeRetrieval::ReadResult result;
     for (unsigned i = 0; i < targets.GetItemCount(); ++i) result.read.push_back(targets.GetItem(i));
     return result;
   });
   right.Retrieval().SetMapPath([](IRVServiceTarget*) { return std::string("Root"); });
-  rvcommonui::testing::DialogAnswerer dialogs([](int id, QDialog* dialog) {
-    if (id == 110) dialog->findChild<QCheckBox*>("1029")->setChecked(true);
-    return 6;
-  });
-  fd::ui::BoxAnswerer boxes;
-  EXPECT_TRUE(right.dispatch(40000, 0));
-  EXPECT_EQ(dialogs.asked(), (std::vector<int>{110}));
-  ASSERT_EQ(boxes.requests().size(), 1u);
-  EXPECT_EQ(boxes.requests()[0].text, "Attribute(s) retrieved.");
-  EXPECT_EQ(boxes.requests()[0].caption, "Attribute Retrieval Result");
-  EXPECT_FALSE(right.IsGetPending());
-  EXPECT_EQ(right.GetShownItem(), w.ServiceItem(w.a));
-  EXPECT_EQ(*right.GetSelectedIndexes(), (std::vector<int>{0, 1}));
+  // Some rows of A's list are selected again one by one; every row of B's
+  // (its one device) as one selection.
+  struct Case {
+    FakeService* service;
+    std::vector<int> rows;
+    int select_all_calls;
+  };
+  for (const Case& c : {Case{&w.a, {0, 1}, 0}, Case{&w.b, {0}, 1}}) {
+    SelectInTree(w.ServiceItem(*c.service));
+    list.Select(c.rows);
+    list.select_all_calls = 0;
+    rvcommonui::testing::DialogAnswerer dialogs([](int id, QDialog* dialog) {
+      if (id == 110) dialog->findChild<QCheckBox*>("1029")->setChecked(true);
+      return 6;
+    });
+    fd::ui::BoxAnswerer boxes;
+    EXPECT_TRUE(right.dispatch(40000, 0));
+    EXPECT_EQ(dialogs.asked(), (std::vector<int>{110}));
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(boxes.requests()[0].text, "Attribute(s) retrieved.");
+    EXPECT_EQ(boxes.requests()[0].caption, "Attribute Retrieval Result");
+    EXPECT_FALSE(right.IsGetPending());
+    EXPECT_EQ(right.GetShownItem(), w.ServiceItem(*c.service));
+    EXPECT_EQ(*right.GetSelectedIndexes(), c.rows);
+    EXPECT_EQ(list.select_all_calls, c.select_all_calls) << c.service->name;
+  }
 }
 
 // ---------------------------------------------------------------- delete

@@ -387,6 +387,7 @@ TEST_F(Fleet, AThousandDevices) {
       if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
     return false;
   }, std::chrono::minutes(10))) << frame_->Scene();
+  EXPECT_NE(report.find("retrieved"), std::string::npos) << report;
   const int read_stall = Stall();
   const double read_time = Lap();
   std::map<std::string, int> listed;  // answered template listings by device address

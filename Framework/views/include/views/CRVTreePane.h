@@ -10,6 +10,7 @@
 #include "views/RVPaneControls.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -136,4 +137,12 @@ class CRVTreePane {
   std::vector<CRVMappingChange> m_mappingChanges;
   std::int32_t m_selectionLock = 0;
   CRVItem* m_selectedItem = nullptr;
+  // While the tree manager's updated devices are replayed: the ancestors
+  // whose images are set afterwards (each once, in the order first met) and
+  // whether a selection change waits to take effect.
+  bool m_deferImages = false;
+  bool m_deferSelection = false;
+  bool m_selectionPending = false;
+  std::vector<CRVItem*> m_pendingImages;
+  std::unordered_set<CRVItem*> m_pendingImageSet;
 };
