@@ -229,8 +229,9 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   const std::vector<SimulatedDevice> devices_wanted = {
       {"127.0.20.11", "standard", "", "std-printer", "first floor", "0000AA000011", ""},
       {"127.0.20.21", "kcmi", "1.3.6.1.4.1.253.8.62.1.20.4.22", "opalis-first", "second floor", "0000AA000021", "200021"},
-      {"127.0.20.22", "kcmi", "1.3.6.1.4.1.253.8.62.1.30.2.1", "welby-second", "third floor", "0000AA000022", "200022"},
+      {"127.0.20.22", "kcmi", "1.3.6.1.4.1.253.8.62.1.20.4.22", "opalis-second", "third floor", "0000AA000022", "200022"},
       {"127.0.20.23", "kcmi", "1.3.6.1.4.1.253.8.62.1.20.4.19", "opalis-third", "basement", "0000AA000023", "200023"},
+      {"127.0.20.24", "kcmi", "1.3.6.1.4.1.253.8.62.1.30.2.1", "welby-fourth", "fourth floor", "0000AA000024", "200024"},
   };
   std::vector<std::unique_ptr<Device>> devices;
   for (const SimulatedDevice& wanted : devices_wanted) {
@@ -335,8 +336,9 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   // The standard printer was asked too (and left out: it names no Ethernet address).
   EXPECT_GT(devices[0]->Requests(), 0);
   EXPECT_EQ(found["127.0.20.21"], (std::vector<std::string>{"Opalis 3320", "opalis-first", "second floor"}));
-  EXPECT_EQ(found["127.0.20.22"], (std::vector<std::string>{"Welby 1027", "welby-second", "third floor"}));
+  EXPECT_EQ(found["127.0.20.22"], (std::vector<std::string>{"Opalis 3320", "opalis-second", "third floor"}));
   EXPECT_EQ(found["127.0.20.23"], (std::vector<std::string>{"Opalis 3340", "opalis-third", "basement"}));
+  EXPECT_EQ(found["127.0.20.24"], (std::vector<std::string>{"Welby 1027", "welby-fourth", "fourth floor"}));
   search_and_add("127.0.20.22", "02b");
   ASSERT_FALSE(HasFatalFailure());
   // A device already in the service is not offered again.
@@ -355,7 +357,8 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     const QJsonArray path = row["path"].toArray();
     if (path.size() == 4 && path[2] == "Job Template") {
       ++devices_listed;
-      if (path[3].toString().startsWith("Opalis 3320")) first_device = path[3].toString();
+      if (path[3].toString().startsWith("Opalis 3320") && path[3].toString().contains("127.0.20.21"))
+        first_device = path[3].toString();
     }
     if (path.size() == 5 && path[4] == "Task Line Sheet List") ++template_lists;
   }
