@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -293,6 +294,17 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     }
     if (!hit) return Fail(QStringLiteral("no such command"));
     if (!hit->isEnabled()) return Fail(QStringLiteral("command disabled"));
+    auto* menu = qobject_cast<QMenu*>(window);
+    if (menu && menu->actions().contains(hit)) {
+      // An item of an open menu is chosen as from the keyboard, so that the
+      // menu closes and its exec() answers the item, as the program expects.
+      Later(menu, [menu, hit] {
+        menu->setActiveAction(hit);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+      });
+      return Done();
+    }
     Later(hit, [hit] { hit->trigger(); });
     return Done();
   }

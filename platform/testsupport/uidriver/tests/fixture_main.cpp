@@ -1,11 +1,13 @@
 // A small program for the driver's own test: a main window with a command,
 // a line edit, a button that asks a question in a modal message box, a
-// two-level list, and a label that reports what happened.
+// two-level list with a context menu, and a label that reports what
+// happened.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,6 +53,16 @@ int main(int argc, char** argv) {
   });
   QObject::connect(tree, &QTreeView::doubleClicked, status,
                    [status](const QModelIndex& index) { status->setText("opened " + index.data().toString()); });
+  // The context menu runs modally and acts on the item its exec() answers.
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tree, &QTreeView::customContextMenuRequested, status, [tree, status](const QPoint& at) {
+    QMenu menu;
+    menu.addAction("&Rename")->setData(77);
+    menu.addAction("&Remove")->setData(78);
+    const QAction* chosen = menu.exec(tree->viewport()->mapToGlobal(at));
+    status->setText(chosen ? QString("menu %1 %2").arg(chosen->data().toInt()).arg(tree->currentIndex().data().toString())
+                           : QString("menu none"));
+  });
   QAction* command = window.menuBar()->addMenu("&File")->addAction("&Count rows\tCtrl+R");
   command->setData(4242);
   QObject::connect(command, &QAction::triggered, status, [status, model] {

@@ -80,6 +80,13 @@ TEST_F(UiDriverTest, RunsCommandsByIdOrTextAndReadsAndSelectsRows) {
   // A row opened as by a double click.
   ASSERT_TRUE(client_.Do("open", {{"window", "fixture"}, {"widget", "tree"}, {"row", "south"}})["ok"].toBool());
   EXPECT_TRUE(StatusBecomes("opened south"));
+
+  // A command chosen from a row's context menu is the one the menu answers.
+  ASSERT_TRUE(client_.Do("context_menu", {{"window", "fixture"}, {"widget", "tree"}, {"row", "north"}})["ok"].toBool());
+  ASSERT_TRUE(client_.WaitWindow("QMenu"));
+  ASSERT_TRUE(client_.Do("trigger", {{"window", "QMenu"}, {"id", 78}})["ok"].toBool());
+  EXPECT_TRUE(StatusBecomes("menu 78 north"));
+  EXPECT_TRUE(client_.WaitGone("QMenu"));
 }
 
 TEST_F(UiDriverTest, NamesWhatIsNotThere) {
