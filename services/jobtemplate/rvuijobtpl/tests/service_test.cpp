@@ -5,19 +5,27 @@
 
 #include <rvcommon/CRVAttributeDisplayStyle.h>
 #include <rvcommon/CRVAttributeDisplayStyleFile.h>
+#include <rvcommon/CRVCommonService.h>
+#include <rvcommon/CRVDefaultPropertyMgr.h>
 #include <rvcommon/CRVDisplayPropertyMapCreator.h>
 #include <rvcommon/CRVMenuItem.h>
+#include <rvcommon/CRVPropertyMap.h>
+#include <rvcommon/CRVPropertyMapService.h>
 #include <rvcommon/CRVServiceTargetList.h>
 #include <rvcommon/IRVService.h>
 
 #include <fd/dynlib.h>
+#include <fd/testsupport.h>
 
 #include <QApplication>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -158,5 +166,55 @@ TEST(JTService, ShippedDisplayStyleHasTheTargetColumns) {
     ASSERT_EQ(CRVDisplayPropertyMapCreator::GetADSNode(style.get(), c.name, node), NRVResult::kSuccess) << c.name;
     EXPECT_STREQ(node->getDisplayName().c_str(), c.shown);
     EXPECT_TRUE(node->getVisible()) << c.name;
+  }
+}
+
+// Every installed model of the per-model device plug-ins has its own
+// defaults, whose supported-OID list accepts the templates of that model
+// (either product id) and not those of another model: without them the
+// fallback's empty list refused every template imported or pasted to such a
+// device.
+TEST(JTService, ShippedDefaultsAcceptTheTemplatesOfEachPluginModel) {
+  struct AllTypes : CRVCommonService {
+    bool IsDeviceTypeSupported(const qvstd::CQVString&) override { return true; }
+  } service;
+  CRVDefaultPropertyMgr defaults(&service);
+  ASSERT_EQ(defaults.Initialize(FD_SOURCE_DIR "/services/jobtemplate/rvuijobtpl/data/BLRVDefaultProperty.xml"),
+            NRVResult::kSuccess);
+  auto accepted = [&](const std::string& device_type) {
+    std::set<std::string> oids;
+    CRVPropertyMap* map = nullptr;
+    if (defaults.GetPropertyMapByID(device_type.c_str(), map) != NRVResult::kSuccess || !map) return oids;
+    CRVPropertyMap* list = map->getNodeByPath("Root/Limitation/SupportOIDList");
+    auto* items = list ? list->getPropertyMapListOrStruct() : nullptr;
+    for (unsigned i = 0; items && i < items->count(); ++i) {
+      qvstd::CQVString value;
+      if (CRVPropertyMapService::getValueString((*items)[i], value)) oids.insert(value.c_str());
+    }
+    return oids;
+  };
+  // The installed device types served by the per-model plug-ins, each with
+  // the model (device version) it belongs to.
+  const std::string types = fd::test::read_text(FD_SOURCE_DIR "/common/services/data/BLRVDeviceType.xml");
+  auto field = [](const std::string& text, const std::string& name) {
+    const std::size_t begin = text.find("<" + name + ">");
+    if (begin == std::string::npos) return std::string();
+    const std::size_t from = begin + name.size() + 2;
+    return text.substr(from, text.find("</" + name + ">", from) - from);
+  };
+  std::map<std::string, std::string> model_of;
+  for (std::size_t at = types.find("<DeviceType>"); at != std::string::npos; at = types.find("<DeviceType>", at + 1)) {
+    const std::string block = types.substr(at, types.find("</DeviceType>", at) - at);
+    if (field(block, "OID").rfind("1.3.6.1.4.1.253.", 0) == 0) model_of[field(block, "OID")] = field(block, "DeviceVersion");
+  }
+  ASSERT_GE(model_of.size(), 18u);
+  for (const auto& [type, model] : model_of) {
+    const std::set<std::string> oids = accepted(type);
+    // A template carries its device's type as machine OID; a value of the
+    // list that begins with it accepts it.
+    for (const auto& [other, other_model] : model_of) {
+      const bool takes = std::any_of(oids.begin(), oids.end(), [&](const std::string& v) { return v.rfind(other, 0) == 0; });
+      EXPECT_EQ(takes, other_model == model) << type << " taking a template of " << other;
+    }
   }
 }
