@@ -8,6 +8,7 @@
 // beside this program.
 #include "e2e_support.h"
 #include "netns_agents.h"
+#include "scenario_transfer.h"
 
 #include <fd/devicesim.h>
 #include <fd/testsupport.h>
@@ -250,13 +251,17 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
         {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
          "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
   }
-  // The first device holds one template of the administrator's.
+  // The first device holds two templates of the administrator's, the
+  // second one with passwords (a file share's and a fax box's).
   {
     const QByteArray document =
         QByteArray::fromStdString(fd::test::read_text(std::string(FD_SOURCE_DIR) + "/editor/tlui/tests/data/frame/scan_to_mail.xml"));
+    const QByteArray with_passwords = QByteArray::fromStdString(fd::test::read_text(std::string(E2E_DATA_DIR) + "/scan_to_share.xml"));
     devices[1]->Management().seed(R"({"JobTemplate": {"templates": [{"id": "jt0001", "document": ")" +
                                   document.toBase64().toStdString() +
-                                  R"(", "owner": {"type": "UserID", "id": "admin"}}], "next_id": 2},
+                                  R"(", "owner": {"type": "UserID", "id": "admin"}}, {"id": "jt0002", "document": ")" +
+                                  with_passwords.toBase64().toStdString() +
+                                  R"(", "owner": {"type": "UserID", "id": "admin"}}], "next_id": 3},
         "User": {"users": [{"id": "admin"}]}})");
   }
 
@@ -381,6 +386,18 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     return false;
   }, std::chrono::seconds(10))) << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}}));
   frame_->Shot("CMainFrame", "03-template-list");
+
+  // 5-6. The template carried to the second device through a file; the
+  // service's settings carried into a fresh installation.
+  {
+    fd::e2e::TransferScene scene{*installation_, frame_, root_.path(), devices[1]->Management(), devices[2]->Management(),
+                                 first_device, devices_wanted[1].host, devices_wanted[2].host, devices_wanted[1].oid,
+                                 {"Monthly report", "Scan to share"}, {"Share-Secret-9", "Box-Passcode-7391"}};
+    fd::e2e::CarryTemplate(scene);
+    ASSERT_FALSE(HasFatalFailure());
+    fd::e2e::CarrySettings(scene);
+    ASSERT_FALSE(HasFatalFailure());
+  }
 
   EXPECT_TRUE(frame_->Quit(&why)) << why;
 }
