@@ -31,7 +31,7 @@ std::string Installation::secret_default(const std::string& name) const {
 }
 
 Frame::Frame(const Installation& installation, const std::string& home) : installation_(installation), home_(home) {
-  for (const char* sub : {"config", "data", "run"}) fs::create_directories(home + "/" + sub);
+  for (const char* sub : {"config", "data", "run", "tmp"}) fs::create_directories(home + "/" + sub);
   fs::permissions(home + "/run", fs::perms::owner_all);
   // What the installed program finds by itself must come from the
   // installation, not from the build tree the test program runs in.
@@ -40,6 +40,10 @@ Frame::Frame(const Installation& installation, const std::string& home) : instal
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+  // The program's private temporary files stay in the home too: the one
+  // temporary folder of the user is shared with every other test run here,
+  // some of which check that nothing of theirs is left in it.
+  setenv("TMPDIR", (home + "/tmp").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string socket = home + "/run/uidriver";
   process_ = std::make_unique<fd::test::Process>(std::vector<std::string>{installation.prefix() + "/bin/tleframe"},
