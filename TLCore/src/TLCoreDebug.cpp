@@ -257,11 +257,16 @@ bool IsValidAddress(const void* block, unsigned int size) {
   if (end < begin) return false;  // wraps around the address space
   std::uintptr_t pageSize = PageSize();
   ReadablePages& cache = Pages();
-  // The last page this thread found readable: the objects of a model are
-  // mostly checked one after another within one page, and that answer
-  // needs neither the lock nor the set.
-  thread_local std::uintptr_t lastPage = 0;
+  // The pages this thread found readable lately, each in the slot of its
+  // number modulo the table's size: the objects of a model are checked one
+  // after another and lie in a few pages at a time (an item, its attribute
+  // objects and their values), and those answers need neither the lock nor
+  // the set.
+  constexpr std::uintptr_t kRecentPages = 64;
+  thread_local std::uintptr_t recentPages[kRecentPages] = {};
+  std::uintptr_t* recent = recentPages;
   for (std::uintptr_t page = begin / pageSize; page <= (end - 1) / pageSize; ++page) {
+    std::uintptr_t& lastPage = recent[page % kRecentPages];
     if (page == lastPage && page != 0) continue;
     {
       std::lock_guard<std::mutex> lock(cache.mutex);

@@ -21,7 +21,9 @@ TLXPath::TLXPath(const char* text) {
   // Scratch texts of the step being read, kept by the thread so that their
   // room serves every path (names such as "jt:OperatorInputs" outgrow a
   // string's own room).
-  static thread_local std::string name, predicate;
+  static thread_local std::string scratchName, scratchPredicate;
+  std::string& name = scratchName;  // found once, not at every use
+  std::string& predicate = scratchPredicate;
   name.clear();
   predicate.clear();
   bool inStep = false;
