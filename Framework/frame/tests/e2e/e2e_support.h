@@ -49,6 +49,9 @@ class Frame {
   // *WHY).
   bool Quit(std::string* why);
   std::string log() const;
+  // The folder below which the program keeps its settings, data and
+  // temporary files.
+  const std::string& home() const { return home_; }
   // The open windows and the texts of the modal one, for failure messages.
   std::string Scene();
 

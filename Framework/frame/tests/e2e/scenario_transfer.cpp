@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -291,6 +293,15 @@ void CarryTemplate(TransferScene& scene) {
     EXPECT_TRUE(Client::WaitFor([&] { return ListCell(frame, name).first >= 0; }, std::chrono::seconds(10)))
         << name.toStdString() << ": " << Json(ui.Do("view", kList));
   frame.Shot("CMainFrame", "05d-second-device-templates");
+
+  // Nothing of the exports and the import is left in the program's private
+  // temporary folder.
+  const std::string private_temp = frame.home() + "/tmp/fleetdesk-tmp-" + std::to_string(::getuid());
+  ASSERT_TRUE(fs::is_directory(private_temp)) << "the program used another temporary folder";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(private_temp))
+    if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 void CarrySettings(TransferScene& scene) {
