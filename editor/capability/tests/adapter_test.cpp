@@ -143,6 +143,10 @@ TEST_F(AdapterTest, InitWithADeviceSelectsItsModel) {
       {kZ2210a, 487, 0, "3.0"},
       {kZ3340a, 511, 11, "3.0.1"},
       {"1.3.6.1.4.1.297.1.11.93.1.31.2.1.77", 511, 11, "3.0.1"},  // agrees on 14 components
+      // Models of the installed device plug-ins, by either product id.
+      {"1.3.6.1.4.1.253.8.62.1.20.4.22", 487, 0, "3.0"},
+      {"1.3.6.1.4.1.253.8.62.1.30.2.4.1", 487, 0, "3.0"},
+      {"1.3.6.1.4.1.253.8.62.1.20.4.19", 511, 11, "3.0.1"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(tla.Init(c.oid.c_str()), TLA_OK) << c.oid;
@@ -156,19 +160,25 @@ TEST_F(AdapterTest, InitWithADeviceSelectsItsModel) {
     tla.Term();
     EXPECT_EQ(tla.Table<void>("SCAN_ATTS_INFO"), nullptr);
   }
-  EXPECT_EQ(tla.Init("1.3.6.1.4.1.297.1.11.93.1.31.9.1.1"), TLA_FAILED);
-  tla.Term();
+  for (const char* unknown : {"1.3.6.1.4.1.297.1.11.93.1.31.9.1.1", "1.3.6.1.4.1.253.8.62.1.20.4.2",
+                              "1.3.6.1.4.1.253.8.62.1.20.4.22.2"}) {
+    EXPECT_EQ(tla.Init(unknown), TLA_FAILED) << unknown;
+    tla.Term();
+  }
   EXPECT_EQ(tla.GetDeviceCount(), 0);
 }
 
 TEST_F(AdapterTest, WithoutDeviceMergesTheSelectedModels) {
   ASSERT_EQ(tla.Init(""), TLA_OK);
-  ASSERT_EQ(tla.GetDeviceCount(), 2);
+  // The two pool-service models first, then the nine models of the device
+  // plug-ins, whose capability plug-ins are loaded only for a device.
+  ASSERT_EQ(tla.GetDeviceCount(), 11);
   EXPECT_EQ(tla.GetSupportedService(0), 0);  // nothing selected yet
   EXPECT_EQ(tla.Table<void>("SCAN_ATTS_INFO"), nullptr);
   EXPECT_EQ(tla.IsAvailableAct4SelfItem(TLE_ITEM_FAX, TLE_ITEM_MAIL, TLE_OP_DELETE, nullptr), 1);
 
-  ASSERT_EQ(tla.SelectDevice(-1, 1), TLA_OK);
+  EXPECT_EQ(tla.SelectDevice(-1, 1), TLA_INVALID_ARGUMENT);  // only the loaded ones are selected
+  EXPECT_EQ(tla.SelectDevice(2, 1), TLA_INVALID_ARGUMENT);
   ASSERT_EQ(tla.Update(), TLA_OK);
   EXPECT_EQ(tla.GetSupportedService(0), 487);
   EXPECT_EQ(tla.Count("FAX_ATTS_INFO"), 0);

@@ -72,6 +72,11 @@ class TLUI_EXPORT TLETargetModels {
   int CheckModelLists(bool new_document, int target_case, const std::vector<TLEModelEntry>& models,
                       const std::vector<std::string>& targets,
                       const std::string& instruction_file) const;
+  // Whether OID names a device model the editor can edit for: a sysObjectID
+  // of 14 or more components (the editor's own models, told apart on their
+  // first 14), or a shorter one that the model map lists as it stands (the
+  // models of the device plug-ins, whose sysObjectIDs are shorter).
+  bool IsDeviceModelOid(const std::string& oid) const;
   // Whether the selected models support document VERSION; false with string
   // 1029 and result 40 when not, false without a message for no version.
   bool CheckVersion(const char* version, const std::string& instruction_file) const;

@@ -354,7 +354,7 @@ bool TLEFrame::OpenDocument(const char* xml) {
   const bool device = TLEIsDeviceCase(targets_.Case());
   TLCore::TLHeaderInfo* header = new_document ? nullptr : document_->GetHeaderInfo();
   if (device) {
-    if (TLDevUtil::GetSysOidFigures(info_.MachineOID.c_str()) <= 13) {
+    if (!targets_.IsDeviceModelOid(info_.MachineOID)) {
       TLEMessageBox(1000u, fd::ui::MB_ICONERROR, this);
       TLESetLastResult(TLE_INVALID_ARG);
       return false;

@@ -350,6 +350,10 @@ int TLETargetModels::CheckModelLists(bool new_document, int target_case,
   }
 }
 
+bool TLETargetModels::IsDeviceModelOid(const std::string& oid) const {
+  return Figures(oid) > 13 || (!oid.empty() && tla_.FindDevice(oid.c_str(), 0) != -1);
+}
+
 bool TLETargetModels::CheckVersion(const char* version, const std::string& instruction_file) const {
   if (!version || !*version) return false;
   if (tla_.IsSupportedVersion(version)) return true;

@@ -305,6 +305,39 @@ TEST_F(TargetModels, NewDocumentsAndDeviceSessions) {
   EXPECT_EQ(TLEGetLastResult(), 30);
 }
 
+TEST_F(TargetModels, DeviceSessionsForShorterSysObjectIdsTheMapLists) {
+  // A device plug-in's model: 13 components, and its second product id.
+  const std::string listed = "1.3.6.1.4.1.253.8.62.1.20.4.22";
+  fd::test::write_text(dir->file("editor/schema/model-map.xml"),
+                       "<?xml version=\"1.0\"?>\n<tle:ModelMap xmlns:tle=\"urn:x\">" +
+                           Info("A Series", "libtldevz2210.so", {kA1, kA2}) +
+                           Info("Short Series", "libtldevz2210.so", {listed, listed + ".1"}, false) +
+                           "</tle:ModelMap>\n");
+  ASSERT_EQ(tla.Init(listed.c_str()), 0);
+  TLETargetModels targets(tla.calls);
+  const struct {
+    std::string oid;
+    bool accepted;
+  } cases[] = {
+      {listed, true},
+      {listed + ".1", true},
+      {kA1, true},                            // 15 components: the editor's own rule
+      {kShort, false},                        // 13 components the map does not list
+      {"1.3.6.1.4.1.253.8.62.1.20.4", false},  // a shorter prefix of a listed one
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(targets.IsDeviceModelOid(c.oid), c.accepted) << c.oid;
+
+  TLEInstructionInfo info;
+  info.MachineOID = listed;
+  ASSERT_TRUE(targets.Resolve(info, Header(Template({kA1}))));
+  EXPECT_EQ(targets.Case(), 6);
+  TLEServiceFlags flags;
+  targets.LoadSupportedServices(listed.c_str(), flags);
+  EXPECT_EQ(flags.mail, 1);
+  EXPECT_EQ(flags.fax, -1);  // not with this model's capability plug-in
+}
+
 TEST_F(TargetModels, VersionsOfTheSelectedModels) {
   ASSERT_EQ(tla.Init(""), 0);
   TLETargetModels targets(tla.calls);

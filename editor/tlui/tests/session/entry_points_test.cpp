@@ -42,6 +42,7 @@ TEST_F(EntryPoints, InitExRefusalsAndModelCodes) {
     const char* xml;
     int result;
     int trees;  // EffectiveNumberOfTrees handed to the frame (0: no frame)
+    bool message = false;  // the unknown device's message was shown
   } cases[] = {
       {false, "", "15", nullptr, 10, 0},
       {true, "", "15", "", 10, 0},
@@ -54,7 +55,13 @@ TEST_F(EntryPoints, InitExRefusalsAndModelCodes) {
       {true, "", "abc", nullptr, 10, 0},
       {true, kZ2210, "13", nullptr, 0, 15},
       {true, "1.3.6.1.4.1.297.1.11.93.1.31.1.1", "abc", nullptr, 0, 15},
-      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1", "15", nullptr, 10, 0},
+      // Devices whose sysObjectIDs have other lengths: a device plug-in's
+      // model the installed map lists opens; a device the map does not list
+      // is refused with the message of an unknown device.
+      {true, "1.3.6.1.4.1.253.8.62.1.20.4.22", "15", nullptr, 0, 15},
+      {true, "1.3.6.1.4.1.253.8.62.1.20.4", "15", nullptr, 50, 0, true},
+      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1", "15", nullptr, 50, 0, true},
+      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1.1.1.1", "15", nullptr, 50, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sysoid ? c.sysoid : "(null)") + " / " + (c.model ? c.model : "(null)"));
@@ -62,8 +69,13 @@ TEST_F(EntryPoints, InitExRefusalsAndModelCodes) {
     QWidget owner;
     fake_frame_script().owner = &owner;
     TLESetLastResult(77);  // early refusals keep an earlier session's result
+    const std::size_t boxes_before = boxes_.requests().size();
     int rc = UIC_InitEx(c.owner ? &owner : nullptr, c.sysoid, c.model, c.xml);
     EXPECT_EQ(rc, c.result);
+    ASSERT_EQ(boxes_.requests().size() - boxes_before, c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(boxes_.requests().back().text, "The device information for Job template could not be read.");
+    }
     EXPECT_EQ(fake_frame_script().frames_made, c.trees ? 1 : 0);
     if (c.trees) {
       EXPECT_EQ(fake_frame_script().info.EffectiveNumberOfTrees, c.trees);
@@ -77,7 +89,6 @@ TEST_F(EntryPoints, InitExRefusalsAndModelCodes) {
     }
     UIC_TermEx();
   }
-  EXPECT_TRUE(boxes_.requests().empty());
 }
 
 TEST_F(EntryPoints, InitExEndsWithTheFramesResult) {
