@@ -105,7 +105,8 @@ QWidget* FindWindow(const QJsonObject& request, QString* why) {
 
 // The control a request names inside WINDOW: "widget" is an object name or
 // the text of a button or label; "class" with "index" the index-th control
-// of that class.  Neither: the window itself.
+// of that class (with "exact", of that very class).  Neither: the window
+// itself.
 QWidget* FindWidget(QWidget* window, const QJsonObject& request, QString* why) {
   const QString key = request.value("widget").toString();
   const QString cls = request.value("class").toString();
@@ -122,9 +123,12 @@ QWidget* FindWidget(QWidget* window, const QJsonObject& request, QString* why) {
     *why = QStringLiteral("no control \"%1\" in \"%2\"").arg(key, window->windowTitle());
     return nullptr;
   }
+  // "exact": only controls whose own class is CLS (a class without a meta
+  // object of its own shows as its nearest Qt base), not its subclasses.
+  const bool exact = request.value("exact").toBool();
   int index = request.value("index").toInt(0);
   for (QWidget* w : all)
-    if (w->inherits(cls.toLatin1().constData()) && index-- == 0) return w;
+    if ((exact ? ClassOf(w) == cls : w->inherits(cls.toLatin1().constData())) && index-- == 0) return w;
   *why = QStringLiteral("no control of class %1 at that index").arg(cls);
   return nullptr;
 }
@@ -307,6 +311,20 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     }
     Later(hit, [hit] { hit->trigger(); });
     return Done();
+  }
+
+  if (cmd == QLatin1String("actions")) {
+    // The window's commands as its menus and toolbars hold them: what a
+    // user is offered and whether it can be chosen now.
+    QJsonArray list;
+    for (QAction* a : window->findChildren<QAction*>()) {
+      if (a->isSeparator() || a->text().isEmpty()) continue;
+      QJsonObject d{{"text", Plain(a->text())}, {"enabled", a->isEnabled()}, {"visible", a->isVisible()}};
+      if (a->data().isValid()) d.insert("id", a->data().toInt());
+      if (!a->objectName().isEmpty()) d.insert("name", a->objectName());
+      list.append(d);
+    }
+    return Done({{"actions", list}});
   }
 
   QWidget* widget = FindWidget(window, request, &why);

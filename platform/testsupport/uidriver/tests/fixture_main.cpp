@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   });
   QAction* command = window.menuBar()->addMenu("&File")->addAction("&Count rows\tCtrl+R");
   command->setData(4242);
+  window.menuBar()->addMenu("&Edit")->addAction("&Undo")->setEnabled(false);
   QObject::connect(command, &QAction::triggered, status, [status, model] {
     status->setText(QString("rows %1").arg(model->rowCount()));
   });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
 
 namespace {
 
@@ -62,6 +63,11 @@ TEST_F(UiDriverTest, RunsCommandsByIdOrTextAndReadsAndSelectsRows) {
   ASSERT_TRUE(StatusBecomes("typed x"));
   ASSERT_TRUE(client_.Do("trigger", {{"window", "fixture"}, {"text", "Count rows"}})["ok"].toBool());
   EXPECT_TRUE(StatusBecomes("rows 2"));
+  QJsonObject offered;
+  for (const QJsonValue& a : client_.Do("actions", {{"window", "fixture"}})["actions"].toArray())
+    offered.insert(a["text"].toString(), a["enabled"]);
+  EXPECT_EQ(offered["Count rows"], QJsonValue(true)) << QJsonDocument(offered).toJson().toStdString();
+  EXPECT_EQ(offered["Undo"], QJsonValue(false));
 
   const QJsonObject view = client_.Do("view", {{"window", "fixture"}, {"widget", "tree"}});
   EXPECT_EQ(view["headers"].toArray(), (QJsonArray{"Name", "Address"}));
@@ -100,7 +106,12 @@ TEST_F(UiDriverTest, NamesWhatIsNotThere) {
       {{{"cmd", "click"}, {"window", "fixture"}, {"widget", "status"}}, "not a button"},
       {{{"cmd", "select"}, {"window", "fixture"}, {"widget", "tree"}, {"rows", QJsonArray{"west"}}}, "no row"},
       {{{"cmd", "describe"}, {"window", "@modal"}}, "no modal window"},
+      // Only subclasses of QAbstractButton here (push buttons), none of its own class.
+      {{{"cmd", "describe"}, {"window", "fixture"}, {"class", "QAbstractButton"}, {"exact", true}},
+       "no control of class QAbstractButton"},
   };
+  EXPECT_EQ(client_.Do("describe", {{"window", "fixture"}, {"class", "QAbstractButton"}})["widget"].toObject()["class"],
+            QJsonValue("QPushButton"));
   for (const Case& c : cases) {
     const QJsonObject answer = client_.Call(c.request);
     EXPECT_FALSE(answer["ok"].toBool()) << c.error;

@@ -6,11 +6,12 @@
 // "ok" and, when false, "error".  Commands ("window" names a visible
 // top-level window by object name, title or class, or "@modal"/"@active";
 // "widget" a control inside it by object name or button/label text, or
-// "class" + "index"):
+// "class" + "index", counting subclasses unless "exact"):
 //   ping; windows; stall {reset}: the largest delay of the GUI thread (ms);
 //   widgets / describe / grab {file} / get {property} on a window or control;
 //   trigger {id | text}: a command of the window (an action's data or object
-//   name, or its text);
+//   name, or its text); actions: the window's commands ({text, id, name,
+//   enabled, visible});
 //   click, check {checked}, set_text {text}, choose {text}, key {key},
 //   set {property, value}, focus (in an activated window), close;
 //   view: an item view's headers and rows ({path, cells, selected, checked});
