@@ -3,7 +3,8 @@
 // windows, against simulated devices in a network namespace of the test's
 // own: the login, the search of the devices' subnet, two devices added to
 // the job-template service (their templates read over the management
-// service), a device's templates in the list.  Each step checks what the
+// service), a device's templates in the list, one of them edited in the
+// editor for the device's model and saved back to it.  Each step checks what the
 // peers recorded and leaves screenshots of the windows it opened in e2e/
 // beside this program.
 #include "e2e_support.h"
@@ -166,6 +167,9 @@ std::string Json(const QJsonValue& value) {
                          : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// The text a "describe" answer shows for its control.
+QString Shown(const QJsonObject& answer) { return answer.value("widget").toObject().value("text").toString(); }
+
 class AdministratorsDay : public ::testing::Test {
  protected:
   // Waits for WINDOW and saves its screenshot as SHOT.
@@ -200,6 +204,29 @@ class AdministratorsDay : public ::testing::Test {
                                    name.isEmpty(); }, std::chrono::seconds(5));
       return false;
     }, std::chrono::seconds(90));
+    return texts;
+  }
+
+  // Reads and closes (OK) the message boxes and reports that open one
+  // after another until none has come for a while; their texts in order, a
+  // screenshot of each as SHOTS-<n>.
+  std::vector<std::string> AnswerBoxesUntilQuiet(const std::string& shots) {
+    std::vector<std::string> texts;
+    auto quiet_since = std::chrono::steady_clock::now();
+    Client::WaitFor([&] {
+      const QJsonObject box = ui().Do("widgets", {{"window", "@modal"}});
+      if (!box["ok"].toBool()) return std::chrono::steady_clock::now() - quiet_since > std::chrono::seconds(3);
+      std::string text;
+      for (const QJsonValue& w : box["widgets"].toArray())
+        if (w["class"].toString() == "QLabel" || w["class"].toString().contains("Edit")) text += w["text"].toString().toStdString() + "\n";
+      texts.push_back(text);
+      frame_->Shot("@modal", shots + "-" + std::to_string(texts.size()));
+      for (const char* button : {"OK", "Close"})
+        if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+      Client::WaitFor([&] { return !ui().Do("describe", {{"window", "@modal"}})["ok"].toBool(); }, std::chrono::seconds(5));
+      quiet_since = std::chrono::steady_clock::now();
+      return false;
+    }, std::chrono::seconds(60));
     return texts;
   }
 
@@ -386,6 +413,74 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     return false;
   }, std::chrono::seconds(10))) << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}}));
   frame_->Shot("CMainFrame", "03-template-list");
+
+  // 4. The template edited in the editor the service starts for the
+  // device's model (an "Opalis 3320", whose model has no fax): the editor
+  // offers print after the scan but not fax; the resolution is changed, the
+  // template saved back to the device, whose copy then has the new value.
+  {
+    QJsonObject request{{"window", "CMainFrame"}, {"class", "CRVRightView"}, {"row", "Monthly report"}, {"column", 2}};
+    Ok(ui().Do("open", request));
+    ASSERT_TRUE(ui().WaitWindow("TLEFrame", std::chrono::seconds(20))) << frame_->Scene() << "\n" << frame_->log();
+    frame_->Shot("TLEFrame", "04a-editor");
+    // The flow's second item is the scan.
+    Ok(ui().Do("focus", {{"window", "TLEFrame"}, {"class", "QAbstractButton"}, {"exact", true}, {"index", 1}}));
+    const QJsonObject settings{{"window", "TLEFrame"}, {"widget", "1006"}};
+    ASSERT_TRUE(Client::WaitFor([&] {
+      for (const QJsonArray& row : ui().Rows("TLEFrame", settings))
+        if (row[0] == "Resolution") return true;
+      return false;
+    }, std::chrono::seconds(10))) << Json(ui().Do("view", settings));
+    std::map<QString, bool> offered;
+    for (const QJsonValue& a : ui().Do("actions", {{"window", "TLEFrame"}})["actions"].toArray())
+      offered[a["name"].toString()] = a["enabled"].toBool();
+    EXPECT_TRUE(offered.at("32796")) << "Insert > Print after the scan";
+    EXPECT_FALSE(offered.at("32797")) << "Insert > Fax: the model has no fax";
+    EXPECT_FALSE(offered.at("32798")) << "Insert > Internet Fax";
+    frame_->Shot("TLEFrame", "04b-editor-scan");
+    QJsonObject row = settings;
+    row.insert("rows", QJsonArray{"Resolution"});
+    Ok(ui().Do("select", row));
+    const QJsonObject editor{{"window", "TLEFrame"}, {"class", "QComboBox"}};
+    ASSERT_TRUE(Client::WaitFor([&] { return Shown(ui().Do("describe", editor)) == "300x300/dpi"; },
+                                std::chrono::seconds(10)))
+        << Json(ui().Do("describe", editor));
+    Ok(ui().Do("choose", QJsonObject{{"window", "TLEFrame"}, {"class", "QComboBox"}, {"text", "600x600/dpi"}}));
+    // Leaving the row takes the value.
+    row.insert("rows", QJsonArray{"Color Mode"});
+    Ok(ui().Do("select", row));
+    Client::WaitFor([&] { return Shown(ui().Do("describe", editor)) != "600x600/dpi"; },
+                    std::chrono::seconds(5));
+    frame_->Shot("TLEFrame", "04c-editor-changed");
+    Ok(ui().Do("trigger", {{"window", "TLEFrame"}, {"id", 32790}}));
+    // The editor closes; the Save dialog shows the template, which goes to the device.
+    Opened("30002", "04d-save");
+    EXPECT_EQ(Shown(ui().Do("describe", {{"window", "30002"}, {"widget", "30309"}})), "jt0001");
+    EXPECT_TRUE(ui().FindWindow("TLEFrame").isEmpty());
+    Ok(ui().Do("click", {{"window", "30002"}, {"widget", "4"}}));
+    ASSERT_TRUE(Client::WaitFor([&] { return !ui().FindWindow("QMessageBox").isEmpty(); }, std::chrono::seconds(10)))
+        << frame_->Scene();
+    frame_->Shot("QMessageBox", "04e-save-question");
+    Ok(ui().Do("click", {{"window", "QMessageBox"}, {"widget", "Yes"}}));
+    ASSERT_TRUE(ui().WaitGone("30002")) << frame_->Scene();
+    const std::vector<std::string> boxes = AnswerBoxesUntilQuiet("04f-report");
+    ASSERT_FALSE(boxes.empty()) << frame_->Scene();
+    EXPECT_NE(boxes.front().find("Task Line Sheet is saved to device."), std::string::npos) << boxes.front();
+
+    // The device holds the new version under the same number.
+    int writes = 0;
+    for (const auto& r : devices[1]->Management().requests())
+      writes += r.path == "/vxm/Management/JobTemplate" && r.body.find("SetJobTemplate") != std::string::npos &&
+                r.status == 200;
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(devices[1]->Management().value("JobTemplate.templates.0.id"), "\"jt0001\"");
+    const std::string stored = devices[1]->Management().value("JobTemplate.templates.0.document");
+    const QByteArray document = QByteArray::fromBase64(QByteArray::fromStdString(stored.substr(1, stored.size() - 2)));
+    EXPECT_TRUE(document.contains("600x600/dpi")) << document.toStdString();
+    EXPECT_FALSE(document.contains("300x300/dpi"));
+    EXPECT_TRUE(document.contains("Monthly report"));
+    frame_->Shot("CMainFrame", "04g-template-list");
+  }
 
   // 5-6. The template carried to the second device through a file; the
   // service's settings carried into a fresh installation.

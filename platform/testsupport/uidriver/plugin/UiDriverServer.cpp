@@ -113,8 +113,15 @@ QWidget* FindWidget(QWidget* window, const QJsonObject& request, QString* why) {
   if (key.isEmpty() && cls.isEmpty()) return window;
   const QList<QWidget*> all = window->findChildren<QWidget*>();
   if (!key.isEmpty()) {
-    for (QWidget* w : all)
-      if (w->objectName() == key) return w;
+    // A visible control wins over hidden ones of the same name (a window may
+    // keep a page of the same controls on a hidden tab).
+    QWidget* hidden = nullptr;
+    for (QWidget* w : all) {
+      if (w->objectName() != key) continue;
+      if (w->isVisible()) return w;
+      if (!hidden) hidden = w;
+    }
+    if (hidden) return hidden;
     for (QWidget* w : all) {
       if (!w->isVisible()) continue;
       if (auto* b = qobject_cast<QAbstractButton*>(w); b && Plain(b->text()) == key) return w;

@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
     model->appendRow({top, new QStandardItem});
   }
   tree->setModel(model);
+  // A hidden control of the same name comes first: the visible one is meant.
+  auto* hidden = new QLineEdit;
+  hidden->setObjectName("1001");
+  layout->addWidget(hidden);
+  hidden->hide();
   layout->addWidget(edit);
   layout->addWidget(ask);
   layout->addWidget(status);
