@@ -237,7 +237,11 @@ void CarryTemplate(TransferScene& scene) {
     // type, with every password and passcode empty and no secret of the
     // template or of the installation in it.
     const std::string text = fd::test::read_text(files.back());
-    EXPECT_EQ(Elements(text, "Name"), std::vector<std::string>{name.toStdString()});
+    // The header's name comes first (a mail destination's display name is a
+    // Name too, written empty by the editor).
+    const std::vector<std::string> names = Elements(text, "Name");
+    ASSERT_FALSE(names.empty()) << text;
+    EXPECT_EQ(names.front(), name.toStdString());
     EXPECT_EQ(Elements(text, "MachineOID"), std::vector<std::string>{scene.device_type});
     for (const char* element : {"Password", "Passcode"})
       for (const std::string& value : Elements(text, element)) EXPECT_EQ(value, "") << element << " in " << name.toStdString();
