@@ -3,8 +3,9 @@
 // windows, against simulated devices in a network namespace of the test's
 // own: the login, the search of the devices' subnet, two devices added to
 // the job-template service (their templates read over the management
-// service), a device's templates in the list, one of them edited in the
-// editor for the device's model and saved back to it.  Each step checks what the
+// service), a device's templates in the list, the owner of one changed on
+// the device, the template edited in the editor for the device's model and
+// saved back to it.  Each step checks what the
 // peers recorded and leaves screenshots of the windows it opened in e2e/
 // beside this program.
 #include "e2e_support.h"
@@ -167,6 +168,15 @@ std::string Json(const QJsonValue& value) {
                          : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// The templates the device's management service replaced so far.
+int TemplateWrites(fd::test::DeviceSimulator& device) {
+  int writes = 0;
+  for (const auto& r : device.requests())
+    writes += r.path == "/vxm/Management/JobTemplate" && r.body.find("SetJobTemplate") != std::string::npos &&
+              r.status == 200;
+  return writes;
+}
+
 // The text a "describe" answer shows for its control.
 QString Shown(const QJsonObject& answer) { return answer.value("widget").toObject().value("text").toString(); }
 
@@ -289,7 +299,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
                                   R"(", "owner": {"type": "UserID", "id": "admin"}}, {"id": "jt0002", "document": ")" +
                                   with_passwords.toBase64().toStdString() +
                                   R"(", "owner": {"type": "UserID", "id": "admin"}}], "next_id": 3},
-        "User": {"users": [{"id": "admin"}]}})");
+        "User": {"users": [{"id": "admin"}, {"id": "clerk"}]}})");
   }
 
   frame_ = std::make_unique<fd::e2e::Frame>(*installation_, root_.file("home"));
@@ -414,11 +424,50 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   }, std::chrono::seconds(10))) << Json(ui().Do("view", {{"window", "CMainFrame"}, {"class", "CRVRightView"}}));
   frame_->Shot("CMainFrame", "03-template-list");
 
+  // 3. A writable attribute of the device changed through the service's
+  // settings command: the owner of its template becomes another user of the
+  // device, written to the device at once ("Save to Device").
+  {
+    const QJsonObject list{{"window", "CMainFrame"}, {"class", "CRVRightView"}};
+    QJsonObject request = list;
+    request.insert("row", "Monthly report");
+    request.insert("column", 2);
+    Ok(ui().Do("context_menu", request));
+    ASSERT_TRUE(ui().WaitWindow("QMenu")) << frame_->Scene();
+    frame_->Shot("QMenu", "03a-template-menu");
+    ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "QMenu"}, {"id", 30206}})["ok"].toBool(); },
+                                std::chrono::seconds(5)));
+    Opened("30001", "03b-owner");
+    EXPECT_EQ(Shown(ui().Do("describe", {{"window", "30001"}, {"widget", "1048"}})), "admin");
+    Ok(ui().Do("choose", {{"window", "30001"}, {"widget", "1048"}, {"text", "clerk"}}));
+    ASSERT_TRUE(Client::WaitFor([&] { return Shown(ui().Do("describe", {{"window", "30001"}, {"widget", "1048"}})) == "clerk"; },
+                                std::chrono::seconds(5)));
+    Ok(ui().Do("click", {{"window", "30001"}, {"widget", "3"}}));
+    ASSERT_TRUE(Client::WaitFor([&] { return !ui().FindWindow("QMessageBox").isEmpty(); }, std::chrono::seconds(10)))
+        << frame_->Scene();
+    frame_->Shot("QMessageBox", "03c-owner-question");
+    Ok(ui().Do("click", {{"window", "QMessageBox"}, {"widget", "Yes"}}));
+    ASSERT_TRUE(ui().WaitGone("30001")) << frame_->Scene();
+    const std::vector<std::string> boxes = AnswerBoxesUntilQuiet("03d-report");
+    ASSERT_FALSE(boxes.empty()) << frame_->Scene();
+    EXPECT_NE(boxes.front().find("Task Line Sheet is saved to device."), std::string::npos) << boxes.front();
+    // The device's copy has the new owner, and so has the list.
+    EXPECT_EQ(TemplateWrites(devices[1]->Management()), 1);
+    EXPECT_EQ(devices[1]->Management().value("JobTemplate.templates.0.owner.id"), "\"clerk\"");
+    ASSERT_TRUE(Client::WaitFor([&] {
+      for (const QJsonArray& row : ui().Rows("CMainFrame", list))
+        if (row[2] == "Monthly report") return row[5] == "clerk";
+      return false;
+    }, std::chrono::seconds(10))) << Json(ui().Do("view", list));
+    frame_->Shot("CMainFrame", "03e-owner-changed");
+  }
+
   // 4. The template edited in the editor the service starts for the
   // device's model (an "Opalis 3320", whose model has no fax): the editor
   // offers print after the scan but not fax; the resolution is changed, the
   // template saved back to the device, whose copy then has the new value.
   {
+    const int writes_before = TemplateWrites(devices[1]->Management());
     QJsonObject request{{"window", "CMainFrame"}, {"class", "CRVRightView"}, {"row", "Monthly report"}, {"column", 2}};
     Ok(ui().Do("open", request));
     ASSERT_TRUE(ui().WaitWindow("TLEFrame", std::chrono::seconds(20))) << frame_->Scene() << "\n" << frame_->log();
@@ -468,11 +517,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     EXPECT_NE(boxes.front().find("Task Line Sheet is saved to device."), std::string::npos) << boxes.front();
 
     // The device holds the new version under the same number.
-    int writes = 0;
-    for (const auto& r : devices[1]->Management().requests())
-      writes += r.path == "/vxm/Management/JobTemplate" && r.body.find("SetJobTemplate") != std::string::npos &&
-                r.status == 200;
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(TemplateWrites(devices[1]->Management()), writes_before + 1);
     EXPECT_EQ(devices[1]->Management().value("JobTemplate.templates.0.id"), "\"jt0001\"");
     const std::string stored = devices[1]->Management().value("JobTemplate.templates.0.document");
     const QByteArray document = QByteArray::fromBase64(QByteArray::fromStdString(stored.substr(1, stored.size() - 2)));
