@@ -532,7 +532,8 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
   {
     fd::e2e::TransferScene scene{*installation_, frame_, root_.path(), devices[1]->Management(), devices[2]->Management(),
                                  first_device, devices_wanted[1].host, devices_wanted[2].host, devices_wanted[1].oid,
-                                 {"Monthly report", "Scan to share"}, {"Share-Secret-9", "Box-Passcode-7391"}};
+                                 {"Monthly report", "Scan to share"}, {"Share-Secret-9", "Box-Passcode-7391"},
+                                 {"Resolution", "600x600/dpi"}};
     fd::e2e::CarryTemplate(scene);
     ASSERT_FALSE(HasFatalFailure());
     fd::e2e::CarrySettings(scene);

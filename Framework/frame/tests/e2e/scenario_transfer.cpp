@@ -254,6 +254,8 @@ void CarryTemplate(TransferScene& scene) {
       EXPECT_EQ(text.find(secret), std::string::npos) << "a secret is in the exported " << name.toStdString();
     }
   }
+  // The first template is carried as its last edit left it.
+  EXPECT_EQ(Elements(fd::test::read_text(files.front()), scene.edited.first), std::vector<std::string>{scene.edited.second});
   // The template with passwords had them: their elements are there, empty.
   EXPECT_FALSE(Elements(fd::test::read_text(files.back()), "Password").empty()) << fd::test::read_text(files.back());
 
@@ -286,6 +288,13 @@ void CarryTemplate(TransferScene& scene) {
                                                                        << scene.second.value("JobTemplate.templates");
   }
   EXPECT_EQ(Documents(scene.second).size(), before + scene.templates.size());
+  bool edited_version = false;
+  for (const std::string& document : Documents(scene.second)) {
+    const std::vector<std::string> names = Elements(document, "Name");
+    edited_version |= !names.empty() && names.front() == scene.templates.front().toStdString() &&
+                      Elements(document, scene.edited.first) == std::vector<std::string>{scene.edited.second};
+  }
+  EXPECT_TRUE(edited_version) << scene.second.value("JobTemplate.templates");
   for (const std::string& document : Documents(scene.second))
     for (const std::string& secret : scene.template_secrets) EXPECT_EQ(document.find(secret), std::string::npos);
   std::size_t adds = 0;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fd::e2e {
@@ -33,6 +34,10 @@ struct TransferScene {
   // The first device's templates to carry, and the passwords they hold.
   std::vector<QString> templates;
   std::vector<std::string> template_secrets;
+  // Element and value of the first template's setting as its last edit on
+  // the first device left it: the carried file and the second device's copy
+  // hold that version.
+  std::pair<std::string, std::string> edited;
 };
 
 // Exports each of the first device's templates to a file with the
