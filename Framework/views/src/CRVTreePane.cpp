@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -179,7 +180,20 @@ CRVServiceItem* CRVTreePane::GetSelectedServiceItem() {
 }
 
 void CRVTreePane::SelectNode(RVTreeNodeHandle node) {
-  if (node && m_tree->GetNodeData(node)) m_tree->SelectNode(node);
+  if (!node || !m_tree->GetNodeData(node)) return;
+  if (m_deferSelection) {
+    m_wantedNode = node;
+    return;
+  }
+  m_tree->SelectNode(node);
+}
+
+void CRVTreePane::ActivateTree() {
+  if (m_deferSelection) {
+    m_activatePending = true;
+    return;
+  }
+  if (m_host) m_host->SetActiveView(IRVPaneHost::kTreePane);
 }
 
 void CRVTreePane::OnSelChanged(RVTreeNodeHandle node) {
@@ -351,10 +365,13 @@ void CRVTreePane::DispatchToProperty(CRVItem* item, unsigned id) {
 void CRVTreePane::ApplyObserverChanges(bool log) {
   if (log) GetLogSession()->LogWrite(4, "TreeView: observer size is %d", m_treeMgr->GetUpdatedItemCount());
   // A command may have updated every device of a service.  The image of a
-  // service or category looks at every device below it, and a selection
-  // change updates the list and the command states: done per device, a
-  // thousand devices kept the window busy for seconds.  So the ancestors'
-  // images are set once for all, and only the last selection takes effect.
+  // service or category looks at every device below it, and moving the
+  // selection or making the tree active lays the whole tree out again and
+  // updates the list and the command states, which look at every device of
+  // the service: done per device, a thousand devices kept the window busy
+  // for seconds.  So the ancestors' images are set once for all, and only
+  // the last node the replay selects is selected, once, and the tree made
+  // active once.
   m_deferImages = true;
   m_deferSelection = true;
   for (int i = 0; i < m_treeMgr->GetUpdatedItemCount(); ++i)
@@ -367,10 +384,13 @@ void CRVTreePane::ApplyObserverChanges(bool log) {
   m_pendingImageSet.clear();
   for (CRVItem* item : pending)
     if (const RVTreeNodeHandle node = item->GetTreeItem()) m_tree->SetNodeImage(node, GetItemImage(item));
-  if (m_selectionPending) {
-    m_selectionPending = false;
+  const RVTreeNodeHandle wanted = std::exchange(m_wantedNode, 0);
+  const bool changed = std::exchange(m_selectionPending, false);
+  if (wanted && wanted != m_tree->GetSelectedNode())
+    SelectNode(wanted);  // the change is reported as it happens
+  else if (changed)
     OnSelChanged(m_tree->GetSelectedNode());
-  }
+  if (std::exchange(m_activatePending, false)) ActivateTree();
 
   // The target observer may list one device item more than once, and a
   // device item marked removed is deleted by its first refresh: each item is
@@ -480,7 +500,7 @@ void CRVTreePane::UpdateFromObserverRefresh(CRVItem* item) {
     m_tree->Expand(node, false);
     m_tree->Expand(node, true);
     ShowInList(item);
-    if (m_host) m_host->SetActiveView(IRVPaneHost::kTreePane);
+    ActivateTree();
     return;
   }
   // A simple attribute has no node: its nearest ancestor with one is shown.
@@ -491,7 +511,7 @@ void CRVTreePane::UpdateFromObserverRefresh(CRVItem* item) {
 void CRVTreePane::ActivateAndShow(CRVItem* item) {
   CRVItem* shown = item;
   while (shown && !shown->GetTreeItem()) shown = shown->GetParent();
-  if (m_host) m_host->SetActiveView(IRVPaneHost::kTreePane);
+  ActivateTree();
   if (!shown) return;
   SelectNode(shown->GetTreeItem());
   ShowInList(shown);
@@ -511,7 +531,7 @@ void CRVTreePane::RefreshTargetItem(CRVServiceTargetItem* item) {
   m_tree->SetNodeImage(node, GetItemImage(item));
   RefreshImagesUpward(item->GetParent());
   InsertListStructNodes(node, item);
-  if (m_host) m_host->SetActiveView(IRVPaneHost::kTreePane);
+  ActivateTree();
   SelectNode(node);
   m_tree->Expand(node, true);
   ShowInList(item);
@@ -549,6 +569,14 @@ void CRVTreePane::DeleteChildNodes(RVTreeNodeHandle node) {
 // The node's item is not read: it may have been deleted already.
 void CRVTreePane::DeleteNode(RVTreeNodeHandle node) {
   if (!node) return;
+  // A node the replay wants selected that goes with NODE: its parent, as
+  // the replay selects the parent before it deletes children.
+  if (m_deferSelection)
+    for (RVTreeNodeHandle at = m_wantedNode; at; at = m_tree->GetParentNode(at))
+      if (at == node) {
+        m_wantedNode = m_tree->GetParentNode(node);
+        break;
+      }
   m_tree->SetNodeData(node, nullptr);
   m_tree->DeleteNode(node);
 }

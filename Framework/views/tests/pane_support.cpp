@@ -71,6 +71,7 @@ RVTreeNodeHandle RecordingTree::GetNextSiblingNode(RVTreeNodeHandle node) {
 void RecordingTree::SelectNode(RVTreeNodeHandle node) {
   if (node == selected) return;
   selected = node;
+  selections.push_back(node);
   if (pane) pane->OnSelChanged(node);
 }
 

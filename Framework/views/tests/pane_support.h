@@ -67,6 +67,7 @@ class RecordingTree : public IRVTreeControl {
   std::map<RVTreeNodeHandle, Node> nodes;
   std::vector<RVTreeNodeHandle> roots;
   RVTreeNodeHandle selected = 0;
+  std::vector<RVTreeNodeHandle> selections;  // every change of the selection
   RVTreeNodeHandle hit = 0;
   RVTreeNodeHandle next = 1;
   CRVTreePane* pane = nullptr;

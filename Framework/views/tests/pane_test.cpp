@@ -262,24 +262,28 @@ TEST_F(Panes, ReplayOfAddModifyAndRefresh) {
     }
 }
 
-TEST_F(Panes, RefreshOfEveryDeviceSetsEachAncestorImageOnceAndSelectsTheLast) {
+TEST_F(Panes, RefreshOfEveryDeviceSetsEachAncestorImageOnceAndSelectsOnce) {
   CRVTreeMgr* mgr = CRVTreeMgr::GetInstance();
   CRVServiceItem* service = w.ServiceItem(w.a);
   SelectInTree(service);
   for (FakeTarget* target : w.a.targets) ASSERT_EQ(mgr->UpdateNotify(2, target, "Root"), NRVResult::kSuccess);
   for (auto& [handle, node] : tree.nodes) node.image_sets = 0;
   host.active.clear();
+  tree.selections.clear();
   left.dispatch(32800, 0);
   // Every device's own node got its image; its service and category once.
   for (int i = 0; i < 3; ++i) EXPECT_GE(tree.nodes.at(tree.NodeOf(w.Device(w.a, i))).image_sets, 1) << i;
   EXPECT_EQ(tree.nodes.at(tree.NodeOf(service)).image_sets, 1);
   EXPECT_EQ(tree.nodes.at(tree.NodeOf(service->GetParent())).image_sets, 1);
-  // The last device replayed is selected, shown and the tree is active.
-  EXPECT_EQ(tree.selected, tree.NodeOf(w.Device(w.a, 2)));
+  // The last device replayed is selected (the selection moved once), shown
+  // and the tree is active.
+  EXPECT_EQ(tree.selections, (std::vector<RVTreeNodeHandle>{tree.NodeOf(w.Device(w.a, 2))}));
   EXPECT_EQ(left.GetSelectedItem(), w.Device(w.a, 2));
   EXPECT_EQ(right.GetShownItem(), w.Device(w.a, 2));
   ASSERT_FALSE(host.active.empty());
   EXPECT_EQ(host.active.back(), IRVPaneHost::kTreePane);
+  // Made active for the replay as a whole, not per device.
+  EXPECT_LE(host.active.size(), 2u);
   EXPECT_EQ(mgr->GetUpdatedItemCount(), 0);
 }
 

@@ -125,6 +125,8 @@ class CRVTreePane {
   // Makes the tree the active view, selects ITEM's node (or its nearest
   // ancestor with one) and shows that item in the list.
   void ActivateAndShow(CRVItem* item);
+  // Makes the tree the active view (after the replay, while one runs).
+  void ActivateTree();
   void ShowInList(CRVItem* item);
   bool IsListElementSelected();
 
@@ -138,11 +140,14 @@ class CRVTreePane {
   std::int32_t m_selectionLock = 0;
   CRVItem* m_selectedItem = nullptr;
   // While the tree manager's updated devices are replayed: the ancestors
-  // whose images are set afterwards (each once, in the order first met) and
-  // whether a selection change waits to take effect.
+  // whose images are set afterwards (each once, in the order first met), the
+  // node to select afterwards, whether a selection change of the control
+  // waits to be reported and whether the tree is to be made active.
   bool m_deferImages = false;
   bool m_deferSelection = false;
   bool m_selectionPending = false;
+  bool m_activatePending = false;
+  RVTreeNodeHandle m_wantedNode = 0;
   std::vector<CRVItem*> m_pendingImages;
   std::unordered_set<CRVItem*> m_pendingImageSet;
 };
