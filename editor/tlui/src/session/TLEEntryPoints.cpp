@@ -112,15 +112,18 @@ int UIC_InitEx(QWidget* owner, const char* sysoid, const char* model_code, const
   }
   // A device's sysObjectID of another length than the editor's own models'
   // (14 or 15 components) names a model only when the model map lists it as
-  // it stands (the models of the device plug-ins).  Any other device is one
-  // the editor does not know: refused with the same message as an unknown
-  // device of the right length, never silently (the caller shows nothing
-  // of its own when the editor does not start).
+  // it stands (the models of the device plug-ins).  Any other one is refused
+  // with 10 as before, now with the frame's message for a device it cannot
+  // edit: the caller shows nothing of its own when the editor does not start.
   const bool other_length = !info.MachineOID.empty() && figures != 14 && figures != 15;
   if (!other_length && figures != 14 && figures != 15) return TLE_INVALID_ARG;
   info.InstructionFile = TLELoadString(57351);
-  if (TLA_Init(info.MachineOID.c_str()) != 0 ||
-      (other_length && TLA_FindDevice(info.MachineOID.c_str(), 0) < 0)) {
+  const bool adapter_ready = TLA_Init(info.MachineOID.c_str()) == 0;
+  if (other_length && (!adapter_ready || TLA_FindDevice(info.MachineOID.c_str(), 0) < 0)) {
+    TLEMessageBox(1000u, fd::ui::MB_ICONERROR);
+    return TLE_INVALID_ARG;
+  }
+  if (!adapter_ready) {
     report_adapter_failure(info);
     return TLE_ADAPTER_FAILED;
   }

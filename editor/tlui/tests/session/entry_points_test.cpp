@@ -57,11 +57,11 @@ TEST_F(EntryPoints, InitExRefusalsAndModelCodes) {
       {true, "1.3.6.1.4.1.297.1.11.93.1.31.1.1", "abc", nullptr, 0, 15},
       // Devices whose sysObjectIDs have other lengths: a device plug-in's
       // model the installed map lists opens; a device the map does not list
-      // is refused with the message of an unknown device.
+      // is refused with 10 and the message of invalid arguments.
       {true, "1.3.6.1.4.1.253.8.62.1.20.4.22", "15", nullptr, 0, 15},
-      {true, "1.3.6.1.4.1.253.8.62.1.20.4", "15", nullptr, 50, 0, true},
-      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1", "15", nullptr, 50, 0, true},
-      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1.1.1.1", "15", nullptr, 50, 0, true},
+      {true, "1.3.6.1.4.1.253.8.62.1.20.4", "15", nullptr, 10, 0, true},
+      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1", "15", nullptr, 10, 0, true},
+      {true, "1.3.6.1.4.1.297.1.11.93.1.31.1.1.1.1", "15", nullptr, 10, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sysoid ? c.sysoid : "(null)") + " / " + (c.model ? c.model : "(null)"));
@@ -74,7 +74,7 @@ TEST_F(EntryPoints, InitExRefusalsAndModelCodes) {
     EXPECT_EQ(rc, c.result);
     ASSERT_EQ(boxes_.requests().size() - boxes_before, c.message ? 1u : 0u);
     if (c.message) {
-      EXPECT_EQ(boxes_.requests().back().text, "The device information for Job template could not be read.");
+      EXPECT_EQ(boxes_.requests().back().text, "The editor was started with invalid arguments.");
     }
     EXPECT_EQ(fake_frame_script().frames_made, c.trees ? 1 : 0);
     if (c.trees) {
