@@ -217,6 +217,23 @@ class AdministratorsDay : public ::testing::Test {
     return texts;
   }
 
+  // Presses DIALOG's "Save to Device" BUTTON, answers the question Yes and
+  // reads the reports until none comes: the first says the template went to
+  // the device. Screenshots: the question as QUESTION, the reports as
+  // REPORTS-<n>.
+  void SaveToDevice(const QString& dialog, const QString& button, const std::string& question,
+                    const std::string& reports) {
+    Ok(ui().Do("click", {{"window", dialog}, {"widget", button}}));
+    ASSERT_TRUE(Client::WaitFor([&] { return !ui().FindWindow("QMessageBox").isEmpty(); }, std::chrono::seconds(10)))
+        << frame_->Scene();
+    frame_->Shot("QMessageBox", question);
+    Ok(ui().Do("click", {{"window", "QMessageBox"}, {"widget", "Yes"}}));
+    ASSERT_TRUE(ui().WaitGone(dialog)) << frame_->Scene();
+    const std::vector<std::string> boxes = AnswerBoxesUntilQuiet(reports);
+    ASSERT_FALSE(boxes.empty()) << frame_->Scene();
+    EXPECT_NE(boxes.front().find("Task Line Sheet is saved to device."), std::string::npos) << boxes.front();
+  }
+
   // Reads and closes (OK) the message boxes and reports that open one
   // after another until none has come for a while; their texts in order, a
   // screenshot of each as SHOTS-<n>.
@@ -442,15 +459,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     Ok(ui().Do("choose", {{"window", "30001"}, {"widget", "1048"}, {"text", "clerk"}}));
     ASSERT_TRUE(Client::WaitFor([&] { return Shown(ui().Do("describe", {{"window", "30001"}, {"widget", "1048"}})) == "clerk"; },
                                 std::chrono::seconds(5)));
-    Ok(ui().Do("click", {{"window", "30001"}, {"widget", "3"}}));
-    ASSERT_TRUE(Client::WaitFor([&] { return !ui().FindWindow("QMessageBox").isEmpty(); }, std::chrono::seconds(10)))
-        << frame_->Scene();
-    frame_->Shot("QMessageBox", "03c-owner-question");
-    Ok(ui().Do("click", {{"window", "QMessageBox"}, {"widget", "Yes"}}));
-    ASSERT_TRUE(ui().WaitGone("30001")) << frame_->Scene();
-    const std::vector<std::string> boxes = AnswerBoxesUntilQuiet("03d-report");
-    ASSERT_FALSE(boxes.empty()) << frame_->Scene();
-    EXPECT_NE(boxes.front().find("Task Line Sheet is saved to device."), std::string::npos) << boxes.front();
+    ASSERT_NO_FATAL_FAILURE(SaveToDevice("30001", "3", "03c-owner-question", "03d-report"));
     // The device's copy has the new owner, and so has the list.
     EXPECT_EQ(TemplateWrites(devices[1]->Management()), 1);
     EXPECT_EQ(devices[1]->Management().value("JobTemplate.templates.0.owner.id"), "\"clerk\"");
@@ -506,15 +515,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     Opened("30002", "04d-save");
     EXPECT_EQ(Shown(ui().Do("describe", {{"window", "30002"}, {"widget", "30309"}})), "jt0001");
     EXPECT_TRUE(ui().FindWindow("TLEFrame").isEmpty());
-    Ok(ui().Do("click", {{"window", "30002"}, {"widget", "4"}}));
-    ASSERT_TRUE(Client::WaitFor([&] { return !ui().FindWindow("QMessageBox").isEmpty(); }, std::chrono::seconds(10)))
-        << frame_->Scene();
-    frame_->Shot("QMessageBox", "04e-save-question");
-    Ok(ui().Do("click", {{"window", "QMessageBox"}, {"widget", "Yes"}}));
-    ASSERT_TRUE(ui().WaitGone("30002")) << frame_->Scene();
-    const std::vector<std::string> boxes = AnswerBoxesUntilQuiet("04f-report");
-    ASSERT_FALSE(boxes.empty()) << frame_->Scene();
-    EXPECT_NE(boxes.front().find("Task Line Sheet is saved to device."), std::string::npos) << boxes.front();
+    ASSERT_NO_FATAL_FAILURE(SaveToDevice("30002", "4", "04e-save-question", "04f-report"));
 
     // The device holds the new version under the same number.
     EXPECT_EQ(TemplateWrites(devices[1]->Management()), writes_before + 1);
