@@ -126,4 +126,13 @@ std::string ShotFolder() {
   return fs::path(self).parent_path().string() + "/e2e";
 }
 
+void ServeInstallation(fd::test::DeviceSimulator& management, const Installation& installation) {
+  management.add_user(installation.secret_default("Target.BLSAccountName"),
+                      installation.secret_default("Target.BLSPassword"));
+  management.add_user(installation.secret_default("Target.AccountName"), installation.secret_default("Target.Password"));
+  management.seed(R"({"StatusConfig": {"objects": [
+      {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
+       "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
+}
+
 }  // namespace fd::e2e

@@ -4,6 +4,7 @@
 // started offscreen with the UI driver loaded (see fd/uidriver.h).
 #pragma once
 
+#include "fd/devicesim.h"
 #include "fd/testsupport.h"
 #include "fd/uidriver.h"
 
@@ -64,5 +65,10 @@ class Frame {
 
 // The folder the screenshots go to: e2e/ beside the test program.
 std::string ShotFolder();
+
+// Lets MANAGEMENT (a device's management service) serve the program of
+// INSTALLATION as a device it manages: the installation's two accounts, and
+// accounting off so that every template belongs to everyone.
+void ServeInstallation(fd::test::DeviceSimulator& management, const Installation& installation);
 
 }  // namespace fd::e2e

@@ -193,6 +193,19 @@ class AdministratorsDay : public ::testing::Test {
   }
   Client& ui() { return frame_->ui(); }
 
+  // The text of the modal window BOX describes (its labels and edits, a
+  // line each), after saving its screenshot as SHOT; the window is then
+  // closed with its OK or Close button.
+  std::string ReadAndClose(const QJsonObject& box, const std::string& shot) {
+    std::string text;
+    for (const QJsonValue& w : box["widgets"].toArray())
+      if (w["class"].toString() == "QLabel" || w["class"].toString().contains("Edit")) text += w["text"].toString().toStdString() + "\n";
+    frame_->Shot("@modal", shot);
+    for (const char* button : {"OK", "Close"})
+      if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+    return text;
+  }
+
   // Reads and closes (OK) each window that opens over WINDOW (message
   // boxes, reports) until WINDOW is gone; their texts in order, a
   // screenshot of each as SHOTS-<n>.
@@ -203,13 +216,7 @@ class AdministratorsDay : public ::testing::Test {
       const QJsonObject box = ui().Do("widgets", {{"window", "@modal"}});
       if (!box["ok"].toBool() || box.value("window").toObject().value("name").toString() == window) return false;
       const QString name = box.value("window").toObject().value("name").toString();
-      std::string text;
-      for (const QJsonValue& w : box["widgets"].toArray())
-        if (w["class"].toString() == "QLabel" || w["class"].toString().contains("Edit")) text += w["text"].toString().toStdString() + "\n";
-      texts.push_back(text);
-      frame_->Shot("@modal", shots + "-" + std::to_string(texts.size()));
-      for (const char* button : {"OK", "Close"})
-        if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+      texts.push_back(ReadAndClose(box, shots + "-" + std::to_string(texts.size() + 1)));
       Client::WaitFor([&] { return ui().Do("describe", {{"window", "@modal"}}).value("widget").toObject().value("name").toString() != name ||
                                    name.isEmpty(); }, std::chrono::seconds(5));
       return false;
@@ -243,13 +250,7 @@ class AdministratorsDay : public ::testing::Test {
     Client::WaitFor([&] {
       const QJsonObject box = ui().Do("widgets", {{"window", "@modal"}});
       if (!box["ok"].toBool()) return std::chrono::steady_clock::now() - quiet_since > std::chrono::seconds(3);
-      std::string text;
-      for (const QJsonValue& w : box["widgets"].toArray())
-        if (w["class"].toString() == "QLabel" || w["class"].toString().contains("Edit")) text += w["text"].toString().toStdString() + "\n";
-      texts.push_back(text);
-      frame_->Shot("@modal", shots + "-" + std::to_string(texts.size()));
-      for (const char* button : {"OK", "Close"})
-        if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+      texts.push_back(ReadAndClose(box, shots + "-" + std::to_string(texts.size() + 1)));
       Client::WaitFor([&] { return !ui().Do("describe", {{"window", "@modal"}})["ok"].toBool(); }, std::chrono::seconds(5));
       quiet_since = std::chrono::steady_clock::now();
       return false;
@@ -295,15 +296,7 @@ TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
     ASSERT_TRUE(devices.back()->up()) << wanted.host << ": " << devices.back()->why();
   }
   for (int i : {1, 2}) {
-    fd::test::DeviceSimulator& management = devices[i]->Management();
-    management.add_user(installation_->secret_default("Target.BLSAccountName"),
-                        installation_->secret_default("Target.BLSPassword"));
-    management.add_user(installation_->secret_default("Target.AccountName"),
-                        installation_->secret_default("Target.Password"));
-    // Accounting is off: every template belongs to everyone.
-    management.seed(R"({"StatusConfig": {"objects": [
-        {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
-         "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
+    fd::e2e::ServeInstallation(devices[i]->Management(), *installation_);
   }
   // The first device holds two templates of the administrator's, the
   // second one with passwords (a file share's and a fax box's).

@@ -194,13 +194,7 @@ TEST_F(Fleet, AThousandDevices) {
   // The management service of every device: one simulator on all addresses,
   // with the installation's accounts, accounting off, two templates.
   fd::test::DeviceSimulator management({.host = "0.0.0.0", .port = 80});
-  management.add_user(installation_->secret_default("Target.BLSAccountName"),
-                      installation_->secret_default("Target.BLSPassword"));
-  management.add_user(installation_->secret_default("Target.AccountName"),
-                      installation_->secret_default("Target.Password"));
-  management.seed(R"({"StatusConfig": {"objects": [
-      {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
-       "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
+  fd::e2e::ServeInstallation(management, *installation_);
   management.seed(R"({"JobTemplate": {"templates": [
       {"id": "jt0001", "document_size": 2048, "owner": {"type": "UserID", "id": "admin"}},
       {"id": "jt0002", "document_size": 2048, "owner": {"type": "UserID", "id": "admin"}}], "next_id": 3},
