@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <vector>
+#include <map>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -133,6 +135,34 @@ void ServeInstallation(fd::test::DeviceSimulator& management, const Installation
   management.seed(R"({"StatusConfig": {"objects": [
       {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
        "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
+}
+
+std::string KcmiDeviceRecords(const Installation& installation, const std::string& scratch,
+                              const std::string& overlay, std::string* why) {
+  std::map<std::vector<int>, std::string> lines;
+  auto take = [&](const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<int> arcs;
+      std::istringstream oid(line.substr(0, line.find('|')));
+      for (std::string arc; std::getline(oid, arc, '.');) arcs.push_back(std::stoi(arc));
+      lines[arcs] = line;
+    }
+  };
+  for (const char* source : {"/printmgmt/plugins/kcmi/tests/data/kcmi_mfp.data",
+                             "/printmgmt/plugins/vendor/qvcmi/tests/data/qvcmi_device.data"}) {
+    const std::string out = scratch + "/part.snmprec";
+    if (fd::test::run({fd::test::find_program("python3"), FD_SOURCE_DIR "/platform/snmp/tests/peer/simdata.py",
+                       installation.share() + "/mibcatalog.txt", std::string(FD_SOURCE_DIR) + source, out},
+                      why) != 0)
+      return {};
+    take(fd::test::read_text(out));
+  }
+  take(overlay);
+  std::string merged;
+  for (const auto& [arcs, line] : lines) merged += line + "\n";
+  return merged;
 }
 
 }  // namespace fd::e2e

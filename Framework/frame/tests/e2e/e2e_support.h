@@ -71,4 +71,12 @@ std::string ShotFolder();
 // accounting off so that every template belongs to everyone.
 void ServeInstallation(fd::test::DeviceSimulator& management, const Installation& installation);
 
+// The snmpsim records of a device of the KCMI family: the KCMI plug-in's test
+// device with the QVCMI device's variables (converted in SCRATCH with the MIB
+// catalogue of INSTALLATION) and OVERLAY on top, in OID order as snmpsim
+// wants them (a later line replaces an earlier one of the same OID); empty,
+// with the reason in *WHY, when a conversion fails.
+std::string KcmiDeviceRecords(const Installation& installation, const std::string& scratch,
+                              const std::string& overlay, std::string* why);
+
 }  // namespace fd::e2e

@@ -116,24 +116,6 @@ struct SimulatedDevice {
   std::string name, location, mac, serial;
 };
 
-// Data file lines by OID, in OID order (later lines replace earlier ones).
-std::string Merge(const std::vector<std::string>& texts) {
-  std::map<std::vector<int>, std::string> lines;
-  for (const std::string& text : texts) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::vector<int> arcs;
-      std::istringstream oid(line.substr(0, line.find('|')));
-      for (std::string arc; std::getline(oid, arc, '.');) arcs.push_back(std::stoi(arc));
-      lines[arcs] = line;
-    }
-  }
-  std::string merged;
-  for (const auto& [arcs, line] : lines) merged += line + "\n";
-  return merged;
-}
-
 std::string Fill(std::string text, const SimulatedDevice& d) {
   for (const auto& [key, value] : {std::pair{"@OID@", d.oid}, {"@NAME@", d.name}, {"@LOCATION@", d.location},
                                    {"@MAC@", d.mac}, {"@SERIAL@", d.serial}})
@@ -148,19 +130,11 @@ std::string Fill(std::string text, const SimulatedDevice& d) {
 std::string Records(const SimulatedDevice& d, const fd::e2e::Installation& installation, const std::string& scratch) {
   const std::string data = E2E_DATA_DIR;
   if (d.kind == "standard") return Fill(fd::test::read_text(data + "/standard.snmprec"), d);
-  std::vector<std::string> parts;
-  for (const std::string& source : {std::string(FD_SOURCE_DIR) + "/printmgmt/plugins/kcmi/tests/data/kcmi_mfp.data",
-                                    std::string(FD_SOURCE_DIR) + "/printmgmt/plugins/vendor/qvcmi/tests/data/qvcmi_device.data"}) {
-    const std::string out = scratch + "/part.snmprec";
-    std::string why;
-    if (fd::test::run({fd::test::find_program("python3"), std::string(FD_SOURCE_DIR) + "/platform/snmp/tests/peer/simdata.py",
-                       installation.share() + "/mibcatalog.txt", source, out},
-                      &why) != 0)
-      throw std::runtime_error("simdata.py failed: " + why);
-    parts.push_back(fd::test::read_text(out));
-  }
-  parts.push_back(Fill(fd::test::read_text(data + "/kcmi_overlay.snmprec"), d));
-  return Merge(parts);
+  std::string why;
+  const std::string records = fd::e2e::KcmiDeviceRecords(
+      installation, scratch, Fill(fd::test::read_text(data + "/kcmi_overlay.snmprec"), d), &why);
+  if (records.empty()) throw std::runtime_error("simdata.py failed: " + why);
+  return records;
 }
 
 std::string Json(const QJsonValue& value) {

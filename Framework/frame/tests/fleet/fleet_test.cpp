@@ -56,34 +56,11 @@ std::string Json(const QJsonValue& value) {
 // model plug-ins' test devices (converted with the installed MIB catalogue)
 // under the scenario's identity overlay, in OID order as snmpsim wants them.
 std::string RecordsTemplate(const fd::e2e::Installation& installation, const std::string& scratch) {
-  std::map<std::vector<int>, std::string> lines;
-  auto take = [&](const std::string& text) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::vector<int> arcs;
-      std::istringstream oid(line.substr(0, line.find('|')));
-      for (std::string arc; std::getline(oid, arc, '.');) arcs.push_back(std::stoi(arc));
-      lines[arcs] = line;
-    }
-  };
-  for (const char* source : {"/printmgmt/plugins/kcmi/tests/data/kcmi_mfp.data",
-                             "/printmgmt/plugins/vendor/qvcmi/tests/data/qvcmi_device.data"}) {
-    const std::string out = scratch + "/part.snmprec";
-    std::string why;
-    if (fd::test::run({fd::test::find_program("python3"), std::string(FD_SOURCE_DIR) + "/platform/snmp/tests/peer/simdata.py",
-                       installation.share() + "/mibcatalog.txt", std::string(FD_SOURCE_DIR) + source, out},
-                      &why) != 0)
-      return {};
-    take(fd::test::read_text(out));
-  }
   // The serial number is made of the MAC address: unique per device too.
   std::string overlay = fd::test::read_text(std::string(E2E_DATA_DIR) + "/kcmi_overlay.snmprec");
   for (std::size_t at; (at = overlay.find("@SERIAL@")) != std::string::npos;) overlay.replace(at, 8, "@MAC@");
-  take(overlay);
-  std::string merged;
-  for (const auto& [arcs, line] : lines) merged += line + "\n";
-  return merged;
+  std::string why;
+  return fd::e2e::KcmiDeviceRecords(installation, scratch, overlay, &why);
 }
 
 // The peak resident memory (VmHWM, kB) of the running program PROGRAM; -1
