@@ -7,6 +7,7 @@
 // net-snmp's snmpbulkget asking each device in turn for the same values.
 // The program fails unless the program reads all 1 000 devices completely
 // within 1.5 times snmpbulkget's time.
+#include "bench_device_types.h"
 #include "netns_agents.h"
 
 #include <deviceops/CRVSearchMethodMgr.h>
@@ -128,16 +129,8 @@ int main(int argc, char** argv) {
   // The device types the engine maps sysObjectIDs onto, and the device
   // plug-in that reads the simulated devices.
   fd::test::TempDir data("fdfleetbench");
-  std::filesystem::create_directories(data.file("Target/Device"));
-  fd::test::write_text(data.file("Target/Device/BLRVDeviceType.xml"),
-                       std::string("<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList><DeviceType><OID>") +
-                           kType + "</OID><Name>Fleet Model</Name><IsSupportKorrin>false</IsSupportKorrin>"
-                                   "<IsSupportSNMP>true</IsSupportSNMP><IsSupportHTTP>true</IsSupportHTTP>"
-                                   "<CIV>6.3</CIV></DeviceType></DeviceTypeList>");
-  ::setenv("FLEETDESK_PLUGINDIR", SEARCH_DEVICE_PLUGIN_DIR, 1);
   ::setenv("SNMP_PERSISTENT_FILE", data.file("snmpapp.conf").c_str(), 1);
-  const qvstd::CQVString path = (data.path() + "/").c_str();
-  CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(&path);
+  CRVDeviceTypeMgr* types = bench::SetUpDeviceTypes(data, kType, "Fleet Model");
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

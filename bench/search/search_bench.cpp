@@ -12,6 +12,7 @@
 // Each figure is the median of five runs.  The program fails unless the
 // engine and the search command find all 50 devices with their identity
 // within half of braa's time.
+#include "bench_device_types.h"
 #include "netns_agents.h"
 
 #include <deviceops/CRVSearchAddMgr.h>
@@ -177,15 +178,7 @@ int main(int argc, char** argv) {
   // The device types the engine maps sysObjectIDs onto, and the device
   // plug-in that reads the simulated devices.
   fd::test::TempDir data("fdsearchbench");
-  std::filesystem::create_directories(data.file("Target/Device"));
-  fd::test::write_text(data.file("Target/Device/BLRVDeviceType.xml"),
-                       std::string("<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList><DeviceType><OID>") +
-                           kType + "</OID><Name>Bench Model</Name><IsSupportKorrin>false</IsSupportKorrin>"
-                                   "<IsSupportSNMP>true</IsSupportSNMP><IsSupportHTTP>true</IsSupportHTTP>"
-                                   "<CIV>6.3</CIV></DeviceType></DeviceTypeList>");
-  ::setenv("FLEETDESK_PLUGINDIR", SEARCH_DEVICE_PLUGIN_DIR, 1);
-  const qvstd::CQVString path = (data.path() + "/").c_str();
-  CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(&path);
+  CRVDeviceTypeMgr* types = bench::SetUpDeviceTypes(data, kType, "Bench Model");
 
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
