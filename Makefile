@@ -4,11 +4,10 @@
 BUILD   ?= build
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
 JOBS    ?= $(shell nproc)
-GENERATOR_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-CCACHE := $(shell command -v ccache 2>/dev/null)
-ifneq ($(CCACHE),)
-GENERATOR_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
-endif
+# ccache is looked for when cmake runs, after `deps` may have installed it:
+# on a fresh machine the first build already fills the cache.
+CCACHE_FLAGS = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+GENERATOR_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE_FLAGS)
 
 .PHONY: deps configure build test run install bench fuzz check-asan check-tsan clean
 
@@ -48,7 +47,7 @@ fuzz: deps
 # Sanitizer builds: a build folder each, every test run; not part of `make test`.
 # Suppressions cover third-party code only; each is explained in its file.
 SANITIZERS := $(CURDIR)/scripts/sanitizers
-SANITIZER_FLAGS := $(GENERATOR_FLAGS) -DFLEETDESK_BENCH=OFF
+SANITIZER_FLAGS = $(GENERATOR_FLAGS) -DFLEETDESK_BENCH=OFF
 
 # detect_odr_violation=1 reports two globals of one name only when their sizes
 # differ: tests load private copies of plug-ins and of the capability adapter
