@@ -166,13 +166,18 @@ void TLDirectionsDocumentReader::ReadFromBuff(const char* text) {
 
 namespace {
 
-std::map<std::string, std::string> CollectNamespaceDeclarations(const Node& root) {
-  // Every prefixed declaration of the document, each element's before its
-  // children's, the last of a prefix kept.
+// Every prefixed declaration of LISTED (element by element in document
+// order, each element's before its children's), the last of a prefix kept.
+std::map<std::string, std::string> PrefixedDeclarations(
+    const std::vector<std::pair<std::string, std::string>>& listed) {
   std::map<std::string, std::string> declarations;
-  for (auto& [name, uri] : fd::xml::subtreeNamespaceDeclarations(root))
-    if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = std::move(uri);
+  for (const auto& [name, uri] : listed)
+    if (name.compare(0, 6, "xmlns:") == 0) declarations[name] = uri;
   return declarations;
+}
+
+std::map<std::string, std::string> CollectNamespaceDeclarations(const Node& root) {
+  return PrefixedDeclarations(fd::xml::subtreeNamespaceDeclarations(root));
 }
 
 std::string FormatSelectionNamespaces(const std::map<std::string, std::string>& declarations) {
@@ -195,7 +200,10 @@ void TLDirectionsDocumentReader::PrepareLoadedDom() {
   m_dom->setProperty("SelectionLanguage", "XPath");
   Node root = m_dom->documentElement();
   if (!root) throw eNotLoaded;
-  std::map<std::string, std::string> declarations = CollectNamespaceDeclarations(root);
+  // The declarations the parser met: the document as loaded, without a walk
+  // over all of it.
+  std::map<std::string, std::string> declarations =
+      PrefixedDeclarations(m_dom->loadedNamespaceDeclarations());
   m_namespaces = declarations;
   std::string namespaces = FormatSelectionNamespaces(declarations);
   if (!namespaces.empty()) m_dom->setProperty("SelectionNamespaces", namespaces);

@@ -52,6 +52,8 @@ struct LoadGuard {
   // white space: such a text never becomes a node unless preserved.
   std::string pendingBlanks;
   bool textHasContent = false;
+  // The namespace declarations of the elements made so far, in order.
+  std::vector<std::pair<std::string, std::string>> declarations;
 };
 
 LoadGuard* guard_of(void* ctx) {
@@ -129,6 +131,11 @@ void on_start_element(void* ctx, const xmlChar* localname, const xmlChar* prefix
   g->preserve.push_back(keep);
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                         nbDefaulted, attributes);
+  // The declarations the new element holds, read while it is at hand: the
+  // element is the parser's current node once made.
+  if (nbNamespaces > 0 && ctxt->node && ctxt->node->type == XML_ELEMENT_NODE)
+    for (xmlNsPtr ns = ctxt->node->nsDef; ns; ns = ns->next)
+      g->declarations.emplace_back(ns_decl_name(ns), str(ns->href));
 }
 
 void on_end_element(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
@@ -520,6 +527,7 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
   }
   auto tree = std::make_shared<Tree>(doc, props);
   tree->owner = state_;
+  if (ok) tree->loadedDeclarations = std::move(guard.declarations);
   state_->tree = tree;
   props->parseError = err;
   props->url = ok && rememberUrl ? urlText : std::string();
@@ -555,6 +563,11 @@ std::string Document::saveToBytes() const {
 }
 
 const ParseError& Document::parseError() const { return state_->props->parseError; }
+
+const std::vector<std::pair<std::string, std::string>>& Document::loadedNamespaceDeclarations() const {
+  sync();
+  return tree_->loadedDeclarations;
+}
 std::string Document::url() const { return state_->props->url; }
 
 Node Document::documentElement() const {

@@ -40,6 +40,10 @@ Tree::~Tree() {
 
 using namespace detail;
 
+std::string detail::ns_decl_name(const xmlNs* ns) {
+  return ns->prefix ? "xmlns:" + str(ns->prefix) : std::string("xmlns");
+}
+
 namespace {
 
 bool is_container(const xmlNode* n) {
@@ -57,10 +61,6 @@ std::string qualified_name(const xmlNode* n) {
   text.reserve(prefixLength + 1 + nameLength);
   text.append(prefix, prefixLength).append(1, ':').append(name, nameLength);
   return text;
-}
-
-std::string ns_decl_name(const xmlNs* ns) {
-  return ns->prefix ? "xmlns:" + str(ns->prefix) : std::string("xmlns");
 }
 
 // Text content of a node as libxml2 gives it, freed properly.

@@ -72,6 +72,8 @@ struct Tree {
   std::vector<xmlNodePtr> orphans;
   std::vector<xmlNsPtr> orphanedNs;
   std::weak_ptr<DocState> owner;
+  // The declarations met while this tree was parsed, in document order.
+  std::vector<std::pair<std::string, std::string>> loadedDeclarations;
 };
 
 struct RefVector final : Items {
@@ -90,6 +92,8 @@ struct DocState {
 // declares the same prefix and URI.
 inline void* const kImplicitNs = reinterpret_cast<void*>(1);
 inline bool is_implicit(const xmlNs* ns) { return ns->_private == kImplicitNs; }
+// "xmlns:p", or "xmlns" for a default namespace declaration.
+std::string ns_decl_name(const xmlNs* ns);
 
 inline bool is_ns_ref(const Ref& r) { return r.owner != nullptr; }
 inline xmlNodePtr as_node(const Ref& r) { return static_cast<xmlNodePtr>(r.p); }

@@ -358,6 +358,28 @@ TEST(DomNamespaces, SubtreeDeclarationsInDocumentOrder) {
   EXPECT_TRUE(subtreeNamespaceDeclarations(doc).empty());
 }
 
+TEST(DomNamespaces, LoadedDeclarationsAreTheWalkRightAfterTheLoad) {
+  using Declarations = std::vector<std::pair<std::string, std::string>>;
+  const std::string text =
+      "<r xmlns='urn:d' xmlns:a='urn:a'>t<!--c-->"
+      "<a:e xmlns:b='urn:b'><x><y xmlns:c='urn:c'/></x>text<z xmlns:a='urn:a2'/></a:e>"
+      "<f xmlns:d='urn:e' xmlns:xml='http://www.w3.org/XML/1998/namespace'><g/></f>tail</r>";
+  Document doc = parsed(text);
+  const Declarations expected{{"xmlns", "urn:d"},   {"xmlns:a", "urn:a"}, {"xmlns:b", "urn:b"},
+                              {"xmlns:c", "urn:c"}, {"xmlns:a", "urn:a2"}, {"xmlns:d", "urn:e"}};
+  EXPECT_EQ(subtreeNamespaceDeclarations(doc.documentElement()), expected);
+  EXPECT_EQ(doc.loadedNamespaceDeclarations(), expected);
+  // The same bytes with their declaration and the white space kept.
+  Document bytes;
+  bytes.setPreserveWhiteSpace(true);
+  ASSERT_TRUE(bytes.loadBytes("<?xml version='1.0' encoding='UTF-8'?>\n" + text + "\n"));
+  EXPECT_EQ(bytes.loadedNamespaceDeclarations(), expected);
+  // A failed load, and a new document, declare nothing.
+  EXPECT_FALSE(doc.loadXML("<r xmlns:a='urn:a'><a:e></r>"));
+  EXPECT_TRUE(doc.loadedNamespaceDeclarations().empty());
+  EXPECT_TRUE(Document().loadedNamespaceDeclarations().empty());
+}
+
 TEST(DomHandles, OutliveDocumentAndReload) {
   Node kept;
   {

@@ -279,6 +279,12 @@ class FD_XML_EXPORT Document : public Node {
   const ParseError& parseError() const;
   // The location of the last successful load from a file (empty otherwise).
   std::string url() const;
+  // The namespace declarations the last load read, ("xmlns:p" or "xmlns",
+  // URI) element by element in document order: what
+  // subtreeNamespaceDeclarations(documentElement()) answers right after the
+  // load, noted while parsing so that no walk over a large tree is needed.
+  // Empty after a failed load; changes made to the tree since are not seen.
+  const std::vector<std::pair<std::string, std::string>>& loadedNamespaceDeclarations() const;
 
   Node documentElement() const;
   void setDocumentElement(const Node& element) const;
