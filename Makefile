@@ -35,8 +35,10 @@ install: build
 run: install
 	bash scripts/run-main.sh $(PREFIX)
 
+# The bench folder holds CMake's own subfolders beside the programs; a folder
+# passes -x too, so only files are run.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+	@for b in $(BUILD)/bench/*; do if [ -f $$b ] && [ -x $$b ]; then $$b; fi; done
 
 # Fuzzers need clang; they get a build folder of their own.
 fuzz: deps
