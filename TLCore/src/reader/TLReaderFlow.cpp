@@ -280,7 +280,8 @@ void TLDirectionsDocumentReader::ProcessOperationNode(TLServiceItem* target, con
   // for the writer.  An element that stands in another element below the
   // operation (jt:Method of a mail's own jt:Encryption and jt:Signature) is
   // looked up under that element, where the schema places it.
-  for (Node attribute : element.attributes()) m_pendingNodes.push_back(attribute);
+  for (Node attribute = element.firstAttribute(); attribute; attribute = attribute.nextAttribute())
+    m_pendingNodes.push_back(attribute);
   for (TLServiceItem* item : m_createdItems) {
     for (const Node& node : m_pendingNodes) {
       bool isElement = node.nodeType() == fd::xml::NODE_ELEMENT;
@@ -380,7 +381,8 @@ void TLDirectionsDocumentReader::ProcessServiceItemNode(TLServiceItem* item, con
   TL_ASSERT(attribute != nullptr);
   TL_LOG(TLCoreDebug::eLogResult, kLabelNode, "属性値追加 [%s=%s]", name.c_str(), text.c_str());
   if (node.nodeType() != fd::xml::NODE_ELEMENT) return;
-  for (Node xmlAttribute : node.attributes()) {
+  for (Node xmlAttribute = node.firstAttribute(); xmlAttribute;
+       xmlAttribute = xmlAttribute.nextAttribute()) {
     std::string attributeName = xmlAttribute.nodeName();
     std::string value = xmlAttribute.nodeValue();
     if (TLAttributeMeta* own = meta->FindAttribute(attributeName.c_str(), parent)) {
@@ -532,7 +534,7 @@ void TLDirectionsDocumentReader::ProcessDependentServiceNode(TLServiceItem* targ
   TLServiceItem* item = CreateServiceItem(type, element);
   TLDependentItem dependent;
   dependent.SetServiceItem(item);  // owned by the dependent item from here
-  for (Node attribute : element.attributes()) {
+  for (Node attribute = element.firstAttribute(); attribute; attribute = attribute.nextAttribute()) {
     ProcessServiceItemNode(item, attribute, false);
     dependent.Attributes().emplace_back(attribute.nodeName(), attribute.nodeValue());
   }

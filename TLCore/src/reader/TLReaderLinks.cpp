@@ -115,7 +115,7 @@ bool TLDirectionsDocumentReader::SelectsNode(const std::string& path) {
 TLDependentItem::AttributeList TLDirectionsDocumentReader::AssignAttributes(const Node& element) {
   TLDependentItem::AttributeList attributes;
   try {
-    for (Node attribute : element.attributes())
+    for (Node attribute = element.firstAttribute(); attribute; attribute = attribute.nextAttribute())
       attributes.emplace_back(attribute.nodeName(), attribute.nodeValue());
   } catch (const ComError& e) {
     TL_LOG(TLCoreDebug::eLogError, kLabelAssign, "%s", e.what());
@@ -155,7 +155,7 @@ void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete com
         }
         // The attribute list is only made to tell the two refusals apart.
         std::optional<std::string> xpath = end.getAttribute("jt:xpath");
-        if (!xpath && end.attributes().length() == 0) {
+        if (!xpath && !end.firstAttribute()) {
           TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "属性(xpath)が未設定 [%s]",
                  endName.c_str());
           throw eInvalidAttributeValue;

@@ -115,7 +115,8 @@ bool TLDirectionsDocumentReader::CreateSetupNode(const Node& setupElement, TLSet
 TLEditGroup* TLDirectionsDocumentReader::CreateEditGroup(const Node& groupElement,
                                                          TLSetupNode* setup) {
   std::string name, label;
-  for (Node attribute : groupElement.attributes()) {
+  for (Node attribute = groupElement.firstAttribute(); attribute;
+       attribute = attribute.nextAttribute()) {
     std::string attributeName = attribute.nodeName();
     if (attributeName == "jt:name") {
       name = attribute.nodeValue();
@@ -149,8 +150,7 @@ TLEditGroup* TLDirectionsDocumentReader::CreateEditGroup(const Node& groupElemen
 }
 
 TLEditItemDetailInfo* TLDirectionsDocumentReader::CreateInputItem(const Node& input) {
-  fd::xml::NamedNodeMap attributes = input.attributes();
-  if (attributes.length() == 0) {
+  if (!input.firstAttribute()) {
     TL_LOG(TLCoreDebug::eLogError, kLabelInput, "属性が１つも設定されていない");
     return nullptr;
   }
@@ -180,7 +180,7 @@ TLEditItemDetailInfo* TLDirectionsDocumentReader::CreateInputItem(const Node& in
   auto* impl = static_cast<TLEditItemDetailInfoImpl*>(made);
 
   LimitPair length, range;
-  for (Node attribute : attributes) {
+  for (Node attribute = input.firstAttribute(); attribute; attribute = attribute.nextAttribute()) {
     const std::string name = attribute.nodeName();
     const std::string value = attribute.nodeValue();
     if (name == "jt:name") {
@@ -251,7 +251,7 @@ void TLDirectionsDocumentReader::AppendChoiceTypeNodes(TLEditItemDetailInfo* ite
   for (Node child = input.firstChild(); child; child = child.nextSibling()) {
     std::string name = child.nodeName();
     if (name == "jt:Choice") {
-      if (child.attributes().length() == 0) {
+      if (!child.firstAttribute()) {
         TL_LOG(TLCoreDebug::eLogWarning, kLabelChoice, "属性が未設定");
         continue;
       }

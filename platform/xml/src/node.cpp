@@ -529,6 +529,34 @@ NamedNodeMap Node::attributes() const {
   return NamedNodeMap(owner, NodeList(tree_, std::move(items)));
 }
 
+Node Node::firstAttribute() const {
+  sync();
+  if (is_ns_ref(ref_)) return {};
+  xmlNodePtr n = as_node(ref_);
+  if (n->type != XML_ELEMENT_NODE) return {};
+  for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+    if (!is_implicit(ns)) return Node(tree_, Ref{ns, n});
+  return n->properties ? Node(tree_, Ref{n->properties, nullptr}) : Node();
+}
+
+Node Node::nextAttribute() const {
+  sync();
+  if (is_ns_ref(ref_)) {
+    // Declarations come first, then the element's attributes, as in
+    // attributes().
+    xmlNodePtr owner = ref_.owner;
+    for (xmlNsPtr ns = as_ns(ref_)->next; ns; ns = ns->next)
+      if (!is_implicit(ns)) return Node(tree_, Ref{ns, owner});
+    return owner->type == XML_ELEMENT_NODE && owner->properties
+               ? Node(tree_, Ref{owner->properties, nullptr})
+               : Node();
+  }
+  xmlNodePtr n = as_node(ref_);
+  if (n->type != XML_ATTRIBUTE_NODE) return {};
+  xmlAttrPtr next = reinterpret_cast<xmlAttrPtr>(n)->next;
+  return next ? Node(tree_, Ref{next, nullptr}) : Node();
+}
+
 Document Node::ownerDocument() const {
   sync();
   if (state_) return Document(state_);

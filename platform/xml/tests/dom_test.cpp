@@ -296,6 +296,33 @@ TEST(DomAttributes, ReadSetRemove) {
   EXPECT_EQ(doc.createTextNode("t").attributes().length(), 0);
 }
 
+TEST(DomAttributes, OneAfterAnotherAsTheMapListsThem) {
+  // Declarations before attributes; a child made in a namespace carries the
+  // layer's own declaration, which is not listed.
+  Document doc = parsed("<r xmlns:a='urn:a' a:k='1' xmlns:b='urn:b' k='2'><e/>t</r>");
+  Node r = doc.documentElement();
+  Node made = r.appendChild(doc.createNode(NODE_ELEMENT, "m:Made", "urn:m"));
+  made.setAttribute("x", "1");
+  auto names = [](const Node& element) {
+    std::vector<std::string> listed;
+    for (Node a = element.firstAttribute(); a; a = a.nextAttribute())
+      listed.push_back(a.nodeName() + "=" + a.nodeValue());
+    return listed;
+  };
+  auto mapped = [](const Node& element) {
+    std::vector<std::string> listed;
+    for (Node a : element.attributes()) listed.push_back(a.nodeName() + "=" + a.nodeValue());
+    return listed;
+  };
+  EXPECT_EQ(names(r), (std::vector<std::string>{"xmlns:a=urn:a", "xmlns:b=urn:b", "a:k=1", "k=2"}));
+  EXPECT_EQ(names(made), mapped(made));
+  EXPECT_EQ(names(made), std::vector<std::string>{"x=1"});
+  EXPECT_TRUE(names(r.firstChild()).empty());
+  EXPECT_FALSE(r.lastChild().previousSibling().firstAttribute());  // the text
+  EXPECT_FALSE(doc.firstAttribute());
+  EXPECT_FALSE(r.firstChild().nextAttribute());  // an element is no attribute
+}
+
 TEST(DomNamespaces, CreatedElementsDeclareOnlyWhereNeeded) {
   Document doc;
   doc.appendChild(doc.createProcessingInstruction("xml", "version='1.0' encoding='UTF-8' standalone='no'"));

@@ -127,6 +127,13 @@ class FD_XML_EXPORT Node {
   // The attributes of an element (namespace declarations included); an empty
   // map for other nodes.
   NamedNodeMap attributes() const;
+  // The same attributes one after the other, without the snapshot list
+  // attributes() makes (for readers that visit every attribute of many
+  // elements): the element's first, none for other nodes; and, on an
+  // attribute or declaration, the one after it on its element, none after
+  // the last.
+  Node firstAttribute() const;
+  Node nextAttribute() const;
   Document ownerDocument() const;
 
   // Tree changes.  A node of another document is copied in (and removed from
