@@ -56,10 +56,17 @@ bool IsReducingMagnification(const TLVariant& value) {
   return percent >= 0 && percent <= 49;
 }
 
+// ITEM and, depth first, its followers into OUT, with a stack of the walk's
+// own (a flow can be a chain of tens of thousands of steps).
 void CollectAll(TLServiceItem* item, std::vector<TLServiceItemImpl*>& out) {
-  auto* impl = static_cast<TLServiceItemImpl*>(item);
-  out.push_back(impl);
-  for (TLServiceItem* next : impl->NextItems()) CollectAll(next, out);
+  std::vector<TLServiceItem*> pending{item};
+  while (!pending.empty()) {
+    auto* impl = static_cast<TLServiceItemImpl*>(pending.back());
+    pending.pop_back();
+    out.push_back(impl);
+    const std::vector<TLServiceItem*>& next = impl->NextItems();
+    pending.insert(pending.end(), next.rbegin(), next.rend());
+  }
 }
 
 }  // namespace

@@ -18,16 +18,19 @@ namespace {
 TLServiceItemImpl* Impl(TLServiceItem* item) { return static_cast<TLServiceItemImpl*>(item); }
 
 // Visits ITEM and then, depth first, the items that follow it; stops when
-// VISIT answers true and answers that item.
+// VISIT answers true and answers that item.  The walk keeps its own stack:
+// a flow can be a chain of tens of thousands of steps.
 template <typename Visit>
 TLServiceItem* Walk(TLServiceItem* item, const Visit& visit) {
-  TLServiceItemImpl& impl = *Impl(item);
-  if (visit(impl)) return item;
-  int count = impl.GetNextServiceItemCount();
-  for (int i = 0; i < count; ++i) {
+  std::vector<TLServiceItem*> pending{item};
+  while (!pending.empty()) {
+    TLServiceItem* next = pending.back();
+    pending.pop_back();
+    TLServiceItemImpl& impl = *Impl(next);
+    if (visit(impl)) return next;
     // Quiet access: the interface form logs every step.
-    if (TLServiceItem* found = Walk(impl.NextItems()[static_cast<std::size_t>(i)], visit))
-      return found;
+    const std::vector<TLServiceItem*>& followers = impl.NextItems();
+    pending.insert(pending.end(), followers.rbegin(), followers.rend());
   }
   return nullptr;
 }

@@ -16,8 +16,11 @@
 #include <fd/testsupport.h>
 #include <fd/xml/dom.h>
 
+#include <pthread.h>
+
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -333,6 +336,49 @@ TEST_F(RoundTrip, HeaderTimesAfter2038) {
   EXPECT_EQ(document().Header().GetCreationDateTime(), k2040);
   EXPECT_EQ(document().Header().GetModificationDateTime(), k2040 + 1);
   EXPECT_EQ(Write(), written);
+}
+
+// WORK run on a thread of its own whose stack has SIZE bytes.
+void OnStackOf(std::size_t size, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// A flow of 20 000 steps in one sequence is a chain of 20 000 items: it is
+// read and written on a 512 KB stack, which a frame per step would overflow.
+TEST_F(RoundTrip, AChainOfTwentyThousandStepsFitsASmallStack) {
+  constexpr int kSteps = 20000;
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:jt=\"" + JobTemplateNamespace() + "\">"
+      "<soapENV:Header><jt:JobTemplate jt:version=\"1.0\"><jt:Name>ops</jt:Name></jt:JobTemplate>"
+      "</soapENV:Header><soapENV:Body><jt:ProcessRequest><jt:Setup/><jt:DocumentProcess>"
+      "<jt:Sequence>";
+  for (int i = 0; i < kSteps; ++i) text += "<jt:Print><jt:LocalPrint/></jt:Print>";
+  text += "</jt:Sequence></jt:DocumentProcess></jt:ProcessRequest></soapENV:Body></soapENV:Envelope>";
+  std::string first, second;
+  OnStackOf(512 * 1024, [&] {
+    Read(text, true);
+    first = Write();
+    Read(first, true);
+    second = Write();
+  });
+  std::size_t prints = 0;
+  for (std::size_t at = first.find("<jt:Print"); at != std::string::npos;
+       at = first.find("<jt:Print", at + 1))
+    if (std::strchr(" />", first[at + 9])) ++prints;  // not a longer name
+  EXPECT_EQ(prints, static_cast<std::size_t>(kSteps));
+  EXPECT_EQ(second, first);
 }
 
 TEST_F(RoundTrip, ReadingTheWrittenTextGivesTheWrittenModel) {

@@ -24,18 +24,21 @@ namespace {
 
 constexpr TLOIDs O(int id) { return static_cast<TLOIDs>(id); }
 
-void Collect(TLServiceItem* item, std::vector<TLServiceItemImpl*>& out) {
-  auto* impl = static_cast<TLServiceItemImpl*>(item);
-  out.push_back(impl);
-  for (TLServiceItem* next : impl->NextItems()) Collect(next, out);
-}
-
 // Every item of the flow into ITEMS: each top-level item and, depth first,
-// its followers.
+// its followers.  The walk keeps its own stack: a flow can be a chain of
+// tens of thousands of steps.
 void CollectAllItems(TLDocumentProcessImpl& process, std::vector<TLServiceItemImpl*>& items) {
   items.clear();
-  for (int i = 0; i < process.GetNextServiceItemCount(); ++i)
-    Collect(process.GetNextServiceItem(i), items);
+  std::vector<TLServiceItem*> pending;
+  for (int i = process.GetNextServiceItemCount(); i-- > 0;)
+    pending.push_back(process.GetNextServiceItem(i));
+  while (!pending.empty()) {
+    auto* impl = static_cast<TLServiceItemImpl*>(pending.back());
+    pending.pop_back();
+    items.push_back(impl);
+    const std::vector<TLServiceItem*>& next = impl->NextItems();
+    pending.insert(pending.end(), next.rbegin(), next.rend());
+  }
 }
 
 bool HasValue(TLServiceItemImpl* item, int id) {
@@ -234,49 +237,72 @@ void TLDirectionsDocumentWriter::WriteDocumentProcess(std::string& out) {
 }
 
 void TLDirectionsDocumentWriter::WriteFlow(std::string& out, TLServiceItem* item, bool parentFlag) {
-  auto* impl = static_cast<TLServiceItemImpl*>(item);
-  const std::vector<TLServiceItem*>& next = impl->NextItems();
-  std::size_t n = next.size();
-  bool ownFlag = n == 0 ? parentFlag : n == 1;
-  // An item that opens a branch of a concurrence and has several followers
-  // is wrapped in a sequence of its own, so that its followers read back as
-  // its followers and not as further branches.
-  bool sequence = (ownFlag && !parentFlag) || (n > 1 && !parentFlag);
-  bool concurrence = n > 1;
-
-  int saved[2][eOperationCount + 2];
-  auto save = [&](int slot) {
-    std::copy(std::begin(m_positions), std::end(m_positions), saved[slot]);
-    saved[slot][eOperationCount] = m_sequencePosition;
-    saved[slot][eOperationCount + 1] = m_concurrencePosition;
+  // The counters of the enclosing element, kept while a sequence or a
+  // concurrence numbers its own content from zero.
+  struct Saved {
+    int positions[eOperationCount];
+    int sequencePosition;
+    int concurrencePosition;
+  };
+  auto save = [this](Saved& saved) {
+    std::copy(std::begin(m_positions), std::end(m_positions), saved.positions);
+    saved.sequencePosition = m_sequencePosition;
+    saved.concurrencePosition = m_concurrencePosition;
     ResetCounters();
   };
-  auto restore = [&](int slot) {
-    std::copy(saved[slot], saved[slot] + eOperationCount, m_positions);
-    m_sequencePosition = saved[slot][eOperationCount];
-    m_concurrencePosition = saved[slot][eOperationCount + 1];
+  auto restore = [this](const Saved& saved) {
+    std::copy(std::begin(saved.positions), std::end(saved.positions), m_positions);
+    m_sequencePosition = saved.sequencePosition;
+    m_concurrencePosition = saved.concurrencePosition;
   };
-
-  std::unique_ptr<TLElementWriter> sequenceElement, concurrenceElement;
-  if (sequence) {
-    sequenceElement =
-        std::make_unique<TLElementWriter>(out, "jt:Sequence", true, true, m_sequencePosition++);
-    save(0);
+  // An item with one follower goes on with that follower in this loop, not
+  // in a call of its own: a flow of tens of thousands of steps in one
+  // sequence would otherwise take a stack frame per step.  Only the branches
+  // of a concurrence are written by a call each.  The sequences opened
+  // along the chain close after its last item, innermost first.
+  struct OpenSequence {
+    std::unique_ptr<TLElementWriter> element;
+    Saved saved;
+  };
+  // Should a step throw, the open elements end innermost first, as the
+  // calls of a recursive walk would unwind.
+  struct OpenSequences : std::vector<OpenSequence> {
+    ~OpenSequences() {
+      while (!empty()) pop_back();
+    }
+  } sequences;
+  while (item) {
+    auto* impl = static_cast<TLServiceItemImpl*>(item);
+    const std::vector<TLServiceItem*>& next = impl->NextItems();
+    std::size_t n = next.size();
+    bool ownFlag = n == 0 ? parentFlag : n == 1;
+    // An item that opens a branch of a concurrence and has several followers
+    // is wrapped in a sequence of its own, so that its followers read back as
+    // its followers and not as further branches.
+    bool sequence = (ownFlag && !parentFlag) || (n > 1 && !parentFlag);
+    if (sequence) {
+      sequences.push_back({std::make_unique<TLElementWriter>(out, "jt:Sequence", true, true,
+                                                             m_sequencePosition++),
+                           Saved()});
+      save(sequences.back().saved);
+    }
+    WriteServiceItem(out, impl, false);
+    item = nullptr;
+    if (n > 1) {
+      TLElementWriter concurrence(out, "jt:Concurrence", true, true, m_concurrencePosition++);
+      Saved saved;
+      save(saved);
+      for (TLServiceItem* follower : next) WriteFlow(out, follower, ownFlag);
+      concurrence.End();
+      restore(saved);
+    } else if (n == 1) {
+      item = next.front();
+      parentFlag = ownFlag;
+    }
   }
-  WriteServiceItem(out, impl, false);
-  if (concurrence) {
-    concurrenceElement = std::make_unique<TLElementWriter>(out, "jt:Concurrence", true, true,
-                                                           m_concurrencePosition++);
-    save(1);
-  }
-  for (TLServiceItem* follower : next) WriteFlow(out, follower, ownFlag);
-  if (concurrenceElement) {
-    concurrenceElement->End();
-    restore(1);
-  }
-  if (sequenceElement) {
-    sequenceElement->End();
-    restore(0);
+  for (auto open = sequences.rbegin(); open != sequences.rend(); ++open) {
+    open->element->End();
+    restore(open->saved);
   }
 }
 

@@ -89,14 +89,21 @@ class TLDirectionsDocumentWriter::FlowElements {
     TLRelationalElement* element;
   };
 
+  // ITEM and, depth first, its followers; with a stack of its own, as a
+  // flow can be a chain of tens of thousands of steps.
   void Add(TLServiceItem* item) {
-    if (!item) return;
-    auto* impl = static_cast<TLServiceItemImpl*>(item);
-    for (const auto& [meta, attribute] : impl->AttributeObjects()) {
-      m_byId.push_back({attribute->GetID(), attribute});
-      m_byName.push_back({attribute->GetName(), attribute});
+    std::vector<TLServiceItem*> pending{item};
+    while (!pending.empty()) {
+      auto* impl = static_cast<TLServiceItemImpl*>(pending.back());
+      pending.pop_back();
+      if (!impl) continue;
+      for (const auto& [meta, attribute] : impl->AttributeObjects()) {
+        m_byId.push_back({attribute->GetID(), attribute});
+        m_byName.push_back({attribute->GetName(), attribute});
+      }
+      const std::vector<TLServiceItem*>& next = impl->NextItems();
+      pending.insert(pending.end(), next.rbegin(), next.rend());
     }
-    for (TLServiceItem* next : impl->NextItems()) Add(next);
   }
 
   std::vector<ById> m_byId;
