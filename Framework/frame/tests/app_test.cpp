@@ -14,6 +14,7 @@
 #include <deviceops/CRVTargetNameSetDlg.h>
 #include <frame/DeviceOperations.h>
 #include <shell/CRVController.h>
+#include <shell/CRVFileImportDlg.h>
 #include <shell/CRVServiceMgr.h>
 #include <shell/CRVTreeGateway.h>
 #include <shell/ShellDialogs.h>
@@ -336,6 +337,49 @@ TEST_F(Program, DeviceSettingCommandsAndBackgroundSave) {
   // The progress window goes once the save has ended.
   EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
 
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// An import whose backup of the service's devices fails ends with 61467
+// before anything is imported (a failed import could not be undone), and
+// the service's devices are shown again.
+TEST_F(Program, ImportEndsBeforeImportingWhenTheBackupFails) {
+  CRavelinApp app;
+  // The last box confirms at the exit that nothing is saved.
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDOK, fd::ui::IDOK}, fd::ui::IDYES);
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  IRVService* service = services->GetActiveService();
+  ASSERT_NE(service, nullptr);
+  CRVServiceItem* service_item = services->GetServiceItem(service);
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+  const std::string file = world->folder + "/devices.mb1";
+  fd::ui::FileDialogAnswerer files({file, file});
+  frame->OnCommand(tleframe::kCmdFileExport, 0);
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  // Copies of the service's devices are refused from now on: no backup.
+  TestServiceProbe& probe = static_cast<CTestService*>(service)->Probe();
+  probe.create_target_answer = -1;
+  bool options_asked = false;
+  OnNextModal<CRVFileImportDlg>([&](CRVFileImportDlg* options) {
+    options_asked = true;
+    options->OnOK();
+  });
+  frame->OnCommand(tleframe::kCmdFileImport, 0);
+  EXPECT_TRUE(options_asked);
+  EXPECT_TRUE(probe.begin_imports.empty());
+  ASSERT_FALSE(boxes.requests().empty());
+  EXPECT_EQ(boxes.requests().back().text, "Device settings cannot be imported.  ");
+  EXPECT_NE(LogSince().find("IMPORT:Backup data failed"), std::string::npos);
+  EXPECT_EQ(service_item->GetChildCount(), 2);
+  const QModelIndex node = frame->GetLeftView()->IndexOf(service_item->GetTreeItem());
+  EXPECT_EQ(node.model()->rowCount(node), 2);
+
+  probe.create_target_answer = 0;
   OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
   frame->close();
   EXPECT_EQ(app.ExitInstance(), 0);

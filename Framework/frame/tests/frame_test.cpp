@@ -223,11 +223,17 @@ TEST_F(Frame, Screenshots) {
   QApplication::processEvents();
   Save(frame.get(), "main_window");
 
-  QMenu* edit = frame->menuBar()->actions().at(1)->menu();
-  edit->popup(frame->mapToGlobal(QPoint(40, 20)));
-  QApplication::processEvents();
-  Save(edit, "menu_edit");
-  edit->hide();
+  // Each pop-up of the menu bar, opened under its title.
+  const char* const menu_names[] = {"menu_file", "menu_edit", "menu_view", "menu_service", "menu_help"};
+  const QList<QAction*> titles = frame->menuBar()->actions();
+  ASSERT_EQ(titles.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    QMenu* menu = titles.at(i)->menu();
+    menu->popup(frame->mapToGlobal(frame->menuBar()->actionGeometry(titles.at(i)).bottomLeft()));
+    QApplication::processEvents();
+    Save(menu, menu_names[i]);
+    menu->hide();
+  }
 
   // The exit question over the main window.
   CRVExitMsgDlg question(frame.get());
