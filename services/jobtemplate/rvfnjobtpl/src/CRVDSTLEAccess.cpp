@@ -77,6 +77,9 @@ void CRVDSTLEAccess::destroy() { delete this; }
 
 void CRVDSTLEAccess::DeleteRememberedFile() {
   if (!m_strFile.empty()) std::remove(m_strFile.c_str());
+  // Deleted once: the name is free again and may soon be another program's
+  // file in the same temporary folder.
+  m_strFile = "";
 }
 
 NRVResult::ECode CRVDSTLEAccess::JTFileReader(JobTemplateAttr* attr, CQVString path) {
@@ -140,7 +143,8 @@ NRVResult::ECode CRVDSTLEAccess::JTHeaderReader(JobTemplateAttr* attr) {
     Log().LogWrite(16, "CRVDSTLEAccess::JTHeaderReader() DecodeBuffToFile() Failed.");
     return NRVResult::kFailed;
   }
-  m_strFile = path;
+  // Deleted here at once, so not remembered: a later deletion of the name
+  // could hit another program's file that took the free name.
   NRVResult::ECode result = load_Header(attr, path);
   std::remove(path.c_str());
   return result;
@@ -157,7 +161,11 @@ NRVResult::ECode CRVDSTLEAccess::JTAdjustOID(JobTemplateAttr* attr) {
   NRVResult::ECode result = Adjust_JTOID(attr, path);
   load_Header(attr, path);
   CQVString encoded;
-  if (encodeFileToBuff(encoded, path)) attr->strInstructionFile = encoded;
+  if (encodeFileToBuff(encoded, path)) {
+    // Encoding deleted the file: it is no longer the object's to delete.
+    attr->strInstructionFile = encoded;
+    m_strFile = "";
+  }
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using qvstd::CQVString;
@@ -191,6 +192,43 @@ TEST(AccessHeader, TheFileReadIsDeletedWithTheObject) {
   EXPECT_TRUE(fs::exists(path));
   access->destroy();
   EXPECT_FALSE(fs::exists(path));
+}
+
+// A file the object deleted (after reading a header) or that encoding
+// consumed (after a machine-OID rewrite) is not deleted again with the
+// object: by then its name may be another program's file.
+TEST(AccessHeader, AFileDeletedOnceIsNotDeletedAgainWithTheObject) {
+  fd::test::TempDir dir("jtonce");
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  const std::string folder = fd::paths::private_temp_dir() + "/";
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call == 0 ? "header read" : "machine OIDs rewritten");
+    JobTemplateAttr attr;
+    attr.strDeviceType = rvfn_test::kSysOid;
+    attr.strInstructionFile = rvfn_test::base64_of(rvfn_test::fixture_document()).c_str();
+    auto* access = new CRVDSTLEAccess;
+    const std::time_t now = std::time(nullptr);
+    ASSERT_EQ(call == 0 ? access->JTHeaderReader(&attr) : access->JTAdjustOID(&attr), NRVResult::kSuccess);
+    // Other programs take every free name of these seconds.
+    std::vector<std::string> others;
+    for (std::time_t t = now; t <= std::time(nullptr); ++t) {
+      std::string path;
+      while (CreateJTFileAt(folder, t, "another program's file", path) == TempResult::kCreated) others.push_back(path);
+    }
+    ASSERT_FALSE(others.empty());
+    access->destroy();
+    for (const std::string& path : others) {
+      EXPECT_TRUE(fs::exists(path)) << path;
+      fs::remove(path);
+    }
+  }
+  if (old) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 // When every name of the coming seconds is taken, a decode gives up after a

@@ -24,7 +24,10 @@ namespace {
 
 constexpr ECode kUnreadable = NRVResult::ECode(-9999);
 
-// Removes the files it was given when it goes out of scope.
+// Removes the files it was given when it goes out of scope, except those
+// given up before.  A file that a call consumed (read and deleted) must be
+// given up at once: its name is free again and may already be another
+// program's file of the same temporary folder.
 class TurnFiles {
  public:
   TurnFiles() = default;
@@ -36,6 +39,7 @@ class TurnFiles {
   void Add(const CQVString& path) {
     if (!path.empty()) m_paths.emplace_back(path.c_str());
   }
+  void GiveUp(const CQVString& path) { std::erase(m_paths, std::string(path.c_str())); }
 
  private:
   std::vector<std::string> m_paths;
@@ -84,17 +88,19 @@ ECode ImportOneFile(const CQVString& source, JobTemplateAttr& attr, JTImportStep
   }
   {
     // The XML layer refuses a DOCTYPE and reads no entity, so a hostile
-    // file is one more unreadable file.
+    // file is one more unreadable file.  The header is read without the
+    // access object taking the copy over: the copy is removed once, below.
     CRVXMLReader reader;
     CRVDSTLEAccess access;
-    if (reader.LoadFile(copy) == 0 || access.JTFileReader(&attr, copy) != NRVResult::kSuccess) {
+    if (reader.LoadFile(copy) == 0 || access.load_Header(&attr, copy) != NRVResult::kSuccess) {
       Log().LogWrite(1, "Failed to load file %s", copy.c_str());
       return NRVResult::kNotSupported;
     }
-    // The access object would delete the copy it read when it goes: encode
-    // while it still exists.
-    if (!CRVDSTLEAccess::encodeFileToBuff(attr.strInstructionFile, copy)) return kUnreadable;
   }
+  // Encoding reads the copy and deletes it (a copy it cannot read stays and
+  // is removed when the turn ends).
+  if (!CRVDSTLEAccess::encodeFileToBuff(attr.strInstructionFile, copy)) return kUnreadable;
+  files.GiveUp(copy);
   bool supported = false;
   const ECode checked = steps.Supported(attr, supported);
   if (checked != NRVResult::kSuccess) return checked;
@@ -104,6 +110,7 @@ ECode ImportOneFile(const CQVString& source, JobTemplateAttr& attr, JTImportStep
   files.Add(second);
   if (steps.AdjustMachineOID(second) != NRVResult::kSuccess) return kUnreadable;
   if (!CRVDSTLEAccess::encodeFileToBuff(attr.strInstructionFile, second)) return kUnreadable;
+  files.GiveUp(second);
   return NRVResult::kSuccess;
 }
 

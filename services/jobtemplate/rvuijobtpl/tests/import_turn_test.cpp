@@ -25,18 +25,22 @@ class Steps : public rvuijobtpl::JTImportSteps {
   explicit Steps(std::string folder) : folder(std::move(folder)) {}
   CQVString TempFile() override {
     if (no_temp) return CQVString();
-    return fd::paths::make_temp_file(folder, "JT", ".xml").c_str();
+    copy = fd::paths::make_temp_file(folder, "JT", ".xml");
+    return copy.c_str();
   }
   NRVResult::ECode Supported(const JobTemplateAttr& attr, bool& supported) override {
     if (no_default) return NRVResult::kFailed;
+    // The copy is encoded and gone by now: its free name is taken by
+    // another program of the same temporary folder.
+    if (claim_copy_name) fd::paths::create_exclusive(copy, "another program's file", 0600);
     supported = !(attr.strName == "Scan to folder" && foreign);
     return NRVResult::kSuccess;
   }
   NRVResult::ECode AdjustMachineOID(const CQVString& path) override {
     return fail_rewrite ? NRVResult::kFailed : rvuijobtpl::SetFileMachineOID(path, kType);
   }
-  std::string folder;
-  bool no_temp = false, no_default = false, foreign = false, fail_rewrite = false;
+  std::string folder, copy;
+  bool no_temp = false, no_default = false, foreign = false, fail_rewrite = false, claim_copy_name = false;
 };
 
 int CountFiles(const std::string& folder) {
@@ -98,6 +102,24 @@ TEST(ImportTurn, AnswersAndLeavesNoTemporaryFile) {
   Steps steps(folder);
   JobTemplateAttr attr;
   EXPECT_EQ(rvuijobtpl::ImportOneFile(FD_TEST_BINARY_DIR "/no-such-file.xml", attr, steps), -9999);
+  ::unlink(source.c_str());
+}
+
+// A temporary file is removed once: when the turn ends, a file that another
+// program made under the name of a copy already consumed is left alone.
+TEST(ImportTurn, LeavesAnotherProgramsFileUnderAFreedName) {
+  ASSERT_TRUE(fd::paths::ensure_dir(fd::paths::temp_dir()));
+  const std::string folder = fd::paths::private_temp_dir() + "/";
+  const std::string source = FD_TEST_BINARY_DIR "/import_source_claimed.xml";
+  ASSERT_TRUE(fd::paths::write_file_atomic(source, Fixture(), 0600));
+  Steps steps(folder);
+  steps.claim_copy_name = true;
+  JobTemplateAttr attr;
+  EXPECT_EQ(rvuijobtpl::ImportOneFile(source.c_str(), attr, steps), 0);
+  std::string kept;
+  EXPECT_TRUE(fd::paths::read_file(steps.copy, kept));
+  EXPECT_EQ(kept, "another program's file");
+  ::unlink(steps.copy.c_str());
   ::unlink(source.c_str());
 }
 

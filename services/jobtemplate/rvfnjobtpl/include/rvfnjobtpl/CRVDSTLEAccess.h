@@ -10,7 +10,11 @@
 //
 // The object owns the file it last read or decoded (the remembered file):
 // its destructor and destroy() delete it when it still exists, so callers
-// hand JTFileReader a copy of a user's file, never the file itself.
+// hand JTFileReader a copy of a user's file, never the file itself.  A file
+// is deleted once only: a file the object deleted itself, or that encoding
+// consumed, is no longer remembered, since its free name may already be
+// another program's file.  A caller that consumes a file read with
+// JTFileReader reads its header with load_Header instead.
 #pragma once
 
 #include <rvfnjobtpl_export.h>
