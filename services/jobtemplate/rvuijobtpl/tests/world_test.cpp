@@ -342,6 +342,36 @@ TEST(JTWorld, SavePendingChanges) {
   EXPECT_EQ(boxes.requests()[1].text, "Task Line Sheet is saved to device.");
 }
 
+// Undo of every change (the frame's command 32778): entries added here go,
+// deleted and changed ones are as read from the device again, and each
+// selected target's view is refreshed; the device is not asked.
+TEST(JTWorld, UndoAllDropsTheChangesOfTheApplication) {
+  ServiceWorld w("127.0.2.76");
+  ScriptedTarget* t = w.target();
+  ReadTwo(w);
+  MarkDeleted(Entry(t, 0));
+  Entry(t, 1)->getPropertyMapListOrStruct()->find(K::kName)->getPropertyMapString()->setValueAndMaintenanceState(
+      "Local");
+  JobTemplateAttr attr;
+  attr.strName = "Added";
+  attr.strInstructionFile = Base64(Document("Added")).c_str();
+  CRVPropertyMap* added = nullptr;
+  ASSERT_EQ(t->AddJobTemplateEntry(added, attr), NRVResult::kSuccess);
+  ASSERT_EQ(List(t)->count(), 3u);
+  w.events.updates.clear();
+
+  CRVServiceTargetList selected;
+  selected.Append(t);
+  EXPECT_EQ(w.service().OnCommand(32778, Selection(selected)), 1);
+  selected.RemoveAll();
+  ASSERT_EQ(List(t)->count(), 2u);
+  EXPECT_EQ(Text(Entry(t, 0), K::kName), "First");
+  EXPECT_EQ(Text(Entry(t, 1), K::kName), "Second");
+  for (unsigned i = 0; i < 2; ++i) EXPECT_EQ(Entry(t, i)->getState(), CRVPropertyMap::Origin) << i;
+  EXPECT_EQ(w.events.updates.size(), 1u);
+  EXPECT_TRUE(w.device().commands.empty());
+}
+
 TEST(JTWorld, SavePendingFailuresGoOn) {
   ServiceWorld w("127.0.2.68");
   ScriptedTarget* t = w.target();
