@@ -1,12 +1,29 @@
 // 100 job-template files of about 200 KB imported into one device's list
-// (application only): the plug-in's per-file turn against a bare loop that
-// does the same per-file work directly (read, parse with libxml2, Base64 both
-// ways with OpenSSL, write the decoded document to a temporary file).  Both
+// (application only), against a bare loop that does the same per-file work
+// directly (read, parse with libxml2, Base64 both ways with OpenSSL, write
+// the decoded document to a temporary file).  Two measures: the plug-in's
+// per-file turn alone (device parts faked), and the whole import command of
+// a service target (the file and import dialogs answered, the support check
+// against the service's data, the new entries in the target's list).  Both
 // sides run in the same benchmark iteration; the counter "ratio" is ours
 // divided by bare.
+#include "JTDialogSeam.h"
 #include "JTImportTurn.h"
 
+#include <rvuijobtpl/CRVDSJTService.h>
+#include <rvuijobtpl/CRVDSJTServiceTarget.h>
+
+#include <rvcommon/CRVPropertyMap.h>
+
+#include <device_support.h>
+
+#include <fd/devicesim.h>
 #include <fd/paths.h>
+#include <fd/ui_test_seam.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -17,6 +34,8 @@
 #include <cstdlib>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +47,15 @@ constexpr int kFiles = 100;
 constexpr std::size_t kFileSize = 200 * 1024;
 
 // A job template of about kFileSize bytes: the header fixture with a long
-// process request.
-std::string MakeDocument() {
+// process request; its first machine OID is MACHINE_OID when given.
+std::string MakeDocument(const std::string& machine_oid = {}) {
   std::string doc;
   fd::paths::read_file(FD_SOURCE_DIR "/Common/SDK/TLUtil/tests/data/full_header.xml", doc);
+  if (!machine_oid.empty()) {
+    const std::string fixture_oid = "1.3.6.1.4.1.99999.2.1.1";
+    const std::size_t at = doc.find(fixture_oid);
+    if (at != std::string::npos) doc.replace(at, fixture_oid.size(), machine_oid);
+  }
   std::string pad;
   int n = 0;
   while (pad.size() + doc.size() < kFileSize)
@@ -74,22 +98,43 @@ bool BareTurn(const std::string& source, const std::string& folder) {
   return ok;
 }
 
-void BM_ImportFiles(benchmark::State& state) {
-  // A temporary folder of the benchmark's own: the private temporary folder
-  // under the shared one also holds other programs' job-template files, whose
-  // names a burst of imports would compete for.
-  const std::string own_temp = fd::paths::data_dir() + "/tmp";
-  fd::paths::ensure_dir(own_temp);
-  ::setenv("TMPDIR", own_temp.c_str(), 1);
-  const std::string folder = fd::paths::private_temp_dir() + "/";
-  const std::string source_folder = folder + "bench-sources";
-  fd::paths::ensure_dir(source_folder);
-  const std::string document = MakeDocument();
+// KFILES copies of DOCUMENT in FOLDER (made anew).
+std::vector<std::string> WriteSources(const std::string& folder, const std::string& document) {
+  fd::paths::ensure_dir(folder);
   std::vector<std::string> sources;
   for (int i = 0; i < kFiles; ++i) {
-    sources.push_back(source_folder + "/template" + std::to_string(i) + ".xml");
+    sources.push_back(folder + "/template" + std::to_string(i) + ".xml");
     fd::paths::write_file_atomic(sources.back(), document, 0600);
   }
+  return sources;
+}
+
+void RemoveSources(const std::vector<std::string>& sources, const std::string& folder) {
+  for (const std::string& source : sources) ::unlink(source.c_str());
+  ::rmdir(folder.c_str());
+}
+
+// Runs the bare loop over SOURCES; false when a file fails.
+bool BareLoop(const std::vector<std::string>& sources, const std::string& folder) {
+  for (const std::string& source : sources)
+    if (!BareTurn(source, folder)) return false;
+  return true;
+}
+
+void Report(benchmark::State& state, double ours_ms, double bare_ms, std::size_t file_size) {
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours_ms / runs;
+  state.counters["bare_ms"] = bare_ms / runs;
+  state.counters["ratio"] = bare_ms > 0 ? ours_ms / bare_ms : 0;
+  state.counters["file_kb"] = static_cast<double>(file_size) / 1024;
+}
+
+// The plug-in's turn of each file, the device parts faked.
+void BM_ImportTurn(benchmark::State& state) {
+  const std::string folder = fd::paths::private_temp_dir() + "/";
+  const std::string source_folder = folder + "bench-sources";
+  const std::string document = MakeDocument();
+  const std::vector<std::string> sources = WriteSources(source_folder, document);
   BenchSteps steps(folder);
   double ours_ms = 0, bare_ms = 0;
   for (auto _ : state) {
@@ -103,25 +148,102 @@ void BM_ImportFiles(benchmark::State& state) {
       benchmark::DoNotOptimize(attr.strInstructionFile.length());
     }
     auto t1 = std::chrono::steady_clock::now();
-    for (const std::string& source : sources)
-      if (!BareTurn(source, folder)) {
-        state.SkipWithError("bare loop failed");
-        return;
-      }
+    if (!BareLoop(sources, folder)) {
+      state.SkipWithError("bare loop failed");
+      return;
+    }
     auto t2 = std::chrono::steady_clock::now();
     ours_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
     bare_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours_ms / runs;
-  state.counters["bare_ms"] = bare_ms / runs;
-  state.counters["ratio"] = bare_ms > 0 ? ours_ms / bare_ms : 0;
-  state.counters["file_kb"] = static_cast<double>(document.size()) / 1024;
-  for (const std::string& source : sources) ::unlink(source.c_str());
-  ::rmdir(source_folder.c_str());
+  Report(state, ours_ms, bare_ms, document.size());
+  RemoveSources(sources, source_folder);
 }
-BENCHMARK(BM_ImportFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole import command of a service target over a managed device of the
+// test support (target, device-type and settings managers, SNMP agent,
+// device simulator with no job template), with the service's data: all files
+// chosen in the file dialog, "application only" pressed in the import
+// dialog.  The entries added are undone after each iteration.
+void BM_ImportCommand(benchmark::State& state) {
+  static int argc = 1;
+  static char name[] = "rvuijobtpl_import_bench";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+
+  auto world = std::make_unique<rvdevice_test::DeviceWorld>("127.0.4.81");
+  world->device().seed(R"({"JobTemplate": {"templates": [], "next_id": 1},
+      "User": {"users": [{"id": "admin"}]},
+      "StatusConfig": {"objects": [{"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
+                                    "attributes": [{"name": "TallyonMode", "value": "Off"}]}]}})");
+  const std::filesystem::path data = std::filesystem::path(world->folder()) / "Plugin" / "DeviceSettingJobTemplate";
+  std::filesystem::create_directories(data);
+  for (const auto& file : std::filesystem::directory_iterator(RVUIJOBTPL_TEST_DATA))
+    std::filesystem::copy_file(file.path(), data / file.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  auto* service = new CRVDSJTService();
+  qvstd::CQVString data_folder = (world->folder() + "/").c_str();
+  IRVServiceTarget* added = nullptr;
+  CRVDSJTServiceTarget* target = nullptr;
+  if (service->Initialize(data_folder, nullptr) == NRVResult::kSuccess &&
+      service->AddServiceTarget(world->AddTarget(rvdevice_test::kTypeV3).c_str(), IRVServiceTarget::Other, false,
+                                added) == NRVResult::kSuccess)
+    target = dynamic_cast<CRVDSJTServiceTarget*>(added);
+  if (!target || target->GetAllJobTemplate() != NRVResult::kSuccess) {
+    state.SkipWithError("no service target");
+    service->destroy();
+    return;
+  }
+
+  const std::string folder = fd::paths::private_temp_dir() + "/";
+  const std::string source_folder = folder + "bench-command-sources";
+  const std::string document = MakeDocument(rvdevice_test::kTypeV3);
+  const std::vector<std::string> sources = WriteSources(source_folder, document);
+  std::string chosen;
+  for (const std::string& source : sources) chosen += (chosen.empty() ? "" : "\n") + source;
+  double ours_ms = 0, bare_ms = 0;
+  for (auto _ : state) {
+    fd::ui::FileDialogAnswerer files({chosen});
+    fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
+    rvuijobtpl::testing::JTDialogAnswerer dialog([](int, QDialog* d) {
+      if (auto* application_only = d->findChild<QPushButton*>("1054")) application_only->click();
+      return 0;
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    const NRVResult::ECode rc = target->ImportJobTemplate();
+    auto t1 = std::chrono::steady_clock::now();
+    if (rc != NRVResult::kSuccess || target->GetJobTemplateList()->count() != static_cast<unsigned>(kFiles)) {
+      state.SkipWithError("import command failed");
+      break;
+    }
+    if (!BareLoop(sources, folder)) {
+      state.SkipWithError("bare loop failed");
+      break;
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    ours_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    bare_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    target->UndoChanges();
+  }
+  Report(state, ours_ms, bare_ms, document.size());
+  RemoveSources(sources, source_folder);
+  service->destroy();
+}
+BENCHMARK(BM_ImportCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // A temporary folder of the benchmark's own: the private temporary folder
+  // under the shared one also holds other programs' job-template files, whose
+  // names a burst of imports would compete for.
+  const std::string own_temp = fd::paths::data_dir() + "/tmp";
+  fd::paths::ensure_dir(own_temp);
+  ::setenv("TMPDIR", own_temp.c_str(), 1);
+  ::setenv("FLEETDESK_SHAREDIR", RV_DEVICE_TEST_SHARE, 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
