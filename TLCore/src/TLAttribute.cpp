@@ -209,7 +209,8 @@ bool TLAttribute::SetFileValue(const char* path) {
 const char* TLAttribute::ToString() {
   static std::string text;
   text = "TLAttribute::ToString()\n";
-  for (const TLVariant& value : m_values) text += "m_lstValues : " + Logged(value) + "\n";
+  for (std::size_t i = 0; i < m_values.size(); ++i)
+    text += "m_lstValues : " + Logged(m_values[i]) + "\n";
   for (const auto& [name, value] : m_xmlAttributes)
     text += "m_mapAttributes : " + name + " = " + value + "\n";
   text += std::string("m_pMeta : DisplayName : ") + MetaName(m_meta) + "\n";

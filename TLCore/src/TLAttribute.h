@@ -7,11 +7,43 @@
 
 #include <TLCore/TLComplexAttribute.h>
 
+#include <TLCore/TLVariant.h>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace TLCore {
+
+// The values of one attribute.  Nearly every attribute holds one value: it
+// is kept inside the attribute, and only further values take a list of
+// their own, so that a model of thousands of attributes does not hold a
+// heap block per attribute for a list of one.
+class TLAttributeValues {
+ public:
+  std::size_t size() const { return m_first ? 1 + m_more.size() : 0; }
+  bool empty() const { return !m_first; }
+  TLVariant& operator[](std::size_t index) { return index == 0 ? *m_first : m_more[index - 1]; }
+  const TLVariant& operator[](std::size_t index) const {
+    return index == 0 ? *m_first : m_more[index - 1];
+  }
+  // Appends an undefined value.
+  void emplace_back() {
+    if (m_first)
+      m_more.emplace_back();
+    else
+      m_first.emplace();
+  }
+  void clear() {
+    m_more.clear();
+    m_first.reset();
+  }
+
+ private:
+  std::optional<TLVariant> m_first;
+  std::vector<TLVariant> m_more;
+};
 
 class TLCORE_INTERNAL TLAttribute : public TLEditItemHolder, public TLRelationalElement {
  public:
@@ -61,7 +93,7 @@ class TLCORE_INTERNAL TLAttribute : public TLEditItemHolder, public TLRelational
                               const char* label, const char* done);
   std::string Logged(const TLVariant& value) const;
 
-  std::vector<TLVariant> m_values;
+  TLAttributeValues m_values;
   std::map<std::string, std::string> m_xmlAttributes;
   TLAttributeMeta* m_meta;
   TLEditItemDetailInfo* m_item = nullptr;
