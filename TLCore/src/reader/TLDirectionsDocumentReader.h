@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -258,7 +259,7 @@ class TLCORE_INTERNAL TLDirectionsDocumentReader {
   TLUnregisteredAttributes& UnregisteredStore();
   // True when PATH selects a node of the loaded document (a path the XPath
   // parser refuses selects nothing).
-  bool SelectsNode(const std::string& path);
+  bool SelectsNode(std::string_view path);
 
   // In blocks rather than one array: a document with thousands of links
   // would otherwise free one large array right after the links' many small

@@ -47,10 +47,10 @@ int CountElementChildren(const Node& node) {
 
 // A path that ends in a function step (".../jt:Value/text()") is looked up
 // without that step.
-std::string LookupPath(const std::string& xpath) {
+std::string_view LookupPath(std::string_view xpath) {
   if (!xpath.empty() && xpath.back() == ')') {
     std::size_t slash = xpath.rfind('/');
-    if (slash != std::string::npos) return xpath.substr(0, slash);
+    if (slash != std::string_view::npos) return xpath.substr(0, slash);
   }
   return xpath;
 }
@@ -98,9 +98,10 @@ std::string TLDirectionsDocumentReader::GetServiceElementPath(const std::string&
   return NormalizeServicePath(path.c_str());
 }
 
-bool TLDirectionsDocumentReader::SelectsNode(const std::string& path) {
+bool TLDirectionsDocumentReader::SelectsNode(std::string_view path) {
   if (!IsBoundedLinkPath(path)) {
-    TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "評価できないXPathのため無視 [%s]", path.c_str());
+    TL_LOG(TLCoreDebug::eLogWarning, kLabelAssign, "評価できないXPathのため無視 [%.*s]",
+           static_cast<int>(path.size()), path.data());
     return false;
   }
   try {
@@ -166,12 +167,13 @@ void TLDirectionsDocumentReader::ReadDuplicates(const Node& assign, Complete com
           throw eInvalidAttributeValue;
         }
         if (xpath->empty()) throw eInvalidFilePath;
-        std::string lookup = LookupPath(*xpath);
+        std::string_view lookup = LookupPath(*xpath);
         bool found = SelectsNode(lookup);
-        if (!found) TLCoreDebug::Trace("not found: %s\n", lookup.c_str());
+        if (!found)
+          TLCoreDebug::Trace("not found: %.*s\n", static_cast<int>(lookup.size()), lookup.data());
         PendingEnd& kept = isSource ? source : destination;
         kept.found = found;
-        kept.path = *xpath;
+        kept.path = std::move(*xpath);
         if (complete(type, source, destination)) {
           source = PendingEnd();
           destination = PendingEnd();
@@ -191,13 +193,14 @@ void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element)
     if (name == "jt:associationName") associationName = value;
     if (name == "jt:associatedBy") associatedBy = value;
   }
-  ReadDuplicates(element, [&](const std::string& type, const PendingEnd& source,
-                              const PendingEnd& destination) {
+  ReadDuplicates(element, [&](const std::string& type, PendingEnd& source,
+                              PendingEnd& destination) {
     if (source.path.empty() || destination.path.empty()) return false;
-    // A link to or from nothing in the document is not kept.
+    // A link to or from nothing in the document is not kept.  The ends are
+    // forgotten once complete: their paths move into the link.
     if (source.found && destination.found)
-      m_documentLinks.push_back(
-          {source.path, destination.path, type, associationName, associatedBy});
+      m_documentLinks.push_back({std::move(source.path), std::move(destination.path), type,
+                                 associationName, associatedBy});
     return true;
   });
 }
@@ -206,8 +209,8 @@ void TLDirectionsDocumentReader::ProcessAssignOperationNode(const Node& element,
                                                             TLDependentItem& dependent) {
   dependent.SetKind(TLDependentItem::eAssign);
   dependent.Attributes() = AssignAttributes(element);
-  ReadDuplicates(element, [&](const std::string& type, const PendingEnd& source,
-                              const PendingEnd& destination) {
+  ReadDuplicates(element, [&](const std::string& type, PendingEnd& source,
+                              PendingEnd& destination) {
     if (source.path.empty() || destination.path.empty()) return false;
     TLDuplicateAssignment duplicate;
     duplicate.SetType(type.c_str());
@@ -267,8 +270,12 @@ bool TLDirectionsDocumentReader::AttachXPathAttributes(TLSetupNode* setup,
   auto* processImpl = dynamic_cast<TLDocumentProcessImpl*>(process);
   TLCoreDebug::Trace("<TLDirectionsDocumentReader::AttachXPathAttributes>\n");
   for (const TLDocumentLink& link : m_documentLinks) {
-    std::string sourcePath = LookupPath(link.source);
-    TLInputItem* input = setupImpl ? setupImpl->FindEditItemDetailInfo(sourcePath.c_str()) : nullptr;
+    // The source as looked up; a text of its own only when a step is cut.
+    std::string_view lookup = LookupPath(link.source);
+    bool isCut = lookup.size() != link.source.size();
+    std::string cut = isCut ? std::string(lookup) : std::string();
+    const char* sourcePath = isCut ? cut.c_str() : link.source.c_str();
+    TLInputItem* input = setupImpl ? setupImpl->FindEditItemDetailInfo(sourcePath) : nullptr;
     TLRelationalElement* source = input;
     if (!source && processImpl) source = processImpl->FindAttribute(link.source.c_str());
     if (!source) {
