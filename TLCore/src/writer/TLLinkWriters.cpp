@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace TLCore {
@@ -213,7 +214,9 @@ bool TLDirectionsDocumentWriter::WriteAssign(std::string& out, const std::vector
         if (text && *text) type = "jt:Replace";
       }
     }
-    if (WriteDuplicate(out, sourcePath, destinationPath, type)) wrote = true;
+    // The texts are this link's own: they move into the writing.
+    if (WriteDuplicate(out, std::move(sourcePath), std::move(destinationPath), std::move(type)))
+      wrote = true;
   }
   return wrote;
 }
@@ -226,7 +229,7 @@ void TLDirectionsDocumentWriter::WriteDependentAssign(std::string& out, TLDepend
     std::string source, destination, type, ignored;
     duplicate.GetSource(source, type);
     duplicate.GetDestination(destination, ignored);
-    WriteDuplicate(out, source, destination, type);
+    WriteDuplicate(out, std::move(source), std::move(destination), std::move(type));
   }
 }
 
