@@ -143,7 +143,10 @@ TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItem(const TLXPath& steps,
     m_pathIndex.Build(items);
     m_pathIndexGeneration = TLServicePathIndex::FlowGeneration();
   }
-  return m_pathIndex.Find(steps, TLXPath(NormalizeServicePath(steps, xpath).c_str()));
+  // The normal form's steps for this lookup only, in room kept by the thread.
+  static thread_local TLXPath normalSteps;
+  normalSteps.Assign(NormalizeServicePath(steps, xpath).c_str());
+  return m_pathIndex.Find(steps, normalSteps);
 }
 
 TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItemByWalk(const char* xpath) const {
@@ -179,7 +182,11 @@ TLServiceItemImpl* TLDocumentProcessImpl::FindServiceItemOf(const TLEditItemDeta
 
 TLAttribute* TLDocumentProcessImpl::FindAttribute(const char* xpath) {
   using Schema = TLDirectionsDocumentSchemaImpl;
-  TLXPath steps(xpath);
+  // Taken apart in room kept by the thread; FindServiceItem below keeps
+  // its own.
+  static thread_local TLXPath scratch;
+  scratch.Assign(xpath);
+  const TLXPath& steps = scratch;
   int kind = 0, service = 0;
   for (int i = 0; i < steps.GetCount(); ++i) {
     const char* name = steps.GetStep(i)->GetName();

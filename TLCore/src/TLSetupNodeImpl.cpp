@@ -368,7 +368,10 @@ TLRelationalElement* TLSetupNodeImpl::FindElementByName(const char* name) {
 
 TLInputItem* TLSetupNodeImpl::FindEditItemDetailInfo(const char* xpath) {
   if (m_groups.empty()) return nullptr;
-  TLXPath path(xpath);
+  // Taken apart in room kept by the thread: a read looks up every link.
+  static thread_local TLXPath scratch;
+  scratch.Assign(xpath);
+  const TLXPath& path = scratch;
   const TLXPathStep* groupStep = path.Find("jt:Group");
   if (!groupStep) {
     TL_LOG(TLCoreDebug::eLogWarning, NODE_LABEL("FindEditItemDetailInfo"),

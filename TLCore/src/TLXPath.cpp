@@ -7,7 +7,11 @@
 
 namespace TLCore {
 
-TLXPath::TLXPath(const char* text) {
+TLXPath::TLXPath(const char* text) { Assign(text); }
+
+void TLXPath::Assign(const char* text) {
+  m_steps.clear();
+  m_texts.clear();
   if (!text) return;
   // One allocation for the steps (at most one per separator, plus one) and
   // one for their texts (no longer than the path, plus two NULs a step).

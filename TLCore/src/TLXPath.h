@@ -47,6 +47,9 @@ class TLCORE_INTERNAL TLXPath {
  public:
   TLXPath() = default;
   explicit TLXPath(const char* text);
+  // Takes TEXT apart in place of the steps held, keeping the room of the
+  // lists: a path kept for lookups one after another takes no new blocks.
+  void Assign(const char* text);
   TLXPath(const TLXPath& other);
   TLXPath& operator=(const TLXPath& other);
   TLXPath(TLXPath&&) noexcept = default;

@@ -12,16 +12,22 @@ struct StepCase {
   bool hasIndex;
 };
 
+// TEXT taken apart by a new path, and by one path assigned every case in
+// turn (it held the previous case's steps).
 void ExpectSteps(const char* text, std::vector<StepCase> expected) {
-  TLXPath path(text);
-  ASSERT_EQ(path.GetCount(), static_cast<int>(expected.size())) << text;
-  for (int i = 0; i < path.GetCount(); ++i) {
-    const TLXPathStep* step = path.GetStep(i);
-    const StepCase& want = expected[static_cast<std::size_t>(i)];
-    EXPECT_STREQ(step->GetName(), want.name) << text << " step " << i;
-    EXPECT_STREQ(step->GetPredicate(), want.predicate) << text << " step " << i;
-    EXPECT_EQ(step->GetIndex(), want.index) << text << " step " << i;
-    EXPECT_EQ(step->HasIndex(), want.hasIndex) << text << " step " << i;
+  static TLXPath reused;
+  reused.Assign(text);
+  const TLXPath fresh(text);
+  for (const TLXPath* path : {&fresh, static_cast<const TLXPath*>(&reused)}) {
+    ASSERT_EQ(path->GetCount(), static_cast<int>(expected.size())) << text;
+    for (int i = 0; i < path->GetCount(); ++i) {
+      const TLXPathStep* step = path->GetStep(i);
+      const StepCase& want = expected[static_cast<std::size_t>(i)];
+      EXPECT_STREQ(step->GetName(), want.name) << text << " step " << i;
+      EXPECT_STREQ(step->GetPredicate(), want.predicate) << text << " step " << i;
+      EXPECT_EQ(step->GetIndex(), want.index) << text << " step " << i;
+      EXPECT_EQ(step->HasIndex(), want.hasIndex) << text << " step " << i;
+    }
   }
 }
 
