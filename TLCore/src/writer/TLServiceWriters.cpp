@@ -52,9 +52,20 @@ TLAttribute* FindAttribute(TLServiceItemImpl* item, int id) {
     for (const auto& [meta, attribute] : objects)
       byId.emplace_back(static_cast<TLAttributeMetaImpl*>(meta)->GetOIDQuiet(), attribute);
     // Stable: of two objects with one identifier the later in the item's
-    // order answers, as when each one replaced the one before.
-    std::stable_sort(byId.begin(), byId.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // order answers, as when each one replaced the one before.  An item has
+    // a few dozen objects: sorted by insertion, in place, where the
+    // library's stable sort would ask for a buffer for every item.
+    auto before = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (byId.size() > 64) {
+      std::stable_sort(byId.begin(), byId.end(), before);
+    } else {
+      for (std::size_t i = 1; i < byId.size(); ++i) {
+        std::pair<int, TLAttribute*> entry = byId[i];
+        std::size_t at = i;
+        for (; at > 0 && before(entry, byId[at - 1]); --at) byId[at] = byId[at - 1];
+        byId[at] = entry;
+      }
+    }
   }
   auto it = std::upper_bound(byId.begin(), byId.end(), id,
                              [](int key, const auto& entry) { return key < entry.first; });
