@@ -39,6 +39,9 @@ const char* TLRelationalElement::GetXMLAttribute(const char* name) const {
 }
 
 void TLRelationalElement::AddNextAttributeInfoItem(const char* name, const char* value) {
+  // A link's source carries the two attributes of its jt:Assign (the
+  // association's name and what it is associated by): room for both at once.
+  if (m_nextAttributeInfo.empty()) m_nextAttributeInfo.reserve(2);
   m_nextAttributeInfo.emplace_back(name ? name : "", value ? value : "");
 }
 
