@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using qvstd::CQVString;
@@ -108,6 +109,15 @@ TEST(ImportTurn, AnswersAndLeavesNoTemporaryFile) {
 // A temporary file is removed once: when the turn ends, a file that another
 // program made under the name of a copy already consumed is left alone.
 TEST(ImportTurn, LeavesAnotherProgramsFileUnderAFreedName) {
+  // A temporary folder of this case alone: the case beside it, which ctest
+  // may run at the same time, counts the files of the program's own one.
+  struct OwnTemp {
+    OwnTemp() : saved(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
+      ::setenv("TMPDIR", FD_TEST_BINARY_DIR "/import_claimed_tmp", 1);
+    }
+    ~OwnTemp() { ::setenv("TMPDIR", saved.c_str(), 1); }
+    std::string saved;
+  } own;
   ASSERT_TRUE(fd::paths::ensure_dir(fd::paths::temp_dir()));
   const std::string folder = fd::paths::private_temp_dir() + "/";
   const std::string source = FD_TEST_BINARY_DIR "/import_source_claimed.xml";
