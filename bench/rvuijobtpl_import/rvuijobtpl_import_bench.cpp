@@ -69,7 +69,7 @@ class BenchSteps : public rvuijobtpl::JTImportSteps {
  public:
   explicit BenchSteps(std::string folder) : m_folder(std::move(folder)) {}
   CQVString TempFile() override { return fd::paths::make_temp_file(m_folder, "JT", ".xml").c_str(); }
-  NRVResult::ECode Supported(const JobTemplateAttr&, bool& supported) override {
+  NRVResult::ECode Supported(const JobTemplateAttr&, const std::vector<CQVString>&, bool& supported) override {
     supported = true;
     return NRVResult::kSuccess;
   }

@@ -17,7 +17,8 @@ class FuzzSteps : public rvuijobtpl::JTImportSteps {
  public:
   explicit FuzzSteps(std::string folder) : m_folder(std::move(folder)) {}
   qvstd::CQVString TempFile() override { return fd::paths::make_temp_file(m_folder, "JT", ".xml").c_str(); }
-  NRVResult::ECode Supported(const JobTemplateAttr& attr, bool& supported) override {
+  NRVResult::ECode Supported(const JobTemplateAttr& attr, const std::vector<qvstd::CQVString>&,
+                             bool& supported) override {
     // A stand-in for the device's type check: templates named "other" are
     // for another device.
     supported = !(attr.strName == "other");

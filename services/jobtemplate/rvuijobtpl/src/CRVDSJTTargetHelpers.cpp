@@ -461,14 +461,19 @@ NRVResult::ECode CRVDSJTServiceTarget::IsJobTemplateSupported(CRVPropertyMap* en
   GetJTAttrFromEntry(entry, attr);
   CRVDSTLEAccess access;
   if (access.JTHeaderReader(&attr) != NRVResult::kSuccess) return NRVResult::kFailed;
+  return IsAnyMachineOIDSupported(access.GetSupportedMachineOIDs()) ? NRVResult::kSuccess
+                                                                     : NJTResult::kUnsupportedDevice;
+}
+
+bool CRVDSJTServiceTarget::IsAnyMachineOIDSupported(const std::vector<qvstd::CQVString>& oids) {
   CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
-  for (qvstd::CQVString oid : access.GetSupportedMachineOIDs()) {
+  for (qvstd::CQVString oid : oids) {
     qvstd::CQVString compatible;
     if (types && types->GetCompatibleDeviceType(oid, compatible) == NRVResult::kSuccess && !compatible.empty())
       oid = compatible;
-    if (IsSupportedOID(oid)) return NRVResult::kSuccess;
+    if (IsSupportedOID(oid)) return true;
   }
-  return NJTResult::kUnsupportedDevice;
+  return false;
 }
 
 // ----------------------------------------------------- temporary files

@@ -75,14 +75,16 @@ class TargetImportSteps : public JTImportSteps {
     m_target->GenerateTempFileName(path);
     return path;
   }
-  ECode Supported(const JobTemplateAttr& attr, bool& supported) override {
+  ECode Supported(const JobTemplateAttr&, const std::vector<CQVString>& machine_oids, bool& supported) override {
     CRVPropertyMap* limitation = nullptr;
     m_target->GetLimitation(limitation);
     CRVPropertyMap* probe = nullptr;
     if (m_target->CreateDefaultJobTemplate(probe) != NRVResult::kSuccess || !probe) return NRVResult::kFailed;
-    m_target->SetJTAttrToEntry(probe, attr);
-    supported = m_target->IsJobTemplateSupported(probe) == NRVResult::kSuccess;
     delete probe;
+    // The machine OIDs come from the header the turn read of this very
+    // document: checked as they are, without decoding and reading the
+    // whole document once more.
+    supported = m_target->IsAnyMachineOIDSupported(machine_oids);
     return NRVResult::kSuccess;
   }
   ECode AdjustMachineOID(const CQVString& path) override { return m_target->AdjustFileMachineOID(path); }

@@ -86,6 +86,7 @@ ECode ImportOneFile(const CQVString& source, JobTemplateAttr& attr, JTImportStep
     Log().LogWrite(1, "Couldn't copy file.");
     return kUnreadable;
   }
+  std::vector<CQVString> machine_oids;
   {
     // The XML layer refuses a DOCTYPE and reads no entity, so a hostile
     // file is one more unreadable file.  The header is read without the
@@ -96,13 +97,14 @@ ECode ImportOneFile(const CQVString& source, JobTemplateAttr& attr, JTImportStep
       Log().LogWrite(1, "Failed to load file %s", copy.c_str());
       return NRVResult::kNotSupported;
     }
+    machine_oids = access.GetSupportedMachineOIDs();
   }
   // Encoding reads the copy and deletes it (a copy it cannot read stays and
   // is removed when the turn ends).
   if (!CRVDSTLEAccess::encodeFileToBuff(attr.strInstructionFile, copy)) return kUnreadable;
   files.GiveUp(copy);
   bool supported = false;
-  const ECode checked = steps.Supported(attr, supported);
+  const ECode checked = steps.Supported(attr, machine_oids, supported);
   if (checked != NRVResult::kSuccess) return checked;
   if (!supported) return NRVResult::kNotSupported;
   CQVString second;

@@ -11,6 +11,8 @@
 
 #include <qvstd/CQVString.h>
 
+#include <vector>
+
 namespace rvuijobtpl {
 
 // What a turn needs of the service target.
@@ -19,9 +21,11 @@ class JTImportSteps {
   virtual ~JTImportSteps() = default;
   // A new, empty temporary file of the plug-in's own ("" when none is free).
   virtual qvstd::CQVString TempFile() = 0;
-  // Whether the template in ATTR is one the device supports; -1 when that
-  // cannot be told (no default entry to check it with), else 0.
-  virtual NRVResult::ECode Supported(const JobTemplateAttr& attr, bool& supported) = 0;
+  // Whether the template in ATTR, whose header names MACHINE_OIDS (in header
+  // order), is one the device supports; -1 when that cannot be told (no
+  // default entry to check it with), else 0.
+  virtual NRVResult::ECode Supported(const JobTemplateAttr& attr, const std::vector<qvstd::CQVString>& machine_oids,
+                                     bool& supported) = 0;
   // Makes the device's type the only machine OID of the file PATH.
   virtual NRVResult::ECode AdjustMachineOID(const qvstd::CQVString& path) = 0;
 };

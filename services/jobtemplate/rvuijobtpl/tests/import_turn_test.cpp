@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using qvstd::CQVString;
 
@@ -29,7 +30,10 @@ class Steps : public rvuijobtpl::JTImportSteps {
     copy = fd::paths::make_temp_file(folder, "JT", ".xml");
     return copy.c_str();
   }
-  NRVResult::ECode Supported(const JobTemplateAttr& attr, bool& supported) override {
+  NRVResult::ECode Supported(const JobTemplateAttr& attr, const std::vector<CQVString>& machine_oids,
+                             bool& supported) override {
+    oids.clear();
+    for (const CQVString& oid : machine_oids) oids.emplace_back(oid.c_str());
     if (no_default) return NRVResult::kFailed;
     // The copy is encoded and gone by now: its free name is taken by
     // another program of the same temporary folder.
@@ -41,6 +45,7 @@ class Steps : public rvuijobtpl::JTImportSteps {
     return fail_rewrite ? NRVResult::kFailed : rvuijobtpl::SetFileMachineOID(path, kType);
   }
   std::string folder, copy;
+  std::vector<std::string> oids;  // the machine OIDs the support check was given
   bool no_temp = false, no_default = false, foreign = false, fail_rewrite = false, claim_copy_name = false;
 };
 
@@ -94,6 +99,7 @@ TEST(ImportTurn, AnswersAndLeavesNoTemporaryFile) {
     EXPECT_EQ(CountFiles(folder), before);
     if (r.expected != 0) continue;
     EXPECT_EQ(attr.strName, "Scan to folder");
+    EXPECT_EQ(steps.oids, (std::vector<std::string>{"1.3.6.1.4.1.99999.2.1.1", "1.3.6.1.4.1.99999.2.1.2"}));
     CQVString document;
     ASSERT_TRUE(CRVDSTLEAccess::DecodeBuff(attr.strInstructionFile, document));
     const std::string text = document.c_str();

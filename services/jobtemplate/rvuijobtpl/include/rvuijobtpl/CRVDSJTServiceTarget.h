@@ -30,6 +30,7 @@
 #include <qvstd/CQVString.h>
 
 #include <functional>
+#include <vector>
 
 class CRVDSJTService;
 class CRVDSJTTargetProvider;
@@ -116,6 +117,9 @@ class CRVDSJTServiceTarget : public CRVCommonServiceTarget {
   bool IsSupportedOID(const qvstd::CQVString& type_oid);
   bool IsPasteAllowed();
   NRVResult::ECode IsJobTemplateSupported(CRVPropertyMap* entry);
+  // Whether one of a job template's machine OIDS (or the device type each is
+  // compatible with) is among the target's supported OIDs.
+  bool IsAnyMachineOIDSupported(const std::vector<qvstd::CQVString>& oids);
   void SetOwnerOfSelection(CRVQVStringList& paths, const qvstd::CQVString& owner_type, const qvstd::CQVString& owner);
   void SetOwnerOfAll(CRVPropertyMap* list, const qvstd::CQVString& owner_type, const qvstd::CQVString& owner);
   NRVResult::ECode UndoChanges();
