@@ -188,7 +188,12 @@ function(fd_fuzzer name)
   # New inputs go to a corpus folder in the build tree; the source corpus only seeds it.
   set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
   file(MAKE_DIRECTORY ${work_corpus})
+  # Each fuzzer gets a temporary folder of its own: several check that a run
+  # leaves no file behind in the private temporary folder, which fuzzers run
+  # side by side (ctest -j) would otherwise share.
+  set(work_tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp-${name})
+  file(MAKE_DIRECTORY ${work_tmp})
   add_test(NAME fuzz.${name}
     COMMAND ${name} -max_total_time=60 -rss_limit_mb=2048 ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT TMPDIR=${work_tmp})
 endfunction()
