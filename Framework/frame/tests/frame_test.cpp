@@ -23,7 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,7 +75,19 @@ char* g_argv[] = {g_name, nullptr};
 class Frame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // CTest runs each case as a process of its own, side by side: each gets
+    // its own user settings, so one case's closing frame never writes the
+    // layout another case is reading back.
+    const std::string config = std::string(FD_TEST_BINARY_DIR) + "/frame-config-" + std::to_string(::getpid());
+    std::filesystem::remove_all(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     if (!QApplication::instance()) new QApplication(g_argc, g_argv);
+  }
+
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::string(FD_TEST_BINARY_DIR) + "/frame-config-" + std::to_string(::getpid()),
+                                ignored);
   }
 
   std::unique_ptr<CMainFrame> Make() {
