@@ -56,19 +56,6 @@ bool IsReducingMagnification(const TLVariant& value) {
   return percent >= 0 && percent <= 49;
 }
 
-// ITEM and, depth first, its followers into OUT, with a stack of the walk's
-// own (a flow can be a chain of tens of thousands of steps).
-void CollectAll(TLServiceItem* item, std::vector<TLServiceItemImpl*>& out) {
-  std::vector<TLServiceItem*> pending{item};
-  while (!pending.empty()) {
-    auto* impl = static_cast<TLServiceItemImpl*>(pending.back());
-    pending.pop_back();
-    out.push_back(impl);
-    const std::vector<TLServiceItem*>& next = impl->NextItems();
-    pending.insert(pending.end(), next.rbegin(), next.rend());
-  }
-}
-
 }  // namespace
 
 TLDirectionsDocumentImpl::TLDirectionsDocumentImpl() : m_unregistered(new TLUnregisteredAttributes) {
@@ -189,8 +176,7 @@ TLResult TLDirectionsDocumentImpl::WriteToBuff() {
 
 bool TLDirectionsDocumentImpl::HasInvalidCombination() {
   std::vector<TLServiceItemImpl*> items;
-  for (int i = 0; i < m_process.GetNextServiceItemCount(); ++i)
-    CollectAll(m_process.GetNextServiceItem(i), items);
+  m_process.CollectAllServiceItems(items);
   bool fax = false, reducedScan = false;
   for (TLServiceItemImpl* item : items) {
     int type = static_cast<int>(item->GetItemServiceType());

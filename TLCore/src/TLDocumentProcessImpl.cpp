@@ -287,6 +287,15 @@ void TLDocumentProcessImpl::CollectServiceItems(std::vector<TLServiceItem*>& out
   });
 }
 
+void TLDocumentProcessImpl::CollectAllServiceItems(std::vector<TLServiceItemImpl*>& out) const {
+  for (TLServiceItem* top : m_items) {
+    Walk(top, [&out](TLServiceItemImpl& item) {
+      out.push_back(&item);
+      return false;
+    });
+  }
+}
+
 void TLDocumentProcessImpl::Reset() {
   std::vector<TLServiceItem*> items;
   items.swap(m_items);

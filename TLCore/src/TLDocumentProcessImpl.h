@@ -58,6 +58,9 @@ class TLCORE_INTERNAL TLDocumentProcessImpl : public TLDocumentProcess,
 
   // The first top-level item and, in pre-order, the items that follow it.
   void CollectServiceItems(std::vector<TLServiceItem*>& out) const;
+  // Every top-level item and, in pre-order, the items that follow each one,
+  // appended to OUT.
+  void CollectAllServiceItems(std::vector<TLServiceItemImpl*>& out) const;
 
   // Deletes every item of the flow, the followers of an item before it.
   void Reset();

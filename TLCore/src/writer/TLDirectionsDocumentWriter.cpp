@@ -24,23 +24,6 @@ namespace {
 
 constexpr TLOIDs O(int id) { return static_cast<TLOIDs>(id); }
 
-// Every item of the flow into ITEMS: each top-level item and, depth first,
-// its followers.  The walk keeps its own stack: a flow can be a chain of
-// tens of thousands of steps.
-void CollectAllItems(TLDocumentProcessImpl& process, std::vector<TLServiceItemImpl*>& items) {
-  items.clear();
-  std::vector<TLServiceItem*> pending;
-  for (int i = process.GetNextServiceItemCount(); i-- > 0;)
-    pending.push_back(process.GetNextServiceItem(i));
-  while (!pending.empty()) {
-    auto* impl = static_cast<TLServiceItemImpl*>(pending.back());
-    pending.pop_back();
-    items.push_back(impl);
-    const std::vector<TLServiceItem*>& next = impl->NextItems();
-    pending.insert(pending.end(), next.rbegin(), next.rend());
-  }
-}
-
 bool HasValue(TLServiceItemImpl* item, int id) {
   TLAttribute* attribute = FindItemAttribute(item, id);
   return attribute && attribute->GetCount() > 0 && !attribute->ValueAt(0).IsUndefined();
@@ -73,7 +56,8 @@ std::string TLDirectionsDocumentWriter::WriteDocument(TLDirectionsDocumentImpl& 
   // written one at a time), so that a large write does not ask for a large
   // block right after the previous model's many small ones were freed.
   static thread_local std::vector<TLServiceItemImpl*> items;
-  CollectAllItems(*m_process, items);
+  items.clear();
+  m_process->CollectAllServiceItems(items);
   m_items = &items;
   RebuildExecutionHints(document);
   EnsureIdentifierKeyword(document.Header(), m_identifierSource);
