@@ -76,11 +76,6 @@ class TargetImportSteps : public JTImportSteps {
     return path;
   }
   ECode Supported(const JobTemplateAttr&, const std::vector<CQVString>& machine_oids, bool& supported) override {
-    CRVPropertyMap* limitation = nullptr;
-    m_target->GetLimitation(limitation);
-    CRVPropertyMap* probe = nullptr;
-    if (m_target->CreateDefaultJobTemplate(probe) != NRVResult::kSuccess || !probe) return NRVResult::kFailed;
-    delete probe;
     // The machine OIDs come from the header the turn read of this very
     // document: checked as they are, without decoding and reading the
     // whole document once more.
