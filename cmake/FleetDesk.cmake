@@ -74,11 +74,23 @@ function(fd_module name)
   install(TARGETS ${name} LIBRARY DESTINATION ${FD_LIBDIR})
 endfunction()
 
+# fd_use_allocator(TARGET): the program TARGET allocates through jemalloc
+# (see FLEETDESK_JEMALLOC).  Linked even where the program calls none of its
+# functions by name: it replaces malloc and free for the whole process.
+function(fd_use_allocator target)
+  if(FLEETDESK_JEMALLOC)
+    target_link_libraries(${target} PRIVATE
+      "-Wl,--push-state,--no-as-needed" PkgConfig::JEMALLOC "-Wl,--pop-state")
+    target_compile_definitions(${target} PRIVATE FD_JEMALLOC=1)
+  endif()
+endfunction()
+
 # fd_program(NAME SOURCES ... [LIBS ...]): an installed program.
 function(fd_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  fd_use_allocator(${name})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${FD_BUILD_BINDIR}
     BUILD_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/fleetdesk"
@@ -133,6 +145,7 @@ function(fd_test name)
   cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  fd_use_allocator(${name})
   target_compile_definitions(${name} PRIVATE
     FD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     FD_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -165,6 +178,7 @@ function(fd_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  fd_use_allocator(${name})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
