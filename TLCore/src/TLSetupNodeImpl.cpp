@@ -313,7 +313,9 @@ void TLSetupNodeImpl::AddEditGroup(TLEditGroup* group) {
     TL_ASSERT_FAILED();
     return;
   }
-  if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end()) {
+  // The set holds the same groups as the list: a reader adding a template's
+  // groups one by one asks without a walk over those already added.
+  if (m_groupSet.count(group)) {
     TL_LOG(TLCoreDebug::eLogError, NODE_LABEL("AddEditGroup"), "登録済 [%s]", group->GetLabel());
     return;
   }
