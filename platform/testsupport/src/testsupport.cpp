@@ -66,6 +66,21 @@ void RemoveStaleFolders(const fs::path& folder) {
 
 }  // namespace
 
+ScopedEnv::ScopedEnv(const std::string& name, const std::string& value) : name_(name) {
+  if (const char* previous = std::getenv(name.c_str())) {
+    previous_ = previous;
+    had_previous_ = true;
+  }
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_previous_)
+    ::setenv(name_.c_str(), previous_.c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
+}
+
 TempDir::TempDir(const std::string& prefix) {
   const fs::path folder = TestFolders();
   RemoveStaleFolders(folder);

@@ -26,6 +26,22 @@ class TempDir {
   std::string path_;
 };
 
+// Sets the environment variable NAME to VALUE for its lifetime and gives it
+// back its earlier value (or removes it) on destruction, also when a failed
+// assertion leaves the test early.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string previous_;
+  bool had_previous_ = false;
+};
+
 // A port on 127.0.0.1 that was free a moment ago (TCP when tcp, else UDP),
 // below the kernel's ephemeral range and claimed for this process, so that
 // no other test program running at the same time is handed it.

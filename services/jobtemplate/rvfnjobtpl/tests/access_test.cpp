@@ -199,9 +199,7 @@ TEST(AccessHeader, TheFileReadIsDeletedWithTheObject) {
 // object: by then its name may be another program's file.
 TEST(AccessHeader, AFileDeletedOnceIsNotDeletedAgainWithTheObject) {
   fd::test::TempDir dir("jtonce");
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
-  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  fd::test::ScopedEnv tmpdir("TMPDIR", dir.path());
   const std::string folder = fd::paths::private_temp_dir() + "/";
   for (int call = 0; call < 2; ++call) {
     SCOPED_TRACE(call == 0 ? "header read" : "machine OIDs rewritten");
@@ -224,20 +222,13 @@ TEST(AccessHeader, AFileDeletedOnceIsNotDeletedAgainWithTheObject) {
       fs::remove(path);
     }
   }
-  if (old) {
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 // When every name of the coming seconds is taken, a decode gives up after a
 // few seconds instead of waiting for a free name forever.
 TEST(AccessFiles, ADecodeDoesNotWaitForeverForAName) {
   fd::test::TempDir dir("jtfull");
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
-  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  fd::test::ScopedEnv tmpdir("TMPDIR", dir.path());
   const std::string folder = fd::paths::private_temp_dir() + "/";
   const std::time_t now = std::time(nullptr);
   for (std::time_t t = now; t < now + 8; ++t) {
@@ -250,9 +241,4 @@ TEST(AccessFiles, ADecodeDoesNotWaitForeverForAName) {
   CQVString made;
   EXPECT_FALSE(CRVDSTLEAccess::DecodeBuffToFile(rvfn_test::base64_of("<a/>").c_str(), made));
   EXPECT_STREQ(made.c_str(), "");
-  if (old) {
-    ::setenv("TMPDIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }

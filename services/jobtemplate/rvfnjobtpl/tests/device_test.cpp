@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <string>
@@ -152,9 +151,7 @@ TEST_F(Device, FetchAddSetAndOwners) {
   const std::string temp = std::string(FD_TEST_BINARY_DIR) + "/device-temp";
   std::filesystem::remove_all(temp);
   std::filesystem::create_directories(temp);
-  const char* before = std::getenv("TMPDIR");
-  const std::string previous = before ? before : "";
-  ::setenv("TMPDIR", temp.c_str(), 1);
+  fd::test::ScopedEnv tmpdir("TMPDIR", temp);
   rvfn_test::seed_templates(3);
   connection_->Records().push_back({"jt0002", "", "", ""});
   ASSERT_EQ(connection_->GetJobTemplate(), NRVResult::kSuccess);
@@ -199,8 +196,6 @@ TEST_F(Device, FetchAddSetAndOwners) {
   ASSERT_EQ(fd::paths::private_temp_dir().rfind(temp, 0), 0u);
   for (const auto& item : std::filesystem::directory_iterator(fd::paths::private_temp_dir()))
     EXPECT_NE(item.path().filename().string().rfind("JT", 0), 0u) << item.path();
-  if (previous.empty()) ::unsetenv("TMPDIR");
-  else ::setenv("TMPDIR", previous.c_str(), 1);
 }
 
 TEST_F(Device, DeleteGoneNotExistingAndBusy) {

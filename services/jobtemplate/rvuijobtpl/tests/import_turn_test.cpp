@@ -6,13 +6,13 @@
 #include <rvfnjobtpl/CRVDSTLEAccess.h>
 
 #include <fd/paths.h>
+#include <fd/testsupport.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,13 +117,7 @@ TEST(ImportTurn, AnswersAndLeavesNoTemporaryFile) {
 TEST(ImportTurn, LeavesAnotherProgramsFileUnderAFreedName) {
   // A temporary folder of this case alone: the case beside it, which ctest
   // may run at the same time, counts the files of the program's own one.
-  struct OwnTemp {
-    OwnTemp() : saved(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
-      ::setenv("TMPDIR", FD_TEST_BINARY_DIR "/import_claimed_tmp", 1);
-    }
-    ~OwnTemp() { ::setenv("TMPDIR", saved.c_str(), 1); }
-    std::string saved;
-  } own;
+  fd::test::ScopedEnv own("TMPDIR", FD_TEST_BINARY_DIR "/import_claimed_tmp");
   ASSERT_TRUE(fd::paths::ensure_dir(fd::paths::temp_dir()));
   const std::string folder = fd::paths::private_temp_dir() + "/";
   const std::string source = FD_TEST_BINARY_DIR "/import_source_claimed.xml";
