@@ -114,20 +114,31 @@ void RemoveSources(const std::vector<std::string>& sources, const std::string& f
   ::rmdir(folder.c_str());
 }
 
-// Runs the bare loop over SOURCES; false when a file fails.
-bool BareLoop(const std::vector<std::string>& sources, const std::string& folder) {
-  for (const std::string& source : sources)
-    if (!BareTurn(source, folder)) return false;
-  return true;
-}
+// Our part and the bare loop over the same files, each summed over the
+// iterations of a benchmark.
+struct Timings {
+  double ours_ms = 0;
+  double bare_ms = 0;
 
-void Report(benchmark::State& state, double ours_ms, double bare_ms, std::size_t file_size) {
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours_ms / runs;
-  state.counters["bare_ms"] = bare_ms / runs;
-  state.counters["ratio"] = bare_ms > 0 ? ours_ms / bare_ms : 0;
-  state.counters["file_kb"] = static_cast<double>(file_size) / 1024;
-}
+  // Adds our part (FROM to TO), then runs the bare loop over SOURCES right
+  // after it and adds its time; false when a file of the bare loop fails.
+  bool Add(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to,
+           const std::vector<std::string>& sources, const std::string& folder) {
+    for (const std::string& source : sources)
+      if (!BareTurn(source, folder)) return false;
+    ours_ms += std::chrono::duration<double, std::milli>(to - from).count();
+    bare_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - to).count();
+    return true;
+  }
+
+  void Report(benchmark::State& state, std::size_t file_size) const {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours_ms / runs;
+    state.counters["bare_ms"] = bare_ms / runs;
+    state.counters["ratio"] = bare_ms > 0 ? ours_ms / bare_ms : 0;
+    state.counters["file_kb"] = static_cast<double>(file_size) / 1024;
+  }
+};
 
 // The plug-in's turn of each file, the device parts faked.
 void BM_ImportTurn(benchmark::State& state) {
@@ -136,7 +147,7 @@ void BM_ImportTurn(benchmark::State& state) {
   const std::string document = MakeDocument();
   const std::vector<std::string> sources = WriteSources(source_folder, document);
   BenchSteps steps(folder);
-  double ours_ms = 0, bare_ms = 0;
+  Timings timings;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (const std::string& source : sources) {
@@ -147,16 +158,12 @@ void BM_ImportTurn(benchmark::State& state) {
       }
       benchmark::DoNotOptimize(attr.strInstructionFile.length());
     }
-    auto t1 = std::chrono::steady_clock::now();
-    if (!BareLoop(sources, folder)) {
+    if (!timings.Add(t0, std::chrono::steady_clock::now(), sources, folder)) {
       state.SkipWithError("bare loop failed");
       return;
     }
-    auto t2 = std::chrono::steady_clock::now();
-    ours_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    bare_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
   }
-  Report(state, ours_ms, bare_ms, document.size());
+  timings.Report(state, document.size());
   RemoveSources(sources, source_folder);
 }
 BENCHMARK(BM_ImportTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -202,7 +209,7 @@ void BM_ImportCommand(benchmark::State& state) {
   const std::vector<std::string> sources = WriteSources(source_folder, document);
   std::string chosen;
   for (const std::string& source : sources) chosen += (chosen.empty() ? "" : "\n") + source;
-  double ours_ms = 0, bare_ms = 0;
+  Timings timings;
   for (auto _ : state) {
     fd::ui::FileDialogAnswerer files({chosen});
     fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
@@ -217,16 +224,13 @@ void BM_ImportCommand(benchmark::State& state) {
       state.SkipWithError("import command failed");
       break;
     }
-    if (!BareLoop(sources, folder)) {
+    if (!timings.Add(t0, t1, sources, folder)) {
       state.SkipWithError("bare loop failed");
       break;
     }
-    auto t2 = std::chrono::steady_clock::now();
-    ours_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    bare_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
     target->UndoChanges();
   }
-  Report(state, ours_ms, bare_ms, document.size());
+  timings.Report(state, document.size());
   RemoveSources(sources, source_folder);
   service->destroy();
 }
