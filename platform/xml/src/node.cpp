@@ -46,6 +46,27 @@ std::string detail::ns_decl_name(const xmlNs* ns) {
 
 namespace {
 
+// The attributes of ELEMENT in the order the DOM lists them: its own
+// namespace declarations (the layer's implicit ones left out), then its
+// attributes.  A null Ref when it has none.
+Ref first_attribute_of(xmlNodePtr element) {
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next)
+    if (!is_implicit(ns)) return Ref{ns, element};
+  return Ref{element->properties, nullptr};
+}
+
+// The attribute or declaration after REF on its element, in the same order;
+// a null Ref after the last.
+Ref attribute_after(const Ref& ref) {
+  if (is_ns_ref(ref)) {
+    xmlNodePtr owner = ref.owner;
+    for (xmlNsPtr ns = as_ns(ref)->next; ns; ns = ns->next)
+      if (!is_implicit(ns)) return Ref{ns, owner};
+    return owner->type == XML_ELEMENT_NODE ? Ref{owner->properties, nullptr} : Ref{};
+  }
+  return Ref{reinterpret_cast<xmlAttrPtr>(as_node(ref))->next, nullptr};
+}
+
 bool is_container(const xmlNode* n) {
   return n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
          n->type == XML_DOCUMENT_FRAG_NODE || n->type == XML_HTML_DOCUMENT_NODE;
@@ -519,42 +540,25 @@ NamedNodeMap Node::attributes() const {
     owner = *this;
     owner.state_.reset();
     std::size_t count = 0;
-    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) count += is_implicit(ns) ? 0 : 1;
-    for (xmlAttrPtr a = n->properties; a; a = a->next) ++count;
+    for (Ref r = first_attribute_of(n); r.p; r = attribute_after(r)) ++count;
     items->refs.reserve(count);
-    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-      if (!is_implicit(ns)) items->refs.push_back(Ref{ns, n});
-    for (xmlAttrPtr a = n->properties; a; a = a->next) items->refs.push_back(Ref{a, nullptr});
+    for (Ref r = first_attribute_of(n); r.p; r = attribute_after(r)) items->refs.push_back(r);
   }
   return NamedNodeMap(owner, NodeList(tree_, std::move(items)));
 }
 
 Node Node::firstAttribute() const {
   sync();
-  if (is_ns_ref(ref_)) return {};
-  xmlNodePtr n = as_node(ref_);
-  if (n->type != XML_ELEMENT_NODE) return {};
-  for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-    if (!is_implicit(ns)) return Node(tree_, Ref{ns, n});
-  return n->properties ? Node(tree_, Ref{n->properties, nullptr}) : Node();
+  if (is_ns_ref(ref_) || as_node(ref_)->type != XML_ELEMENT_NODE) return {};
+  Ref first = first_attribute_of(as_node(ref_));
+  return first.p ? Node(tree_, first) : Node();
 }
 
 Node Node::nextAttribute() const {
   sync();
-  if (is_ns_ref(ref_)) {
-    // Declarations come first, then the element's attributes, as in
-    // attributes().
-    xmlNodePtr owner = ref_.owner;
-    for (xmlNsPtr ns = as_ns(ref_)->next; ns; ns = ns->next)
-      if (!is_implicit(ns)) return Node(tree_, Ref{ns, owner});
-    return owner->type == XML_ELEMENT_NODE && owner->properties
-               ? Node(tree_, Ref{owner->properties, nullptr})
-               : Node();
-  }
-  xmlNodePtr n = as_node(ref_);
-  if (n->type != XML_ATTRIBUTE_NODE) return {};
-  xmlAttrPtr next = reinterpret_cast<xmlAttrPtr>(n)->next;
-  return next ? Node(tree_, Ref{next, nullptr}) : Node();
+  if (!is_ns_ref(ref_) && as_node(ref_)->type != XML_ATTRIBUTE_NODE) return {};
+  Ref next = attribute_after(ref_);
+  return next.p ? Node(tree_, next) : Node();
 }
 
 Document Node::ownerDocument() const {
