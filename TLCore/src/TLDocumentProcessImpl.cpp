@@ -80,6 +80,21 @@ void TLDocumentProcessImpl::AddNextServiceItem(TLServiceItem* item) {
   TLServicePathIndex::NoteFlowChange();
 }
 
+TLServiceItem* TLDocumentProcessImpl::ExtractNextServiceItem(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_items.size()) {
+    TL_LOG(TLCoreDebug::eLogError, PROCESS_LABEL("ExtractNextServiceItem"),
+           "指定されたサービスアイテムが見つからない [%d]", index);
+    TL_ASSERT_FAILED();
+    return nullptr;
+  }
+  TLServiceItem* item = m_items[static_cast<std::size_t>(index)];
+  m_items.erase(m_items.begin() + index);
+  TLServicePathIndex::NoteFlowChange();
+  TL_LOG(TLCoreDebug::eLogResult, PROCESS_LABEL("ExtractNextServiceItem"), "抽出 [%s]",
+         item->GetDisplayName());
+  return item;
+}
+
 TLRelationalElement* TLDocumentProcessImpl::FindElementByID(int id) {
   if (id == 0) return nullptr;
   TLRelationalElement* found = nullptr;

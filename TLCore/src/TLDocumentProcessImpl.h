@@ -32,6 +32,7 @@ class TLCORE_INTERNAL TLDocumentProcessImpl : public TLDocumentProcess,
   void RemoveNextServiceItem(TLServiceItem* item) override;
   void RemoveAllNextServiceItems() override;
   void AddNextServiceItem(TLServiceItem* item) override;
+  TLServiceItem* ExtractNextServiceItem(int index) override;
 
   // The attribute objects of the flow's items, by ID or by name.
   TLRelationalElement* FindElementByID(int id) override;

@@ -126,6 +126,26 @@ TEST_F(DocumentTest, FlowIsBuiltFoundAndUnbound) {
   EXPECT_FALSE(relations.GetRelation(relations.GetRelationCount() - 1, inputElement, attributeElement));
 }
 
+// A top-level step taken out of the process is not deleted: it keeps its
+// followers and may stand in the flow again, elsewhere.
+TEST_F(DocumentTest, TopLevelStepTakenOutKeepsItsFollowers) {
+  BuildFlow();
+  TLServiceItemImpl* other = Item(Kind::eFax);
+  process().AddNextServiceItem(other);
+  EXPECT_EQ(process().ExtractNextServiceItem(2), nullptr);
+  EXPECT_EQ(process().ExtractNextServiceItem(-1), nullptr);
+  ASSERT_EQ(process().ExtractNextServiceItem(0), scan);
+  ASSERT_EQ(process().GetNextServiceItemCount(), 1);
+  EXPECT_EQ(process().GetNextServiceItem(0), other);
+  EXPECT_FALSE(process().ContainsServiceItem(print));
+  EXPECT_EQ(scan->GetNextServiceItemCount(), 2);
+  // Back, now after the other step.
+  other->AddNextServiceItem(scan);
+  EXPECT_TRUE(process().ContainsServiceItem(print));
+  EXPECT_EQ(process().FindServiceItem((std::string(kSeq) + "/jt:Acquire[1]/jt:Scanner[1]").c_str()),
+            scan);
+}
+
 // A removed step takes the steps that follow it: an operator input bound
 // to the deepest follower is withdrawn, whichever removal is used.
 TEST_F(DocumentTest, RemovedStepTakesItsFollowers) {

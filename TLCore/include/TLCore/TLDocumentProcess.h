@@ -14,6 +14,9 @@ class TLXMLAPI_EXPORT TLDocumentProcess {
   virtual void RemoveNextServiceItem(TLServiceItem* item) = 0;
   virtual void RemoveAllNextServiceItems() = 0;
   virtual void AddNextServiceItem(TLServiceItem* item) = 0;
+  // Takes the top-level item at INDEX out of the list without deleting it
+  // (with its followers); the caller owns it.  Null outside the list.
+  virtual TLServiceItem* ExtractNextServiceItem(int index) = 0;
 };
 
 }  // namespace TLCore

@@ -369,8 +369,10 @@ void TLEFlowController::Delete() {
                          owner_) == fd::ui::IDYES;
   };
   if (kind == 1 || kind == 3) {
-    // The input service takes the whole flow with it.
-    if (!node->GetChildren().empty() && !confirmed()) return;
+    // The input service takes the whole flow with it, services standing
+    // beside it included.
+    const bool others = !node->GetChildren().empty() || GetRoot()->GetChildren().size() > 1;
+    if (others && !confirmed()) return;
     while (nodes_.size() > 1) DestroyNode(nodes_.back().get());
     GetRoot()->ClearChildren();
     ClearOperatorInput();

@@ -12,6 +12,7 @@
 #include "TLESession.h"
 
 #include <TLCore/TLDirectionsDocument.h>
+#include <TLCore/TLDocumentProcess.h>
 #include <TLCore/TLServiceItem.h>
 #include <fd/ui.h>
 #include <tldevadapter.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,14 +238,15 @@ void NormaliseMagnification(TLServiceItem* item, int kind) {
   }
 }
 
-// Detaches every following item below ITEM, deepest first, without deleting.
-void DetachFollowers(TLServiceItem* item) {
+// Detaches every following item below ITEM, deepest first, without
+// deleting; each detached item is appended to OUT.
+void DetachFollowers(TLServiceItem* item, std::vector<TLServiceItem*>& out) {
   while (item->GetNextServiceItemCount() > 0) {
     TLServiceItem* first = item->GetNextServiceItem(0);
     if (first && first->GetNextServiceItemCount() > 0) {
-      DetachFollowers(first);
-    } else {
-      item->ExtractNextServiceItem(0);
+      DetachFollowers(first, out);
+    } else if (TLServiceItem* taken = item->ExtractNextServiceItem(0)) {
+      out.push_back(taken);
     }
   }
 }
@@ -355,19 +358,33 @@ bool TLEFlowController::BuildFromDocument(TLCore::TLDirectionsDocument* document
 int TLEFlowController::CommitToDocument() {
   TLCore::TLDocumentProcess* process = document_ ? document_->GetDocumentProcess() : nullptr;
   if (!process) return 1;
+  // The document's flow is taken apart without deleting anything and built
+  // again from the nodes: the followers of the start node are the top-level
+  // services (several of them stand side by side), so a top-level service
+  // deleted or moved in the view is deleted or moved in the document too.
+  std::vector<TLServiceItem*> taken;
   for (int i = 0; i < process->GetNextServiceItemCount(); ++i)
-    if (TLServiceItem* item = process->GetNextServiceItem(i)) DetachFollowers(item);
+    if (TLServiceItem* item = process->GetNextServiceItem(i)) DetachFollowers(item, taken);
+  while (process->GetNextServiceItemCount() > 0) {
+    TLServiceItem* top = process->ExtractNextServiceItem(0);
+    if (!top) break;
+    taken.push_back(top);
+  }
+  for (TLEFlowNode* child : GetRoot()->GetChildren())
+    if (child->GetItem()) process->AddNextServiceItem(child->GetItem());
   for (TLEFlowNode* node : tab_order_) node->LinkItems();
-  // Items no node shows any more belong to removed services.
+  // Items no node shows any more belong to removed services; nothing holds
+  // them now.
   std::vector<TLServiceItem*> live;
   for (TLEFlowNode* node : tab_order_)
     if (node->GetItem()) live.push_back(node->GetItem());
-  for (TLServiceItem* item : items_) {
-    if (std::find(live.begin(), live.end(), item) == live.end())
-    {
-      TLServiceItem* doomed = item;
-      TLCore::TLServiceItemMeta::DeleteInstance(doomed);
-    }
+  taken.insert(taken.end(), items_.begin(), items_.end());
+  std::sort(taken.begin(), taken.end());
+  taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+  for (TLServiceItem* item : taken) {
+    if (std::find(live.begin(), live.end(), item) != live.end()) continue;
+    TLServiceItem* doomed = item;
+    TLCore::TLServiceItemMeta::DeleteInstance(doomed);
   }
   items_ = live;
   return 1;

@@ -14,6 +14,8 @@
 #include <tldevadapter.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,80 @@ TEST_F(Flow, DeletedServicesAreGoneFromTheSavedDocument) {
   TLEFlowController again;
   ASSERT_TRUE(again.BuildFromDocument(Load(xml)));
   EXPECT_EQ(again.GetNodeCount(), 4);
+}
+
+// A document whose flow starts with a concurrence holds services side by
+// side at the top level.  Deleting or moving one of them is written: the
+// saved document reads back into the flow the view showed.
+TEST_F(Flow, TopLevelServicesSideBySideAreEditedAndSaved) {
+  const std::string process =
+      Concurrence({Sequence({Scan("jt:label=\"in\""), Mail("jt:label=\"mail\"")}),
+                   Fax("jt:label=\"fax\"")});
+  struct Case {
+    const char* name;
+    std::function<void(TLEFlowController&, TLEFlowNode* scan, TLEFlowNode* fax)> edit;
+    std::deque<int> answers;
+    std::vector<int> kinds;  // the flow shown after the edit, in tab order
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"unchanged", [](TLEFlowController&, TLEFlowNode*, TLEFlowNode*) {}, {}, {0, 1, 7, 5},
+       {"in", "mail", "fax"}},
+      {"fax deleted",
+       [](TLEFlowController& flow, TLEFlowNode*, TLEFlowNode* fax) {
+         flow.Select(fax);
+         flow.RunCommand(TLE_CMD_DELETE);
+       },
+       {}, {0, 1, 7}, {"in", "mail"}},
+      {"fax dragged behind the scan",
+       [](TLEFlowController& flow, TLEFlowNode* scan, TLEFlowNode* fax) {
+         EXPECT_TRUE(flow.DropNode(fax, scan));
+       },
+       {}, {0, 1, 5, 7}, {"in", "fax", "mail"}},
+      {"scan deleted: the service beside it goes too, after a question",
+       [](TLEFlowController& flow, TLEFlowNode* scan, TLEFlowNode*) {
+         flow.Select(scan);
+         flow.RunCommand(TLE_CMD_DELETE);
+       },
+       {fd::ui::IDYES}, {0}, {}},
+  };
+  auto kinds_of = [](const TLEFlowController& flow) {
+    std::vector<int> out;
+    for (TLEFlowNode* n : flow.GetTabOrder()) out.push_back(n->GetKind());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLCore::TLDirectionsDocument* document = Load(Document(process));
+    ASSERT_NE(document, nullptr);
+    TLEFlowController flow(&frame_);
+    ASSERT_TRUE(flow.BuildFromDocument(document));
+    ASSERT_EQ(kinds_of(flow), (std::vector<int>{0, 1, 7, 5}));
+    ASSERT_EQ(flow.GetRoot()->GetChildren().size(), 2u);
+    BoxAnswerer boxes(c.answers);
+    c.edit(flow, flow.GetRoot()->GetChildren()[0], flow.GetRoot()->GetChildren()[1]);
+    EXPECT_EQ(boxes.requests().size(), c.answers.size());
+    EXPECT_EQ(kinds_of(flow), c.kinds);
+    EXPECT_EQ(flow.CommitToDocument(), 1);
+    const std::string xml = Written(document);
+    for (const char* label : {"in", "mail", "fax"}) {
+      const bool kept = std::find(c.labels.begin(), c.labels.end(), label) != c.labels.end();
+      EXPECT_EQ(xml.find(std::string("jt:label=\"") + label + "\"") != std::string::npos, kept)
+          << label;
+    }
+    TLEFlowController again;
+    ASSERT_TRUE(again.BuildFromDocument(Load(xml)));
+    EXPECT_EQ(kinds_of(again), c.kinds);
+  }
+}
+
+TEST_F(Flow, DeletingTheScanAsksWhenAServiceStandsBesideIt) {
+  ASSERT_TRUE(Open(Concurrence({Scan(), Fax()})));
+  BoxAnswerer boxes({fd::ui::IDNO});
+  flow_.Select(Node(1));
+  flow_.RunCommand(TLE_CMD_DELETE);
+  EXPECT_EQ(boxes.requests().size(), 1u);
+  EXPECT_EQ(Kinds(), (std::vector<int>{0, 1, 5}));
 }
 
 TEST_F(Flow, DeclinedCutKeepsTheFlowButFillsTheClipboard) {
