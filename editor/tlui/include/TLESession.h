@@ -39,7 +39,10 @@ TLUI_EXPORT bool TLEInitLogging();
 TLUI_EXPORT void TLETrace(const char* message, const char* source_unit, int line);
 // One error record per row of the result table with that number; answers RESULT.
 TLUI_EXPORT int TLELogResult(int result, const char* source_unit, int line);
+// One error record (level 1) "<message>, File = <unit>, Line = <line>".
+TLUI_EXPORT void TLELogError(const char* message, const char* source_unit, int line);
 #define TLE_TRACE(message) TLETrace((message), __FILE__, __LINE__)
+#define TLE_LOG_ERROR(message) TLELogError((message), __FILE__, __LINE__)
 #define TLE_LOG_RESULT(result) TLELogResult((result), __FILE__, __LINE__)
 
 // The editor's resource module (tluires beside this library): loads it and
@@ -77,7 +80,9 @@ TLUI_EXPORT void TLEMakeTempFileName(std::string& out);
 // Command line of UIC_Init.  Texts longer than this (end mark included) are
 // refused.
 constexpr std::size_t TLE_MAX_COMMAND_LINE = 4096;
-// Next token at CURSOR (advanced); false when there is none.
+// Next token at CURSOR (advanced); false when there is none.  A token in
+// double or single quotes may hold blanks; inside it a doubled quote of the
+// same kind stands for one.
 TLUI_EXPORT bool TLENextToken(const char*& cursor, std::string& token);
 // Parses the command line into the read-only flag and the instruction path.
 TLUI_EXPORT bool TLEParseCommandLine(const char* command_line);

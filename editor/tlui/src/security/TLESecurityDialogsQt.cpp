@@ -4,6 +4,8 @@
 #include "TLESession.h"
 #include "dialogs/TLEDialogSupport.h"
 
+#include <tlui/pki/PkiError.h>
+
 #include <fd/ui.h>
 
 #include <QCheckBox>
@@ -389,6 +391,14 @@ TLEPaperlynPasswordDlg::TLEPaperlynPasswordDlg(TLEPaperlynPasswordDialogRunner& 
   edits_[1]->SetPassword(values_.keysConfirmation);
   edits_[2]->SetPassword(values_.security.accessControlPassword);
   edits_[3]->SetPassword(values_.accessControlConfirmation);
+  UpdateOk();
+  for (QCheckBox* box : flags_) connect(box, &QCheckBox::toggled, this, [this] { UpdateOk(); });
+  for (TLEPasswordEdit* edit : edits_)
+    connect(edit, &QLineEdit::textEdited, this, [this] { UpdateOk(); });
+}
+
+void TLEPaperlynPasswordDlg::UpdateOk() {
+  OkButton()->setEnabled(IsRestricting(Collect().security));
 }
 
 TLEPaperlynPasswordDialogValues TLEPaperlynPasswordDlg::Collect() {
@@ -454,9 +464,17 @@ TLEPaperlynCertificateDlg::TLEPaperlynCertificateDlg(TLEPaperlynCertificateDialo
 
 void TLEPaperlynCertificateDlg::Add(int list) {
   TLERecipientList chosen, new_ones;
-  if (!AddRecipients(list == 1, values_.security.recipients,
-                     values_.security.restrictedRecipients, chosen, new_ones))
+  try {
+    if (!AddRecipients(list == 1, values_.security.recipients,
+                       values_.security.restrictedRecipients, chosen, new_ones))
+      return;
+  } catch (const pki::CertificateDBException& error) {
+    // The certificate stores could not be read: nothing can be chosen, and
+    // the lists stay as they were.  The store's own text says what failed.
+    TLE_LOG_ERROR(error.getMessage().c_str());
+    TLEMessageBox(error.getMessage(), fd::ui::MB_OK | fd::ui::MB_ICONERROR, this);
     return;
+  }
   lists_logic_.Append(list, chosen, new_ones);
   Refresh();
 }

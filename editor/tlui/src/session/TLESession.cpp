@@ -73,6 +73,12 @@ void TLETrace(const char* message, const char* source_unit, int line) {
                          source_unit ? source_unit : "", line);
 }
 
+void TLELogError(const char* message, const char* source_unit, int line) {
+  TLEInitLogging();
+  log_session().LogWrite(1, "%s, File = %s, Line = %d\n", message ? message : "",
+                         source_unit ? source_unit : "", line);
+}
+
 int TLELogResult(int result, const char* source_unit, int line) {
   TLEInitLogging();
   int count = 0;

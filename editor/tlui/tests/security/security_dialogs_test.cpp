@@ -17,9 +17,12 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -195,6 +198,91 @@ TEST_F(SecurityDialogs, EveryDialogOpensWithAScreenshot) {
   auto* candidates = dialogs[5]->findChild<QTreeWidget*>("4174");
   EXPECT_EQ(candidates->topLevelItemCount(), static_cast<int>(chooser.GetRows().size()));
   EXPECT_FALSE(dialogs[5]->OkButton()->isEnabled());
+}
+
+// 4150 re-checks what it holds whenever a restriction box or a password
+// changes: OK is enabled exactly while something is restricted.
+TEST_F(SecurityDialogs, PaperlynPasswordOkFollowsItsInputs) {
+  TLEPaperlynPasswordDialogValues values;
+  values.security.method = 2;
+  values.security.contentsEditingAllowed = values.security.annotatingAllowed =
+      values.security.printingAllowed = values.security.copyingAllowed = true;
+  TLEPaperlynPasswordDialogRunner runner(values);
+  TLEPaperlynPasswordDlg dialog(runner, values);
+  dialog.show();
+  auto box = [&](const char* id) { return dialog.findChild<QCheckBox*>(id); };
+  auto edit = [&](const char* id) { return dialog.findChild<TLEPasswordEdit*>(id); };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool ok;
+  } steps[] = {
+      {"nothing restricted", [] {}, false},
+      {"printing restricted", [&] { box("4153")->click(); }, true},
+      {"printing allowed again", [&] { box("4153")->click(); }, false},
+      {"a first password typed", [&] { QTest::keyClicks(edit("4156"), "secret"); }, true},
+      {"the password erased",
+       [&] {
+         edit("4156")->selectAll();
+         QTest::keyClick(edit("4156"), Qt::Key_Delete);
+       },
+       false},
+      {"a second password's confirmation only", [&] { QTest::keyClicks(edit("4162"), "x"); }, false},
+      {"the second password", [&] { QTest::keyClicks(edit("4160"), "other"); }, true},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(dialog.OkButton()->isEnabled(), step.ok) << step.what;
+  }
+  dialog.reject();
+}
+
+// Add in 4163 with certificate stores that cannot be read: the store's error
+// text is shown in a box owned by 4163, no chooser opens, the lists stay.
+TEST_F(SecurityDialogs, UnreadableCertificateStoreIsReportedByAdd) {
+  tlui_test::SecurityStores::Get();
+  TLEInstallSecurityDialogs();
+  const struct {
+    const char* what;
+    std::function<std::string(fd::test::TempDir&)> root;
+  } cases[] = {
+      {"a file in place of a store",
+       [](fd::test::TempDir& dir) {
+         fd::test::write_text(dir.file("MY"), "not a folder");
+         return dir.path();
+       }},
+      {"a file in place of the stores' folder",
+       [](fd::test::TempDir& dir) {
+         fd::test::write_text(dir.file("stores"), "not a folder");
+         return dir.file("stores");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fd::test::TempDir dir("tluistore");
+    fd::test::ScopedEnv store("FLEETDESK_CERTSTORE", c.root(dir));
+    TLEPaperlynCertificateDialogValues values;
+    values.security.method = 4;
+    values.security.recipients = {{1, tlui_test::SecurityStores::Get().Text("alice")}};
+    TLEPaperlynCertificateDialogRunner runner(values.security);
+    TLEPaperlynCertificateDlg dialog(runner, values);
+    dialog.show();
+    fd::ui::BoxAnswerer boxes;
+    for (const char* add : {"4170", "4165"}) dialog.findChild<QPushButton*>(add)->click();
+    ASSERT_EQ(boxes.requests().size(), 2u);
+    for (const auto& box : boxes.requests()) {
+      EXPECT_EQ(box.owner, &dialog);
+      EXPECT_EQ(box.type & 0xF0u, static_cast<unsigned>(fd::ui::MB_ICONERROR));
+      EXPECT_EQ(box.text.rfind("DB-", 0), 0u) << box.text;
+      EXPECT_NE(box.text.find(" [ Function = "), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.List(0)->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.List(1)->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    dialog.reject();
+  }
 }
 
 // Acts on whichever modal dialog is open, once per step, until the script ends.

@@ -79,6 +79,9 @@ class TLUI_EXPORT TLEPaperlynPasswordDlg : public TLEDetailDialog {
   TLEPaperlynPasswordDialogValues Collect();
 
  private:
+  // OK is enabled while the collected settings restrict anything.
+  void UpdateOk();
+
   TLEPaperlynPasswordDialogRunner& runner_;
   TLEPaperlynPasswordDialogValues& values_;
   QCheckBox* flags_[4];
