@@ -11,6 +11,7 @@
 #include <TLCore/TLVariant.h>
 #include <tldevbase.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,3 +117,12 @@ class TLUI_EXPORT TLEFlowCheckNode {
   std::vector<std::unique_ptr<TLEAttributeCheck>> checks_;
   TLEFlowCheckTree children_;
 };
+
+// A change of the device models with the operator inputs following it: the
+// inputs of PROCESS are compared with the models chosen so far before CHANGE
+// applies new ones, and repaired against the new ones afterwards, so that a
+// limit left at the old model's bound takes the new bound and a list that
+// offered all the old model's candidates offers all the new one's.  CHANGE's
+// answer; nothing is repaired when it refuses (or PROCESS is null).
+TLUI_EXPORT bool TLEChangeModelsAndRepair(TLCore::TLDocumentProcess* process,
+                                          const std::function<bool()>& change);

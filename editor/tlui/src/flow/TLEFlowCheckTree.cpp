@@ -331,3 +331,13 @@ bool TLEFlowCheckTree::RepairAll() {
   }
   return changed;
 }
+
+bool TLEChangeModelsAndRepair(TLCore::TLDocumentProcess* process,
+                              const std::function<bool()>& change) {
+  // Before: each check notes how its input compared with the old rows.
+  std::unique_ptr<TLEFlowCheckTree> tree;
+  if (process) tree = std::make_unique<TLEFlowCheckTree>(process);
+  if (!change()) return false;
+  if (tree) tree->RepairAll();
+  return true;
+}

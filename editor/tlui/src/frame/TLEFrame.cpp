@@ -71,6 +71,9 @@ struct MenuRow {
   unsigned text;
   const char* keys;
 };
+// The header's keyword attribute (the human keyword of a template).
+constexpr int kHeaderKeyword = 76008;
+
 constexpr unsigned kMenuTitles[] = {3000, 3001, 3002, 3003, 3004};
 constexpr MenuRow kMenuRows[] = {
     {0, TLE_CMD_SAVE, 3010, "Ctrl+S"},
@@ -405,6 +408,12 @@ bool TLEFrame::OpenNewDocument() {
 
 void TLEFrame::AfterOpen() {
   if (!flow_->BuildFromDocument(document_)) {
+    // A refused document is left as it is on disk, even when the user
+    // accepted a correction before the refusal (which set the modified
+    // flag): the frame closes without asking to save, and the session keeps
+    // the refusal's result.
+    TLESetModified(false);
+    close_confirmed_ = true;
     QTimer::singleShot(0, this, [this] { close(); });
     return;
   }
@@ -474,7 +483,11 @@ void TLEFrame::OnCommand(unsigned command) {
       return;
     case TLE_CMD_PROPERTIES: {
       if (!document_) return;
-      TLEHeaderPropertyDlg dialog(document_->GetHeaderInfo(), true);
+      // The keyword is the models' to offer: editable only where their
+      // header table lists it.
+      TLEAttsInfo keyword_row;
+      TLEHeaderPropertyDlg dialog(document_->GetHeaderInfo(),
+                                  TLEFindAttsInfo(TLE_SVC_HEADER, kHeaderKeyword, keyword_row));
       if (dialog.exec() == QDialog::Accepted) TLESetModified(true);
       return;
     }
@@ -613,14 +626,16 @@ void TLEFrame::ChooseModels() {
       return;
     }
   }
-  TLEModelListDlg dialog(targets_.Choices(), this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  targets_.Choices() = dialog.Choices();
-  TLESetModified(true);
-  if (document_) {
-    TLEFlowCheckTree tree(document_->GetDocumentProcess());
-    tree.RepairAll();
-  }
+  const bool accepted =
+      TLEChangeModelsAndRepair(document_ ? document_->GetDocumentProcess() : nullptr, [this] {
+        // The dialog's OK applies the new models to the capability tables.
+        TLEModelListDlg dialog(targets_.Choices(), this);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        targets_.Choices() = dialog.Choices();
+        TLESetModified(true);
+        return true;
+      });
+  if (!accepted) return;
   UpdateSelectionDisplay();
   if (document_) targets_.SetDocumentVersion(document_->GetHeaderInfo(), nullptr);
 }

@@ -350,4 +350,55 @@ TEST_F(FlowCheckTree, AttributeWhoseRowDisappearedIsTheFirstMismatch) {
   SIZEOF_SCAN_ATTS_INFO = saved_size;
 }
 
+// A change of the device models: the operator inputs are compared with the
+// old model's rows before the change and follow the new model's after it.
+// A refused change repairs nothing.
+TEST_F(FlowCheckTree, OperatorInputsFollowAModelChange) {
+  static const int old_modes[] = {71201, 71202, 71203, -1};
+  static const int new_modes[] = {71201, 71202, 71203, 71204, -1};
+  TLEAttsInfo old_rows[] = {
+      TLEAttsInfo(71200, TLE_VT_KEYWORD, TLE_VT_KEYWORD, 0, 0, 71201, old_modes, 0),
+      TLEAttsInfo(71230, TLE_VT_NUMBER, TLE_VT_NUMBER, 1, 99, 0, nullptr, 0)};
+  TLEAttsInfo new_rows[] = {
+      TLEAttsInfo(71200, TLE_VT_KEYWORD, TLE_VT_KEYWORD, 0, 0, 71204, new_modes, 0),
+      TLEAttsInfo(71230, TLE_VT_NUMBER, TLE_VT_NUMBER, 5, 200, 0, nullptr, 0)};
+  TLEAttsInfo* saved = SCAN_ATTS_INFO;
+  const std::int32_t saved_size = SIZEOF_SCAN_ATTS_INFO;
+
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    const std::string text =
+        fd::test::read_text(std::string(FD_SOURCE_DIR) + "/TLCore/tests/data/reader/services.xml");
+    ASSERT_EQ(TLCore::TLDirectionsDocument::CreateInstanceEx(text.c_str(), &document_), 0);
+    TLCore::TLServiceItem* scan = document_->GetDocumentProcess()->GetNextServiceItem(0);
+    ASSERT_EQ(GetItemServiceType(scan), 1);
+    SCAN_ATTS_INFO = old_rows;
+    SIZEOF_SCAN_ATTS_INFO = 2;
+    // Every colour mode of the old model, and a resolution whose min stands
+    // at the old lower bound while its max was narrowed.
+    Input modes = keyword_choice({71201, 71202, 71203});
+    Input resolution = limited(TLEditItemDetailInfo::eNumeric, 1, 50);
+    TLEditItemDetailInfo* mode_input = modes.get();
+    TLEditItemDetailInfo* resolution_input = resolution.get();
+    ASSERT_EQ(scan->SetEditItemDetailInfo(mode_input, scan->GetMeta()->GetAttribute(oid(71200))), 0);
+    modes.release();  // the item owns it now
+    ASSERT_EQ(scan->SetEditItemDetailInfo(resolution_input,
+                                          scan->GetMeta()->GetAttribute(oid(71230))),
+              0);
+    resolution.release();
+
+    EXPECT_EQ(TLEChangeModelsAndRepair(document_->GetDocumentProcess(),
+                                       [&] {
+                                         SCAN_ATTS_INFO = new_rows;
+                                         return accepted;
+                                       }),
+              accepted);
+    EXPECT_EQ(keywords(mode_input), accepted ? (std::vector<int>{71201, 71202, 71203, 71204})
+                                              : (std::vector<int>{71201, 71202, 71203}));
+    EXPECT_EQ(limits(resolution_input), accepted ? std::make_pair(5, 50) : std::make_pair(1, 50));
+  }
+  SCAN_ATTS_INFO = saved;
+  SIZEOF_SCAN_ATTS_INFO = saved_size;
+}
+
 }  // namespace

@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QApplication>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
@@ -788,6 +789,80 @@ TEST_F(FrameSession, NewTemplatesStartFromEachStarter) {
     UIC_Term();
   }
   TLEFrame::SetWizardRunner(nullptr);
+}
+
+// A correction accepted on opening (which marks the document modified) and
+// then a refusal: the frame closes without asking to save, the file keeps its
+// bytes and the session keeps the refusal's result.
+TEST_F(FrameSession, DocumentRefusedAfterAnAcceptedCorrectionIsNotWritten) {
+  std::string text = Fixture();
+  const std::size_t from = text.find("<jt:DocumentProcess>");
+  const std::size_t to = text.find("</jt:DocumentProcess>") + 21;
+  // A mail in a replaced format (corrected on request), and a fork inside a
+  // branch, which the flow cannot place.
+  text.replace(from, to - from,
+               "<jt:DocumentProcess>" +
+                   Sequence({Scan(), Concurrence({Sequence({Mail("", Keyword(70105)),
+                                                            Concurrence({Mail(), Print()})}),
+                                                  Print()})}) +
+                   "</jt:DocumentProcess>");
+  fd::test::write_text(job_, text);
+  // Yes to the correction, OK to the refusal, Yes to a question to save.
+  Answer({fd::ui::IDYES, fd::ui::IDOK, fd::ui::IDYES});
+  UIC_Init(("-f \"" + instruction_ + "\"").c_str());
+  for (int i = 0; i < 20 && OpenFrame(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(OpenFrame(), nullptr);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            TLELoadString(1027),
+                            TLEInsertTexts(TLELoadString(1030), {"Monthly report"})}));
+  EXPECT_EQ(UIC_GetLastError(), 30);
+  EXPECT_EQ(fd::test::read_text(job_), text);
+}
+
+// The header dialog offers the keyword for editing only where the models'
+// header table lists it.
+TEST_F(FrameSession, HeaderKeywordEditableWhereTheModelsListIt) {
+  TLEFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  TLEAttsInfo* saved = HEADER_INFO;
+  const std::int32_t saved_size = SIZEOF_HEADER_INFO;
+  TLEAttsInfo with_keyword[] = {TLEAttsInfo(76008, 2, 2, 0, 12, 0, nullptr, 0),
+                                TLEAttsInfo(76009, 8, 8, 0, 1, 0, nullptr, 0)};
+  TLEAttsInfo without_keyword[] = {TLEAttsInfo(76009, 8, 8, 0, 1, 0, nullptr, 0)};
+  const struct {
+    const char* what;
+    TLEAttsInfo* rows;
+    std::int32_t size;
+    bool editable;
+  } cases[] = {
+      {"row 76008 present", with_keyword, 2, true},
+      {"row 76008 absent", without_keyword, 1, false},
+      {"no header table", nullptr, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HEADER_INFO = c.rows;
+    SIZEOF_HEADER_INFO = c.size;
+    bool read_only = !c.editable;
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = dynamic_cast<TLEHeaderPropertyDlg*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      auto* keyword = dialog->findChild<QPlainTextEdit*>("4040");
+      ASSERT_NE(keyword, nullptr);
+      seen = true;
+      read_only = keyword->isReadOnly();
+      dialog->reject();
+    });
+    frame->CommandAction(TLE_CMD_PROPERTIES)->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(read_only, !c.editable);
+  }
+  HEADER_INFO = saved;
+  SIZEOF_HEADER_INFO = saved_size;
 }
 
 }  // namespace
