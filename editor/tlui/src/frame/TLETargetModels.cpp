@@ -145,9 +145,10 @@ bool TLETargetModels::Resolve(const TLEInstructionInfo& info, TLCore::TLHeaderIn
     case 2:
     case 6:
       return true;
+    case 4:  // a model list without a device or target models names no model to edit for
     case 7:
       return Refuse(1000, TLE_INVALID_ARG);
-    default:  // 3, 4 and 8 go on
+    default:  // 3 and 8 go on
       break;
   }
 

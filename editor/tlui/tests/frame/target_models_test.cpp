@@ -268,12 +268,19 @@ TEST_F(TargetModels, NewDocumentsAndDeviceSessions) {
   EXPECT_EQ(targets.Models()[1].seriesName, "B Series");
   for (const auto& choice : targets.Choices()) EXPECT_FALSE(choice.selected);
 
-  // Case 4 of a document: the targets come from its header.
+  // Case 4 (a model list, neither a device nor target models) names no
+  // model to edit for: refused with message 1000 and 10, whatever the
+  // document's header targets, new or existing.
   info.ModelList = {Entry("A", {kA1, kA2})};
-  ASSERT_TRUE(targets.Resolve(info, Header(Template({kA2}))));
-  EXPECT_EQ(targets.Case(), 4);
-  EXPECT_EQ(targets.Targets(), std::vector<std::string>{kA2});
-  EXPECT_TRUE(targets.Choices().at(0).selected);
+  for (TLCore::TLHeaderInfo* header : {Header(Template({kA2})), static_cast<TLCore::TLHeaderInfo*>(nullptr)}) {
+    fd::ui::BoxAnswerer refused;
+    TLESetLastResult(0);
+    EXPECT_FALSE(targets.Resolve(info, header));
+    EXPECT_EQ(targets.Case(), 4);
+    EXPECT_EQ(TLEGetLastResult(), 10);
+    ASSERT_EQ(refused.requests().size(), 1u);
+    EXPECT_EQ(refused.requests()[0].text, TLELoadString(1000));
+  }
 
   // Cases 1 and 5 never come from a valid start: refused without a word;
   // case 7 names no models: refused.
