@@ -9,9 +9,18 @@ std::string TLEJoinArguments(int count, const char* const* args) {
     if (!line.empty()) line += ' ';
     if (arg.find_first_of(" \t\"'") == std::string::npos) {
       line += arg;
+    } else if (arg.find('"') == std::string::npos) {
+      line += '"' + arg + '"';
+    } else if (arg.find('\'') == std::string::npos) {
+      line += '\'' + arg + '\'';
     } else {
-      const char quote = arg.find('"') == std::string::npos ? '"' : '\'';
-      line += quote + arg + quote;
+      // Both kinds of quote: double quotes, each one inside doubled.
+      line += '"';
+      for (char c : arg) {
+        if (c == '"') line += '"';
+        line += c;
+      }
+      line += '"';
     }
   }
   return line;

@@ -7,7 +7,8 @@
 
 // ARGS joined with blanks; an argument holding a blank, a tab or a quote is
 // quoted (with double quotes, or single quotes when it holds a double
-// quote) so that the editor's tokenizer gives it back whole.
+// quote; one holding both kinds in double quotes with each double quote
+// doubled) so that the editor's tokenizer gives it back whole.
 std::string TLEJoinArguments(int count, const char* const* args);
 
 // Exit code of an editor result: 0 saved, 1 closed without saving, 2..11

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ TEST(Launcher, JoinedArgumentsComeBackFromTheEditorsTokenizer) {
       {"-f", "/data/it's mine.xml"},
       {"-f", "/data/\"quoted\" name.xml", "-r"},
       {"-f", "tab\there"},
+      {"-f", "/data/it's \"x\".xml"},
+      {"-r", "-f", "\"'both'\""},
   };
   for (const auto& args : cases) {
     std::vector<const char*> raw;
@@ -85,6 +88,13 @@ TEST_F(Program, SaveExitsWith0AndRewritesTheTemplate) {
   EXPECT_NE(saved.find("Monthly report"), std::string::npos);
   EXPECT_NE(saved.find("ModificationDateTime"), std::string::npos);
   EXPECT_EQ(fd::test::run({fd::test::find_program("xmllint"), "--noout", job_}), 0);
+}
+
+TEST_F(Program, InstructionPathWithBothKindsOfQuoteReachesTheEditorWhole) {
+  const std::string quoted = dir_.file("it's \"x\".xml");
+  std::filesystem::rename(instruction_, quoted);
+  EXPECT_EQ(Run({"-f", quoted}, "save"), 0) << Boxes();
+  EXPECT_NE(fd::test::read_text(job_), original_);
 }
 
 TEST_F(Program, CloseWithoutChangesExitsWith1AndKeepsTheFile) {

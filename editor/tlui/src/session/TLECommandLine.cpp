@@ -40,11 +40,24 @@ bool TLENextToken(const char*& cursor, std::string& token) {
     return true;
   }
   if (*stop == '"' || *stop == '\'') {
-    const char* close = std::strchr(stop + 1, *stop);
-    if (!close) return false;
-    token.assign(stop + 1, close);
-    cursor = close + 1;
-    return true;
+    // Inside quotes a doubled quote stands for one, so that a text holding
+    // both kinds of quote can be passed whole.
+    const char quote = *stop;
+    const char* from = stop + 1;
+    for (;;) {
+      const char* close = std::strchr(from, quote);
+      if (!close) {
+        token.clear();
+        return false;
+      }
+      token.append(from, close);
+      if (close[1] != quote) {
+        cursor = close + 1;
+        return true;
+      }
+      token += quote;
+      from = close + 2;
+    }
   }
   token.assign(p, stop);
   cursor = stop + 1;

@@ -22,6 +22,11 @@ TEST(CommandLine, AcceptsAndRefusesAsTheOptionsSay) {
       {"/data/inst.xml", false, false, ""},
       {"-f \"/data/unclosed.xml", false, false, ""},
       {"-f \"\" /x.xml", true, false, "/x.xml"},  // the empty token is dropped
+      // A doubled quote inside quotes of its kind stands for one.
+      {"-f \"/data/it's \"\"x\"\".xml\"", true, false, "/data/it's \"x\".xml"},
+      {"-f 'it''s' -r", true, true, "it's"},
+      {"-f \"\"\"\"", true, false, "\""},
+      {"-f \"/data/a\"\"", false, false, ""},
       {"-r /x.xml", false, true, ""},
       {"", false, false, ""},
       {"-f " + std::string(4092, 'p'), true, false, std::string(4092, 'p')},
