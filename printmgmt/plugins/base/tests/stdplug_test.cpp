@@ -491,8 +491,22 @@ TEST(IETFPrinter, TrayTypeCachedAndBareDevice) {
   }
   void* made = nullptr;
   EXPECT_EQ(lone->create_interface(NPmdIETFMib::IID_CHANNEL_LIST, &made), NPmdResult::UNKNOWN_INTERFACE);
-  auto readings = read(lone.get(), {NPmdPrinterProperty::LIFE_COUNT, NPmdPrinterProperty::MAX_PRINT_SPEED}, &rc);
-  EXPECT_EQ(rc, NPmdResult::NOT_BOUND);
+  // No marker, marker-colorant or media-path rows: each property that needs
+  // them carries its own -9999, and the read as a whole answers.
+  namespace P = NPmdPrinterProperty;
+  auto readings = read(lone.get(),
+                       {P::LIFE_COUNT, P::MAX_RESOLUTION, P::DUPLEX_UNIT, P::COLOR_MODE, P::MAX_PRINT_SPEED}, &rc);
+  EXPECT_EQ(rc, 0);
+  const std::pair<unsigned long, long> expected[] = {{P::LIFE_COUNT, NPmdResult::NOT_BOUND},
+                                                     {P::MAX_RESOLUTION, NPmdResult::NOT_BOUND},
+                                                     {P::DUPLEX_UNIT, 0},
+                                                     {P::COLOR_MODE, NPmdResult::NOT_BOUND},
+                                                     {P::MAX_PRINT_SPEED, NPmdResult::NOT_BOUND}};
+  EXPECT_EQ(readings.size(), std::size(expected));
+  for (const auto& [id, result] : expected) {
+    ASSERT_TRUE(readings.count(id)) << std::hex << id;
+    EXPECT_EQ(readings[id].result, result) << std::hex << id;
+  }
 }
 
 // Both RAM rows as storage objects (one RAM object from the printer's
@@ -734,6 +748,20 @@ TEST(IETFPrinter, PropertiesFromEdgeReplies) {
   EXPECT_EQ(value_of(mono, P::COLOR_MODE, &rc), (std::pair<long, long>{0, 1}));
   EXPECT_EQ(value_of(unreadable, P::COLOR_MODE, &rc).first, NPmdResult::BAD_ARGUMENT);  // the text's read error
   EXPECT_EQ(value_of(spot_only, P::COLOR_MODE, &rc), (std::pair<long, long>{0, 2}));
+
+  // Columns missing from the reply: each of the two carries its own -9999
+  // and the read goes on to the next property.
+  Columns empty;
+  auto both = ids({P::COLOR_MODE, P::MAX_PRINT_SPEED, P::ROM_VERSION});
+  Own<IPmcPtrList<IPmdObject::CGetPropertyResult>> results(pmd_create_get_property_result_list());
+  EXPECT_EQ(p->convert_mib_to_property_for_get(both.get(), nullptr, &empty, results.get()), 0);
+  auto r = items(results.get());
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].id, P::COLOR_MODE);
+  EXPECT_EQ(r[0].result, NPmdResult::NOT_BOUND);
+  EXPECT_EQ(r[1].id, P::MAX_PRINT_SPEED);
+  EXPECT_EQ(r[1].result, NPmdResult::NOT_BOUND);
+  EXPECT_EQ(r[2].result, NPmdResult::PROPERTY_NOT_SUPPORTED);
 
   Columns bins;
   bins.row(M::PRT_OUTPUT_TYPE, "1.1", 4).row(M::PRT_OUTPUT_TYPE, "1.2", std::nullopt);

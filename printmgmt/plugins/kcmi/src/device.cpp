@@ -409,9 +409,11 @@ long CPmdKCMIDevice::create_billing_meter_list(const IPmaDataAccessListList* rep
   const IPmaDataAccess* valid = nullptr;
   if (reply->find_list(NPmdKCMIMib::METER_VALID, &valid) != 0 || valid == nullptr) return NPmdResult::NOT_SUPPORTED;
   if (valid->get_count() == 0) return NPmdResult::NOT_BOUND;
+  // A meter row without its description (or a walk that brought no
+  // description at all) is passed over; the other meters still answer.
   const IPmaDataAccess* texts = nullptr;
-  long rc = reply->find_list(NPmdKCMIMib::GEN_DESCRIPTION, &texts);
-  if (rc != 0) return rc;
+  if (reply->find_list(NPmdKCMIMib::GEN_DESCRIPTION, &texts) != 0) texts = nullptr;
+  long rc = 0;
   for (long i = 0; i < valid->get_count(); ++i) {
     const IPmcAsnDatum* value = nullptr;
     long long marker = 0;
@@ -422,9 +424,7 @@ long CPmdKCMIDevice::create_billing_meter_list(const IPmaDataAccessListList* rep
     if ((rc = valid->get_instance(i, &row)) != 0) return rc;
     if (row == nullptr || *row == '\0') return NPmdResult::NOT_BOUND;
     const IPmcAsnDatum* text = nullptr;
-    rc = texts->find_value(NPmdKCMIMib::GEN_DESCRIPTION, row, &text);
-    if (rc > 0) continue;  // the row has no text
-    if (rc != 0) return rc;
+    if (texts == nullptr || texts->find_value(NPmdKCMIMib::GEN_DESCRIPTION, row, &text) != 0) continue;
     if (text->get_length() == 0) continue;
     long number = 0, type = 0;
     if (!NPmdKCMIText::parse_meter_text(text->get_bytes(), text->get_length(), &number, &type)) continue;

@@ -230,7 +230,9 @@ TEST_F(KCMIRead, BillingMeters) {
   ObjectList meters(m.get(), IPmd::CLASS_BILLING_METER);
   ASSERT_EQ(meters.result(), 0);
   auto list = meters.objects();
-  ASSERT_EQ(list.size(), 2u);  // row 3 is no meter, row 4 has no number
+  // Row 3 is no meter, row 4 has no number, row 5 no text: passed over,
+  // and the meter of row 6 still answers.
+  ASSERT_EQ(list.size(), 3u);
   namespace BM = NPmdBillingMeterProperty;
   const int gets = mfp_->agent().gets();
   auto first = read(list[0], {BM::NUMBER, BM::TYPE});
@@ -243,6 +245,9 @@ TEST_F(KCMIRead, BillingMeters) {
   EXPECT_EQ(second[BM::COUNT].result, 0);
   EXPECT_EQ(second[BM::COUNT].number, 5678);
   EXPECT_EQ(read(list[0], {BM::COUNT})[BM::COUNT].number, 120034);
+  auto third = read(list[2], {BM::NUMBER, BM::TYPE});
+  EXPECT_EQ(third[BM::NUMBER].number, 6);
+  EXPECT_EQ(third[BM::TYPE].number, 5);
   std::map<unsigned long, long> results;
   EXPECT_EQ(write(list[0], Values().number(BM::NUMBER, 3), &results), NPmdResult::READ_ONLY);
 

@@ -376,16 +376,18 @@ long CPmdIETFPrinter::add_mib_for_get_colorMode(IPmaDataAccess*, IPmaDataAccess*
 }
 
 // 2 (colour) when either count of the first marker is above 1, 1 when one
-// is 1, else 0; one readable count is enough.
+// is 1, else 0; one readable count is enough.  A device without marker rows
+// gets an entry of -9999 for this property alone: the other properties of
+// the same read still answer.
 long CPmdIETFPrinter::add_property_result_for_get_colorMode(const IPmaDataAccess*, const IPmaDataAccessListList* t,
                                                             GetResults* results) const {
+  const auto missing = [&] { return add_number(results, P::COLOR_MODE, CPC::TYPE_ENUM, NPmdResult::NOT_BOUND, 0); };
   const IPmaDataAccess* rows = nullptr;
-  if (t == nullptr) return NPmdResult::NOT_BOUND;
-  if (t->find_list(NPmdIETFMib::PRT_MARKER_PROCESS_COLORANTS, &rows) != 0 || rows->get_count() == 0)
-    return NPmdResult::NOT_BOUND;
+  if (t == nullptr) return missing();
+  if (t->find_list(NPmdIETFMib::PRT_MARKER_PROCESS_COLORANTS, &rows) != 0 || rows->get_count() == 0) return missing();
   const IPmcAsnDatum* first = nullptr;
   const char* instance = nullptr;
-  if (rows->get_value(0, &first) != 0 || rows->get_instance(0, &instance) != 0) return NPmdResult::NOT_BOUND;
+  if (rows->get_value(0, &first) != 0 || rows->get_instance(0, &instance) != 0) return missing();
   long process = 0, spot = 0;
   long process_rc = row_number(rows, 0, &process);
   if (process_rc != 0) process = 0;
@@ -403,13 +405,14 @@ long CPmdIETFPrinter::add_mib_for_get_maxPrintSpeed(IPmaDataAccess*, IPmaDataAcc
 }
 
 // Pages per minute of the fastest simplex path counted in impressions or
-// sheets per hour; -1005 when no path qualifies.
+// sheets per hour; -1005 when no path qualifies.  A device without media
+// path rows gets an entry of -9999 for this property alone.
 long CPmdIETFPrinter::add_property_result_for_get_maxPrintSpeed(const IPmaDataAccess*,
                                                                 const IPmaDataAccessListList* t,
                                                                 GetResults* results) const {
   const IPmaDataAccess* rows = nullptr;
   long rc = column_rows(t, NPmdIETFMib::PRT_MEDIA_PATH_TYPE, &rows);
-  if (rc != 0) return rc;
+  if (rc != 0) return add_number(results, P::MAX_PRINT_SPEED, CPC::TYPE_UNSIGNED, NPmdResult::NOT_BOUND, 0);
   long fastest = 0;
   for (long i = 0; i < rows->get_count(); ++i) {
     long type = 0, unit = 0, speed = 0;
