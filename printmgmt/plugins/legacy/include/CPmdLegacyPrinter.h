@@ -68,6 +68,11 @@ class PMOLDPLUG_EXPORT CPmdLegacyPrinter : public CPmdPrinter {
   long add_supply_to_list(EClassId family, IPmcPtrList<IPmdObject>* list) const override;
   long add_interpreter_to_list(EClassId family, IPmcPtrList<IPmdObject>* list) const override;
 
+  // startupPage and jamRecovery are two bits of one octet: a request that
+  // writes both (or one twice) reads the octet once and writes it once.
+  long convert_property_to_mib_for_set(IPmcPtrList<CProperty>* values, IPmaDataAccess* access,
+                                       CPmdDeviceResetMode* mode, bool* lock) const override;
+
   PMD_GET_STEPS(lifeCount, override)
   PMD_GET_STEPS(maxResolution, override)
   PMD_GET_STEPS(duplexUnit, override)

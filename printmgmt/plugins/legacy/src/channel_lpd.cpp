@@ -238,11 +238,17 @@ long CPmdLegacyChannelLPD::convert_property_to_mib_for_set(IPmcPtrList<CProperty
       (rc = find_property(values, LP::SPOOL_KIND, &kind)) != 0)
     return rc;
   if (buffer != nullptr && spool != nullptr) return NPmdResult::BAD_ARGUMENT;
-  if (buffer != nullptr || spool != nullptr) {
-    long current = 0, next = 0;
+  const bool sized = buffer != nullptr || spool != nullptr;
+  long next = 0;
+  if (sized) {
+    long current = 0;
     if ((rc = get_current_spoolKind(&current)) != 0) return rc;
     if ((rc = check_combination_spoolKind_and_size(current, kind, buffer, spool, &next)) != 0) return rc;
-    if ((rc = set_spoolKind(next)) != 0) return rc;
   }
-  return CPmdChannelLPD::convert_property_to_mib_for_set(values, access, mode, lock);
+  // Every value of the request is checked and queued before the spool kind
+  // is written: a request refused for any value changes nothing on the
+  // device.  The spool kind still goes in a SET of its own, ahead of the
+  // request's SET that carries the size.
+  if ((rc = CPmdChannelLPD::convert_property_to_mib_for_set(values, access, mode, lock)) != 0) return rc;
+  return sized ? set_spoolKind(next) : 0;
 }

@@ -13,6 +13,7 @@
 #include "NPmdMIBUtility.h"
 #include "NPmdProperty.h"
 #include "channel_steps.h"
+#include "pmmDevShared.h"
 
 #include <cstring>
 #include <new>
@@ -519,6 +520,50 @@ long CPmdLegacyPrinter::page_control_set(unsigned char bit, const CData& data, I
   rc = add_set_octets(access, kPageControl, nullptr, NPmcAsnDatum::ASNTYPE_OCTET_STRING, &octet, 1);
   if (rc == 0) demand(mode, lock, kNoReset, false);
   return rc;
+}
+
+// Each page-control step reads the octet from the device and queues it
+// whole, so two of them in one request would send the variable twice with
+// two different octets, and the device would keep only one of the bits.
+// Such a request is served here instead: every other value goes through
+// the printer's walk, the octet is read once, each page-control value of
+// the request is applied to it in order, and it is queued once.
+long CPmdLegacyPrinter::convert_property_to_mib_for_set(IPmcPtrList<CProperty>* values, IPmaDataAccess* access,
+                                                        CPmdDeviceResetMode* mode, bool* lock) const {
+  if (values == nullptr || access == nullptr || mode == nullptr || lock == nullptr) return NPmdResult::BAD_ARGUMENT;
+  const auto page_bit = [](unsigned long id) -> unsigned char {
+    return id == PR::STARTUP_PAGE ? kStartupPageBit : id == PR::JAM_RECOVERY ? kJamRecoveryBit : 0;
+  };
+  long page_values = 0;
+  {
+    CPmdListWalker<CProperty> walk(values);
+    if (walk.result() != 0) return walk.result();
+    while (const CProperty* v = walk.next()) page_values += page_bit(v->id) != 0 ? 1 : 0;
+  }
+  if (page_values < 2) return CPmdPrinter::convert_property_to_mib_for_set(values, access, mode, lock);
+
+  Owned<IPmcPtrList<CProperty>> others(pmd_create_set_property_list());
+  if (!others) return NPmdResult::NO_MEMORY;
+  {
+    CPmdListWalker<CProperty> walk(values);
+    while (const CProperty* v = walk.next()) {
+      if (page_bit(v->id) != 0) continue;
+      CProperty copy = *v;
+      if (long rc = others->add_tail(&copy); rc != 0) return rc;
+    }
+  }
+  long rc = CPmdPrinter::convert_property_to_mib_for_set(others.get(), access, mode, lock);
+  if (rc != 0) return rc;
+  unsigned char octet = 0;
+  if ((rc = get_qvOPSPSPageControl(&octet)) != 0) return rc;
+  CPmdListWalker<CProperty> walk(values);
+  while (const CProperty* v = walk.next()) {
+    const unsigned char bit = page_bit(v->id);
+    if (bit != 0)
+      octet = v->data.get_number() != 0 ? static_cast<unsigned char>(octet | bit)
+                                        : static_cast<unsigned char>(octet & ~bit);
+  }
+  return add_set_octets(access, kPageControl, nullptr, NPmcAsnDatum::ASNTYPE_OCTET_STRING, &octet, 1);
 }
 
 #define PMD_LEGACY_PAGE_CONTROL(name, id, form, bit)                                                            \

@@ -144,6 +144,29 @@ TEST_F(LegacyObjects, LpdSpoolRules) {
   EXPECT_EQ(write(lpd.get(), Values().number(CH::BUFFER_SIZE, 63)), -2);
 }
 
+// A request refused for any of its values writes nothing, not even the
+// spool kind that would have gone ahead of it.
+TEST_F(LegacyObjects, RefusedLpdRequestWritesNothing) {
+  Object lpd = make(LPD);
+  const struct {
+    const char* what;
+    std::vector<std::pair<unsigned long, long>> values;
+  } cases[] = {
+      {"buffer below 64 KB", {{LP::SPOOL_KIND, 0}, {CH::BUFFER_SIZE, 63}}},
+      {"spool below 512 KB", {{LP::SPOOL_KIND, 2}, {LP::SPOOL_SIZE, 511}}},
+      {"spool below 512 KB, kind unchanged", {{LP::SPOOL_SIZE, 511}}},
+      {"language not in the map", {{LP::SPOOL_KIND, 0}, {CH::BUFFER_SIZE, 100}, {CH::DEFAULT_PDL, 2}}},
+      {"both sizes", {{CH::BUFFER_SIZE, 100}, {LP::SPOOL_SIZE, 700}}},
+  };
+  for (const auto& c : cases) {
+    agent_->put("12098|2|2\n");  // spooling to disk
+    Values values;
+    for (const auto& [id, value] : c.values) values.number(id, value);
+    EXPECT_EQ(sets_of([&] { EXPECT_EQ(write(lpd.get(), values), NPmdResult::BAD_ARGUMENT) << c.what; }), Lines{})
+        << c.what;
+  }
+}
+
 TEST_F(LegacyObjects, NetWareModesAndPasswords) {
   Object netware = make(NETWARE);
   agent_->put("12052|2|4\n");  // service 2, printer 1

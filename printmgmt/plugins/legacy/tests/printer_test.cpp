@@ -52,6 +52,34 @@ TEST_F(LegacyPrinter, Properties) {
   EXPECT_EQ(read(p, {PR::STARTUP_PAGE})[PR::STARTUP_PAGE].result, NPmdResult::NOT_BOUND);
 }
 
+// Both page-control bits in one request: the octet is read once, both bits
+// applied, and the SET carries it once.
+TEST_F(LegacyPrinter, BothPageControlBitsInOneWrite) {
+  IPmdObject* p = printer();
+  ASSERT_NE(p, nullptr);
+  const struct {
+    const char* before;
+    long startup, jam;
+    const char* written;
+  } cases[] = {{"03", 0, 0, "12023 octet 00"},
+               {"00", 1, 1, "12023 octet 03"},
+               {"03", 1, 0, "12023 octet 01"},
+               {"01", 0, 1, "12023 octet 02"}};
+  for (const auto& c : cases) {
+    agent_->put(std::string("12023|4x|") + c.before + "\n");
+    const std::size_t before = sets().size();
+    std::map<unsigned long, long> results;
+    ASSERT_EQ(write(p, Values().number(PR::STARTUP_PAGE, c.startup).number(PR::JAM_RECOVERY, c.jam), &results), 0)
+        << c.before;
+    const Lines all = sets();
+    EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()), Lines{c.written}) << c.before;
+    EXPECT_EQ(results, (std::map<unsigned long, long>{{PR::STARTUP_PAGE, 0}, {PR::JAM_RECOVERY, 0}}));
+    auto r = read(p, {PR::STARTUP_PAGE, PR::JAM_RECOVERY});
+    EXPECT_EQ(r[PR::STARTUP_PAGE].number, c.startup);
+    EXPECT_EQ(r[PR::JAM_RECOVERY].number, c.jam);
+  }
+}
+
 TEST_F(LegacyPrinter, ChannelAndStorageLists) {
   IPmdObject* p = printer();
   ASSERT_NE(p, nullptr);
