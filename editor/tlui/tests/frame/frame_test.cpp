@@ -865,4 +865,46 @@ TEST_F(FrameSession, HeaderKeywordEditableWhereTheModelsListIt) {
   SIZEOF_HEADER_INFO = saved_size;
 }
 
+// Choosing other device models: an operator input that offered every format
+// of the model chosen before offers every format of the model chosen now.
+TEST_F(FrameSession, OperatorInputFollowsTheModelsChosen) {
+  TLEFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  TLCore::TLServiceItem* mail = nullptr;
+  for (TLCore::TLServiceItem* item : Items(frame->Document()))
+    if (GetItemServiceType(item) == 7) mail = item;
+  ASSERT_NE(mail, nullptr);
+  const auto format = static_cast<TLCore::TLOIDs>(70100);
+  TLCore::TLSetupNode* setup = frame->Document()->GetSetupNode();
+  setup->AddEditGroup(setup->CreateEditGroup("g", "Formats"));
+  TLCore::TLEditItemDetailInfo* input = nullptr;
+  ASSERT_EQ(TLCore::TLEditItemDetailInfo::CreateInstance(TLCore::TLEditItemDetailInfo::eChoice, input), 0);
+  input->SetName("format");
+  input->SetLabel("Format");
+  // Every format the first model offers (the second adds one of its own).
+  for (int keyword : {70101, 70104, 70103, 70106})
+    input->AddCandidateValue("f", TLCore::TLVariant(static_cast<TLCore::TLOIDs>(keyword)), false);
+  ASSERT_EQ(mail->SetEditItemDetailInfo(input, mail->GetMeta()->GetAttribute(format)), 0);
+
+  WhenModal([](QWidget* modal) {
+    auto* dialog = dynamic_cast<TLEModelListDlg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->List()->item(0)->setCheckState(Qt::Unchecked);
+    dialog->List()->item(1)->setCheckState(Qt::Checked);
+    dialog->accept();
+  });
+  frame->CommandAction(TLE_CMD_CHOOSE_MODELS)->trigger();
+  ASSERT_TRUE(frame->Targets().Choices()[1].selected);
+  ASSERT_FALSE(frame->Targets().Choices()[0].selected);
+  int count = 0;
+  input->GetCandidateCount(count);
+  std::vector<int> offered;
+  for (int i = 0; i < count; ++i) {
+    int value = 0;
+    input->GetCandidateValue(i, value);
+    offered.push_back(value);
+  }
+  EXPECT_EQ(offered, (std::vector<int>{70101, 70104, 70103, 70106, 70146}));
+}
+
 }  // namespace
