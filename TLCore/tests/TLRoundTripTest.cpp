@@ -338,6 +338,33 @@ TEST_F(RoundTrip, HeaderTimesAfter2038) {
   EXPECT_EQ(Write(), written);
 }
 
+// Texts of a document may come from a device with any bytes: what XML
+// cannot carry is written as U+FFFD, so the written document reads again.
+TEST_F(RoundTrip, TextsXmlCannotCarryAreWrittenSoThatTheDocumentReadsAgain) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string given, kept;
+  } cases[] = {
+      {"Scan\x02to\x1f" "box", "Scan" + r + "to" + r + "box"},
+      {"\xff\xfe<&>", r + r + "<&>"},
+      {"caf\xc3\xa9 \xc3", "caf\xc3\xa9 " + r},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.given));
+    Read(Fixture("header.xml"), false);
+    document().Header().SetName(c.given.c_str());
+    document().Header().SetDescription(c.given.c_str());
+    document().Header().SetAuthor(c.given.c_str());
+    const std::string written = Write();
+    fd::xml::Document parsed;
+    ASSERT_TRUE(parsed.loadXML(written)) << parsed.parseError().reason;
+    Read(written, true);
+    EXPECT_EQ(std::string(document().Header().GetName()), c.kept);
+    EXPECT_EQ(std::string(document().Header().GetDescription()), c.kept);
+    EXPECT_EQ(std::string(document().Header().GetAuthor()), c.kept);
+  }
+}
+
 // WORK run on a thread of its own whose stack has SIZE bytes.
 void OnStackOf(std::size_t size, const std::function<void()>& work) {
   pthread_attr_t attributes;

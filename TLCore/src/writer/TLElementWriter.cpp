@@ -1,5 +1,7 @@
 #include "TLElementWriter.h"
 
+#include <fd/xml/text.h>
+
 #include <cstring>
 #include <vector>
 
@@ -173,6 +175,13 @@ void TLElementWriter::ResetState() {
 
 void TLElementWriter::AppendEscaped(std::string& out, const char* text) {
   if (!text) return;
+  // Bytes XML cannot carry (control characters, broken UTF-8 from a device)
+  // become U+FFFD: written raw they would make the document unreadable.
+  std::string replaced;
+  if (!fd::xml::is_carriable(text)) {
+    replaced = fd::xml::carriable(text);
+    text = replaced.c_str();
+  }
   const char* run = text;
   for (const char* p = text;; ++p) {
     const char* entity;

@@ -190,6 +190,35 @@ TEST(DisplayStyleFile, RoundTripKeepsEveryField) {
   EXPECT_EQ(describe(*back), describe(*tree));
 }
 
+// A display name read from a device can hold any bytes: what XML cannot
+// carry is saved as U+FFFD, so the file (the service's own style or a .mb2)
+// opens again; blanks stay blanks.
+TEST(DisplayStyleFile, AnyDisplayNameIsSavedSoThatTheFileOpensAgain) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string given, kept;
+  } cases[] = {
+      {"Tray\x01" "1", "Tray" + r + "1"},
+      {"\x82\xa0\xe3\x81", r + r + r + r},
+      {"   ", "   "},
+  };
+  fd::test::TempDir dir("rvads");
+  for (const char* file : {"BLRVAttributeDisplayStyleModified.xml", "style.mb2"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.given) + " " + file);
+      std::unique_ptr<ADS> tree = sample();
+      tree->setDisplayName(c.given.c_str());
+      (*tree)[0]->setDisplayName(c.given.c_str());
+      ASSERT_EQ(ADSF::SetAttributeDisplayStyle(dir.file(file).c_str(), "Svc", tree.get()), NRVResult::kSuccess);
+      ADS* read = nullptr;
+      ASSERT_EQ(ADSF::GetAttributeDisplayStyle(dir.file(file).c_str(), "Svc", read), NRVResult::kSuccess);
+      std::unique_ptr<ADS> back(read);
+      EXPECT_EQ(s(back->getDisplayName()), c.kept);
+      EXPECT_EQ(s((*back)[0]->getDisplayName()), c.kept);
+    }
+  }
+}
+
 TEST(DisplayStyleFile, FieldOrderDoesNotMatterAndFlagsAreOptional) {
   fd::test::TempDir dir("rvads");
   fd::test::write_text(dir.file("a.mb2"),

@@ -192,3 +192,76 @@ TEST(ImportExport, SecondInstallation) {
     ExpectStoresHoldNoSecret(there);
   }
 }
+
+namespace {
+
+CRVCommonServiceTarget* TargetAt(Installation& in, const std::string& address) {
+  CRVCommonTarget t;
+  if (!in.world.targets->IsTargetAddressExist(address.c_str(), t)) return nullptr;
+  IRVServiceTarget* found = nullptr;
+  if (in.common->FindServiceTarget(t.GetTargetID(), found) != NRVResult::kSuccess) return nullptr;
+  return dynamic_cast<CRVCommonServiceTarget*>(found);
+}
+
+}  // namespace
+
+// Device texts can hold any bytes.  What XML cannot carry is saved as U+FFFD
+// in the service's own file and in an export, so the service starts again
+// with every device and the export imports; a value of blanks stays blanks.
+TEST(ImportExport, AnyDeviceTextIsSavedSoThatItLoadsAgain) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string given, kept;
+  } cases[] = {
+      {"a\x01" "b\x7f", "a" + r + "b\x7f"},
+      {"x\xff\xfe\xc3\xa9", "x" + r + r + "\xc3\xa9"},
+      {"\x1b[0m\xc3", r + "[0m" + r},
+      {"  ", "  "},
+      {"\t\r\n ", "\t\r\n "},
+  };
+  const std::string xml = FilesFolder() + "/texts.mb1";
+  auto expect_kept = [&](Installation& in, bool with_community) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(testing::PrintToString(cases[i].given));
+      const std::string& address = Devices()[i % Devices().size()].address;
+      CRVCommonServiceTarget* target = TargetAt(in, address);
+      ASSERT_NE(target, nullptr);
+      EXPECT_EQ(StringAt(target, i < Devices().size() ? "Root/Name" : "Root/Net/Mode"), cases[i].kept);
+      CRVCommonTarget t;
+      ASSERT_TRUE(in.world.targets->IsTargetAddressExist(address.c_str(), t));
+      if (with_community && i < Devices().size()) {
+        EXPECT_EQ(std::string(t.GetCommunity().c_str()), cases[i].kept);
+      }
+    }
+  };
+  {
+    Installation here(true);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const std::string& address = Devices()[i % Devices().size()].address;
+      CRVCommonServiceTarget* target = TargetAt(here, address);
+      ASSERT_NE(target, nullptr);
+      auto* node = target->GetPropertyMap()->getNodeByPath(i < Devices().size() ? "Root/Name" : "Root/Net/Mode");
+      ASSERT_NE(node, nullptr);
+      node->getPropertyMapString()->setValue(cases[i].given.c_str());
+      if (i < Devices().size()) {
+        CRVCommonTarget t;
+        ASSERT_TRUE(here.world.targets->IsTargetAddressExist(address.c_str(), t));
+        t.SetCommunity(cases[i].given.c_str());
+        ASSERT_EQ(here.world.targets->SetTarget(t, 0), NRVResult::kSuccess);
+      }
+    }
+    CRVImportExport ie;
+    ASSERT_EQ(ie.ExportService(here.world.targets, here.common, xml.c_str()), NRVResult::kSuccess);
+    // The service's own file, read at its next start.
+    ASSERT_EQ(here.service.Finish(IRVService::kFinalizeModeTemp), NRVResult::kSuccess);
+    LoadedService again;
+    ASSERT_EQ(again.Init(here.world), NRVResult::kSuccess);
+    here.common = again.test();
+    ASSERT_EQ(here.common->GetServiceTargetCount(), Devices().size());
+    expect_kept(here, false);
+  }
+  Installation there(false);
+  CRVImportExport in;
+  ASSERT_EQ(ImportXml(in, there, xml, false), NRVResult::kSuccess);
+  expect_kept(there, true);
+}

@@ -214,6 +214,55 @@ TEST(PropertyMapXml, ValueTexts) {
   EXPECT_EQ(bin->getPropertyMapBinary()->getValue().length, 3u);
 }
 
+// Whatever a String holds, what is saved loads again: bytes XML cannot
+// carry become U+FFFD in the current and the origin value (a protected
+// value is stored encoded and keeps every byte), and a value of blanks
+// reads back as written, while indentation between elements is still
+// dropped.
+TEST(PropertyMapXml, AnyStringIsSavedSoThatItLoadsAgain) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string given, kept;
+  } cases[] = {
+      {"ok \xc3\xa9", "ok \xc3\xa9"},
+      {"bell\x07" "esc\x1b", "bell" + r + "esc" + r},
+      {"\xc3\x28\xa0\xf8", r + "(" + r + r},
+      {" ", " "},
+      {"  \t\r\n ", "  \t\r\n "},
+      {"\n", "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.given));
+    CRVPropertyMapListOrStruct root(PM::Structure, "Root");
+    leaf<CRVPropertyMapString>(&root, "Plain", CQVString(c.given.c_str()), PM::ReadWrite, PM::TemporarilyModified)
+        ->setValueOrigin(c.given.c_str());
+    leaf<CRVPropertyMapString>(&root, "Secret", CQVString(c.given.c_str()), PM::ReadWriteSecurity);
+    fd::test::TempDir dir("rvpm");
+    ASSERT_EQ(save_map(&root, dir.file("m.xml")), 0);
+    std::unique_ptr<PM> back;
+    ASSERT_EQ(load_map(dir.file("m.xml"), back), NRVResult::kSuccess);
+    for (const auto& [name, expected] : {std::pair{"Plain", c.kept}, std::pair{"Secret", c.given}}) {
+      auto* node = back->getPropertyMapListOrStruct()->find(name)->getPropertyMapString();
+      ASSERT_NE(node, nullptr) << name;
+      EXPECT_EQ(s(node->getValue()), expected) << name;
+      EXPECT_EQ(s(node->getValueOrigin()), expected) << name;
+    }
+  }
+  // Files written before, indented, read as they always did.
+  std::unique_ptr<PM> indented;
+  ASSERT_EQ(load_text("<Root>\n  <PropertyMap attrInfo='Structure/S/Origin/ReadWrite/'>\n    <AttributeValue>\n"
+                      "      <Length>1</Length>\n      <AttributeType>\n"
+                      "        <PropertyMap attrInfo='String/V/Origin/ReadWrite/'>\n"
+                      "          <AttributeValue>v</AttributeValue>\n"
+                      "          <AttributeValueOld>v</AttributeValueOld>\n"
+                      "        </PropertyMap>\n      </AttributeType>\n    </AttributeValue>\n"
+                      "  </PropertyMap>\n</Root>\n",
+                      indented),
+            NRVResult::kSuccess);
+  ASSERT_EQ(indented->getPropertyMapListOrStruct()->count(), 1u);
+  EXPECT_EQ(s((*indented->getPropertyMapListOrStruct())[0]->getPropertyMapString()->getValue()), "v");
+}
+
 TEST(PropertyMapXml, TimeRoundTripsToTheSecondInEveryLocale) {
   std::string locpath = fd::test::compiled_locale("de_DE.UTF-8", std::string(FD_TEST_BINARY_DIR) + "/locales");
   if (locpath.empty()) GTEST_SKIP() << "the de_DE locale cannot be made here (locale sources missing)";

@@ -46,6 +46,7 @@ struct LoadGuard {
   bool doctype = false;
   bool tooDeep = false;
   bool dropBlanks = true;        // whitespace preservation off
+  bool keepBlankContent = false; // blanks that are an element's whole content stay
   long maxDepth = kDefaultMaxDepth;
   std::vector<bool> preserve;    // per open element: white space kept there
   // The character data since the last markup, held back while it is only
@@ -139,8 +140,14 @@ void on_start_element(void* ctx, const xmlChar* localname, const xmlChar* prefix
 }
 
 void on_end_element(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
-  end_text(ctx);
   LoadGuard* g = guard_of(ctx);
+  // Blanks held back since the start tag of an element that has no child
+  // are its value, not indentation.
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (g->keepBlankContent && !g->pendingBlanks.empty() && ctxt->node && !ctxt->node->children)
+    xmlSAX2Characters(ctx, reinterpret_cast<const xmlChar*>(g->pendingBlanks.data()),
+                      static_cast<int>(g->pendingBlanks.size()));
+  end_text(ctx);
   if (!g->preserve.empty()) g->preserve.pop_back();
   xmlSAX2EndElementNs(ctx, localname, prefix, uri);
 }
@@ -358,6 +365,10 @@ xmlDocPtr detail::new_document() {
 }
 
 xmlNodePtr detail::new_text_node(xmlDocPtr doc, std::string_view data) {
+  // What XML cannot carry becomes U+FFFD here, so a tree never holds a text
+  // that would make its document unreadable once saved.
+  std::string replaced;
+  data = carriable(data, replaced);
   // A short text is kept inside the node, where the parser puts short texts
   // too (libxml2 knows this form everywhere): one allocation less for the
   // many small values documents are built of.
@@ -459,6 +470,7 @@ bool Document::load_bytes(std::string_view bytes, const char* forcedEncoding, st
   if (!ctxt) raise(kOutOfMemory);
   LoadGuard guard;
   guard.dropBlanks = !props->preserveWhiteSpace;
+  guard.keepBlankContent = props->keepBlankContent;
   guard.maxDepth = props->maxElementDepth > 0 ? props->maxElementDepth : kDefaultMaxDepth;
   ctxt->_private = &guard;
   xmlSAXHandler* sax = ctxt->sax;
@@ -596,6 +608,8 @@ void Document::setValidateOnParse(bool on) const { state_->props->validateOnPars
 bool Document::validateOnParse() const { return state_->props->validateOnParse; }
 void Document::setPreserveWhiteSpace(bool on) const { state_->props->preserveWhiteSpace = on; }
 bool Document::preserveWhiteSpace() const { return state_->props->preserveWhiteSpace; }
+void Document::setKeepBlankContent(bool on) const { state_->props->keepBlankContent = on; }
+bool Document::keepBlankContent() const { return state_->props->keepBlankContent; }
 void Document::setResolveExternals(bool on) const { state_->props->resolveExternals = on; }
 bool Document::resolveExternals() const { return state_->props->resolveExternals; }
 
@@ -684,20 +698,22 @@ Node Document::createTextNode(std::string_view data) const {
 
 Node Document::createCDATASection(std::string_view data) const {
   sync();
+  std::string replaced;
+  data = carriable(data, replaced);
   return registered(tree_, check_alloc(xmlNewCDataBlock(tree_->doc, reinterpret_cast<const xmlChar*>(data.data()),
                                                         static_cast<int>(data.size()))));
 }
 
 Node Document::createComment(std::string_view data) const {
   sync();
-  std::string d(data);
+  std::string d = carriable(data);
   return registered(tree_, check_alloc(xmlNewDocComment(tree_->doc, xc(d))));
 }
 
 Node Document::createProcessingInstruction(std::string_view target, std::string_view data) const {
   sync();
   check_name(target);
-  std::string t(target), d(data);
+  std::string t(target), d = carriable(data);
   return registered(tree_, check_alloc(xmlNewDocPI(tree_->doc, xc(t), d.empty() ? nullptr : xc(d))));
 }
 

@@ -434,11 +434,14 @@ void Node::setNodeValue(std::string_view value) const {
   switch (n->type) {
     case XML_ATTRIBUTE_NODE:
       return set_attr_value(*tree_, reinterpret_cast<xmlAttrPtr>(n), value);
-    case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE: case XML_PI_NODE:
+    case XML_TEXT_NODE: case XML_CDATA_SECTION_NODE: case XML_COMMENT_NODE: case XML_PI_NODE: {
+      std::string replaced;
+      value = carriable(value, replaced);
       xmlNodeSetContentLen(n, reinterpret_cast<const xmlChar*>(value.data()),
                            static_cast<int>(value.size()));
       if (!n->content && !value.empty()) raise(kOutOfMemory);
       return;
+    }
     default: wrong_kind(kind_name(n->type));
   }
 }
@@ -821,7 +824,9 @@ void Node::setAttribute(std::string_view name, std::string_view value) const {
     a->children = a->last = t;
     return;
   }
-  std::string n(name), v(value);
+  // The value is read as a C text, up to a NUL, on this path as on the one
+  // above.
+  std::string n(name), v = carriable(value.substr(0, value.find('\0')));
   xmlAttrPtr a = nullptr;
   auto colon = n.find(':');
   if (colon != std::string::npos) {

@@ -65,6 +65,8 @@ std::string markup_of_children(xmlNodePtr parent) {
 }  // namespace
 
 std::string escape_attribute(std::string_view value) {
+  std::string replaced;
+  value = carriable(value, replaced);
   std::string out;
   out.reserve(value.size());
   for (char c : value) {

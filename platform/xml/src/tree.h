@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fd/xml/dom.h>
+#include <fd/xml/text.h>
 
 #include <libxml/tree.h>
 
@@ -21,6 +22,7 @@ struct Props {
   bool async = true;
   bool validateOnParse = true;
   bool preserveWhiteSpace = false;
+  bool keepBlankContent = false;
   bool resolveExternals = false;
   std::string selectionNamespacesText;
   std::vector<std::pair<std::string, std::string>> selectionNamespaces;  // prefix, URI

@@ -62,6 +62,8 @@ std::string convert(std::string_view utf8, const std::string& encoding) {
 }
 
 std::string escape_text(std::string_view text) {
+  std::string replaced;
+  text = carriable(text, replaced);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -187,7 +189,7 @@ void MxWriter::endElement(std::string_view, std::string_view, std::string_view q
 void MxWriter::characters(std::string_view text) {
   close_start_tag();
   if (!open_.empty()) open_.back().hasText = true;
-  write(inCData_ ? std::string(text) : escape_text(text));
+  write(inCData_ ? carriable(text) : escape_text(text));
 }
 
 void MxWriter::ignorableWhitespace(std::string_view text) { characters(text); }
@@ -196,14 +198,14 @@ void MxWriter::processingInstruction(std::string_view target, std::string_view d
   close_start_tag();
   new_line();
   if (!open_.empty()) open_.back().hasChildMarkup = true;
-  write("<?" + std::string(target) + (data.empty() ? "" : " " + std::string(data)) + "?>");
+  write("<?" + std::string(target) + (data.empty() ? "" : " " + carriable(data)) + "?>");
 }
 
 void MxWriter::comment(std::string_view text) {
   close_start_tag();
   new_line();
   if (!open_.empty()) open_.back().hasChildMarkup = true;
-  write("<!--" + std::string(text) + "-->");
+  write("<!--" + carriable(text) + "-->");
 }
 
 void MxWriter::startCDATA() {

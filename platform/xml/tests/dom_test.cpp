@@ -174,23 +174,93 @@ TEST(DomWhitespace, IndentedFileWalkedByChildren) {
 }
 
 TEST(DomWhitespace, PreservationOnRequest) {
-  const std::string text = "<r>\n <a> </a>\n <b xml:space='preserve'> <c/> </b></r>";
+  const std::string text = "<r>\n <a> </a>\n <b xml:space='preserve'> <c/> </b><d>\n <e/>\n</d></r>";
   struct Case {
     bool preserve;
+    bool keepBlankContent;
     std::vector<std::string> rootChildren;
     long bChildren;
+    bool aHasText;
+    long dChildren;
   };
   const Case cases[] = {
-      {false, {"a", "b"}, 3},
-      {true, {"#text", "a", "#text", "b"}, 3},
+      {false, false, {"a", "b", "d"}, 3, false, 1},
+      {true, false, {"#text", "a", "#text", "b", "d"}, 3, true, 3},
+      // Blanks that are an element's whole content are its value; the
+      // indentation around elements still goes.
+      {false, true, {"a", "b", "d"}, 3, true, 1},
   };
   for (const Case& c : cases) {
     Document doc;
     doc.setPreserveWhiteSpace(c.preserve);
+    doc.setKeepBlankContent(c.keepBlankContent);
     ASSERT_TRUE(doc.loadXML(text));
     EXPECT_EQ(child_names(doc.documentElement()), c.rootChildren);
     EXPECT_EQ(doc.selectSingleNode("//b").childNodes().length(), c.bChildren);
-    EXPECT_EQ(doc.selectSingleNode("//a").hasChildNodes(), c.preserve);
+    EXPECT_EQ(doc.selectSingleNode("//a").hasChildNodes(), c.aHasText);
+    if (c.aHasText) {
+      EXPECT_EQ(doc.selectSingleNode("//a").text(), " ");
+    }
+    EXPECT_EQ(doc.selectSingleNode("//d").childNodes().length(), c.dChildren);
+  }
+}
+
+// Whatever bytes a text holds, the document saved loads again: what XML
+// cannot carry is U+FFFD in the tree and in the file, the rest as given.
+TEST(DomText, TextsXmlCannotCarryAreReplacedSoTheDocumentLoadsAgain) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string given, kept;
+    size_t firstBad;
+  } cases[] = {
+      {"plain \t\n\x7f \xc3\xa9\xf0\x9f\x98\x80", "plain \t\n\x7f \xc3\xa9\xf0\x9f\x98\x80", std::string::npos},
+      {"a\x01" "b\x1f", "a" + r + "b" + r, 1},
+      {std::string("n\0ul", 4), "n" + r + "ul", 1},
+      {"x\xff", "x" + r, 1},
+      {"t\xc3", "t" + r, 1},
+      {"\xc0\xaf", r + r, 0},
+      {"\xed\xa0\x80!", r + r + r + "!", 0},
+      {"\xef\xbf\xbe\xf4\x90\x80\x80", r + r + r + r + r + r + r, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.given));
+    EXPECT_EQ(find_uncarriable(c.given), c.firstBad);
+    EXPECT_EQ(carriable(c.given), c.kept);
+    Document doc;
+    Node root = doc.appendChild(doc.createElement("r"));
+    root.appendChild(doc.createElement("t")).appendChild(doc.createTextNode(c.given));
+    root.appendChild(doc.createElement("s")).setText(c.given);
+    root.setAttribute("xmlns:p", "urn:p");
+    root.setAttribute("a", c.given);
+    root.setAttribute("p:b", c.given);
+    root.appendChild(doc.createCDATASection(c.given));
+    Node text = root.appendChild(doc.createTextNode("v"));
+    text.setNodeValue(c.given);
+    EXPECT_EQ(text.nodeValue(), c.kept);
+    Document again;
+    again.setPreserveWhiteSpace(true);
+    ASSERT_TRUE(again.loadBytes(doc.saveToBytes())) << again.parseError().reason;
+    Node back = again.documentElement();
+    EXPECT_EQ(back.selectSingleNode("t").text(), c.kept);
+    EXPECT_EQ(back.selectSingleNode("s").text(), c.kept);
+    // An attribute value is taken as a C text, up to a NUL.
+    const std::string attribute = carriable(c.given.substr(0, c.given.find('\0')));
+    EXPECT_EQ(back.getAttribute("a"), attribute);
+    EXPECT_EQ(back.getAttribute("p:b"), attribute);
+    EXPECT_EQ(back.lastChild().previousSibling().nodeValue(), c.kept);
+    EXPECT_EQ(back.lastChild().nodeValue(), c.kept);
+
+    MxWriter writer;
+    SaxAttributes attributes;
+    attributes.items().push_back({"", "a", "a", c.given});
+    writer.startDocument();
+    writer.startElement("", "w", "w", attributes);
+    writer.characters(c.given);
+    writer.endElement("", "w", "w");
+    writer.endDocument();
+    ASSERT_TRUE(again.loadXML(writer.output())) << again.parseError().reason;
+    EXPECT_EQ(again.documentElement().text(), c.kept);
+    EXPECT_EQ(again.documentElement().getAttribute("a"), c.kept);
   }
 }
 

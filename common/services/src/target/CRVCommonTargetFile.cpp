@@ -12,6 +12,7 @@
 #include <fd/log.h>
 #include <fd/xml/error.h>
 #include <fd/xml/stream.h>
+#include <fd/xml/text.h>
 
 #include <fd/paths.h>
 
@@ -231,40 +232,19 @@ unsigned int port_of(const CQVString& text) { return static_cast<unsigned int>(s
 
 void append_name(std::string& out, const CQVString& name) { out.append(name.c_str(), name.length()); }
 
-// Length of the well-formed UTF-8 sequence of an XML character at P (before
-// END), or 0 when the bytes there are not one: a stray or truncated byte, an
-// overlong form, a surrogate, U+FFFE/U+FFFF or a value above U+10FFFF.
-std::size_t xml_utf8_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char b = p[0];
-  std::size_t n;
-  unsigned int c;
-  if (b < 0xC2) return 0;  // continuation byte or overlong two-byte form
-  if (b < 0xE0) { n = 2; c = b & 0x1Fu; }
-  else if (b < 0xF0) { n = 3; c = b & 0x0Fu; }
-  else if (b < 0xF5) { n = 4; c = b & 0x07u; }
-  else return 0;
-  if (static_cast<std::size_t>(end - p) < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0u) != 0x80u) return 0;
-    c = (c << 6) | (p[i] & 0x3Fu);
-  }
-  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF))) return 0;
-  if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return 0;
-  return n;
-}
-
 // Escapes as the XML layer's writer does: markup characters and carriage
 // returns (kept apart from a line break); other characters as they are.  In
 // an attribute value, quotes and white space too.  A byte that XML cannot
-// carry at all (a control character, invalid UTF-8) becomes U+FFFD: written
-// raw it would make the whole file unreadable at the next start and every
-// target in it would be lost.
+// carry at all (a control character, invalid UTF-8) becomes U+FFFD, as in
+// every file of the system: written raw it would make the whole file
+// unreadable at the next start and every target in it would be lost.
 void append_escaped(std::string& out, const CQVString& value, bool attribute = false) {
-  const char* p = value.c_str();
-  const char* end = p + value.length();
+  std::string replaced;
+  const std::string_view text = fd::xml::carriable(std::string_view(value.c_str(), value.length()), replaced);
+  const char* p = text.data();
+  const char* end = p + text.size();
   const char* plain = p;
   while (p < end) {
-    const auto byte = static_cast<unsigned char>(*p);
     const char* entity;
     switch (*p) {
       case '&': entity = "&amp;"; break;
@@ -274,15 +254,7 @@ void append_escaped(std::string& out, const CQVString& value, bool attribute = f
       case '"': if (!attribute) { ++p; continue; } entity = "&quot;"; break;
       case '\n': if (!attribute) { ++p; continue; } entity = "&#10;"; break;
       case '\t': if (!attribute) { ++p; continue; } entity = "&#9;"; break;
-      default:
-        if (byte >= 0x20 && byte < 0x80) { ++p; continue; }
-        if (byte >= 0x80) {
-          const std::size_t n = xml_utf8_length(reinterpret_cast<const unsigned char*>(p),
-                                                reinterpret_cast<const unsigned char*>(end));
-          if (n != 0) { p += n; continue; }
-        }
-        entity = "\xEF\xBF\xBD";
-        break;
+      default: ++p; continue;
     }
     out.append(plain, static_cast<std::size_t>(p - plain));
     out += entity;

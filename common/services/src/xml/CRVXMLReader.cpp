@@ -80,6 +80,8 @@ int CRVXMLReader::LoadFile(const CQVString& path, IXMLDOMDocument* document) {
     IXMLDOMDocument doc;
     doc.setAsync(false);
     doc.setValidateOnParse(false);
+    // A value made only of blanks is a value; indentation is not.
+    doc.setKeepBlankContent(true);
     if (!doc.load(text(path))) return 0;
     *document = doc;
     return 1;

@@ -5,4 +5,5 @@
 #include <fd/xml/dom.h>
 #include <fd/xml/error.h>
 #include <fd/xml/sax.h>
+#include <fd/xml/text.h>
 #include <fd/xml/writer.h>

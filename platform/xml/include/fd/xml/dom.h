@@ -9,7 +9,9 @@
 //  - nodeName is the qualified name as written ("jt:Setup"); comparisons are
 //    the caller's, literal and case-sensitive.
 //  - On load, text nodes made only of blanks, tabs and line breaks are dropped
-//    unless whitespace preservation is on (or xml:space="preserve" is in scope).
+//    unless whitespace preservation is on (or xml:space="preserve" is in scope);
+//    with blank content kept, such a text that is the whole content of its
+//    element stays (a value of blanks), while indentation is still dropped.
 //  - Loading is safe: no network, no external DTD or entity, no entity
 //    substitution; a document with a DOCTYPE is refused; nesting is limited.
 //  - An XML declaration is kept as a processing instruction named "xml", the
@@ -18,7 +20,8 @@
 //  - Failures of an operation raise ComError; load/loadXML report a document
 //    that cannot be read through false and parseError().
 //
-// Texts are UTF-8.
+// Texts are UTF-8.  What XML cannot carry in a text given to the tree is
+// replaced there by U+FFFD (fd/xml/text.h).
 #pragma once
 
 #include <fd_xml_export.h>
@@ -304,6 +307,10 @@ class FD_XML_EXPORT Document : public Node {
   bool validateOnParse() const;
   void setPreserveWhiteSpace(bool on) const;
   bool preserveWhiteSpace() const;
+  // Keeps, on load, blanks that are the whole content of an element (off
+  // unless set).
+  void setKeepBlankContent(bool on) const;
+  bool keepBlankContent() const;
   void setResolveExternals(bool on) const;
   bool resolveExternals() const;
   // "SelectionNamespaces" ("xmlns:a='uri' xmlns:b='uri'"), "SelectionLanguage"

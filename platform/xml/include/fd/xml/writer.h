@@ -5,7 +5,8 @@
 // standalone="yes"/"no" set; with indentation on, every element, comment and
 // processing instruction that does not follow text starts a new line (CR LF)
 // indented by one tab per level, and an element without content is written
-// as an empty-element tag.  The text is encoded in the named encoding.
+// as an empty-element tag.  The text is encoded in the named encoding; bytes
+// XML cannot carry are written as U+FFFD (fd/xml/text.h).
 #pragma once
 
 #include <fd_xml_export.h>
