@@ -265,3 +265,24 @@ TEST(ImportExport, AnyDeviceTextIsSavedSoThatItLoadsAgain) {
   ASSERT_EQ(ImportXml(in, there, xml, false), NRVResult::kSuccess);
   expect_kept(there, true);
 }
+
+// Path cells may start with "root": the settings land in the service
+// targets as for "Root", not in a container no one reads.
+TEST(ImportExport, CsvPathsStartingWithLowerCaseRootImport) {
+  const std::string csv = FilesFolder() + "/settings.csv";
+  {
+    Installation here(true);
+    CRVImportExport ie;
+    ASSERT_EQ(ie.ExportServiceCSV(here.world.targets, here.common, csv.c_str()), NRVResult::kSuccess);
+  }
+  std::string text = fd::test::read_text(csv);
+  size_t replaced = 0;
+  for (size_t at = text.find("\r\nRoot"); at != std::string::npos; at = text.find("\r\nRoot", at + 2), ++replaced)
+    text[at + 2] = 'r';
+  ASSERT_GT(replaced, 10u);
+  fd::test::write_text(csv, text);
+  Installation there(false);
+  CRVImportExport ie;
+  ASSERT_EQ(ImportCsv(ie, there, csv, false), NRVResult::kSuccess);
+  ExpectDevices(there, false);
+}

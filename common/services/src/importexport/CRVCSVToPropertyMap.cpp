@@ -183,6 +183,10 @@ bool CRVCSVToPropertyMap::addNode(CRVPropertyMap* root, CString& path, CString& 
   if (!root) return false;
   std::vector<CQVString> segments = CRVPropertyMapService::parsePath(path.GetString(), ".");
   if (segments.empty() || (segments[0] != "Root" && segments[0] != "root")) return false;
+  // Service targets keep their settings under "Root": a file written with
+  // "root" is read as if it said "Root", else its settings would land in a
+  // container no reader looks at.
+  segments[0] = "Root";
   std::string container_path = kRootPath;
   for (const CQVString& s : segments) container_path += std::string(s.c_str()) + "/";
   CString container_text(container_path);
