@@ -56,6 +56,10 @@ class RVCOMMON_EXPORT CRVCommonService : public IRVService {
   static const qvstd::CQVString m_strPathRoot;             // "ServiceTargetList"
   static const qvstd::CQVString m_strPathVersion;          // "version"
   static const qvstd::CQVString STR_CURRENT_VERSION;       // "3.0.3"
+  // The same text as a compile-time constant.  Constants of other files
+  // that carry the version are made from it: made from STR_CURRENT_VERSION
+  // they would depend on which file's constants the program sets up first.
+  static constexpr char kCurrentVersionText[] = "3.0.3";
   static const qvstd::CQVString m_strPathServiceTarget;    // "ServiceTarget"
   static const qvstd::CQVString m_strPathCommonTargetID;   // "CommonTargetID"
   static const qvstd::CQVString m_strPathSourceType;       // "TargetSourceType"
