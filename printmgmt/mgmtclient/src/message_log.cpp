@@ -162,13 +162,36 @@ void CMessageLogFile::copy_to_old() const {
   fd::paths::write_file_atomic(old, content, 0600);
 }
 
+namespace {
+
+// Puts the root's end tag back at AT after a write that failed part-way
+// (a full disk), dropping what that write left after AT: the log stays a
+// complete document and later records can be appended.  Cutting the file
+// first gives back the room the failed write took.
+void restore_root_end(int fd, off_t at) {
+  if (::ftruncate(fd, at) == 0) write_all(fd, kRootEnd, at);
+}
+
+// Starts a log in the empty file FD: the header and the root's end tag.  A
+// file the header cannot be written to is removed, so that the next record
+// starts it again instead of finding a log that is not complete.
+bool start_log(int fd, const char* path) {
+  std::string start(kHeader);
+  start += kRootEnd;
+  if (write_all(fd, start, 0)) return true;
+  ::unlink(path);
+  return false;
+}
+
+}  // namespace
+
 bool CMessageLogFile::append_record(const char* text, std::size_t length) {
   if (file_name_.empty() || (!text && length)) return false;
   const char* path = file_name_.c_str();
   FileHolder file(::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   off_t at = 0;
   if (file.get() >= 0) {
-    if (!write_all(file.get(), kHeader, 0)) return false;
+    if (!start_log(file.get(), path)) return false;
     at = static_cast<off_t>(kHeader.size());
   } else {
     if (errno != EEXIST) return false;
@@ -206,10 +229,12 @@ bool CMessageLogFile::append_record(const char* text, std::size_t length) {
     copy_to_old();
     file.reset(::open(path, O_RDWR | O_TRUNC | O_CLOEXEC));
     if (file.get() < 0) return false;
-    if (!write_all(file.get(), kHeader, 0)) return false;
+    if (!start_log(file.get(), path)) return false;
     at = static_cast<off_t>(kHeader.size());
   }
-  return write_all(file.get(), record, at);
+  if (write_all(file.get(), record, at)) return true;
+  restore_root_end(file.get(), at);
+  return false;
 }
 
 // ---------------------------------------------------------------- settings

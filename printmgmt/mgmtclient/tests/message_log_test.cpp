@@ -8,12 +8,16 @@
 
 #include <fd/paths.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/full_disk.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -132,6 +136,54 @@ TEST(MessageLogFile, WritesNothingItCannot) {
   }
   log.set_file_name(dir.file("missing/soap.xml"));
   EXPECT_FALSE(append(log, "<a/>"));
+}
+
+// A record the disk has no room for leaves the log complete and takes
+// nothing of what was there; once there is room again logging goes on.
+TEST(MessageLogFile, FullDiskLeavesTheLogCompleteAndLoggingGoesOnAfter) {
+  fd::test::FullDisk disk(256 * 1024);
+  if (!disk.available()) GTEST_SKIP() << disk.reason();
+  const std::string path = disk.folder() + "/soap.xml";
+  const std::string filler = disk.folder() + "/filler";
+  CMessageLogFile log;
+  log.set_file_name(path);
+  log.set_max_size(64 * 1024 * 1024);
+  const struct {
+    const char* step;
+    std::uint64_t leave_free;  // bytes left free by the filler; 0: no filler
+    std::size_t bytes;         // size of the record's text
+    bool written;
+    std::size_t records;       // in the file afterwards; 0: no file
+  } steps[] = {
+      {"room for the file, not for the start of the log", 1, 10, false, 0},
+      {"a first record", 0, 10, true, 1},
+      {"a record cut short by the full disk", 8 * 1024, 64 * 1024, false, 1},
+      {"room again", 0, 64 * 1024, true, 2},
+      {"the disk full to the last byte", 1, 8 * 1024, false, 2},
+      {"room again after that", 0, 10, true, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    std::filesystem::remove(filler);
+    if (step.leave_free) {
+      const std::uint64_t free_now = disk.free_bytes();
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'f');
+      for (std::uint64_t written = 0; written + step.leave_free < free_now && out; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), free_now - step.leave_free - written)));
+    }
+    const std::string text = "<r>" + std::string(step.bytes, 'x') + "</r>";
+    EXPECT_EQ(append(log, text), step.written);
+    if (step.records == 0) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    const std::string content = read(path);
+    EXPECT_TRUE(content.starts_with(kHeader)) << content.substr(0, 80);
+    EXPECT_TRUE(content.ends_with("</SoapRequest></KORRINiLog>")) << content.substr(content.size() - std::min<std::size_t>(content.size(), 80));
+    EXPECT_EQ(count(content, "<SoapRequest "), step.records);
+    EXPECT_TRUE(well_formed(path));
+  }
 }
 
 TEST(MessageLog, SecretsAreMasked) {
