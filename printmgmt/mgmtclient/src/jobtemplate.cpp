@@ -191,7 +191,8 @@ long CJobTemplateInfo::write_document(const char* path) {
   if (!path) return -2;
   std::string error;
   errno = 0;
-  if (fd::paths::write_file_atomic(path, document_, 0644, &error)) return 0;
+  // Owner-only: a document can hold the passwords of its destinations.
+  if (fd::paths::write_file_atomic(path, document_, 0600, &error)) return 0;
   if (errno == ENOSPC || errno == EDQUOT) return -54;
   // The file could not be made at all (no such folder, no access).
   if (error.rfind("cannot create", 0) == 0 || error.rfind("cannot open", 0) == 0) return -2;
@@ -199,6 +200,19 @@ long CJobTemplateInfo::write_document(const char* path) {
 }
 
 // ---------------------------------------------------------------- document
+
+long read_document_file(std::FILE* file, IPmcStringBuffer<char>* data) {
+  char block[1024];
+  for (;;) {
+    std::size_t n = std::fread(block, 1, sizeof block, file);
+    // A read that fails part-way would hand out a cut document as if it
+    // were whole.
+    if (std::ferror(file)) return -600;
+    if (n > 0)
+      if (long r = data->append(block, static_cast<std::uint32_t>(n)); r != 0) return r;
+    if (n < sizeof block) return 0;
+  }
+}
 
 long split_jobtemplate_document(const char* text, const char* path, IPmcStringBuffer<wchar_t>** header,
                                 IPmcStringBuffer<char>** bytes) {
@@ -233,14 +247,7 @@ long split_jobtemplate_document(const char* text, const char* path, IPmcStringBu
         if (path) {
           std::FILE* file = std::fopen(path, "rb");
           if (!file) return -600;
-          char block[1024];
-          long r = 0;
-          for (;;) {
-            std::size_t n = std::fread(block, 1, sizeof block, file);
-            if (std::ferror(file)) break;
-            if (n > 0) r = data->append(block, static_cast<std::uint32_t>(n));
-            if (r != 0 || n < sizeof block) break;
-          }
+          long r = read_document_file(file, data.get());
           std::fclose(file);
           if (r != 0) return r;
         } else if (long r = data->assign(text); r != 0) {

@@ -11,6 +11,8 @@
 
 #include <IPmcStringBuffer.h>
 
+#include <cstdio>
+
 #include <string>
 
 namespace NVxmi::detail {
@@ -111,6 +113,11 @@ class CJobTemplateResult final : public IJobTemplateResult {
 // load, has no header or the file cannot be read; -9999 on other failures.
 long split_jobtemplate_document(const char* text, const char* path, IPmcStringBuffer<wchar_t>** header,
                                 IPmcStringBuffer<char>** bytes);
+
+// Appends what remains of FILE to DATA in blocks.  0; -600 when a read
+// fails (even part-way: no cut document is handed on); the buffer's code
+// when it cannot grow.
+long read_document_file(std::FILE* file, IPmcStringBuffer<char>* data);
 
 // One template as the element "JobTemplate" in NS with PREFIX, its
 // children in the job-template management namespace.  0; -2 for a null

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -448,6 +452,53 @@ TEST_F(JobTest, ExecutionRequestAndResults) {
   no_document->set_identifier("jt0001");
   EXPECT_EQ(ex->execute_jobtemplate(no_document.get(), &result, &fault), -2);
   EXPECT_EQ(script.sent.size(), sent);
+}
+
+// The bytes of a document file: a read that fails part-way answers -600
+// (as a file that cannot be opened does), never a cut document.
+TEST(JobTemplateDocumentFile, ReadFailingPartWayIsAFailure) {
+  struct Source {
+    std::string text;
+    std::size_t fails_at;  // npos: never
+    std::size_t at = 0;
+  };
+  cookie_io_functions_t io{};
+  io.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+    auto* source = static_cast<Source*>(cookie);
+    if (source->at == source->fails_at) {
+      errno = EIO;
+      return -1;
+    }
+    std::size_t end = std::min({source->text.size(), source->fails_at, source->at + size});
+    std::memcpy(buffer, source->text.data() + source->at, end - source->at);
+    ssize_t n = static_cast<ssize_t>(end - source->at);
+    source->at = end;
+    return n;
+  };
+  const std::string document(5000, 'd');
+  const struct {
+    const char* name;
+    std::size_t length, fails_at;
+    long result;
+  } cases[] = {
+      {"whole file", 5000, std::string::npos, 0},
+      {"empty file", 0, std::string::npos, 0},
+      {"a block and a half, then an error", 5000, 1536, -600},
+      {"an error at once", 5000, 0, -600},
+      {"an error right at the end", 5000, 5000, -600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Source source{document.substr(0, c.length), c.fails_at};
+    std::FILE* file = fopencookie(&source, "rb", io);
+    ASSERT_NE(file, nullptr);
+    Owned<IPmcStringBuffer<char>> data(detail::create_string_buffer());
+    EXPECT_EQ(detail::read_document_file(file, data.get()), c.result);
+    std::fclose(file);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(data->c_str(), data->length()), source.text);
+    }
+  }
 }
 
 }  // namespace

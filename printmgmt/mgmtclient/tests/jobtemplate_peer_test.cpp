@@ -469,6 +469,9 @@ TEST_F(JobTemplatePeer, DocumentIntoAFile) {
   const std::string path = dir_.path() + "/out.xml";
   ASSERT_EQ(info->write_document(path.c_str()), 0);
   EXPECT_EQ(read_file(path), std::string(data, count));
+  // The document can hold destination passwords: owner-only.
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(info->write_document(nullptr), -2);
   EXPECT_EQ(info->write_document((dir_.path() + "/no/such/folder/x.xml").c_str()), -2);
   Owned<IJobTemplateInfo> empty(m->create_jobtemplate_info(nullptr));
