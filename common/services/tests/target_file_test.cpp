@@ -4,6 +4,7 @@
 // upgrade question and the refused files.
 #include <rvcommon/CRVCommonTarget.h>
 #include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVCommonUtility.h>
 
 #include "log_tail.h"
 #include "target_support.h"
@@ -14,8 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -449,6 +457,40 @@ TEST(TargetFile, RefusedFiles) {
   auto mgr = make(target_test::fresh_folder("targetfile"), &observer);
   EXPECT_EQ(mgr->Initialize("C"), NRVResult::kInvalidArgument);
   EXPECT_EQ(mgr->Initialize((target_test::fresh_folder("targetfile") + "/missing").c_str()), NRVResult::kFailed);
+}
+
+// A device file that is not a regular file fails the start at once: a FIFO
+// opened to look at it would wait for a writer that never comes.
+TEST(TargetFile, DeviceFileThatIsNoRegularFileFailsTheStartAtOnce) {
+  Types types;
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to a character device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+      {"folder", [](const std::string& path) { fs::create_directories(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = target_test::fresh_folder("targetfile");
+    fs::create_directories(folder + "/Target/Device");
+    const std::string path = device_file(folder);
+    c.make(path);
+    auto answer = std::async(std::launch::async, [&] {
+      Observer observer;
+      auto mgr = make(folder, &observer);
+      return std::make_pair(CRVCommonUtility::CheckFileExist(path.c_str()), mgr->GetInitializeState());
+    });
+    if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "waits on the file";
+      // Lets a waiting open through, so that the test ends.
+      for (int i = 0; i < 2; ++i) ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const auto [exists, state] = answer.get();
+    EXPECT_EQ(exists, -1);
+    EXPECT_EQ(state, NRVResult::kFailed);
+  }
 }
 
 TEST(TargetFile, FullDiskKeepsTheEarlierFile) {

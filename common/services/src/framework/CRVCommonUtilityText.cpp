@@ -128,11 +128,16 @@ int CRVCommonUtility::CheckFileExist(const CQVString& path) {
     const bool folder_exists = ::stat(parent.empty() ? "." : parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
     return folder_exists ? 0 : -1;
   }
-  if (S_ISDIR(st.st_mode)) return -1;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is a file here: opening a FIFO would block until a
+  // writer came (at start-up, for ever), and a folder or device is no file
+  // of ours.  The open never blocks, and what it opened is checked again,
+  // in case the path was replaced in between.
+  if (!S_ISREG(st.st_mode)) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return 1;
+  return regular ? 1 : -1;
 }
 
 int CRVCommonUtility::GetRunTimeDirectory(CQVString& folder) {
