@@ -76,6 +76,11 @@ class TargetImportSteps : public JTImportSteps {
     return path;
   }
   ECode Supported(const JobTemplateAttr&, const std::vector<CQVString>& machine_oids, bool& supported) override {
+    // An entry for the template is built from the device type's default:
+    // without one the import cannot add anything, and ends here.
+    CRVPropertyMap* probe = nullptr;
+    if (m_target->CreateDefaultJobTemplate(probe) != NRVResult::kSuccess || !probe) return NRVResult::kFailed;
+    delete probe;
     // The machine OIDs come from the header the turn read of this very
     // document: checked as they are, without decoding and reading the
     // whole document once more.
@@ -221,8 +226,15 @@ ECode CRVDSJTServiceTarget::ImportJobTemplate() {
     }
     CRVPropertyMap* limitation = nullptr;
     CRVPropertyMap* entry = nullptr;
-    if (AddJobTemplateEntry(entry, attr) == NRVResult::kSuccess) ++added;
-    if (!device || !entry) continue;
+    // An entry that cannot be added ends the import: it must not report
+    // success with the list unchanged.
+    if (AddJobTemplateEntry(entry, attr) != NRVResult::kSuccess || !entry) {
+      rc = NRVResult::kFailed;
+      stopped = true;
+      break;
+    }
+    ++added;
+    if (!device) continue;
     ECode step = CheckDeviceType();
     if (step != NRVResult::kSuccess) {
       if (step == -18) SetResult(root, kResultWrongDeviceType);

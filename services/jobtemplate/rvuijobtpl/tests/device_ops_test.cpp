@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <rvcommon/CRVCommonTarget.h>
 #include <rvcommon/CRVCommonTargetMgr.h>
+#include <rvcommon/CRVDefaultPropertyMgr.h>
 #include <rvcommon/CRVServiceTargetList.h>
 #include <rvcommonui/CRVDialogTestSeam.h>
 #include <snmp_testpeer.h>
@@ -32,6 +33,8 @@
 #include <QRadioButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,7 @@ constexpr const char* kImportHost = "127.0.3.21";
 constexpr const char* kPasteHost = "127.0.3.22";
 constexpr const char* kPasteSecondHost = "127.0.3.23";
 constexpr const char* kRowsHost = "127.0.3.24";
+constexpr const char* kImportFailHost = "127.0.3.25";
 
 std::string Fixture() {
   return fd::test::read_text(std::string(FD_SOURCE_DIR) + "/Common/SDK/TLUtil/tests/data/full_header.xml");
@@ -517,6 +521,52 @@ TEST_F(InstalledService, ImportOfThreeFilesOneForAnotherDeviceType) {
               "elsewhere.xml is failed to import. This is a task line sheet for unsupported devices. ");
   }
   EXPECT_EQ(ListOf(target)->count(), 6u);
+}
+
+// An import that cannot add the entry of a file ends with -1 and the list
+// as it was: never a success with nothing added.
+TEST_F(InstalledService, ImportThatCannotAddTheEntryFails) {
+  ASSERT_NO_FATAL_FAILURE(Start(kImportFailHost));
+  const std::string file = std::string(FD_TEST_BINARY_DIR) + "/import_fail.xml";
+  fd::test::write_text(file, Named("Imported"));
+  // The job-template item defaults of every device type, renamed away and back.
+  auto rename_defaults = [&](const char* from, const char* to) {
+    CRVDefaultPropertyMgr* defaults = nullptr;
+    ASSERT_EQ(service->GetDefaultPropertyMgr(defaults), NRVResult::kSuccess);
+    for (unsigned i = 0; i < defaults->GetDefaultCount(); ++i) {
+      CRVDeviceTypeDefault* d = nullptr;
+      ASSERT_EQ(defaults->GetDefaultByIndex(i, d), NRVResult::kSuccess);
+      if (CRVPropertyMap* item = d->GetListItemDefault(from)) item->setAttrName(to);
+    }
+  };
+  std::unique_ptr<CRVPropertyMap> list_kept;
+  const struct {
+    const char* name;
+    std::function<void()> before, after;
+  } cases[] = {
+      {"no default entry for the device type", [&] { rename_defaults(K::kJobTemplate, "Gone"); },
+       [&] { rename_defaults("Gone", K::kJobTemplate); }},
+      {"no list to add the entry to",
+       [&] { list_kept.reset(target->GetPropertyMap()->getPropertyMapListOrStruct()->findAndRemove(K::kJobTemplateList)); },
+       [&] { target->GetPropertyMap()->getPropertyMapListOrStruct()->append(list_kept.release()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned before = ListOf(target)->count();
+    c.before();
+    {
+      fd::ui::FileDialogAnswerer files({file});
+      fd::ui::BoxAnswerer boxes({fd::ui::IDYES});
+      rvuijobtpl::testing::JTDialogAnswerer dialog([](int, QDialog* d) {
+        Control<QPushButton>(d, 1054)->click();
+        return 0;
+      });
+      EXPECT_EQ(target->ImportJobTemplate(), NRVResult::kFailed);
+    }
+    c.after();
+    ASSERT_NE(ListOf(target), nullptr);
+    EXPECT_EQ(ListOf(target)->count(), before);
+  }
 }
 
 TEST_F(InstalledService, PasteOntoASecondDeviceAndDeleteOnBoth) {
