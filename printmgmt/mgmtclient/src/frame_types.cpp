@@ -25,8 +25,15 @@ void CDualString::assign(const char* text) noexcept {
   try {
     auto h = std::make_shared<Holder>();
     h->wide_ok = fd::text::utf8_to_wide(text, h->wide);
-    if (h->wide_ok) h->narrow_ok = fd::text::wide_to_utf8(h->wide, h->narrow);
-    if (!h->wide_ok) h->wide.clear();
+    if (h->wide_ok) {
+      h->narrow_ok = fd::text::wide_to_utf8(h->wide, h->narrow);
+    } else {
+      // Kept as given: a request that would carry it refuses it (-2) rather
+      // than leave the element out.
+      h->wide.clear();
+      h->narrow = text;
+      h->narrow_ok = true;
+    }
     holder_ = std::move(h);
   } catch (...) {
     holder_.reset();

@@ -81,9 +81,10 @@ class CAutoRelease {
 
 // A text member of a record with two views: the wide text (wchar_t) and the
 // narrow text (UTF-8) made from it.  Copies share one immutable holder.
-// Unset, both views are null.  Assigning null unsets; a text that cannot be
-// converted (not UTF-8, or a wide character with no UTF-8 form for the
-// narrow view) leaves that view null.  Throws nothing: lack of memory leaves
+// Unset, both views are null.  Assigning null unsets; a narrow text that is
+// not UTF-8 has no wide view and keeps its narrow view as given (a request
+// refuses to carry it); a wide character with no UTF-8 form leaves the
+// narrow view null.  Throws nothing: lack of memory leaves
 // the member unset.
 class CDualString {
  public:

@@ -1,5 +1,7 @@
 #include "logged_serializer.h"
 
+#include <fd/xml/text.h>
+
 #include <cstring>
 
 namespace NVxmi::detail {
@@ -31,10 +33,14 @@ long CLoggedSerializer::StartHeaderElement(const char* name, const char* uri, in
 long CLoggedSerializer::EndHeaderElement() { FORWARD(EndHeaderElement()); }
 long CLoggedSerializer::EndElement() { FORWARD(EndElement()); }
 long CLoggedSerializer::SoapAttribute(const char* name, const char* uri, const char* value, const char* prefix) {
+  if (refuse(value)) return -2;
   FORWARD(SoapAttribute(name, uri, value, prefix));
 }
 long CLoggedSerializer::SoapNamespace(const char* prefix, const char* uri) { FORWARD(SoapNamespace(prefix, uri)); }
-long CLoggedSerializer::WriteXml(const char* xml) { FORWARD(WriteXml(xml)); }
+long CLoggedSerializer::WriteXml(const char* xml) {
+  if (refuse(xml)) return -2;
+  FORWARD(WriteXml(xml));
+}
 
 #undef FORWARD
 
@@ -48,7 +54,14 @@ long CLoggedSerializer::StartElement(const char* name, const char* uri, const ch
   return r;
 }
 
+bool CLoggedSerializer::refuse(const char* text) {
+  if (!text || fd::xml::is_carriable(text)) return false;
+  refused_ = true;
+  return true;
+}
+
 long CLoggedSerializer::WriteString(const char* text) {
+  if (refuse(text)) return -2;
   long r = request_->WriteString(text);
   if (log_) {
     log_->WriteString(password_element_ ? "****" : text);

@@ -4,6 +4,11 @@
 // the text of every element whose name contains "Password" is "****".
 // Results are the request serializer's.  Toolkit errors are thrown as the
 // toolkit throws them.
+//
+// A text, attribute value or XML fragment that XML cannot carry (bytes that
+// are not UTF-8, control characters) is not written: the call answers -2
+// and the request is marked refused, so that the road sends nothing rather
+// than a request with a value left out or replaced.
 #pragma once
 
 #include <NSoapToolKit.h>
@@ -46,8 +51,14 @@ class CLoggedSerializer {
   bool get_log_text(std::string& text) const;
   // The request serializer (one more reference).
   SerializerPtr get_serializer() const { return request_; }
+  // True once a text was refused: the request must not be sent.
+  bool refused() const { return refused_; }
 
  private:
+  // Marks the request refused when TEXT (not null) is one XML cannot carry.
+  bool refuse(const char* text);
+
+  bool refused_ = false;
   bool password_element_ = false;
   SerializerPtr request_;
   SerializerPtr log_;

@@ -262,6 +262,8 @@ long CManagementBase::send_request(const CSoapCall& call, ReaderPtr& reader, IFa
         if (call.write_checked) {
           if (long r = call.write_checked(out); r != 0) return r;
         }
+        // A text the request cannot carry as given: nothing is sent.
+        if (out.refused()) return -2;
         out.EndElement();
         out.EndBody();
         out.EndEnvelope();

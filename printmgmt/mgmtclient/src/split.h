@@ -84,8 +84,9 @@ inline constexpr bool kCopiedItem = std::is_same_v<Item, const char> || std::is_
 // window is skipped only when its key is the last key taken (the window
 // started there); an item whose key the run already took means that the
 // device ignored "from", and the run ends with -600 rather than loop.  With
-// a count in the caller's scope the run ends once the result holds at least
-// that many items.  -671 for an item without a key, -670 when the observer
+// a count in the caller's scope the run ends once the result holds that many
+// items, and never holds more, whether the device starts a window at the
+// given key or after it.  -671 for an item without a key, -670 when the observer
 // stops the run; on any failure everything gathered is released and *OUT is
 // not written.
 template <class Item, class Window, class Key>
@@ -137,6 +138,10 @@ long run_split(const IScope* caller_scope, unsigned long chunk, CSplitProgressHo
     }
     unsigned long moved = 0;
     while (Item* item = list->get_data(window_list.at)) {
+      // Never more than the caller asked for: a device that starts the next
+      // window after the given key, not at it, answers one item more than
+      // the window's count leaves room for.
+      if (count_present && static_cast<long>(result->get_count()) >= wanted) break;
       const char* item_key = key(item);
       if (!item_key) return -671;
       if (!taken.insert(item_key).second) return -600;

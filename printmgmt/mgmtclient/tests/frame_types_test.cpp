@@ -30,9 +30,10 @@ TEST(DualString, ViewsAndUnset) {
   s.assign(nullptr);
   EXPECT_FALSE(s.is_set());
   EXPECT_EQ(s.narrow(), nullptr);
-  // A text that is not UTF-8 gives no views.
+  // A text that is not UTF-8 has no wide view; its narrow view is kept as
+  // given, so that a request refuses it instead of leaving it out.
   s.assign("\xff\xfe");
-  EXPECT_EQ(s.narrow(), nullptr);
+  EXPECT_STREQ(s.narrow(), "\xff\xfe");
   EXPECT_EQ(s.wide(), nullptr);
   s.assign("");
   ASSERT_NE(s.narrow(), nullptr);

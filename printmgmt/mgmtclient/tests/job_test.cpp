@@ -273,6 +273,41 @@ TEST_F(JobTest, JobAnswersWithoutJobsOrWithoutTheResponse) {
   EXPECT_EQ(list, nullptr);
 }
 
+// A text the request cannot carry as given (not UTF-8, a control
+// character) is refused with -2 and nothing is sent: never sent with the
+// element left out or the text replaced.
+TEST_F(JobTest, TextsARequestCannotCarryAreRefusedBeforeSending) {
+  auto jobs = make<CJobManagement>();
+  const struct {
+    const char* name;
+    const char* user;
+    const char* job_id;
+    IScope* scope;
+    long result;
+  } cases[] = {
+      {"plain texts are sent", "alice", "j1", nullptr, 0},
+      {"a plain scope is sent", "alice", nullptr, scope("j5", 3), 0},
+      {"user not UTF-8", "al\xffice", "j1", nullptr, -2},
+      {"job ID with a control character", "alice", "j\x01", nullptr, -2},
+      {"scope from not UTF-8", nullptr, nullptr, scope("j\xc3", 3), -2},
+      {"scope from with an escape", nullptr, nullptr, scope("\x1b[j", 3), -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t sent = script.sent.size();
+    if (c.result == 0) script.answers.push_back(ok(response("GetJobList", job_ns(), "")));
+    IPmcPtrList<IJobInfo>* list = nullptr;
+    IFault* fault = nullptr;
+    EXPECT_EQ(jobs->get_job_list(0, c.user, c.user, c.job_id, c.scope, 0, nullptr, &list, &fault, nullptr, nullptr),
+              c.result);
+    Owned<IPmcPtrList<IJobInfo>> held(list);
+    EXPECT_EQ(script.sent.size(), sent + (c.result == 0 ? 1 : 0));
+    if (c.result != 0) {
+      EXPECT_EQ(list, nullptr);
+    }
+  }
+}
+
 TEST_F(JobTest, OperateJobSendsKnownOperationsAndReadsIdentifiersAndFaults) {
   auto jobs = make<CJobManagement>();
   Owned<IPmcPtrList<IJobOperation>> ops(jobs->create_job_operation_list(nullptr));

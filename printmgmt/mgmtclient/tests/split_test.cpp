@@ -31,6 +31,7 @@ std::string key_of(int i) {
 struct FakeDevice {
   std::vector<std::string> keys;
   bool ignores_from = false;
+  bool starts_after_from = false;  // the window begins after the given key
   bool deletes_last_answered = false;
   int keyless_at = -1;  // an item without a key at this index
   std::vector<long> asked;  // the count of each window
@@ -45,7 +46,9 @@ struct FakeDevice {
     asked.push_back(present ? count : -1);
     const char* from = scope->get_from();
     auto at = keys.begin();
-    if (from && !ignores_from) at = std::lower_bound(keys.begin(), keys.end(), std::string(from));
+    if (from && !ignores_from)
+      at = starts_after_from ? std::upper_bound(keys.begin(), keys.end(), std::string(from))
+                             : std::lower_bound(keys.begin(), keys.end(), std::string(from));
     IPmcPtrList<Item>* list = create_release_list<Item>();
     for (long n = 0; at != keys.end() && (!present || n < count); ++at, ++n) {
       auto index = at - keys.begin();
@@ -111,6 +114,33 @@ TEST(Split, CountOfTheCallerEndsTheRun) {
   EXPECT_EQ(r.keys.size(), 40u);
   EXPECT_EQ(device.asked, (std::vector<long>{30, 11}));
   scope->release();
+}
+
+// The caller's count is never passed, whether the device starts the next
+// window at the key it was given or after it.
+TEST(Split, NeverMoreThanTheCallerAsked) {
+  const struct {
+    bool starts_after_from;
+    long count;
+    int items;
+    size_t expected;
+  } cases[] = {
+      {false, 40, 100, 40}, {true, 40, 100, 40}, {true, 31, 100, 31},
+      {true, 61, 100, 61},  {true, 90, 65, 65},  {false, 90, 65, 65},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + (c.starts_after_from ? " after" : " at"));
+    FakeDevice device(c.items);
+    device.starts_after_from = c.starts_after_from;
+    IScope* scope = NCommon::create_scope(nullptr);
+    scope->set_count(c.count);
+    Outcome r;
+    run(device, scope, 30, nullptr, r);
+    scope->release();
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.keys.size(), c.expected);
+    for (size_t i = 0; i < r.keys.size(); ++i) EXPECT_EQ(r.keys[i], key_of(static_cast<int>(i)));
+  }
 }
 
 TEST(Split, WhenToPage) {
