@@ -185,13 +185,18 @@ function(fd_bench name)
   fd_program_environment(${name} ${CMAKE_BINARY_DIR}/benchenv/${name})
 endfunction()
 
-# fd_fuzzer(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only with
-# FLEETDESK_FUZZ=ON under clang; `make fuzz` runs each for a bounded time.
+# fd_fuzzer(NAME SOURCES ... [LIBS ...] [DICT file]): a libFuzzer target, built
+# only with FLEETDESK_FUZZ=ON under clang; `make fuzz` runs each for a bounded
+# time, with the dictionary DICT (relative to the source folder) when given.
 function(fd_fuzzer name)
   if(NOT FLEETDESK_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DICT" "SOURCES;LIBS" ${ARGN})
+  set(dict_option)
+  if(A_DICT)
+    set(dict_option -dict=${CMAKE_CURRENT_SOURCE_DIR}/${A_DICT})
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
@@ -208,6 +213,6 @@ function(fd_fuzzer name)
   set(work_tmp ${CMAKE_CURRENT_BINARY_DIR}/tmp-${name})
   file(MAKE_DIRECTORY ${work_tmp})
   add_test(NAME fuzz.${name}
-    COMMAND ${name} -max_total_time=60 -rss_limit_mb=2048 ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+    COMMAND ${name} -max_total_time=60 -rss_limit_mb=2048 ${dict_option} ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT TMPDIR=${work_tmp})
 endfunction()

@@ -5,7 +5,7 @@
 // extraction of encrypted data; answers into the job, job-log and execution
 // readers, the account-ID, accounting-relation, address-book, mailbox,
 // user-information, user and key readers, and the message log kept well-formed
-// whatever an answer held.
+// whatever an answer held; request texts of any bytes, refused or sent whole.
 // Bad input must give a client code and leave the
 // caller's outputs unwritten; nothing may crash.
 #include "NVxmiCommon.h"
@@ -21,6 +21,7 @@
 #include "fault.h"
 #include "job.h"
 #include "key.h"
+#include "namespaces.h"
 #include "joblog.h"
 #include "jobtemplate_ex.h"
 #include "ptr_list.h"
@@ -33,6 +34,7 @@
 
 #include <NSoapToolKit.h>
 #include <fd/paths.h>
+#include <fd/xml/text.h>
 #include <pmxml.h>
 #include <unistd.h>
 
@@ -375,6 +377,36 @@ void job_answer(const std::string& text) {
   if (fault) fault->release();
 }
 
+// A request carrying a text of any bytes: refused with -2 and nothing sent
+// when XML cannot carry it as given, else sent with exactly that text in a
+// body that loads.
+void request_text(const std::string& text) {
+  const std::string user = text.substr(0, text.find('\0'));
+  Answered<NVxmi::detail::CJobManagement> a("");
+  a.script.answers.front() = qvvxmi_test::Answer{0, 200,
+      "<e:Envelope xmlns:e='http://schemas.xmlsoap.org/soap/envelope/'><e:Body><r:GetJobListResponse xmlns:r='" +
+          NVxmi::detail::job_namespace() + "'/></e:Body></e:Envelope>",
+      false};
+  NVxmi::IFault* fault = nullptr;
+  IPmcPtrList<NVxmi::IJobInfo>* jobs = nullptr;
+  long result = a.object->get_job_list(0, user.c_str(), nullptr, nullptr, nullptr, 0, nullptr, &jobs, &fault,
+                                       nullptr, nullptr);
+  drop(jobs);
+  if (fault) fault->release();
+  if (!fd::xml::is_carriable(user)) {
+    check(result == -2);
+    check(a.script.sent.empty());
+    return;
+  }
+  check(a.script.sent.size() == 1);
+  fd::xml::Document body;
+  check(body.loadXML(a.script.sent.front().body));
+  body.setProperty("SelectionNamespaces", "xmlns:j='" + NVxmi::detail::job_namespace() + "'");
+  if (user.empty()) return;  // an empty user is not written
+  fd::xml::Node sent = body.selectSingleNode("//j:User");
+  check(sent && sent.text() == user);
+}
+
 void joblog_info_answer(const std::string& text) {
   Answered<NVxmi::detail::CJobLogManagement> a(text);
   NVxmi::IFault* fault = nullptr;
@@ -690,7 +722,7 @@ void key_answer(const std::string& text, int which) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 35) {
+  switch (data[0] % 36) {
     case 0: fault_of_response(text); break;
     case 1: fault_detail_of(text); break;
     case 2: state_answer(text, true); break;
@@ -725,6 +757,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 31: mailbox_answer(text, text.size() % 3); break;
     case 32: user_information_answer(text, text.size() % 2 == 0); break;
     case 33: user_answer(text, static_cast<int>(text.size() % 4)); break;
+    case 34: request_text(text); break;
     default: key_answer(text, static_cast<int>(text.size() % 5)); break;
   }
   return 0;

@@ -2,7 +2,8 @@
 // the rest is a CSV settings file (parsed and converted into one map per
 // device) or an XML settings file (checked and imported into a stand-in
 // service, restored when the import fails).  Bad data must give a result
-// code, never a crash or a leak.
+// code, never a crash or a leak; what was imported is exported to a file
+// that imports again.
 #include <rvcommon/CRVCSVParser.h>
 #include <rvcommon/CRVCSVToPropertyMap.h>
 #include <rvcommon/CRVCommonFunctionTarget.h>
@@ -98,9 +99,22 @@ void Xml(const uint8_t* data, size_t size) {
     CRVImportExport ie;
     qvstd::CQVString name;
     ie.BackupData(g_targets, service);
-    if (ie.ImportServiceFile_CheckServiceInfo(g_targets, service, path.c_str(), name) == NRVResult::kSuccess &&
-        ie.ImportServiceFile(g_targets, service, path.c_str(), false) != NRVResult::kSuccess)
-      ie.RestoreData(g_targets, service);
+    if (ie.ImportServiceFile_CheckServiceInfo(g_targets, service, path.c_str(), name) == NRVResult::kSuccess) {
+      if (ie.ImportServiceFile(g_targets, service, path.c_str(), false) != NRVResult::kSuccess) {
+        ie.RestoreData(g_targets, service);
+      } else {
+        // Whatever was imported is exported to a file that imports again.
+        const std::string exported = g_folder + "/export.mb1";
+        CRVImportExport out;
+        if (out.ExportService(g_targets, service, exported.c_str()) == NRVResult::kSuccess) {
+          CRVImportExport again;
+          if (again.ImportServiceFile_CheckServiceInfo(g_targets, service, exported.c_str(), name) !=
+                  NRVResult::kSuccess ||
+              again.ImportServiceFile(g_targets, service, exported.c_str(), false) != NRVResult::kSuccess)
+            std::abort();
+        }
+      }
+    }
   }
   service->destroy();
   // The next input starts without the managed targets this one added.
