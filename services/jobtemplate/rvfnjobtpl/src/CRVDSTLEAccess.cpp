@@ -7,6 +7,8 @@
 #include <rvcommon/CRVTasklineHeader.h>
 #include <rvcommon/CRVTasklineKey.h>
 
+#include <TLUtil/TLDirectionsDocument.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,45 +26,6 @@ CQVString text_of(const std::string& bytes) {
   CQVString out;
   for (char c : bytes) out.append(c);
   return out;
-}
-
-// The file's lines without their line ends (LF or CR LF), each followed by
-// SEPARATOR; the file is deleted after it was read.  False when it cannot be
-// opened or read (the file stays).
-bool read_lines(const CQVString& path, const char* separator, std::string& out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::string line;
-  char buffer[4096];
-  bool ok = true;
-  auto flush = [&] {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out += line;
-    out += separator;
-    line.clear();
-  };
-  bool pending = false;  // a line without its end so far
-  for (;;) {
-    std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (buffer[i] == '\n') {
-        flush();
-        pending = false;
-      } else {
-        line += buffer[i];
-        pending = true;
-      }
-    }
-    if (n < sizeof buffer) {
-      ok = !std::ferror(file);
-      break;
-    }
-  }
-  std::fclose(file);
-  if (!ok) return false;
-  if (pending) flush();
-  std::remove(path.c_str());
-  return true;
 }
 
 }  // namespace
@@ -87,7 +50,14 @@ NRVResult::ECode CRVDSTLEAccess::JTFileReader(JobTemplateAttr* attr, CQVString p
   return load_Header(attr, path);
 }
 
+// The header library keeps one document for the whole process: each
+// sequence of parse, header reads and write below holds its lock from the
+// parse until the parsed document is released (the header object's
+// destructor), so that another thread's parse cannot replace the document
+// in between and hand this one another template's fields or content.
+
 NRVResult::ECode CRVDSTLEAccess::JTBuffReader(JobTemplateAttr* attr, CQVString text) {
+  TLU::TLDocumentLock lock;
   CRVTasklineHeader header;
   // A document with its XML declaration is parsed as it stands; one without
   // gets the declaration first.
@@ -101,6 +71,7 @@ NRVResult::ECode CRVDSTLEAccess::JTBuffReader(JobTemplateAttr* attr, CQVString t
 
 NRVResult::ECode CRVDSTLEAccess::load_Header(JobTemplateAttr* attr, const CQVString& path) {
   Log().LogWrite(16, "CRVDSTLEAccess::load_Header() In.");
+  TLU::TLDocumentLock lock;
   CRVTasklineHeader header;
   if (!header.ParseHeaderOfFile(path) || load_Header_Info(attr, &header) != NRVResult::kSuccess) {
     Log().LogWrite(1, "Error: TLE File open failed!");
@@ -161,16 +132,22 @@ NRVResult::ECode CRVDSTLEAccess::JTAdjustOID(JobTemplateAttr* attr) {
   NRVResult::ECode result = Adjust_JTOID(attr, path);
   load_Header(attr, path);
   CQVString encoded;
-  if (encodeFileToBuff(encoded, path)) {
-    // Encoding deleted the file: it is no longer the object's to delete.
-    attr->strInstructionFile = encoded;
-    m_strFile = "";
+  if (!encodeFileToBuff(encoded, path)) {
+    // The instruction file still holds the document as it was, not pointed
+    // at the device: never report that as an adjusted document.  The file
+    // stays the object's, to be deleted with it.
+    Log().LogWrite(1, "CRVDSTLEAccess::JTAdjustOID() encodeFileToBuff() Failed.");
+    return NRVResult::kFailed;
   }
+  // Encoding deleted the file: it is no longer the object's to delete.
+  attr->strInstructionFile = encoded;
+  m_strFile = "";
   return result;
 }
 
 NRVResult::ECode CRVDSTLEAccess::Adjust_JTOID(JobTemplateAttr* attr, const CQVString& path) {
   Log().LogWrite(16, "CRVDSTLEAccess::Adjust_JTOID() In.");
+  TLU::TLDocumentLock lock;
   CRVTasklineHeader header;
   TLU::TLHeaderInfo* info = header.ParseHeaderOfFile(path) ? header.GetHeaderInfo() : nullptr;
   if (!info || !attr) {
@@ -189,7 +166,7 @@ NRVResult::ECode CRVDSTLEAccess::Adjust_JTOID(JobTemplateAttr* attr, const CQVSt
 
 bool CRVDSTLEAccess::encodeFileToBuff(CQVString& base64, CQVString path) {
   std::string text;
-  if (!read_lines(path, "\r\n", text)) return false;
+  if (!rvfnjobtpl::detail::ReadLines(path.c_str(), "\r\n", text)) return false;
   std::string encoded;
   rvfnjobtpl::detail::EncodeBase64(text, encoded);
   base64 = encoded.c_str();
@@ -198,7 +175,7 @@ bool CRVDSTLEAccess::encodeFileToBuff(CQVString& base64, CQVString path) {
 
 bool CRVDSTLEAccess::transFileToBuff(CQVString& text, CQVString path) {
   std::string joined;
-  if (!read_lines(path, "", joined)) return false;
+  if (!rvfnjobtpl::detail::ReadLines(path.c_str(), "", joined)) return false;
   text = text_of(joined);
   return true;
 }

@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace rvfnjobtpl::detail {
@@ -19,6 +21,16 @@ bool exists(const std::string& path) {
 
 // How many seconds a decode waits for a free name at most.
 constexpr int kSecondsTried = 3;
+
+std::atomic<int> line_read_failures{0};
+
+// True when a failure was asked for (FailNextLineReads); takes it.
+bool take_line_read_failure() {
+  int left = line_read_failures.load();
+  while (left > 0 && !line_read_failures.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
 
 }  // namespace
 
@@ -73,5 +85,44 @@ std::string MakeAnswerFile() {
   if (folder.empty()) return {};
   return fd::paths::make_temp_file(folder, "~JT_temp", ".xml");
 }
+
+bool ReadLines(const std::string& path, const char* separator, std::string& out) {
+  if (take_line_read_failure()) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string line;
+  char buffer[4096];
+  bool ok = true;
+  auto flush = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out += line;
+    out += separator;
+    line.clear();
+  };
+  bool pending = false;  // a line without its end so far
+  for (;;) {
+    std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (buffer[i] == '\n') {
+        flush();
+        pending = false;
+      } else {
+        line += buffer[i];
+        pending = true;
+      }
+    }
+    if (n < sizeof buffer) {
+      ok = !std::ferror(file);
+      break;
+    }
+  }
+  std::fclose(file);
+  if (!ok) return false;
+  if (pending) flush();
+  std::remove(path.c_str());
+  return true;
+}
+
+void FailNextLineReads(int count) { line_read_failures.store(count > 0 ? count : 0); }
 
 }  // namespace rvfnjobtpl::detail

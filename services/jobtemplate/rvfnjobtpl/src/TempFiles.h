@@ -30,4 +30,14 @@ RVFNJOBTPL_EXPORT bool CreateTempJTFile(const std::string& content, std::string&
 // empty on failure.
 RVFNJOBTPL_EXPORT std::string MakeAnswerFile();
 
+// Appends the lines of the file PATH to OUT without their line ends (LF or
+// CR LF), each followed by SEPARATOR, then deletes the file.  False when the
+// file cannot be opened or read; the file then stays.
+RVFNJOBTPL_EXPORT bool ReadLines(const std::string& path, const char* separator, std::string& out);
+
+// For tests: the next COUNT calls of ReadLines fail as a read error does
+// (the file stays), which no test can otherwise bring about for a file the
+// module has just written.
+RVFNJOBTPL_EXPORT void FailNextLineReads(int count);
+
 }  // namespace rvfnjobtpl::detail

@@ -13,15 +13,18 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using qvstd::CQVString;
 using rvfnjobtpl::detail::CreateJTFileAt;
+using rvfnjobtpl::detail::FailNextLineReads;
 using rvfnjobtpl::detail::TempResult;
 
 namespace {
@@ -179,6 +182,77 @@ TEST(AccessHeader, MachineOidsPointedAtTheDevice) {
   bad.strDeviceType = rvfn_test::kSysOid;
   bad.strInstructionFile = rvfn_test::base64_of("<nothing/>").c_str();
   EXPECT_EQ(access.JTAdjustOID(&bad), NRVResult::kFailed);
+}
+
+// A rewritten document that cannot be read back for encoding is a failure:
+// the instruction file stays the document as it was, and the rewritten file
+// goes with the object.
+TEST(AccessHeader, ARewrittenDocumentThatCannotBeEncodedAgainFails) {
+  fd::test::TempDir dir("jtreencode");
+  fd::test::ScopedEnv tmpdir("TMPDIR", dir.path());
+  JobTemplateAttr attr;
+  attr.strDeviceType = rvfn_test::kSysOid;
+  const std::string original = rvfn_test::base64_of(rvfn_test::fixture_document());
+  attr.strInstructionFile = original.c_str();
+  auto* access = new CRVDSTLEAccess;
+  FailNextLineReads(1);
+  EXPECT_EQ(access->JTAdjustOID(&attr), NRVResult::kFailed);
+  EXPECT_STREQ(attr.strInstructionFile.c_str(), original.c_str());
+  const std::string rewritten = access->GetRememberedFile().c_str();
+  ASSERT_FALSE(rewritten.empty());
+  EXPECT_TRUE(fs::exists(rewritten));
+  access->destroy();
+  EXPECT_FALSE(fs::exists(rewritten));
+}
+
+// The header library holds one document for the process: two threads that
+// read headers and point documents at devices, each its own template, get
+// every answer from their own document.
+TEST(AccessHeader, ConcurrentHeaderSequencesKeepTheirOwnDocument) {
+  fd::test::TempDir dir("jtthreads");
+  fd::test::ScopedEnv tmpdir("TMPDIR", dir.path());
+  struct Template {
+    std::string name, relation, device_type, document;
+  };
+  Template templates[2] = {
+      {"Scan to folder", "0123456789ABCDEF0123456789ABCDEF", rvfn_test::kSysOid, rvfn_test::fixture_document()},
+      {"Copy for the board", "FEDCBA9876543210", "1.3.6.1.4.1.99999.2.1.8", {}},
+  };
+  templates[1].document = document_with("_ID4R_" + templates[1].relation);
+  const std::string old_name = "<jt:Name>Scan to folder</jt:Name>";
+  templates[1].document.replace(templates[1].document.find(old_name), old_name.size(),
+                                "<jt:Name>" + templates[1].name + "</jt:Name>");
+
+  constexpr int kRounds = 300;
+  std::atomic<int> wrong{0};
+  auto work = [&](const Template& mine, const Template& other) {
+    const std::string base64 = rvfn_test::base64_of(mine.document);
+    for (int round = 0; round < kRounds; ++round) {
+      CRVDSTLEAccess access;
+      JobTemplateAttr read;
+      if (access.JTBuffReader(&read, mine.document.c_str()) != NRVResult::kSuccess ||
+          read.strName != mine.name.c_str() || read.strRelationID != mine.relation.c_str())
+        ++wrong;
+      JobTemplateAttr adjusted;
+      adjusted.strDeviceType = mine.device_type.c_str();
+      adjusted.strInstructionFile = base64.c_str();
+      if (access.JTAdjustOID(&adjusted) != NRVResult::kSuccess || adjusted.strName != mine.name.c_str() ||
+          adjusted.strRelationID != mine.relation.c_str()) {
+        ++wrong;
+        continue;
+      }
+      const std::string document = decoded(adjusted.strInstructionFile);
+      if (document.find("<jt:Name>" + mine.name + "<") == std::string::npos ||
+          document.find(mine.device_type) == std::string::npos ||
+          document.find(other.name) != std::string::npos || document.find(other.device_type) != std::string::npos)
+        ++wrong;
+    }
+  };
+  std::thread first(work, std::cref(templates[0]), std::cref(templates[1]));
+  std::thread second(work, std::cref(templates[1]), std::cref(templates[0]));
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(AccessHeader, TheFileReadIsDeletedWithTheObject) {

@@ -50,7 +50,9 @@ class RVFNJOBTPL_EXPORT CRVDSTLEAccess {
   NRVResult::ECode JTHeaderReader(JobTemplateAttr* attr);
   // Makes ATTR's device type the only machine OID of its instruction file
   // and encodes the document back into it (also when that failed); the
-  // header fields are read again.  The result is that of the adjustment.
+  // header fields are read again.  The result is that of the adjustment,
+  // or -1 when the rewritten document cannot be read back for encoding
+  // (the instruction file then stays as it was).
   NRVResult::ECode JTAdjustOID(JobTemplateAttr* attr);
   // Makes ATTR's device type the only machine OID of the file PATH.
   NRVResult::ECode Adjust_JTOID(JobTemplateAttr* attr, const qvstd::CQVString& path);
