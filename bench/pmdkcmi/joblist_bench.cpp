@@ -2,7 +2,9 @@
 // asked columns, then one GET of all job texts) against net-snmp's own
 // programs doing the same work: snmpbulkwalk of each of the same columns
 // and snmpget of the same texts, both against one snmpsim agent in the
-// same run.
+// same run.  Then the list of 200 jobs with 200 different texts from an
+// agent that answers "tooBig" above 20 variables, beside the same list from
+// an agent without a limit.
 #include "CPmdKCMIDevice.h"
 #include "CPmdKCMIDeviceFactory.h"
 #include "CPmdKCMIPrinterJob.h"
@@ -10,6 +12,7 @@
 #include "pmaToolkit.h"
 #include "pmcNetKit.h"
 #include "pmmDevShared.h"
+#include "limit_agent.h"
 #include "snmp_testpeer.h"
 
 #include "fd/testsupport.h"
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -93,26 +97,20 @@ class BenchFactory final : public CPmdKCMIDeviceFactory {
 const unsigned long kIdsAsked[] = {NPmdJob::JOB_NAME, NPmdJob::OWNER_NAME, NPmdJob::STATUS, NPmdJob::SUBMIT_TIME};
 const long kColumns[] = {3015, 3010, 3011, 3012, 3049, 3032};
 
-void BM_KCMIJobList(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  JobSimulator* sim = nullptr;
-  try {
-    sim = &simulator(count);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+// Lists the jobs of the device at HOST:PORT (community COMMUNITY) with the
+// asked properties, once per iteration.
+void list_jobs(benchmark::State& state, const char* host, int port, const char* community) {
   setenv("FLEETDESK_SHAREDIR", PMD_TEST_SHARE_DIR, 1);
   auto* factory = new BenchFactory;
   long rc = 0;
-  IPmcNetworkAddress* at = pmc_create_network_address_from(kHost, static_cast<unsigned short>(sim->port), &rc);
+  IPmcNetworkAddress* at = pmc_create_network_address_from(host, static_cast<unsigned short>(port), &rc);
   IPmdDevice* device = nullptr;
   if (factory->create_device_object(at, kProduct, &device) != 0) {
     state.SkipWithError("no device");
     return;
   }
   auto* dev = dynamic_cast<CPmdDevice*>(device);
-  dev->get_snmp_setting().set_read_community(kCommunity);
+  dev->get_snmp_setting().set_read_community(community);
   // SNMPv2c, so that the walk runs in GETBULK steps as snmpbulkwalk's does.
   void* part = nullptr;
   if (dev->get_snmp_setting().query_interface(NPmaTarget::COMMUNITY_TARGET_ID, &part) == 0)
@@ -138,6 +136,18 @@ void BM_KCMIJobList(benchmark::State& state) {
   device->destroy();
   at->release();
   factory->destroy();
+}
+
+void BM_KCMIJobList(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  JobSimulator* sim = nullptr;
+  try {
+    sim = &simulator(count);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  list_jobs(state, kHost, sim->port, kCommunity);
 }
 BENCHMARK(BM_KCMIJobList)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -179,5 +189,47 @@ void BM_NetSnmpProgramsSameWalkAndGet(benchmark::State& state) {
   state.counters["texts"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_NetSnmpProgramsSameWalkAndGet)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// 200 jobs naming 200 different texts, from an agent in this process that
+// answers "tooBig" to a GET of more than LIMIT variables (0: no limit), so
+// that the texts are read in parts; both agents serve the same records.
+constexpr int kDistinctJobs = 200;
+constexpr const char* kLimitHost = "127.0.0.210";
+
+fd::test::LimitAgent& limit_agent(std::size_t limit) {
+  static fd::test::TempDir dir("fdkcmilimitbench");
+  static std::map<std::size_t, std::unique_ptr<fd::test::LimitAgent>> agents;
+  auto& agent = agents[limit];
+  if (!agent) {
+    const std::string snmprec = dir.file("jobs.snmprec");
+    if (!std::filesystem::exists(snmprec)) {
+      fd::test::write_text(dir.file("jobs.data"), kcmitest::distinct_text_job_rows(kDistinctJobs));
+      fd::test::snmprec_from_data(dir.file("jobs.data"), snmprec);
+    }
+    agent = std::make_unique<fd::test::LimitAgent>(kLimitHost, snmprec, kCommunity, limit);
+  }
+  return *agent;
+}
+
+void BM_KCMIJobListTooBigAgent(benchmark::State& state) {
+  fd::test::LimitAgent* agent = nullptr;
+  try {
+    agent = &limit_agent(static_cast<std::size_t>(state.range(0)));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  const auto gets = [&] {
+    std::size_t n = 0;
+    for (const auto& r : agent->requests()) n += r.pdu == fd::test::LimitAgent::GET ? 1 : 0;
+    return n;
+  };
+  const std::size_t before = gets();
+  list_jobs(state, kLimitHost, agent->port(), kCommunity);
+  if (state.iterations() > 0)
+    state.counters["gets_per_list"] =
+        static_cast<double>(gets() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_KCMIJobListTooBigAgent)->Arg(0)->Arg(20)->ArgName("limit")->Unit(benchmark::kMillisecond);
 
 }  // namespace

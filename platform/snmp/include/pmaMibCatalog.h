@@ -25,6 +25,7 @@ inline constexpr long ERR_TIMEOUT = -203;
 inline constexpr long ERR_CATALOGUE = -204;   // the data file is missing or malformed
 inline constexpr long ERR_SESSION = -205;     // no session could be opened to the target
 inline constexpr long ERR_BAD_VALUE = -206;   // a value or instance that cannot be encoded
+inline constexpr long ERR_TOO_BIG = -208;     // the device answered a SET "tooBig": nothing was written
 }  // namespace NPmaError
 
 class FD_SNMP_EXPORT IPmaMibCatalog {
@@ -32,13 +33,18 @@ class FD_SNMP_EXPORT IPmaMibCatalog {
   virtual void release() = 0;
   virtual long register_module(long module) = 0;
   // GET (request type 1) or GET-NEXT (2): the reply holds the request's
-  // variables in order with their values or error status.
+  // variables in order with their values or error status.  A request the
+  // device answers "tooBig" is asked again in parts (down to single
+  // variables), and later requests to that device are cut to the size that
+  // worked.
   virtual long get(IPmaTargetBase* target, const IPmaDataAccess* request, long request_type,
                    IPmaDataAccess** reply) = 0;
   // Walks each variable of REQUEST as a column; with an instance, only the
   // rows under that instance (a table of one printer, say).
   virtual long walk(IPmaTargetBase* target, const IPmaDataAccess* request,
                     IPmaDataAccessListList** reply) = 0;
+  // One SET of all variables of REQUEST, never split; -208 when the device
+  // answers it "tooBig".
   virtual long set(IPmaTargetBase* target, const IPmaDataAccess* request,
                    IPmaDataAccess** reply) = 0;
   // The OID of MIB_ID at INSTANCE (a scalar without instance gets ".0").

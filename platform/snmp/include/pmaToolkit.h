@@ -55,8 +55,9 @@ class FD_SNMP_EXPORT IPmaTargetBase {
   // The request size limit a device class gives its target (1000 over IP,
   // 400 over IPX for the devices that name one; 0, the default, for none).
   // It is kept with the target, copied by clone and readable back for the
-  // device classes that size their requests by it; the engine itself sends
-  // every request as the caller built it and never splits one by it.
+  // device classes that size their requests by it; the engine itself never
+  // sizes a request by it (it splits a GET only when the device answers
+  // "tooBig").
   virtual void set_limit(unsigned long limit) = 0;
   virtual unsigned long get_limit() const = 0;
 

@@ -143,8 +143,7 @@ class CMibCatalog final : public IPmaMibCatalog {
         r.instance = v.instance;
         out->vars.push_back(std::move(r));
       }
-      long rc = request_type == NPmaAccess::REQUEST_GET ? run_get(setup, oids, out.get())
-                                                        : run_get_next(setup, oids, out.get());
+      long rc = run_in_parts(setup, request_type == NPmaAccess::REQUEST_GET ? Op::Get : Op::GetNext, oids, out.get());
       if (rc != 0) return rc;
       *reply = out.release();
       return 0;
@@ -200,6 +199,9 @@ class CMibCatalog final : public IPmaMibCatalog {
       Response resp;
       long rc = exchange(sessions_, setup, Op::Set, bindings, &resp);
       if (rc != 0) return rc;
+      // A SET is never split: its variables belong to one write, which the
+      // device has refused as a whole.
+      if (resp.error_status == kTooBig) return NPmaError::ERR_TOO_BIG;
       Owned<CDataAccess> out(new CDataAccess());
       out->vars = in->vars;
       if (resp.error_status != 0) {
@@ -233,20 +235,49 @@ class CMibCatalog final : public IPmaMibCatalog {
     return 0;
   }
 
-  // GET.  An SNMPv1 agent answers noSuchName for the whole request when one
-  // variable is missing: that variable is marked and the rest asked again,
-  // so every variable gets its own result.
-  long run_get(const SessionSetup& setup, const std::vector<std::vector<std::uint32_t>>& oids,
-               CDataAccess* out) {
-    std::vector<std::size_t> pending(oids.size());
-    for (std::size_t i = 0; i < pending.size(); ++i) pending[i] = i;
+  // GET (OP Get) or GET-NEXT of every variable of OUT, whose OIDs are OIDS.
+  // A device answers "tooBig" when its answer would not fit its message
+  // buffer: the variables are then asked again in halves, down to single
+  // variables, so that only a variable the device really lacks ends up
+  // without a value.  The smallest half asked for a device is kept for it,
+  // and its later requests are cut to that size from the start.
+  long run_in_parts(const SessionSetup& setup, Op op, const std::vector<std::vector<std::uint32_t>>& oids,
+                    CDataAccess* out) {
+    const std::string device = setup.key();
+    std::vector<std::size_t> all(oids.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    std::size_t size = part_size(device);
+    if (size == 0 || size > all.size()) size = all.size();
+    for (std::size_t start = 0; start < all.size(); start += size) {
+      const auto first = all.begin() + static_cast<long>(start);
+      const auto last = all.begin() + static_cast<long>(std::min(all.size(), start + size));
+      long rc = run_part(setup, op, device, oids, std::vector<std::size_t>(first, last), out);
+      if (rc != 0) return rc;
+    }
+    return 0;
+  }
+
+  // One request of the variables PENDING (positions in OIDS and OUT).
+  long run_part(const SessionSetup& setup, Op op, const std::string& device,
+                const std::vector<std::vector<std::uint32_t>>& oids, std::vector<std::size_t> pending,
+                CDataAccess* out) {
     while (!pending.empty()) {
       std::vector<Binding> bindings(pending.size());
       for (std::size_t k = 0; k < pending.size(); ++k) bindings[k].oid = oids[pending[k]];
       Response resp;
-      long rc = exchange(sessions_, setup, Op::Get, bindings, &resp);
+      long rc = exchange(sessions_, setup, op, bindings, &resp);
       if (rc != 0) return rc;
-      if (resp.error_status == 2 && resp.error_index >= 1 &&
+      if (resp.error_status == kTooBig && pending.size() > 1) {
+        const std::size_t half = (pending.size() + 1) / 2;
+        learn_part_size(device, half);
+        const auto middle = pending.begin() + static_cast<long>(half);
+        rc = run_part(setup, op, device, oids, std::vector<std::size_t>(pending.begin(), middle), out);
+        return rc != 0 ? rc : run_part(setup, op, device, oids, std::vector<std::size_t>(middle, pending.end()), out);
+      }
+      // An SNMPv1 agent answers a GET noSuchName for the whole request when
+      // one variable is missing: that variable is marked and the rest asked
+      // again, so every variable gets its own result.
+      if (op == Op::Get && resp.error_status == NPmaAccess::STATUS_NO_SUCH_NAME && resp.error_index >= 1 &&
           resp.error_index <= static_cast<long>(pending.size())) {
         std::size_t k = static_cast<std::size_t>(resp.error_index - 1);
         out->vars[pending[k]].status = NPmaAccess::STATUS_NO_SUCH_NAME;
@@ -261,44 +292,40 @@ class CMibCatalog final : public IPmaMibCatalog {
       }
       for (std::size_t k = 0; k < pending.size() && k < resp.answers.size(); ++k) {
         Variable& v = out->vars[pending[k]];
-        if (resp.answers[k].exception || !resp.answers[k].value)
+        Answer& a = resp.answers[k];
+        if (op == Op::Get) {
+          if (a.exception || !a.value) v.status = NPmaAccess::STATUS_NO_SUCH_NAME;
+          else v.value = std::move(a.value);
+          continue;
+        }
+        // GET-NEXT: each variable answers with the object that follows it;
+        // one that leaves its own object (or the MIB) counts as missing.
+        std::vector<std::uint32_t> base;
+        if (object_oid(v.mib_id, &base) != 0) continue;
+        if (a.exception || !a.value || !has_prefix(a.oid, base) || a.oid.size() == base.size()) {
           v.status = NPmaAccess::STATUS_NO_SUCH_NAME;
-        else
-          v.value = std::move(resp.answers[k].value);
+          continue;
+        }
+        v.instance = suffix_text(a.oid, base.size());
+        v.value = std::move(a.value);
       }
       return 0;
     }
     return 0;
   }
 
-  // GET-NEXT: each variable answers with the object that follows it; one
-  // that leaves its own object (or the MIB) counts as missing.
-  long run_get_next(const SessionSetup& setup, const std::vector<std::vector<std::uint32_t>>& oids,
-                    CDataAccess* out) {
-    std::vector<Binding> bindings(oids.size());
-    for (std::size_t i = 0; i < oids.size(); ++i) bindings[i].oid = oids[i];
-    Response resp;
-    long rc = exchange(sessions_, setup, Op::GetNext, bindings, &resp);
-    if (rc != 0) return rc;
-    if (resp.error_status != 0) {
-      for (std::size_t i = 0; i < out->vars.size(); ++i)
-        if (resp.error_index == 0 || static_cast<long>(i) + 1 == resp.error_index)
-          out->vars[i].status = resp.error_status;
-      return 0;
-    }
-    for (std::size_t i = 0; i < out->vars.size() && i < resp.answers.size(); ++i) {
-      Variable& v = out->vars[i];
-      std::vector<std::uint32_t> base;
-      if (object_oid(v.mib_id, &base) != 0) continue;
-      Answer& a = resp.answers[i];
-      if (a.exception || !a.value || !has_prefix(a.oid, base) || a.oid.size() == base.size()) {
-        v.status = NPmaAccess::STATUS_NO_SUCH_NAME;
-        continue;
-      }
-      v.instance = suffix_text(a.oid, base.size());
-      v.value = std::move(a.value);
-    }
-    return 0;
+  // The number of variables a request to DEVICE is cut to (0: not cut).
+  std::size_t part_size(const std::string& device) {
+    if (device.empty()) return 0;
+    std::lock_guard<std::mutex> g(parts_lock_);
+    auto found = part_sizes_.find(device);
+    return found == part_sizes_.end() ? 0 : found->second;
+  }
+  void learn_part_size(const std::string& device, std::size_t size) {
+    if (device.empty()) return;
+    std::lock_guard<std::mutex> g(parts_lock_);
+    auto [at, added] = part_sizes_.emplace(device, size);
+    if (!added && size < at->second) at->second = size;
   }
 
   // Walks the rows under CURSOR (the column, or the column and an instance
@@ -329,8 +356,15 @@ class CMibCatalog final : public IPmaMibCatalog {
     }
   }
 
+  // SNMP error status of a request whose answer the device could not send.
+  static constexpr long kTooBig = 1;
+
   Catalogue catalogue_;
   mutable std::shared_mutex lock_;
+  // Per device (the digest of its session setup): the request size that a
+  // "tooBig" answer taught.
+  std::mutex parts_lock_;
+  std::map<std::string, std::size_t> part_sizes_;
   std::set<long> registered_;
   std::map<std::vector<std::uint32_t>, long> by_oid_;
   SessionCache* sessions_;

@@ -7,6 +7,7 @@
 #include "kcmi_jobs.h"
 #include "kcmi_support.h"
 #include "ietf_dump.h"
+#include "limit_agent.h"
 
 #include <atomic>
 #include <set>
@@ -371,6 +372,49 @@ TEST(KCMIJobTable, TwoHundredJobs) {
   }
   EXPECT_EQ(current->get_count() + completed->get_count(), print);
   EXPECT_EQ(completed->get_count(), finished);
+}
+
+// 200 jobs naming 200 different texts (name, owner and originator each)
+// from a device that answers "tooBig" to a GET of more than 20 variables:
+// the texts are read in parts, and every job has all three.
+TEST(KCMIJobTable, TwoHundredTextsFromADeviceWithASmallBuffer) {
+  std::string why;
+  if (!fd::test::snmp_peer_available(&why)) GTEST_SKIP() << why;  // python3 converts the data file
+  constexpr int kJobs = 200;
+  constexpr std::size_t kLimit = 20;
+  fd::test::TempDir dir("fdkcmismall");
+  fd::test::write_text(dir.file("jobs.data"), distinct_text_job_rows(kJobs));
+  fd::test::snmprec_from_data(dir.file("jobs.data"), dir.file("jobs.snmprec"));
+  fd::test::LimitAgent agent("127.0.0.232", dir.file("jobs.snmprec"), kSimCommunity, kLimit);
+  Device device = make_device("127.0.0.232", agent.port());
+  ASSERT_TRUE(device);
+  Manager manager(new CPmdKCMIPrinterJobManager(as_device(device.get()), "1", 17));
+  auto l = ids({NPmdJob::JOB_NAME, NPmdJob::OWNER_NAME, NPmdJob::ORIGINATOR, NPmdJob::STATUS});
+  IPmdJobList* now = nullptr;
+  IPmdJobList* done = nullptr;
+  ASSERT_EQ(manager->create_job_list(nullptr, l.get(), &now, &done), 0);
+  JobList current(now), completed(done);
+  EXPECT_EQ(current->get_count() + completed->get_count(), static_cast<unsigned long>(kJobs));
+  for (int i = 1; i <= kJobs; ++i) {
+    const std::string at = "1." + std::to_string(1000 + i);
+    IPmdJob* job = job_at(i % 2 == 0 ? completed.get() : current.get(), at);
+    ASSERT_NE(job, nullptr) << at;
+    auto p = read(job, {NPmdJob::JOB_NAME, NPmdJob::OWNER_NAME, NPmdJob::ORIGINATOR});
+    const std::pair<unsigned long, int> texts[] = {
+        {NPmdJob::JOB_NAME, i}, {NPmdJob::OWNER_NAME, i + 1}, {NPmdJob::ORIGINATOR, i + 2}};
+    for (const auto& [id, which] : texts) {
+      EXPECT_EQ(p[id].result, 0) << at << " " << std::hex << id;
+      EXPECT_EQ(p[id].text, "text-" + std::to_string(distinct_text_code(kJobs, which))) << at;
+    }
+  }
+  std::size_t too_big = 0, largest = 0;
+  for (const auto& r : agent.requests()) {
+    if (r.pdu != fd::test::LimitAgent::GET) continue;
+    if (r.too_big) ++too_big;
+    else largest = std::max(largest, r.variables);
+  }
+  EXPECT_GT(too_big, 0u);
+  EXPECT_LE(largest, kLimit);
 }
 
 // ------------------------------------------------------------ cancel

@@ -86,4 +86,29 @@ inline std::string job_rows(int count) {
   return out;
 }
 
+// COUNT print jobs whose texts are all different: job I (row 1.<1000+I>)
+// names text 300+I, its owner the next job's text and its originator the
+// one after that, so that COUNT texts are named, each three times.  Texts
+// read "text-<code>"; every second job is finished (state 17).
+inline long distinct_text_code(int count, int i) { return 300 + (i - 1) % count + 1; }
+inline std::string distinct_text_job_rows(int count) {
+  std::string out;
+  char line[512];
+  for (int i = 1; i <= count; ++i) {
+    const int n = 1000 + i;
+    std::snprintf(line, sizeof line,
+                  "3015.1.%d|2|%d\n3010.1.%d|4|1.3.6.1.4.1.253.8.58.2.8\n3011.1.%d|2|%ld\n3012.1.%d|2|%ld\n"
+                  "3023.1.%d|2|%ld\n3032.1.%d|4x|07ea0c1108000000\n3049.1.%d|4x|%s\n",
+                  n, i % 2 == 0 ? 17 : 5, n, n, distinct_text_code(count, i), n, distinct_text_code(count, i + 1), n,
+                  distinct_text_code(count, i + 2), n, n, i % 2 == 0 ? "07ea0c1108050000" : "");
+    out += line;
+  }
+  for (int i = 1; i <= count; ++i) {
+    const long code = distinct_text_code(count, i);
+    std::snprintf(line, sizeof line, "3827.1.%ld.17|4|text-%ld\n", code, code);
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace kcmitest
