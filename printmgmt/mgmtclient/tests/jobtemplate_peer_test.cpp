@@ -215,6 +215,31 @@ TEST_F(JobTemplatePeer, RoundTripOverHttpAndHttps) {
   }
 }
 
+// The caller's count is never passed, whether the device starts the next
+// window at the template it was given or after it.
+TEST_F(JobTemplatePeer, PagingNeverAnswersMoreThanTheCallerAsked) {
+  for (bool after : {false, true}) {
+    for (long count : {31L, 40L, 61L}) {
+      SCOPED_TRACE(std::to_string(count) + (after ? ", windows start after the key" : ", at the key"));
+      device().reset();
+      device().add_user(kUser, kPassword);
+      seed_templates(100);
+      if (after) device().seed(R"({"JobTemplate": {"starts_after_from": true}})");
+      auto p = parameter();
+      auto m = paging(*p);
+      IScope* scope = NVxmi::NCommon::create_scope(nullptr);
+      scope->set_count(count);
+      InfoList* read = nullptr;
+      ASSERT_EQ(get(*m, nullptr, scope, &read), 0);
+      scope->release();
+      Owned<InfoList> all(read);
+      auto got = items(read);
+      ASSERT_EQ(got.size(), static_cast<size_t>(count));
+      for (long i = 0; i < count; ++i) EXPECT_EQ(got[i]->get_identifier(), template_id(static_cast<int>(i))) << i;
+    }
+  }
+}
+
 TEST_F(JobTemplatePeer, PagesOfThirtyWithProgress) {
   seed_templates(65);
   auto p = parameter();

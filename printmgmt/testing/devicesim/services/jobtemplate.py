@@ -13,6 +13,8 @@ Store (store["JobTemplate"]):
   next_id     the number of the next identifier AddJobTemplate gives ("jt0001", ...)
   ignores_from         True: a Scope's "from" is not honoured (every window
                        starts at the first template)
+  starts_after_from    True: a window starts after the template named by the
+                       Scope's "from", not at it
   deletes_last_answered  True: after a GetJobTemplate or GetJobTemplateOwner
                        window of more than one item, its last template is
                        deleted (as if someone removed it meanwhile)
@@ -33,7 +35,7 @@ import xml.etree.ElementTree as ET
 from . import Service
 
 SERVICE = Service("JobTemplate", "/2003/12/vxm/management/jobTemplate", "jtm",
-                  defaults={"templates": [], "next_id": 1, "ignores_from": False,
+                  defaults={"templates": [], "next_id": 1, "ignores_from": False, "starts_after_from": False,
                             "deletes_last_answered": False, "stored": []})
 
 MGT_PATH = "/2003/12/vxm/management"
@@ -74,7 +76,10 @@ def window(store, element):
         return templates
     start = scope.get("from")
     if start is not None and not store.get("ignores_from"):
-        templates = [t for t in templates if t["id"] >= start]
+        if store.get("starts_after_from"):
+            templates = [t for t in templates if t["id"] > start]
+        else:
+            templates = [t for t in templates if t["id"] >= start]
     count = scope.get("count")
     if count is not None:
         templates = templates[:max(int(count), 0)]
