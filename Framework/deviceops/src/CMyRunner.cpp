@@ -21,11 +21,10 @@ constexpr int kTickMs = 1000;   // the bar advances one step a second
 constexpr unsigned kTitle = 61488;
 
 // The window of the progress object.  Enter and Escape do nothing, and a
-// close request (the close box, Alt+F4, CRVPrgBar4RW::Close) is honoured only
-// when the end signal is set at that moment.  Testing the signal takes it,
-// so the request sets it again: the runner's next look at the signal still
-// sees it and ends, and whoever waits in End is released.  The window itself
-// never closes on its own; only the runner destroys it.
+// close request (the close box, Alt+F4) is honoured only when the end signal
+// is set at that moment.  Testing the signal takes it, so the request sets it
+// again: the runner's next look at the signal still sees it and ends.  The
+// window itself never closes on its own; only the runner destroys it.
 class ProgressWindow : public QDialog {
  public:
   ProgressWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {}
@@ -42,7 +41,7 @@ class ProgressWindow : public QDialog {
 }  // namespace
 
 CMyRunner::CMyRunner(CRVPrgBar4RW* progress)
-    : m_progress(progress), m_exit(fd::sync::progress_exit_event()), m_ended(fd::sync::Event::create("", true, false)) {
+    : m_progress(progress), m_exit(fd::sync::progress_exit_event()) {
   m_poll.setInterval(kPollMs);
   connect(&m_poll, &QTimer::timeout, this, [this] { Run(); });
   m_tick.setInterval(kTickMs);
@@ -74,7 +73,7 @@ bool CMyRunner::InitInstance() {
 
 void CMyRunner::Run() {
   using namespace std::chrono_literals;
-  if (m_exit && m_exit->wait(0ms)) ExitInstance();
+  if (!m_exited && m_exit && m_exit->wait(0ms)) ExitInstance();
 }
 
 void CMyRunner::Tick() {
@@ -91,9 +90,12 @@ void CMyRunner::ExitInstance() {
   if (m_window) delete m_window.data();
   m_bar = nullptr;
   m_exit.reset();
+}
+
+void CMyRunner::Release() {
+  ExitInstance();
   delete m_progress;
   m_progress = nullptr;
-  m_ended->set();
   deleteLater();
 }
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QProgressBar>
 
 #include <shell/CRVController.h>
@@ -16,9 +15,7 @@
 
 #include <QPointer>
 
-#include <chrono>
 #include <new>
-#include <thread>
 
 CRVPrgBar4RW::CRVPrgBar4RW(int lower, int upper, int step)
     : m_lower(lower), m_upper(upper), m_step(step), m_position(lower) {}
@@ -61,26 +58,19 @@ void CRVPrgBar4RW::StopTimer() {
 }
 
 void CRVPrgBar4RW::End() {
-  using namespace std::chrono_literals;
   m_position = m_upper;
   tleframe::CMyRunner* runner = m_runner;
   if (!runner) {
     delete this;
     return;
   }
-  std::shared_ptr<fd::sync::Event> ended;
-  fd::ui::run_on_gui_thread([&] {
-    if (QProgressBar* bar = runner->GetBar()) bar->setValue(m_upper);
-    ended = runner->Ended();
-    if (!m_started) runner->ExitInstance();  // never started: nothing watches the signal
+  // The runner lives on the GUI thread and ends there at once, deleting this
+  // object: nothing here reads a member afterwards.
+  const int upper = m_upper;
+  fd::ui::run_on_gui_thread([runner, upper] {
+    if (QProgressBar* bar = runner->GetBar()) bar->setValue(upper);
+    runner->Release();
   });
-  if (m_started) fd::sync::progress_exit_event()->set();
-  // From here on the runner may delete this object at any time.
-  if (fd::ui::on_gui_thread()) {
-    while (!ended->wait(0ms)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  } else {
-    ended->wait();
-  }
 }
 
 void CRVPrgBar4RW::Close() {
@@ -89,12 +79,7 @@ void CRVPrgBar4RW::Close() {
     delete this;
     return;
   }
-  const bool started = m_started;
-  if (started) fd::sync::progress_exit_event()->set();
-  fd::ui::run_on_gui_thread([&] {
-    if (!started) runner->ExitInstance();
-    else if (runner->GetWindow()) QMetaObject::invokeMethod(runner->GetWindow(), "close", Qt::QueuedConnection);
-  });
+  fd::ui::run_on_gui_thread([runner] { runner->Release(); });
 }
 
 namespace {
@@ -112,20 +97,21 @@ void CRVPrgBar4RW::SaveInBackground(const qvstd::CQVString& text, QWidget* frame
   // The frame takes no input while the files are saved.
   if (frame) SetFrameEnabled(guarded, false);
   CRVPrgBar4RW* dialog = Create(0, 100, 1);
-  if (dialog) {
-    dialog->m_frame = frame;
-    dialog->Start(text);
-  } else if (frame) {
-    SetFrameEnabled(guarded, true);
-  }
-  std::thread([dialog, guarded] {
-    if (CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp))
-      GetLogSession()->LogWrite(4, "successfully save data files");
-    else
-      GetLogSession()->LogWrite(1, "Finalization: kFinalizeModeTemp");
-    if (dialog) {
-      if (dialog->m_frame) SetFrameEnabled(guarded, true);
-      dialog->End();
-    }
-  }).detach();
+  if (dialog) dialog->Start(text);
+  else if (frame) SetFrameEnabled(guarded, true);
+  fd::ui::start_with_progress(
+      dialog ? dialog->GetWindow() : nullptr,
+      [] {
+        if (CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp))
+          GetLogSession()->LogWrite(4, "successfully save data files");
+        else
+          GetLogSession()->LogWrite(1, "Finalization: kFinalizeModeTemp");
+      },
+      // On the GUI thread once the files are saved: the frame first, then the window.
+      [dialog, guarded] {
+        if (dialog) {
+          if (guarded) guarded->setEnabled(true);
+          dialog->End();
+        }
+      });
 }

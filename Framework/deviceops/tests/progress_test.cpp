@@ -317,6 +317,30 @@ TEST_F(Progress, EndNeverHangsWhenTheCloseBoxTakesTheSignal) {
   }
 }
 
+// A window never started ends through End or Close without reading a freed
+// object; of two windows alive, each End returns whichever of them took an
+// end signal set meanwhile.
+TEST_F(Progress, EndWithoutStartAndTwoWindowsEachEndOnTheirOwn) {
+  CRVPrgBar4RW::Create(0, 100, 1)->End();
+  CRVPrgBar4RW::Create(0, 100, 1)->Close();
+  CRVPrgBar4RW* first = CRVPrgBar4RW::Create(0, 100, 1);
+  CRVPrgBar4RW* second = CRVPrgBar4RW::Create(0, 100, 1);
+  first->Start("Reading Task Line Editor Settings...");
+  second->Start("Saving Task Line Editor settings...");
+  QPointer<QWidget> first_window = first->GetWindow(), second_window = second->GetWindow();
+  ASSERT_TRUE(first_window && second_window);
+  fd::sync::progress_exit_event()->set();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (first_window && second_window && std::chrono::steady_clock::now() < deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_NE(static_cast<bool>(first_window), static_cast<bool>(second_window));
+  first->End();
+  second->End();
+  EXPECT_FALSE(first_window);
+  EXPECT_FALSE(second_window);
+  EXPECT_FALSE(fd::sync::progress_exit_event()->wait(0ms));
+}
+
 TEST_F(Progress, BackgroundSaveHoldsTheFrameAndLogs) {
   struct Case {
     int finalize_answer;

@@ -406,6 +406,12 @@ bool CMainFrame::OnClose() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Under a running save (Save Current Job Status) the frame is in its modal
+  // state: a close request is refused, never a second Finalize beside it.
+  if (fd::ui::work_running()) {
+    event->ignore();
+    return;
+  }
   if (OnClose())
     event->accept();
   else
@@ -413,12 +419,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::OnEndSession() {
+  // A running save ends first; the question and the save of the answer follow.
+  fd::ui::wait_for_work();
   CRVExitMsgDlg dialog;
   dialog.m_strCaption = tleframe::FrameString(kExitCaption);
   dialog.m_strText = tleframe::FrameString(kExitText);
   const int answer = m_askExit ? m_askExit() : dialog.DoModal();
   if (answer == fd::ui::IDYES)
-    CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp);
+    fd::ui::run_with_progress(nullptr, [] { CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp); });
   else if (answer == fd::ui::IDNO)
     CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
 }
@@ -516,6 +524,16 @@ tleframe::CommandContext CMainFrame::GetCommandContext() const {
 }
 
 void CMainFrame::RefreshCommandStates() {
+  if (fd::ui::work_running()) {
+    if (!m_refreshAfterWork) {
+      m_refreshAfterWork = true;
+      fd::ui::after_work(this, [this] {
+        m_refreshAfterWork = false;
+        RefreshCommandStates();
+      });
+    }
+    return;
+  }
   const tleframe::CommandContext context = GetCommandContext();
   for (const auto& [id, action] : m_actions) {
     if (id < static_cast<int>(tleframe::kFrameCmdFirst)) continue;

@@ -221,6 +221,9 @@ bool CRavelinApp::InitInstance() {
 int CRavelinApp::ExitInstance() {
   BlLogging* log = GetLogSession();
   log->LogWrite(4, "CRavelinApp::ExitInstance()");
+  // A save still running (Save Current Job Status) ends before anything is
+  // torn down or saved again.
+  fd::ui::wait_for_work();
   // The panes show the item tree the controller is about to destroy.
   delete m_pMainFrame;
   m_pMainFrame = nullptr;
@@ -229,7 +232,10 @@ int CRavelinApp::ExitInstance() {
   if (m_bSaveOnExit) {
     CRVPrgBar4RW* progress = CRVPrgBar4RW::Create(0, 100, 1);
     if (progress) progress->Start(tleframe::FrameString(kSavingSettings));
-    if (!controller->Finalize(CRVController::kFinalizeModeTemp))
+    const bool saved = fd::ui::run_with_progress(progress ? progress->GetWindow() : nullptr, [controller] {
+      return controller->Finalize(CRVController::kFinalizeModeTemp);
+    });
+    if (!saved)
       log->LogWrite(1, "Finalization: kFinalizeModeTemp");
     else
       log->LogWrite(4, "successfully save data files");

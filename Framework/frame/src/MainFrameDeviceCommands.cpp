@@ -427,6 +427,8 @@ void CMainFrame::OnMenuServiceTargetMapping() {
 
 void CMainFrame::OnMenuSave() {
   CRVScopeTrace trace(Log(), this, "CMainFrame::OnMenuSave()");
+  // One save at a time: the frame takes no command while one runs.
+  if (fd::ui::work_running()) return;
   WaitCursor wait;
   // Returns at once; the frame takes no input until the files are saved.
   CRVPrgBar4RW::SaveInBackground(tleframe::FrameString(kSavingSettings), this);

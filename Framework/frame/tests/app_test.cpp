@@ -43,16 +43,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -121,6 +125,13 @@ class ModalWatch {
   QTimer m_timer;
   QDialog* m_last = nullptr;
 };
+
+// The read/write progress window (template 296) while one is up.
+QWidget* SaveWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "296" && w->isVisible()) return w;
+  return nullptr;
+}
 
 // The label of ITEM's node in the tree pane.
 std::string NodeText(CMainFrame* frame, CRVItem* item) {
@@ -328,18 +339,109 @@ TEST_F(Program, DeviceSettingCommandsAndBackgroundSave) {
   EXPECT_EQ(frame->GetActiveViewKind(), tleframe::kViewTree);
   EXPECT_EQ(service_item->GetChildCount(), 2);
 
-  // Save Current Job Status: returns at once, the frame takes no input
-  // until the files are saved in the background.
+  // Save Current Job Status: returns at once with the save's own window
+  // up; the frame takes no input until the files are saved in the
+  // background.
   frame->OnCommand(tleframe::kCmdSave, 0);
+  QPointer<QWidget> save_window = SaveWindow();
+  EXPECT_TRUE(save_window);
   EXPECT_TRUE(WaitFor([&] {
     return frame->isEnabled() && LogSince().find("successfully save data files") != std::string::npos;
   }));
   // The progress window goes once the save has ended.
-  EXPECT_TRUE(WaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_TRUE(WaitFor([&] { return !save_window; }));
 
   OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
   frame->close();
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// A flag a worker waits for (with a generous limit, so that a fault fails
+// the test instead of hanging it).
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_cv.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_cv.wait_for(lock, std::chrono::seconds(30), [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_open = false;
+};
+
+// Closing the main window, then ending the desktop session, each while Save
+// Current Job Status is provably still saving (the service's Finalize is
+// held until the request has been handled): the close is refused, the
+// session's exit question waits for the save's end, one Finalize runs at a
+// time, and the saved files load again at the next start.
+TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
+  std::atomic<int> saving{0}, most{0};
+  std::atomic<Gate*> held{nullptr};
+  {
+    CRavelinApp app;
+    fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+    ASSERT_TRUE(Start(app, boxes));
+    CMainFrame* frame = app.GetMainFrame();
+    TestServiceProbe& probe = static_cast<CTestService*>(CRVServiceMgr::GetInstance()->GetService(0))->Probe();
+    probe.finalize_hook = [&] {
+      const int now = ++saving;
+      if (now > most) most = now;
+      if (Gate* gate = held.load()) gate->wait();
+      --saving;
+    };
+    std::vector<std::string> order;
+    frame->SetExitQuestion([&] {
+      order.push_back(saving == 0 ? "asked after the save" : "asked during the save");
+      return fd::ui::IDNO;
+    });
+
+    Gate close_gate;
+    held = &close_gate;
+    frame->OnCommand(tleframe::kCmdSave, 0);
+    EXPECT_TRUE(fd::ui::work_running());
+    ASSERT_TRUE(WaitFor([&] { return saving == 1; }));
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(order.empty());
+    // A second save is not started beside the running one.
+    frame->OnCommand(tleframe::kCmdSave, 0);
+    close_gate.open();
+    fd::ui::wait_for_work();
+    EXPECT_TRUE(frame->isEnabled());
+
+    Gate session_gate;
+    held = &session_gate;
+    frame->OnCommand(tleframe::kCmdSave, 0);
+    ASSERT_TRUE(WaitFor([&] { return saving == 1; }));
+    QTimer::singleShot(100, [&] {
+      order.push_back("released");
+      session_gate.open();
+    });
+    frame->OnEndSession();
+    EXPECT_EQ(order, (std::vector<std::string>{"released", "asked after the save"}));
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(probe.finalize_calls, 2);
+    held = nullptr;
+    probe.finalize_hook = {};
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+  // What the saves wrote loads again.
+  CRavelinApp again;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+  ASSERT_TRUE(Start(again, boxes));
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), 2);
+  again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
+  EXPECT_TRUE(again.GetMainFrame()->close());
+  EXPECT_EQ(again.ExitInstance(), 0);
 }
 
 // An import whose backup of the service's devices fails ends with 61467

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -128,6 +129,28 @@ TEST_F(ProgressDisplay, TwoDisplaysInARowEachEndOnTheirOwnClose) {
   CRVTimerProgressDlg* never_timer = CRVTimerProgressDlg::CreateInstance(0, 100, 1, "t");
   ASSERT_NE(never_timer, nullptr);
   never_timer->Close();
+}
+
+// Two displays alive and one end signal set meanwhile: one display takes
+// it and ends; the Close of each still returns.
+TEST_F(ProgressDisplay, TwoDisplaysAliveEachCloseReturnsWhicheverTookTheSignal) {
+  CRVTimerProgressDlg* first = CRVTimerProgressDlg::CreateInstance(0, 100, 1, "first");
+  CRVProgressDlg* second = CRVProgressDlg::CreateInstance(0, 100, 1);
+  ASSERT_TRUE(first && second);
+  first->Show("First");
+  second->Show("Second");
+  QPointer<QWidget> first_window = first->window(), second_window = second->window();
+  ASSERT_TRUE(first_window && second_window);
+  fd::sync::progress_exit_event()->set();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (first_window && second_window && std::chrono::steady_clock::now() < deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_NE(static_cast<bool>(first_window), static_cast<bool>(second_window));
+  first->Close();
+  second->Close();
+  EXPECT_FALSE(first_window);
+  EXPECT_FALSE(second_window);
+  EXPECT_FALSE(fd::sync::progress_exit_event()->wait(0ms));
 }
 
 TEST_F(ProgressDisplay, TimerFormAdvancesByItselfAndEndsFull) {

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -83,6 +89,142 @@ TEST_F(UiTest, WorkerCallsRunOnTheGuiThreadWhileTheDialogShows) {
   EXPECT_TRUE(gui_thread_inside);
   EXPECT_TRUE(was_visible);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A flag a worker waits for (with a generous limit, so that a fault fails
+// the test instead of hanging it).
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+    m_cv.notify_all();
+  }
+  bool wait() {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_open = false;
+};
+
+bool Click(QWidget* button) {
+  bool clicked = false;
+  auto* b = static_cast<QPushButton*>(button);
+  auto connection = QObject::connect(b, &QPushButton::clicked, [&] { clicked = true; });
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(b, &press);
+  QApplication::sendEvent(b, &release);
+  QObject::disconnect(connection);
+  return clicked;
+}
+
+// The work runs while the GUI thread handles events: an event posted before
+// the run starts is handled while the work still runs (the work waits for
+// it), and the work's answer comes back, whatever its type.
+TEST_F(UiTest, TheGuiThreadHandlesEventsWhileTheWorkRuns) {
+  Gate posted_ran;
+  bool running_then = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        running_then = fd::ui::work_running();
+        posted_ran.open();
+      },
+      Qt::QueuedConnection);
+  EXPECT_FALSE(fd::ui::work_running());
+  const std::string answer = fd::ui::run_with_progress(nullptr, [&] {
+    EXPECT_FALSE(fd::ui::on_gui_thread());
+    return posted_ran.wait() ? std::string("seen") : std::string("not seen");
+  });
+  EXPECT_EQ(answer, "seen");
+  EXPECT_TRUE(running_then);
+  EXPECT_FALSE(fd::ui::work_running());
+  // An exception of the work comes out of the call.
+  EXPECT_THROW(fd::ui::run_with_progress(nullptr, []() -> int { throw std::runtime_error("device gone"); }),
+               std::runtime_error);
+}
+
+// While the work runs, the windows that were there take no input and refuse
+// to close; the progress window and a question the work opens take input.
+TEST_F(UiTest, OnlyTheProgressWindowAndTheWorksQuestionsTakeInput) {
+  QWidget main_window;
+  auto* main_button = new QPushButton("main", &main_window);
+  main_window.show();
+  QWidget progress;
+  auto* progress_button = new QPushButton("cancel", &progress);
+  struct Seen {
+    bool main_clicked = true, main_closed = true, progress_clicked = false, question_clicked = false;
+  } seen;
+  Gate checked;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        seen.main_clicked = Click(main_button);
+        seen.main_closed = main_window.close() || !main_window.isVisible();
+        seen.progress_clicked = Click(progress_button);
+        checked.open();
+      },
+      Qt::QueuedConnection);
+  fd::ui::run_with_progress(&progress, [&] {
+    checked.wait();
+    // A window the work opens (a question) takes input.
+    seen.question_clicked = fd::ui::call_on_gui_thread([] {
+      QWidget question;
+      auto* yes = new QPushButton("yes", &question);
+      question.show();
+      return Click(yes);
+    });
+  });
+  EXPECT_FALSE(seen.main_clicked);
+  EXPECT_FALSE(seen.main_closed);
+  EXPECT_TRUE(seen.progress_clicked);
+  EXPECT_TRUE(seen.question_clicked);
+  EXPECT_FALSE(progress.isVisible());
+  // Afterwards the window takes input again.
+  EXPECT_TRUE(Click(main_button));
+  EXPECT_TRUE(main_window.close());
+}
+
+// Started without waiting: the caller goes on at once, the input stays
+// blocked until the end, DONE and the calls waiting for the end run on the
+// GUI thread after the work, and wait_for_work returns once it has ended.
+TEST_F(UiTest, AStartedRunEndsOnTheGuiThreadAndCanBeAwaited) {
+  QWidget main_window;
+  main_window.show();
+  Gate release;
+  std::vector<std::string> order;
+  std::atomic<bool> work_done{false};
+  fd::ui::start_with_progress(
+      nullptr,
+      [&] {
+        release.wait();
+        work_done = true;
+      },
+      [&] { order.push_back(work_done ? "done after the work" : "done too early"); });
+  EXPECT_TRUE(fd::ui::work_running());
+  EXPECT_FALSE(main_window.close());
+  QObject context;
+  fd::ui::after_work(&context, [&] { order.push_back("after"); });
+  {
+    QObject gone;
+    fd::ui::after_work(&gone, [&] { order.push_back("dropped"); });
+  }
+  EXPECT_TRUE(order.empty());
+  QMetaObject::invokeMethod(qApp, [&] { release.open(); }, Qt::QueuedConnection);
+  fd::ui::wait_for_work();
+  EXPECT_FALSE(fd::ui::work_running());
+  EXPECT_EQ(order, (std::vector<std::string>{"done after the work", "after"}));
+  // With no work running, the call runs at once.
+  fd::ui::after_work(&context, [&] { order.push_back("now"); });
+  EXPECT_EQ(order.back(), "now");
+  EXPECT_TRUE(main_window.close());
 }
 
 TEST_F(UiTest, BoxAnswererIsAskedInsteadOfShowingABox) {

@@ -1,11 +1,12 @@
 // CMyRunner: what keeps the read/write progress window (CRVPrgBar4RW)
-// alive and responsive while the program reads or saves its data files.
-// It runs on the GUI thread: started, it creates and shows the window;
-// between events it looks at the progress end signal and, once that is
-// set (or the window is asked to close), destroys the window, lets go of
-// the signal, deletes the progress object and itself, and reports that it
-// has ended.  Its name stays in the tleframe namespace: the common dialogs
-// have a runner of their own.
+// alive and animated while the program reads or saves its data files (the
+// work itself runs on a worker through fd::ui::run_with_progress).  It runs
+// on the GUI thread: started, it creates and shows the window; between
+// events it looks at the progress end signal and, once that is set,
+// destroys the window and lets go of the signal.  The progress object's End
+// or Close ends it at once (Release): the window goes, then the progress
+// object and the runner are deleted.  Its name stays in the tleframe
+// namespace: the common dialogs have a runner of their own.
 #pragma once
 
 #include <fd/sync.h>
@@ -33,22 +34,21 @@ class CMyRunner : public QObject {
   bool InitInstance();
   // One pass of watching: ends the runner when the end signal is set.
   void Run();
-  // Destroys the window, lets go of the end signal, deletes the progress
-  // object and then this runner (later, from the event loop).
+  // Destroys the window and lets go of the end signal (once).
   void ExitInstance();
+  // Ends the runner if it still runs, deletes the progress object and then
+  // this runner (later, from the event loop).
+  void Release();
 
   QDialog* GetWindow() const { return m_window; }
   QProgressBar* GetBar() const { return m_bar; }
   void StopTimer() { m_tick.stop(); }
-  // Set (manual reset) once the runner has ended.
-  const std::shared_ptr<fd::sync::Event>& Ended() const { return m_ended; }
 
  private:
   void Tick();
 
   CRVPrgBar4RW* m_progress;
   std::shared_ptr<fd::sync::Event> m_exit;
-  std::shared_ptr<fd::sync::Event> m_ended;
   QPointer<QDialog> m_window;
   QProgressBar* m_bar = nullptr;
   QTimer m_poll;

@@ -3,12 +3,19 @@
 // that its own timer advances and a text).
 //
 // Create makes it with its runner (tleframe::CMyRunner, not started yet),
-// Start shows it, End fills the bar and ends the runner and waits for it,
-// Close ends the runner without waiting.  The runner owns the object: after
-// End or Close the object no longer exists.  The window lives on the GUI
-// thread; without a GUI application the object keeps its range and text
-// and shows nothing.  The runner ends when it sees the process's progress
-// end signal (fd::sync::kProgressExitEvent) set.
+// Start shows it, End fills the bar and ends the runner, Close ends the
+// runner.  Both end this object's own runner on the GUI thread at once, so
+// neither waits for a signal another display may have taken; after End or
+// Close the object no longer exists (also when it was never started).  The
+// window lives on the GUI thread; without a GUI application the object
+// keeps its range and text and shows nothing.  A runner also ends (its
+// window goes) when it sees the process's progress end signal
+// (fd::sync::kProgressExitEvent) set.
+//
+// The work behind the window runs on a worker through
+// fd::ui::run_with_progress (or start_with_progress) with GetWindow() as
+// the progress window, so the bar advances while the data files are read or
+// saved.
 #pragma once
 
 #include <qvstd/CQVString.h>
@@ -31,21 +38,23 @@ class CRVPrgBar4RW {
   static CRVPrgBar4RW* Create(int lower, int upper, int step);
   // Saves the program's data files (the controller's Finalize in save mode)
   // on a worker thread behind a progress window showing TEXT, and returns
-  // at once.  FRAME (may be null) takes no input until the save has ended.
+  // at once.  FRAME (may be null) is disabled and, like every window, takes
+  // no input and refuses to close until the save has ended
+  // (fd::ui::work_running() holds meanwhile; fd::ui::wait_for_work waits
+  // for the end).
   static void SaveInBackground(const qvstd::CQVString& text, QWidget* frame);
   CRVPrgBar4RW(const CRVPrgBar4RW&) = delete;
   CRVPrgBar4RW& operator=(const CRVPrgBar4RW&) = delete;
 
   // Sets TEXT and starts the runner, which shows the window.
   void Start(const qvstd::CQVString& text);
-  // Sets the bar to its end, signals the end and waits (keeping the GUI
-  // thread's events flowing) until the runner has ended; the object is
-  // gone afterwards.
+  // Sets the bar to its end and ends the runner (from any thread); the
+  // object is gone afterwards.
   void End();
   // Stops the timer that advances the bar.
   void StopTimer();
-  // Signals the end and asks the window to close; does not wait.  The
-  // object is gone once the runner has ended.
+  // Ends the runner without filling the bar (start-up failure); the object
+  // is gone afterwards.
   void Close();
 
   const qvstd::CQVString& GetText() const { return m_text; }
@@ -71,5 +80,4 @@ class CRVPrgBar4RW {
   qvstd::CQVString m_text;
   bool m_started = false;
   tleframe::CMyRunner* m_runner = nullptr;  // owns this object once made
-  QWidget* m_frame = nullptr;  // released from its modal state by the background save
 };

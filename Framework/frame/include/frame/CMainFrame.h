@@ -47,9 +47,12 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // Refreshes the service menu for the current selection.
   void OnInitMenu();
   // Enables, disables and checks the frame's commands for the selection.
+  // While a command's work runs (a background save) the states read maps
+  // the work writes: the refresh waits for the work's end.
   void RefreshCommandStates();
-  // The end of the desktop session: asks the exit question and saves or
-  // discards accordingly (the window is not closed here).
+  // The end of the desktop session: waits for a running save, then asks
+  // the exit question and saves or discards accordingly (the window is not
+  // closed here).
   void OnEndSession();
 
   CRVLeftView* GetLeftView() const;
@@ -136,6 +139,7 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
 
   bool m_bCreated = false;
   int m_activeView = tleframe::kViewNone;
+  bool m_refreshAfterWork = false;
   std::map<int, QAction*> m_actions;
   std::function<int()> m_askExit;
   tleframe::FramePaneFactory m_paneFactory;

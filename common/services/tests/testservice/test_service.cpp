@@ -108,6 +108,7 @@ ECode CTestService::Initialize(CQVString& data_path, IRVEventObserver* observer)
 
 ECode CTestService::Finalize(EFinalizeMode mode) {
   ++m_probe.finalize_calls;
+  if (m_probe.finalize_hook) m_probe.finalize_hook();
   if (m_probe.finalize_answer != 0) return static_cast<ECode>(m_probe.finalize_answer);
   return CRVCommonService::Finalize(mode);
 }

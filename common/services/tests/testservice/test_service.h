@@ -54,6 +54,8 @@ struct TestServiceProbe {
   // Called (on the caller's thread) by GetProperty before anything else;
   // when set, its answer is GetProperty's.
   std::function<int(IRVServiceTarget*)> get_property_hook;
+  // Called (on the caller's thread) by Finalize before anything else.
+  std::function<void()> finalize_hook;
   // Answers of AddServiceTarget (the overload with a target out) in order;
   // a non-zero answer refuses the call with it.  Empty: the base decides.
   std::vector<int> add_answers;

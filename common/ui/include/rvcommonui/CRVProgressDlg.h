@@ -14,9 +14,9 @@
 // that does long work runs it through fd::ui::run_with_progress so that the
 // window stays responsive.
 //
-// Each display ends when it sees the shared end signal
-// fd::sync::kProgressExitEvent set (Close sets it and waits for its display
-// to end), so one progress display runs at a time in the process.
+// Close ends its own display at once on the GUI thread, so it never waits
+// for an end signal another display took.  A display also ends (its window
+// goes) when it sees the shared end signal fd::sync::kProgressExitEvent set.
 #pragma once
 
 #include <rvcommonui_export.h>
@@ -46,7 +46,7 @@ class RVCOMMONUI_EXPORT CRVProgressDlg {
   // True once the user pressed Cancel (or Esc); the window is gone then,
   // the display runs on until Close.
   bool IsCanceled() const;
-  // Ends the display, waits until it has ended and deletes this object.
+  // Ends the display and deletes this object.
   // Without a preceding Show it only deletes the object.
   void Close();
 
@@ -73,8 +73,7 @@ class RVCOMMONUI_EXPORT CRVTimerProgressDlg {
   static CRVTimerProgressDlg* CreateInstance(int lower, int upper, int step, const char* title);
 
   void Show(const char* message);
-  // Sets the bar to 100, ends the display, waits for it and deletes this
-  // object.  Without a preceding Show it only deletes the object.
+  // Sets the bar to 100, ends the display and deletes this object.  Without a preceding Show it only deletes the object.
   void Close();
 
   QWidget* window() const;

@@ -6,7 +6,6 @@
 #include <fd/ui.h>
 
 #include <QApplication>
-#include <QEventLoop>
 
 using rvcommonui::detail::ProgressRunner;
 using rvcommonui::detail::ProgressState;
@@ -38,23 +37,16 @@ void start_display(ProgressState& state) {
   });
 }
 
-// Sets the end signal and waits until this display has ended; on the GUI
-// thread the wait keeps the events flowing, as the display runs there.
+// Ends this display: its runner (on the GUI thread) ends at once, whether or
+// not another display took an end signal meant for this one, and whether
+// or not it ended already on a signal of its own.
 void end_display(ProgressState& state) {
-  using namespace std::chrono_literals;
-  bool shown = false;
-  fd::ui::run_on_gui_thread([&] { shown = state.shown; });
-  if (!shown) {
-    // Never shown: nothing runs that could see the signal.
-    fd::ui::run_on_gui_thread([&] { delete state.runner.data(); });
-    return;
-  }
-  fd::sync::progress_exit_event()->set();
-  if (fd::ui::on_gui_thread()) {
-    while (!state.ended->wait(0ms)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  } else {
-    state.ended->wait();
-  }
+  fd::ui::run_on_gui_thread([&] {
+    auto* runner = static_cast<ProgressRunner*>(state.runner.data());
+    if (!runner) return;
+    if (state.shown) runner->finish();
+    else delete runner;  // never shown: nothing runs yet
+  });
 }
 
 QWidget* window_of(const ProgressState& state) {

@@ -150,6 +150,8 @@ void ProgressRunner::poll() {
 }
 
 void ProgressRunner::finish() {
+  if (m_finished) return;
+  m_finished = true;
   m_poll.stop();
   delete m_window.data();
   m_state->clear_atoms();

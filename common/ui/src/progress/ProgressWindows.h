@@ -97,17 +97,20 @@ class ProgressRunner : public QObject {
   // Creates and shows the window and starts watching the end signal.
   void start();
   QWidget* window() const { return m_window; }
+  // Destroys the window, lets go of the end signal, reports the end and
+  // deletes this runner later (once; also after the signal ended it).
+  void finish();
 
  protected:
   bool event(QEvent* e) override;
 
  private:
   void poll();
-  void finish();
 
   std::shared_ptr<ProgressState> m_state;
   QPointer<QDialog> m_window;
   QTimer m_poll;
+  bool m_finished = false;
 };
 
 }  // namespace rvcommonui::detail

@@ -8,9 +8,10 @@
 //    set_result() for a sent message.
 //  * GUI-thread calls: run a function on the GUI thread and wait for its answer
 //    (used when a worker thread must show a box or touch a view).
-//  * Progress runner: the blocking work runs on a worker thread while a local
-//    event loop keeps the GUI thread (and a progress dialog) responsive; the
-//    caller reads as if it had waited for the work.
+//  * Progress runs: the long work runs on a worker thread while the GUI
+//    thread keeps handling its events (a local event loop when the caller
+//    waits) and the other windows take no input; the caller reads as if it
+//    had waited for the work.
 //  * Message boxes and file dialogs with the Windows-style type and answer
 //    numbers, and one test seam: a test installs an answerer that is asked
 //    instead of showing the box or dialog (see fd/ui_test_seam.h).
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -81,11 +83,53 @@ auto call_on_gui_thread(F fn) -> decltype(fn()) {
   }
 }
 
-// Runs WORK on a worker thread while the GUI thread runs a local event loop
-// until WORK returns; answers WORK's answer.  DIALOG (may be null) is shown
-// modelessly while the work runs and hidden afterwards; the work may update it
-// through run_on_gui_thread or posted messages.  Called on the GUI thread.
-FD_UI_EXPORT int run_with_progress(QWidget* dialog, const std::function<int()>& work);
+// Progress runs: the long work of a command (device, network, file) runs on
+// a worker thread while the GUI thread goes on handling its events, so that
+// the progress window advances and every window repaints.
+//
+// While a run's work runs, user input (mouse, keys, shortcuts, drops) and
+// close requests reach only its DIALOG (the progress window, may be null) and
+// the windows opened after the run began (the questions the work asks through
+// message_box or call_on_gui_thread, a nested run's progress window); every
+// other window takes no input and refuses to close, as under a modal dialog.
+// Code of the GUI thread that reads what the work uses (the command-state
+// refresh, a timer) asks work_running() and waits for the end with
+// after_work().
+namespace detail {
+FD_UI_EXPORT void run_work(QWidget* dialog, const std::function<void()>& work);
+}
+
+// Runs WORK on a worker thread while the GUI thread waits for it in a local
+// event loop, and answers what WORK answered (an exception WORK throws is
+// thrown here).  DIALOG is shown while the work runs and hidden afterwards.
+// Off the GUI thread (already on a worker) or without a GUI application the
+// work runs directly on the calling thread.
+template <class F>
+auto run_with_progress(QWidget* dialog, F&& work) -> std::invoke_result_t<F&> {
+  using Result = std::invoke_result_t<F&>;
+  if constexpr (std::is_void_v<Result>) {
+    detail::run_work(dialog, work);
+  } else {
+    std::optional<Result> result;
+    detail::run_work(dialog, [&] { result.emplace(work()); });
+    return std::move(*result);
+  }
+}
+
+// The same without waiting: returns at once; DONE runs on the GUI thread
+// once WORK has returned (input stays blocked until then).  WORK must not
+// throw: nothing would catch it.  Called on the
+// GUI thread of a GUI application; otherwise WORK and DONE run directly.
+FD_UI_EXPORT void start_with_progress(QWidget* dialog, std::function<void()> work, std::function<void()> done);
+
+// True while the work of a progress run runs (read on the GUI thread).
+FD_UI_EXPORT bool work_running();
+// Runs FN on the GUI thread once no progress run's work runs: at once when
+// none does.  Dropped when CONTEXT is deleted first.
+FD_UI_EXPORT void after_work(QObject* context, std::function<void()> fn);
+// Waits until no progress run's work runs, the GUI thread's events flowing
+// in a local event loop; returns at once when none does.
+FD_UI_EXPORT void wait_for_work();
 
 // Message-box type bits and answers, numbered as the original design does.
 enum : unsigned {

@@ -201,9 +201,7 @@ CRVDSJTProgressDlg::CRVDSJTProgressDlg(std::unique_ptr<JTProgressItems> items, i
   Build();
 }
 
-CRVDSJTProgressDlg::~CRVDSJTProgressDlg() {
-  if (m_worker.joinable()) m_worker.join();
-}
+CRVDSJTProgressDlg::~CRVDSJTProgressDlg() = default;
 
 void CRVDSJTProgressDlg::Build() {
   setObjectName(QString::number(IDD));
@@ -240,7 +238,11 @@ void CRVDSJTProgressDlg::Build() {
 
 int CRVDSJTProgressDlg::DoModal() {
   OnInitDialog();
-  return exec() == QDialog::Accepted ? fd::ui::IDOK : fd::ui::IDCANCEL;
+  // The items are processed on a worker while this dialog is shown modally
+  // and keeps painting; it ends when the worker is done.
+  fd::ui::run_with_progress(this, [this] { m_run->Run(); });
+  m_nResult = m_run->Result();
+  return fd::ui::IDOK;
 }
 
 void CRVDSJTProgressDlg::OnInitDialog() {
@@ -266,10 +268,6 @@ void CRVDSJTProgressDlg::OnInitDialog() {
   }
   m_message->setText(message ? QString::fromUtf8(rvuijobtpl::LoadText(message).c_str()) : QString());
   setWindowTitle(title ? QString::fromUtf8(rvuijobtpl::LoadText(title).c_str()) : QString());
-  m_worker = std::thread([this] {
-    m_run->Run();
-    fd::ui::post_message(this, kWorkerEndMessage, 0, 0);
-  });
 }
 
 void CRVDSJTProgressDlg::ShowProgress(bool target, const CQVString& label, int percent) {
@@ -284,22 +282,6 @@ void CRVDSJTProgressDlg::ShowProgress(bool target, const CQVString& label, int p
 
 void CRVDSJTProgressDlg::OnCancelButton() {
   if (m_run) m_run->RequestCancel();
-}
-
-bool CRVDSJTProgressDlg::event(QEvent* e) {
-  if (auto* message = fd::ui::MessageEvent::from(e)) {
-    if (message->message() == kWorkerEndMessage) {
-      OnWorkerEnd();
-      return true;
-    }
-  }
-  return QDialog::event(e);
-}
-
-void CRVDSJTProgressDlg::OnWorkerEnd() {
-  if (m_worker.joinable()) m_worker.join();
-  m_nResult = m_run->Result();
-  QDialog::done(QDialog::Accepted);
 }
 
 void CRVDSJTProgressDlg::closeEvent(QCloseEvent* e) { e->ignore(); }

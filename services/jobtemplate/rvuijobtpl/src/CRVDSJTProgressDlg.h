@@ -3,7 +3,7 @@
 // templates of one device: reading, saving, deleting, owner changes.
 //
 // The items are processed one after the other on a worker thread (the loop
-// is JTProgressRun); the dialog shows the device or template in progress and
+// is JTProgressRun, run through fd::ui::run_with_progress); the dialog shows the device or template in progress and
 // the percentage done.  Cancel only asks the worker to stop before the next
 // item.  Enter, Escape and closing requests do nothing: the dialog ends only
 // when the worker is done, always with IDOK; then m_nResult holds the result.
@@ -17,7 +17,6 @@
 #include <QDialog>
 
 #include <memory>
-#include <thread>
 
 class CRVDSJTServiceTarget;
 class CRVPropertyMap;
@@ -37,8 +36,6 @@ class CRVDSJTProgressDlg : public QDialog {
     kProgressBar = 20012,
     kCancelButton = 20011,
   };
-  // Posted by the worker when it is done.
-  static constexpr unsigned kWorkerEndMessage = 20001;
 
   CRVDSJTProgressDlg(CRVServiceTargetList* targets, int operation, QWidget* parent = nullptr);
   CRVDSJTProgressDlg(CRVServiceTargetList* targets, int operation, int option, QWidget* parent = nullptr);
@@ -51,7 +48,7 @@ class CRVDSJTProgressDlg : public QDialog {
                      const qvstd::CQVString& label, QWidget* parent = nullptr);
   ~CRVDSJTProgressDlg() override;
 
-  // Runs the dialog and the worker; IDOK (1) when the worker ended.
+  // Shows the dialog and runs the worker; IDOK (1) once the worker ended.
   int DoModal();
 
   int m_nResult = 0;
@@ -70,23 +67,20 @@ class CRVDSJTProgressDlg : public QDialog {
   int ProgressPosition() const;
 
  protected:
-  bool event(QEvent* e) override;
   void accept() override {}
   void reject() override {}
   void closeEvent(QCloseEvent* e) override;
-  // Sets up texts and range and starts the worker.
+  // Sets up texts and range.
   void OnInitDialog();
 
  private:
   void Build();
-  void OnWorkerEnd();
   void ShowProgress(bool target, const qvstd::CQVString& label, int percent);
 
   int m_nOperation;
   std::unique_ptr<rvuijobtpl::JTProgressItems> m_items;
   std::unique_ptr<rvuijobtpl::JTProgressRun> m_run;
   qvstd::CQVString m_strTargetLabel;
-  std::thread m_worker;
   QLabel* m_message = nullptr;
   QLabel* m_progressText = nullptr;
   QProgressBar* m_progress = nullptr;

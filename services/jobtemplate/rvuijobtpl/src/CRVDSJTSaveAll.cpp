@@ -20,7 +20,8 @@
 
 #include <BlLogging.h>
 
-#include <QApplication>
+#include <fd/ui.h>
+
 #include <QWidget>
 
 #include <vector>
@@ -126,15 +127,17 @@ int CRVDSJTServiceTarget::AskOverwrite(CRVPropertyMap* entry, const qvstd::CQVSt
   CRVDSJTService* service = GetJTService();
   if (!service) return -1;
   if (service->GetOverwriteDecision() != CRVDSJTService::kYesToAll) {
-    QWidget* window = progress ? progress->window() : nullptr;
-    if (window) window->hide();
-    const int answer = ShowMismatchWarning(entry);
+    // Asked from the command's worker: the question and the progress window
+    // are the GUI thread's, and the work waits for the answer.
+    const int answer = fd::ui::call_on_gui_thread([this, entry, progress] {
+      QWidget* window = progress ? progress->window() : nullptr;
+      if (window) window->hide();
+      const int chosen = ShowMismatchWarning(entry);
+      if (window && chosen != CRVDSJTService::kAbort) window->show();
+      return chosen;
+    });
     service->SetOverwriteDecision(answer);
     if (answer == CRVDSJTService::kAbort) return -1;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible()) top->repaint();
-    if (window) window->show();
   }
   if (service->GetOverwriteDecision() == CRVDSJTService::kNo) return 0;
   if (last) service->SetOverwriteDecision(CRVDSJTService::kAskEachTime);

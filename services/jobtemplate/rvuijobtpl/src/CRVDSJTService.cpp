@@ -4,6 +4,8 @@
 #include <rvuijobtpl/IRVPrivateBoxTarget.h>
 #include <rvuijobtpl/JTServiceCommon.h>
 
+#include "JTOpsCommon.h"
+
 #include <rvcommon/CRVMenuItem.h>
 #include <rvcommon/CRVPropertyMap.h>
 #include <rvcommon/CRVPropertyMapService.h>
@@ -169,7 +171,7 @@ NRVResult::ECode CRVDSJTService::RetrieveJobTemplates(CRVServiceTargetList* targ
   if (!target) return NRVResult::kFailed;
   CRVTimerProgressDlg* progress = CRVTimerProgressDlg::CreateInstance(0, 100, 1, LoadText(20411).c_str());
   if (progress) progress->Show(LoadText(20322).c_str());
-  const NRVResult::ECode code = target->GetAllJobTemplate();
+  const NRVResult::ECode code = RunDeviceWork(progress, [target] { return target->GetAllJobTemplate(); });
   if (progress) progress->Close();
   if (code == NRVResult::kSuccess) {
     if (IRVPrivateBoxTarget* box = target->GetPrivateBoxTarget()) {
@@ -187,7 +189,8 @@ NRVResult::ECode CRVDSJTService::SaveJobTemplates(CRVServiceTargetList* targets)
   if (!target) return NRVResult::kFailed;
   CRVTimerProgressDlg* progress = CRVTimerProgressDlg::CreateInstance(0, 100, 1, LoadText(20411).c_str());
   if (progress) progress->Show(LoadText(20325).c_str());
-  const NRVResult::ECode code = target->SaveJobTemplatesToDevice(progress);
+  const NRVResult::ECode code =
+      RunDeviceWork(progress, [target, progress] { return target->SaveJobTemplatesToDevice(progress); });
   if (progress) progress->Close();
   if (code != NJTResult::kNotOverwritten) ReportListResult(targets, code, kHeadingStatus, 20374, 20379, 20373);
   NotifyRefresh(target);

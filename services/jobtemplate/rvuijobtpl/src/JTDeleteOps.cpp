@@ -353,7 +353,7 @@ ECode CRVDSJTService::DeleteJobTemplates(CRVServiceTargetList* targets, int scop
     progress = CRVTimerProgressDlg::CreateInstance(0, 100, 1, LoadText(20411).c_str());
     if (progress) progress->Show(LoadText(20327).c_str());
   }
-  const ECode rc = target->DeleteAllJobTemplate(scope);
+  const ECode rc = RunDeviceWork(progress, [target, scope] { return target->DeleteAllJobTemplate(scope); });
   if (progress) progress->Close();
   if (rc == NRVResult::kSuccess)
     ReportResult(kHeadingDeletion, targets, 20354, 20337, kSuccess);

@@ -8,6 +8,9 @@
 
 #include <rvcommon/CRVPropertyMap.h>
 #include <rvcommon/CRVPropertyMapService.h>
+#include <rvcommonui/CRVProgressDlg.h>
+
+#include <fd/ui.h>
 
 #include <qvstd/CQVString.h>
 
@@ -45,6 +48,14 @@ inline void SetEntryString(CRVPropertyMap* entry, const char* name, const qvstd:
   CRVPropertyMap* node = container ? container->find(name) : nullptr;
   if (CRVPropertyMapString* leaf = node ? node->getPropertyMapString() : nullptr)
     leaf->setValueAndMaintenanceState(value);
+}
+
+// Runs WORK, the device part of a command, on a worker thread while
+// PROGRESS's window (may be null) advances and the other windows wait;
+// answers WORK's answer.  A question WORK asks goes to the GUI thread.
+template <class F>
+auto RunDeviceWork(CRVTimerProgressDlg* progress, F&& work) {
+  return fd::ui::run_with_progress(progress ? progress->window() : nullptr, std::forward<F>(work));
 }
 
 // The wait cursor while an operation runs on the GUI thread; nothing on

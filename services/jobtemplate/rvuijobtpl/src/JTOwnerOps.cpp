@@ -248,40 +248,56 @@ ECode CRVDSJTServiceTarget::SetAllJobTemplateOwner(CRVTimerProgressDlg*& progres
   if (device) {
     progress = CRVTimerProgressDlg::CreateInstance(0, 100, 1, LoadText(20411).c_str());
     if (progress) progress->Show(LoadText(20325).c_str());
-    rc = CheckDeviceTypeMarked(this, root);
-    if (rc != NRVResult::kSuccess) return rc;
-    rc = ReadLimitationMarked(this, root, limitation);
-    if (rc != NRVResult::kSuccess) return rc;
   }
-  CRVDSJTFunctionTarget* function = JTFunction(this);
-  ECode remembered = NRVResult::kSuccess;
-  for (CRVPropertyMap* entry : Children(list)) {
-    SetOwnerValues(entry, owner_type, owner);
-    if (!device) continue;
-    const ECode check = function ? function->CheckPropertyMapValue(limitation, entry) : NRVResult::kFailed;
-    if (check != NRVResult::kSuccess) {
-      SetResult(entry, kResultOwnerRefused);
-      remembered = check;
+  // Ended before any entry (the check marked the map) or by Abort in the
+  // overwrite question: answered as it stands.
+  bool ended_early = false;
+  bool aborted = false;
+  // The device part runs on a worker while the progress window advances.
+  const ECode written = RunDeviceWork(progress, [&]() -> ECode {
+    if (device) {
+      ended_early = true;
+      const ECode checked = CheckDeviceTypeMarked(this, root);
+      if (checked != NRVResult::kSuccess) return checked;
+      const ECode read = ReadLimitationMarked(this, root, limitation);
+      if (read != NRVResult::kSuccess) return read;
+      ended_early = false;
     }
-    CRVPropertyMap* written = entry;
-    const ECode one = SetOneJobTemplateOwner(written, 1, owner_type, owner, progress, false);
-    if (one != NRVResult::kSuccess) {
-      remembered = one;
-      if (GetCancelMark() == kCancelMarkAbort) {
-        if (progress) progress->Close();
-        progress = nullptr;
-        return one;
+    CRVDSJTFunctionTarget* function = JTFunction(this);
+    ECode remembered = NRVResult::kSuccess;
+    for (CRVPropertyMap* entry : Children(list)) {
+      SetOwnerValues(entry, owner_type, owner);
+      if (!device) continue;
+      const ECode check = function ? function->CheckPropertyMapValue(limitation, entry) : NRVResult::kFailed;
+      if (check != NRVResult::kSuccess) {
+        SetResult(entry, kResultOwnerRefused);
+        remembered = check;
+      }
+      CRVPropertyMap* entry_written = entry;
+      const ECode one = SetOneJobTemplateOwner(entry_written, 1, owner_type, owner, progress, false);
+      if (one != NRVResult::kSuccess) {
+        remembered = one;
+        if (GetCancelMark() == kCancelMarkAbort) {
+          aborted = true;
+          return one;
+        }
       }
     }
+    return remembered;
+  });
+  if (aborted) {
+    if (progress) progress->Close();
+    progress = nullptr;
   }
+  if (ended_early || aborted) return written;
   Log().LogWrite(16, "CRVDSJTServiceTarget::SetAllJobTemplateOwner() Out");
-  if (remembered == NRVResult::kSuccess) {
+  if (written == NRVResult::kSuccess) {
     SetResult(root, kResultSettingsDone);
     return device ? NRVResult::kSuccess : kLocalOnly;
   }
   SetResult(root, kResultSettingsFailed);
   SetResult(list, kResultSettingsFailed);
-  return remembered;
+  return written;
 }
 
 ECode CRVDSJTServiceTarget::SetOneJobTemplateOwner(CRVPropertyMap*& entry, int option, const CQVString& owner_type,

@@ -29,14 +29,19 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <fd/ui.h>
 
 #include "CRVDSJTCopyStore.h"
 #include "JTDialogSeam.h"
@@ -62,6 +67,8 @@ constexpr const char* kPasteHost = "127.0.3.22";
 constexpr const char* kPasteSecondHost = "127.0.3.23";
 constexpr const char* kRowsHost = "127.0.3.24";
 constexpr const char* kImportFailHost = "127.0.3.25";
+constexpr const char* kSlowHost = "127.0.3.26";
+constexpr const char* kSlowSecondHost = "127.0.3.27";
 
 std::string Fixture() {
   return fd::test::read_text(std::string(FD_SOURCE_DIR) + "/Common/SDK/TLUtil/tests/data/full_header.xml");
@@ -627,6 +634,102 @@ TEST_F(InstalledService, PasteOntoASecondDeviceAndDeleteOnBoth) {
   }
   EXPECT_EQ(world->device().value("JobTemplate.templates"), "[]");
   EXPECT_EQ(device.value("JobTemplate.templates"), "[]");
+}
+
+// Watches, while a command's work runs, its progress window (the timer
+// window 1110 of one device, the dialog 30018 of several): the paints it
+// gets and the positions its bar takes.
+class ProgressWatch : public QObject {
+ public:
+  ProgressWatch() { qApp->installEventFilter(this); }
+  ~ProgressWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !fd::ui::work_running()) return false;
+    QWidget* window = widget->window();
+    if (window->objectName() != "1110" && window->objectName() != "30018") return false;
+    if (e->type() == QEvent::Paint) ++paints;
+    if (auto* bar = window->findChild<QProgressBar*>()) bar_values.insert(bar->value());
+    return false;
+  }
+  int paints = 0;
+  std::set<int> bar_values;
+};
+
+// The device answers its first request of each command only after 3 s (for
+// two devices the second device does, so that the dialog's bar has moved
+// past the first): meanwhile the command's work runs on a worker, the
+// progress window is painted and its bar advances, and an event posted
+// before the command is handled before the command ends.
+TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
+  ASSERT_NO_FATAL_FAILURE(Start(kSlowHost));
+  fd::test::SnmpAgent agent(kSlowSecondHost, 5, {}, 161);
+  fd::test::DeviceSimulator second_device(fd::test::DeviceSimulatorOptions{.host = kSlowSecondHost});
+  second_device.add_user(rvdevice_test::kAccount, rvdevice_test::kPassword);
+  second_device.seed(Seed(Base64(Named("Other first")), Base64(Named("Other second"))));
+  const std::string second_id = world->AddTarget(rvdevice_test::kTypeV3, false, kSlowSecondHost);
+  {
+    CRVCommonTargetMgr* targets = CRVCommonTargetMgr::GetTargetMgr(nullptr, nullptr);
+    CRVCommonTarget managed;
+    ASSERT_EQ(targets->GetTargetByID(second_id.c_str(), managed), NRVResult::kSuccess);
+    managed.SetKorrinPort(static_cast<unsigned int>(second_device.port()));
+    ASSERT_EQ(targets->SetTarget(managed, 1), NRVResult::kSuccess);
+  }
+  CRVDSJTServiceTarget* second = AddTarget(second_id);
+  ASSERT_TRUE(second);
+
+  // The owner dialog sets "bob" for the device; deleting asks "on the device".
+  rvuijobtpl::testing::JTDialogAnswerer owner([](int, QDialog* d) {
+    Control<QRadioButton>(d, 30316)->click();
+    QComboBox* user = Control<QComboBox>(d, 1048);
+    user->lineEdit()->setText("bob");
+    emit user->lineEdit()->textEdited("bob");
+    Control<QPushButton>(d, 3)->click();
+    return 0;
+  });
+  rvcommonui::testing::DialogAnswerer confirm([](int id, QDialog*) { return id == 106 ? 12 : 1; });
+  struct Case {
+    const char* what;
+    unsigned command;
+    bool two;  // both devices through the service; else the first alone
+    std::string key, value;  // what the first device holds afterwards ("" = not checked)
+  };
+  const Case cases[] = {
+      {"retrieve one", rvuijobtpl::kCmdGetFromDevice, false, "", ""},
+      {"retrieve two", rvuijobtpl::kCmdGetFromDevice, true, "", ""},
+      {"save one", rvuijobtpl::kCmdSaveToDevice, false, "", ""},
+      {"save two", rvuijobtpl::kCmdSaveToDevice, true, "", ""},
+      {"owner of all entries", rvuijobtpl::kCmdSettings, false, "JobTemplate.templates.1.owner.id", "\"bob\""},
+      {"delete two", rvuijobtpl::kCmdDelete, true, "JobTemplate.templates", "[]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
+    (c.two ? second_device : world->device()).answer_next(fd::test::DeviceAnswer::delay(std::chrono::seconds(3)));
+    ProgressWatch watch;
+    bool posted_ran = false, ran_during_work = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          posted_ran = true;
+          ran_during_work = fd::ui::work_running();
+        },
+        Qt::QueuedConnection);
+    CRVServiceTargetList targets;
+    targets.Append(target);
+    if (c.two) targets.Append(second);
+    const long rc = service->OnCommand(c.command, reinterpret_cast<long>(&targets));
+    targets.RemoveAll();
+    EXPECT_GE(rc, 0);
+    EXPECT_TRUE(posted_ran);
+    EXPECT_TRUE(ran_during_work);
+    EXPECT_GT(watch.paints, 0);
+    EXPECT_GE(watch.bar_values.size(), 2u);
+    EXPECT_EQ((c.two ? second_device : world->device()).pending_answers(), 0);
+    if (!c.key.empty()) {
+      EXPECT_EQ(world->device().value(c.key), c.value);
+    }
+  }
 }
 
 // Owner and delete rows of a target's entry and of the service, each on the
