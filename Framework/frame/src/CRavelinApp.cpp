@@ -184,7 +184,9 @@ bool CRavelinApp::InitInstance() {
 
   CRVPrgBar4RW* progress = CRVPrgBar4RW::Create(0, 100, 1);
   if (progress) progress->Start(tleframe::FrameString(kReadingSettings));
-  const int result = controller->Init();
+  // The data files are read on a worker while the progress window advances.
+  const int result = fd::ui::run_with_progress(progress ? progress->GetWindow() : nullptr,
+                                               [controller] { return controller->Init(); });
   if (result != 0) {
     if (progress) progress->StopTimer();
     log->LogWrite(1, "Failed to init Ravelin in CRVController::Init()");

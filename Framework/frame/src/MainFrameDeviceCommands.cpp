@@ -113,21 +113,24 @@ void CMainFrame::OnMenuFileImport() {
     return;
   }
 
+  // Every step that reads or writes the files and the devices' data runs on
+  // a worker (fd::ui::run_with_progress) while the windows stay responsive.
   CRVImportExport import;
   qvstd::CQVString file_service;
   const tleframe::ImportType type = tleframe::ImportFileType(path);
+  if (type != tleframe::ImportType::kMb1 && type != tleframe::ImportType::kCsv) {
+    Log()->LogWrite(1, "IMPORT:Import failed:");
+    fail(kImportFailed);
+    return;
+  }
   int code;
   {
     WaitCursor wait;
-    if (type == tleframe::ImportType::kMb1) {
-      code = import.ImportServiceFile_CheckServiceInfo(targets, service, path.c_str(), file_service);
-    } else if (type == tleframe::ImportType::kCsv) {
-      code = import.ImportServiceFileCSV_CheckServiceInfo(targets, service, path.c_str(), file_service);
-    } else {
-      Log()->LogWrite(1, "IMPORT:Import failed:");
-      fail(kImportFailed);
-      return;
-    }
+    code = fd::ui::run_with_progress(nullptr, [&] {
+      return type == tleframe::ImportType::kMb1
+                 ? import.ImportServiceFile_CheckServiceInfo(targets, service, path.c_str(), file_service)
+                 : import.ImportServiceFileCSV_CheckServiceInfo(targets, service, path.c_str(), file_service);
+    });
   }
   if (code != 0) {
     Log()->LogWrite(1, "IMPORT:Import failed:code=%d", code);
@@ -160,7 +163,8 @@ void CMainFrame::OnMenuFileImport() {
     m_panes->ShowItem(service_item);
     m_panes->RefreshAllIcons();
   };
-  if (const int backup = import.BackupData(targets, service); backup != 0) {
+  if (const int backup = fd::ui::run_with_progress(nullptr, [&] { return import.BackupData(targets, service); });
+      backup != 0) {
     // Without a backup a failed import could not be undone: nothing is
     // imported.
     Log()->LogWrite(1, "IMPORT:Backup data failed:code=%d", backup);
@@ -172,7 +176,8 @@ void CMainFrame::OnMenuFileImport() {
   int result;
   if (type == tleframe::ImportType::kMb1) {
     WaitCursor wait;
-    result = import.ImportServiceFile(targets, service, path.c_str(), option);
+    result = fd::ui::run_with_progress(nullptr,
+                                       [&] { return import.ImportServiceFile(targets, service, path.c_str(), option); });
   } else {
     WaitCursor wait;
     CRVTargetObserver* observer = CRVTreeMgr::GetInstance();
@@ -183,7 +188,9 @@ void CMainFrame::OnMenuFileImport() {
     }
     if (progress) progress->Start(tleframe::FrameString(kReadingSettings));
     setEnabled(false);
-    result = import.ImportServiceFileCSV(targets, service, path.c_str(), option);
+    result = fd::ui::run_with_progress(progress ? progress->GetWindow() : nullptr, [&] {
+      return import.ImportServiceFileCSV(targets, service, path.c_str(), option);
+    });
     if (observer && observer->GetProgressBar()) {
       observer->GetProgressBar()->End();
       observer->SetProgressBar(nullptr);
@@ -207,7 +214,8 @@ void CMainFrame::OnMenuFileImport() {
       fail(kImportFailed);
     }
     WaitCursor wait;
-    if (const int restore = import.RestoreData(targets, service); restore != 0) {
+    if (const int restore = fd::ui::run_with_progress(nullptr, [&] { return import.RestoreData(targets, service); });
+        restore != 0) {
       Log()->LogWrite(1, "IMPORT:Restore failed:code=%d", restore);
       fail(kImportFailed);
     }
@@ -241,7 +249,11 @@ void CMainFrame::OnMenuFileExport() {
     path += ".mb1";
 
   CRVImportExport exporter;
-  const int code = exporter.ExportService(targets, service, path.c_str());
+  int code;
+  {
+    WaitCursor wait;
+    code = fd::ui::run_with_progress(nullptr, [&] { return exporter.ExportService(targets, service, path.c_str()); });
+  }
   if (code == 0) {
     Log()->LogWrite(4, "EXPORT:Export success:code=%d", code);
     fd::ui::message_box(this, Text(kExported), caption, fd::ui::MB_OK | fd::ui::MB_ICONINFORMATION);

@@ -24,7 +24,9 @@
 
 #include <rvcommon/CRVCommonTargetMgr.h>
 #include <rvcommon/CRVDeviceTypeMgr.h>
+#include <rvcommon/CRVCommonService.h>
 #include <rvcommon/CRVDisplayPropertyMap.h>
+#include <rvcommon/CRVImportExport.h>
 #include <rvcommon/CRVSettingsMgr.h>
 #include <rvcommon/IRVServiceTarget.h>
 
@@ -365,9 +367,10 @@ class Gate {
     m_open = true;
     m_cv.notify_all();
   }
-  void wait() {
+  void wait() { wait_for(std::chrono::seconds(30)); }
+  bool wait_for(std::chrono::seconds limit) {
     std::unique_lock lock(m_mutex);
-    m_cv.wait_for(lock, std::chrono::seconds(30), [this] { return m_open; });
+    return m_cv.wait_for(lock, limit, [this] { return m_open; });
   }
 
  private:
@@ -442,6 +445,64 @@ TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
   again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
   EXPECT_TRUE(again.GetMainFrame()->close());
   EXPECT_EQ(again.ExitInstance(), 0);
+}
+
+// Start-up over a thousand devices, then a CSV import of their settings:
+// the data files are read and the file imported on a worker.  The
+// service's work (its Initialize at start-up, its OnBeginImport during the
+// import) posts an event to the GUI thread and waits for it: the event runs
+// while the work waits, as the GUI thread is free.
+TEST_F(Program, StartUpAndCsvImportLeaveTheGuiThreadFree) {
+  for (int i = 0; i < 998; ++i)
+    world->AddDevice(("127.0." + std::to_string(10 + i / 250) + "." + std::to_string(1 + i % 250)).c_str());
+  std::vector<std::string> seen;
+  const auto hook = [&seen](const std::string& call) {
+    Gate ran;
+    bool during_work = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          during_work = fd::ui::work_running();
+          ran.open();
+        },
+        Qt::QueuedConnection);
+    const bool answered = ran.wait_for(std::chrono::seconds(10));
+    seen.push_back(call + (answered && during_work ? ": ran" : ": GUI thread blocked"));
+  };
+  Defaults().work_hook = hook;
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDOK);
+  const bool up = Start(app, boxes);
+  Defaults().work_hook = {};
+  ASSERT_TRUE(up);
+  EXPECT_EQ(seen, std::vector<std::string>{"Initialize: ran"});
+  CMainFrame* frame = app.GetMainFrame();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  IRVService* service = services->GetActiveService();
+  ASSERT_NE(service, nullptr);
+  EXPECT_EQ(services->GetServiceItem(service)->GetChildCount(), 1000);
+
+  const std::string csv = world->folder + "/fleet.csv";
+  {
+    CRVImportExport exporter;
+    ASSERT_EQ(exporter.ExportServiceCSV(CRVController::GetInstance()->GetTargetMgr(),
+                                        dynamic_cast<CRVCommonService*>(service), csv.c_str()),
+              NRVResult::kSuccess);
+  }
+  seen.clear();
+  static_cast<CTestService*>(service)->Probe().work_hook = hook;
+  fd::ui::FileDialogAnswerer files({csv});
+  OnNextModal<CRVFileImportDlg>([](CRVFileImportDlg* options) { options->OnOK(); });
+  frame->OnCommand(tleframe::kCmdFileImport, 0);
+  static_cast<CTestService*>(service)->Probe().work_hook = {};
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& call : seen) EXPECT_EQ(call, "OnBeginImport: ran");
+  EXPECT_EQ(boxes.requests().back().text, "Device settings imported successfully.");
+  EXPECT_EQ(services->GetServiceItem(service)->GetChildCount(), 1000);
+
+  frame->SetExitQuestion([] { return fd::ui::IDNO; });
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 // An import whose backup of the service's devices fails ends with 61467

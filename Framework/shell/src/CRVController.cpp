@@ -157,7 +157,9 @@ int CRVController::Init() {
   services->Init(m_strInstallDir, m_strDataDir);
   CRVTreeMgr::GetInstance()->Initialize();
   if (const int code = CreateManagers(); code != 0) return code;
-  CRVUIMgr::GetInstance()->Init();
+  // Menus and pictures are the GUI thread's; the rest reads files and may
+  // run on a worker.
+  fd::ui::run_on_gui_thread([] { CRVUIMgr::GetInstance()->Init(); });
   CRVTreeGateway* gateway = CRVTreeGateway::GetInstance();
   if (!gateway) return -1;
   gateway->Init();

@@ -12,6 +12,7 @@
 #include <rvcommon/CRVXMLReader.h>
 
 #include <BlLogging.h>
+#include <fd/ui.h>
 
 #include <memory>
 #include <string>
@@ -205,7 +206,9 @@ bool CRVTreeGateway::BuildNode(CRVXMLReader& reader, const fd::xml::Node& node, 
   found->item = item;
   item->SetLoadError(LoadService(item) ? 0 : 1);
   if (CRVServiceMgr::IsStartupAborted()) return false;
-  CRVUIMgr::GetInstance()->AddServiceIcons(item);
+  // The service's pictures are the GUI thread's (the tree is built on the
+  // start-up's worker).
+  fd::ui::run_on_gui_thread([item] { CRVUIMgr::GetInstance()->AddServiceIcons(item); });
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <rvcommon/IRVServiceTarget.h>
 
 #include <BlLogging.h>
+#include <fd/ui.h>
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,10 @@ int CRVTargetObserver::SelectUpgradeDeviceType(const qvstd::CQVString& device_ty
     m_progressBar->End();
     m_progressBar = nullptr;
   }
-  const int answer = CRVDeviceSpecifyDlg::AskDeviceType(device_type, text, upgrade_type, chosen);
+  // Asked from the worker of a start-up or an import: the question is the
+  // GUI thread's and the work waits for it.
+  const int answer = fd::ui::call_on_gui_thread(
+      [&] { return CRVDeviceSpecifyDlg::AskDeviceType(device_type, text, upgrade_type, chosen); });
   if (had_progress) {
     m_progressBar = CRVPrgBar4RW::Create(0, 100, 1);
     if (m_progressBar) m_progressBar->Start(m_progressText);

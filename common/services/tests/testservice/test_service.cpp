@@ -92,6 +92,7 @@ RV_SERVICE_FACTORY TestServiceProbe* TestServiceDefaults() { return &g_defaults;
 CTestService::CTestService() : m_probe(g_defaults) {}
 
 ECode CTestService::Initialize(CQVString& data_path, IRVEventObserver* observer) {
+  if (m_probe.work_hook) m_probe.work_hook("Initialize");
   if (m_probe.initialize_answer != 0) return static_cast<ECode>(m_probe.initialize_answer);
   const ECode rc = CRVCommonService::Initialize(data_path, observer);
   if (rc != NRVResult::kSuccess || !m_probe.add_managed_devices) return rc;
@@ -185,6 +186,7 @@ bool CTestService::IsDeviceTypeSupported(const CQVString& oid) {
 }
 
 ECode CTestService::OnBeginImport(const CQVString& file_version, int mode) {
+  if (m_probe.work_hook) m_probe.work_hook("OnBeginImport");
   m_probe.begin_imports.push_back(std::string(file_version.c_str()) + ":" + std::to_string(mode));
   return static_cast<ECode>(m_probe.begin_import_answer);
 }

@@ -56,6 +56,9 @@ struct TestServiceProbe {
   std::function<int(IRVServiceTarget*)> get_property_hook;
   // Called (on the caller's thread) by Finalize before anything else.
   std::function<void()> finalize_hook;
+  // Called (on the caller's thread) by Initialize and OnBeginImport before
+  // anything else, with the operation's name.
+  std::function<void(const std::string&)> work_hook;
   // Answers of AddServiceTarget (the overload with a target out) in order;
   // a non-zero answer refuses the call with it.  Empty: the base decides.
   std::vector<int> add_answers;
