@@ -1,15 +1,15 @@
 // Reading a property map from arbitrary XML (attrInfo and the older form,
 // nested Lists and Structures), then writing what was read.  Every failure
 // must be an error code, never a crash or a leak; and whatever is saved
-// loads again and reads as the same map (written again, the same file).
+// loads again, and saved and loaded once more reads as the same map.
 #include <rvcommon/CRVPropertyMapReader.h>
+#include <rvcommon/CRVPropertyMapService.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -35,8 +35,8 @@ void check(bool condition) {
 }
 
 // MAP saved as the one PropertyMap under a root, in the file PATH; the
-// result of the writing (0 or an error code), the file's text in *TEXT.
-int save(CRVPropertyMap* map, const std::string& path, std::string* text) {
+// result of the writing (0 or an error code).
+int save(CRVPropertyMap* map, const std::string& path) {
   CRVXMLReader out;
   IXMLDOMElement root;
   IXMLDOMNode target;
@@ -45,9 +45,19 @@ int save(CRVPropertyMap* map, const std::string& path, std::string* text) {
     return -1;
   if (int rc = CRVPropertyMapReader::SetPropertyMap(&out, &target, map, nullptr); rc != 0) return rc;
   check(out.SaveFile(path.c_str()) == 0);
-  std::ifstream in(path, std::ios::binary);
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return 0;
+}
+
+// The map saved in PATH: it must load and read.
+std::unique_ptr<CRVPropertyMap> load(const std::string& path) {
+  CRVXMLReader in;
+  check(in.LoadFile(path.c_str()) == 1);
+  IXMLDOMElement root;
+  IXMLDOMNode saved;
+  check(in.GetRootNode(&root) == 1 && in.GetChildNode(&root, CRVPropertyMapReader::m_strPathPropertyMap, &saved) == 1);
+  CRVPropertyMap* map = nullptr;
+  check(CRVPropertyMapReader::GetPropertyMap(&in, &saved, &map, nullptr) == 0);
+  return std::unique_ptr<CRVPropertyMap>(map);
 }
 
 }  // namespace
@@ -75,20 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader.GetNodeAt(&elements, static_cast<int>(i), &element)) continue;
     CRVPropertyMap* map = nullptr;
     if (CRVPropertyMapReader::GetPropertyMap(&reader, &element, &map, nullptr) != 0) continue;
-    std::string first;
-    if (save(map, g_saved, &first) == 0) {
-      // What was saved loads again, as the same map.
-      CRVXMLReader in;
-      check(in.LoadFile(g_saved.c_str()) == 1);
-      IXMLDOMElement in_root;
-      IXMLDOMNode saved;
-      check(in.GetRootNode(&in_root) == 1 &&
-            in.GetChildNode(&in_root, CRVPropertyMapReader::m_strPathPropertyMap, &saved) == 1);
-      CRVPropertyMap* again = nullptr;
-      check(CRVPropertyMapReader::GetPropertyMap(&in, &saved, &again, nullptr) == 0);
-      std::string second;
-      check(save(again, g_saved, &second) == 0 && second == first);
-      delete again;
+    if (save(map, g_saved) == 0) {
+      // What was saved loads again; saved and loaded once more, it is the
+      // same map (protected values are encrypted anew, so the files differ).
+      std::unique_ptr<CRVPropertyMap> again = load(g_saved);
+      check(save(again.get(), g_saved) == 0);
+      std::unique_ptr<CRVPropertyMap> third = load(g_saved);
+      check(CRVPropertyMapService::comparePropertyMapValue(again.get(), third.get()) &&
+            CRVPropertyMapService::comparePropertyMapValueOrigin(again.get(), third.get()));
     }
     delete map;
   }

@@ -400,6 +400,7 @@ void request_text(const std::string& text) {
   }
   check(a.script.sent.size() == 1);
   fd::xml::Document body;
+  body.setPreserveWhiteSpace(true);  // a user of blanks is sent as it is
   check(body.loadXML(a.script.sent.front().body));
   body.setProperty("SelectionNamespaces", "xmlns:j='" + NVxmi::detail::job_namespace() + "'");
   if (user.empty()) return;  // an empty user is not written
