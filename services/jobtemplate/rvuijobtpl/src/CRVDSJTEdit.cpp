@@ -3,6 +3,7 @@
 #include <rvuijobtpl/CRVDSJTServiceTarget.h>
 
 #include "CRVDSJTSaveDlg.h"
+#include "JTOpsCommon.h"
 
 #include <rvuijobtpl/CRVDSJTService.h>
 #include <rvuijobtpl/IRVPrivateBoxTarget.h>
@@ -138,13 +139,16 @@ NRVResult::ECode CRVDSJTServiceTarget::SetJobTemplate(CRVPropertyMap*& entry) {
   WaitCursor wait;
   SetJTAttrToEntry(entry, attr);
   if (CRVPropertyMapListOrStruct* s = Root(entry)) CRVPropertyMapService::setSettingResultOrigin(*s);
-  if (mode == kSaveToDevice) {
-    CRVPropertyMap* limitation = nullptr;
-    const NRVResult::ECode checked =
-        CheckBeforeDeviceWrite(limitation, [this](int code) { SetResult(m_pPropertyMap, code); }, false);
-    if (checked != NRVResult::kSuccess) return checked;
-  }
-  const NRVResult::ECode code = SetOneJobTemplate(entry, mode, nullptr, true);
+  // The device part runs on a worker while the windows paint.
+  const NRVResult::ECode code = RunDeviceWork(nullptr, [&]() -> NRVResult::ECode {
+    if (mode == kSaveToDevice) {
+      CRVPropertyMap* limitation = nullptr;
+      const NRVResult::ECode checked =
+          CheckBeforeDeviceWrite(limitation, [this](int result) { SetResult(m_pPropertyMap, result); }, false);
+      if (checked != NRVResult::kSuccess) return checked;
+    }
+    return SetOneJobTemplate(entry, mode, nullptr, true);
+  });
   if (mode == kSaveToDevice) Log().LogWrite(16, "CRVDSJTServiceTarget::SetJobTemplate() Out.");
   return code;
 }
@@ -190,34 +194,37 @@ NRVResult::ECode CRVDSJTServiceTarget::AddNewJobTemplate() {
     return NJTResult::kLocalOnly;
   }
 
-  CRVPropertyMap* limitation = nullptr;
-  const NRVResult::ECode checked =
-      CheckBeforeDeviceWrite(limitation, [this](int code) { SetResult(m_pPropertyMap, code); }, false);
-  if (checked == NJTResult::kNoScanner) SetResult(entry, 26);
-  if (checked != NRVResult::kSuccess) return checked;
-  auto* function = dynamic_cast<CRVDSJTFunctionTarget*>(m_pFunctionTarget);
-  if (!function) return NRVResult::kFailed;
-  if (function->CheckPropertyMapValue(limitation, entry) != NRVResult::kSuccess) {
-    SetResult(entry, 19);
+  // The device part runs on a worker while the windows paint.
+  return RunDeviceWork(nullptr, [&]() -> NRVResult::ECode {
+    CRVPropertyMap* limitation = nullptr;
+    const NRVResult::ECode checked =
+        CheckBeforeDeviceWrite(limitation, [this](int code) { SetResult(m_pPropertyMap, code); }, false);
+    if (checked == NJTResult::kNoScanner) SetResult(entry, 26);
+    if (checked != NRVResult::kSuccess) return checked;
+    auto* function = dynamic_cast<CRVDSJTFunctionTarget*>(m_pFunctionTarget);
+    if (!function) return NRVResult::kFailed;
+    if (function->CheckPropertyMapValue(limitation, entry) != NRVResult::kSuccess) {
+      SetResult(entry, 19);
+      SetResult(m_pPropertyMap, 9);
+      SetResult(GetJobTemplateList(), 9);
+      return NJTResult::kOwnerNotAllowed;
+    }
+    function->ResetAllVXMiCode();
+    CRVPropertyMap* node = entry;
+    const IRVFunctionTarget::EFunctionStatus status = function->Run("AddJobTemplate", node);
+    if (status == IRVFunctionTarget::kSuccess) {
+      CommitEntry(entry);
+      SetResult(entry, 8);
+      if (CRVPropertyMapListOrStruct* root = Root(m_pPropertyMap)) root->refreshState();
+      Log().LogWrite(16, "CRVDSJTServiceTarget::AddNewJobTemplate() Out");
+      return NRVResult::kSuccess;
+    }
     SetResult(m_pPropertyMap, 9);
     SetResult(GetJobTemplateList(), 9);
-    return NJTResult::kOwnerNotAllowed;
-  }
-  function->ResetAllVXMiCode();
-  CRVPropertyMap* node = entry;
-  const IRVFunctionTarget::EFunctionStatus status = function->Run("AddJobTemplate", node);
-  if (status == IRVFunctionTarget::kSuccess) {
-    CommitEntry(entry);
-    SetResult(entry, 8);
-    if (CRVPropertyMapListOrStruct* root = Root(m_pPropertyMap)) root->refreshState();
-    Log().LogWrite(16, "CRVDSJTServiceTarget::AddNewJobTemplate() Out");
-    return NRVResult::kSuccess;
-  }
-  SetResult(m_pPropertyMap, 9);
-  SetResult(GetJobTemplateList(), 9);
-  const NRVResult::ECode code = TranslateStatus(status, entry);
-  CheckDeviceBusy(entry);
-  return code;
+    const NRVResult::ECode code = TranslateStatus(status, entry);
+    CheckDeviceBusy(entry);
+    return code;
+  });
 }
 
 NRVResult::ECode CRVDSJTServiceTarget::SetOneJobTemplate(CRVPropertyMap*& entry, int save_mode,

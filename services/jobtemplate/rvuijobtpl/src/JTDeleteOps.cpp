@@ -145,13 +145,14 @@ ECode CRVDSJTServiceTarget::DeleteJobtemplate(CRVQVStringList& paths) {
   ResetResults(root);
   ECode rc = NRVResult::kSuccess;
   if (kind == kDeleteOnDevice) {
-    rc = CheckDeviceReachable(this);
+    rc = RunDeviceWork(nullptr, [this] { return CheckDeviceReachable(this); });
     if (rc != NRVResult::kSuccess) return rc;
   }
   if (paths.GetItemCount() == 1) {
     CQVString path;
     paths.GetItem(0, path);
-    rc = DeleteOneJobTemplate(CRVPropertyMapService::getNodeByPath(root, path), kind);
+    CRVPropertyMap* entry = CRVPropertyMapService::getNodeByPath(root, path);
+    rc = RunDeviceWork(nullptr, [this, entry, kind] { return DeleteOneJobTemplate(entry, kind); });
   } else if (kind == kDeleteOnDevice) {
     CRVDSJTProgressDlg progress(&paths, kDeleteSelected, 1, this);
     progress.DoModal();
@@ -176,7 +177,7 @@ ECode CRVDSJTServiceTarget::DeleteJobtemplate(CRVQVStringList& paths) {
   }
   SetResult(root, kResultDeleted);
   if (kind == kDeleteOnDevice) {
-    const ECode reread = RereadLimitation(this);
+    const ECode reread = RunDeviceWork(nullptr, [this] { return RereadLimitation(this); });
     if (reread != NRVResult::kSuccess) return reread;
   }
   RefreshState(root);
@@ -238,7 +239,7 @@ ECode CRVDSJTServiceTarget::DeleteEachJobTemplate(int kind) {
   JTWaitCursor wait;
   ECode rc = NRVResult::kSuccess;
   if (kind == kDeleteOnDevice) {
-    rc = CheckDeviceReachable(this);
+    rc = RunDeviceWork(nullptr, [this] { return CheckDeviceReachable(this); });
     if (rc != NRVResult::kSuccess) return rc;
   }
   CRVPropertyMapListOrStruct* list = GetJobTemplateList();
@@ -255,7 +256,7 @@ ECode CRVDSJTServiceTarget::DeleteEachJobTemplate(int kind) {
       }
     }
   } else if (entries.size() == 1) {
-    rc = DeleteOneJobTemplate(entries.front(), kind);
+    rc = RunDeviceWork(nullptr, [this, &entries, kind] { return DeleteOneJobTemplate(entries.front(), kind); });
   }
   if (rc != NRVResult::kSuccess && rc != NRVResult::kCancelled) {
     SetResult(root, kResultDeleteFailed);
@@ -265,7 +266,7 @@ ECode CRVDSJTServiceTarget::DeleteEachJobTemplate(int kind) {
   SetResult(root, kResultDeleted);
   SetResult(list, kResultDeleted);
   if (kind == kDeleteOnDevice) {
-    const ECode reread = RereadLimitation(this);
+    const ECode reread = RunDeviceWork(nullptr, [this] { return RereadLimitation(this); });
     if (reread != NRVResult::kSuccess) return reread;
   }
   RefreshState(root);
@@ -298,7 +299,7 @@ ECode CRVDSJTServiceTarget::DeleteAllJobTemplate(int kind) {
   }
   rc = NRVResult::kSuccess;
   if (kind == kDeleteOnDevice) {
-    rc = CheckDeviceReachable(this);
+    rc = RunDeviceWork(nullptr, [this] { return CheckDeviceReachable(this); });
     if (rc != NRVResult::kSuccess) return rc;
     CRVDSJTFunctionTarget* function = JTFunction(this);
     if (!function) return NRVResult::kFailed;

@@ -93,7 +93,7 @@ ECode CRVDSJTServiceTarget::SetJobTemplateOwner(CRVQVStringList& paths) {
   JTWaitCursor wait;
   ECode rc = NRVResult::kSuccess;
   if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
-    rc = CheckDeviceTypeMarked(this, root);
+    rc = RunDeviceWork(nullptr, [this, root] { return CheckDeviceTypeMarked(this, root); });
     if (rc != NRVResult::kSuccess) return rc;
   }
   if (paths.GetItemCount() >= 2) {
@@ -113,25 +113,32 @@ ECode CRVDSJTServiceTarget::SetJobTemplateOwner(CRVQVStringList& paths) {
       }
     }
   } else {
-    if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
-      rc = ReadLimitationMarked(this, root, limitation);
-      if (rc != NRVResult::kSuccess) return rc;
-    }
-    rc = CheckScannerOption();
-    if (rc == -71) SetResult(root, kResultNoScanner);
-    if (rc != NRVResult::kSuccess) return rc;
-    if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
-      SetOwnerValues(first, owner_type, owner);
-      CRVDSJTFunctionTarget* function = JTFunction(this);
-      rc = function ? function->CheckPropertyMapValue(limitation, first) : NRVResult::kFailed;
-      if (rc != NRVResult::kSuccess) {
-        SetResult(first, kResultOwnerRefused);
-        SetResult(root, kResultOwnerFailed);
-        SetResult(list, kResultOwnerFailed);
-        return rc;
+    // One entry: its device work runs on a worker while the windows paint.
+    // A check that fails answers at once, as it stands.
+    bool ended_early = true;
+    rc = RunDeviceWork(nullptr, [&]() -> ECode {
+      if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
+        const ECode read = ReadLimitationMarked(this, root, limitation);
+        if (read != NRVResult::kSuccess) return read;
       }
-    }
-    rc = SetOneJobTemplateOwner(first, result, owner_type, owner, nullptr, true);
+      const ECode scanner = CheckScannerOption();
+      if (scanner == -71) SetResult(root, kResultNoScanner);
+      if (scanner != NRVResult::kSuccess) return scanner;
+      if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
+        SetOwnerValues(first, owner_type, owner);
+        CRVDSJTFunctionTarget* function = JTFunction(this);
+        const ECode allowed = function ? function->CheckPropertyMapValue(limitation, first) : NRVResult::kFailed;
+        if (allowed != NRVResult::kSuccess) {
+          SetResult(first, kResultOwnerRefused);
+          SetResult(root, kResultOwnerFailed);
+          SetResult(list, kResultOwnerFailed);
+          return allowed;
+        }
+      }
+      ended_early = false;
+      return SetOneJobTemplateOwner(first, result, owner_type, owner, nullptr, true);
+    });
+    if (ended_early) return rc;
   }
   if (rc == NRVResult::kSuccess) {
     SetResult(root, kResultOwnerWritten);
@@ -200,7 +207,7 @@ ECode CRVDSJTServiceTarget::SetAllJobTemplateOwner() {
   if (result == 0) return rc;
   JTWaitCursor wait;
   if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
-    rc = CheckDeviceTypeMarked(this, root);
+    rc = RunDeviceWork(nullptr, [this, root] { return CheckDeviceTypeMarked(this, root); });
     if (rc != NRVResult::kSuccess) return rc;
   }
   const std::vector<CRVPropertyMap*> entries = Children(list);
@@ -218,12 +225,20 @@ ECode CRVDSJTServiceTarget::SetAllJobTemplateOwner() {
       }
     }
   } else if (entries.size() == 1) {
-    if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
-      rc = ReadLimitationMarked(this, root, limitation);
-      if (rc != NRVResult::kSuccess) return rc;
-    }
-    CRVPropertyMap* entry = entries.front();
-    rc = SetOneJobTemplateOwner(entry, result, owner_type, owner, nullptr, false);
+    // One entry: its device work runs on a worker while the windows paint.
+    bool limitation_failed = false;
+    rc = RunDeviceWork(nullptr, [&]() -> ECode {
+      if (result == CRVDSJTOwnerDlg::kResultSaveToDevice) {
+        const ECode read = ReadLimitationMarked(this, root, limitation);
+        if (read != NRVResult::kSuccess) {
+          limitation_failed = true;
+          return read;
+        }
+      }
+      CRVPropertyMap* entry = entries.front();
+      return SetOneJobTemplateOwner(entry, result, owner_type, owner, nullptr, false);
+    });
+    if (limitation_failed) return rc;
   }
   if (rc == NRVResult::kSuccess || rc == -22 || rc == NRVResult::kCancelled) {
     SetResult(root, kResultSettingsDone);
