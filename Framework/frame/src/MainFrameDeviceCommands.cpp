@@ -351,8 +351,9 @@ void CMainFrame::OnMenuAttrCustomize() {
   SetActiveView(tleframe::kViewTree);
 }
 
-// The device commands run their dialogs over the tree pane, then the tree's
-// images follow and the tree is the active pane.
+// The device commands work on the selection of the pane the user works in
+// and run their dialogs; then the tree's images follow and the tree is the
+// active pane.
 void CMainFrame::RunDeviceCommand(void (*command)(const tleframe::CDeviceCommandViews&)) {
   if (!m_panes || !GetLeftView()) {
     tleframe::DeviceOperationNotAvailable(this, "This device command");
@@ -361,6 +362,8 @@ void CMainFrame::RunDeviceCommand(void (*command)(const tleframe::CDeviceCommand
   tleframe::CDeviceCommandViews views;
   views.frame = this;
   views.tree = GetLeftView();
+  views.list = GetRightView();
+  views.list_active = m_activeView == tleframe::kViewList;
   views.show_in_list = [this](CRVItem* item) { m_panes->ShowItem(item); };
   command(views);
   SetActiveView(tleframe::kViewTree);

@@ -8,6 +8,7 @@
 
 class CRVItem;
 class CRVLeftView;
+class CRVRightView;
 class QWidget;
 
 namespace tleframe {
@@ -19,6 +20,10 @@ struct CDeviceCommandViews {
   // The tree pane: new device items are inserted into it, and its selection
   // names the active service and the selected device.
   CRVLeftView* tree = nullptr;
+  // The list pane; the commands that work on the selection take the
+  // selected rows from it when LIST_ACTIVE (the user works in the list).
+  CRVRightView* list = nullptr;
+  bool list_active = false;
   // Shows ITEM's contents in the list pane (the list pane's ShowItem).
   std::function<void(CRVItem*)> show_in_list;
 };
@@ -30,12 +35,17 @@ void OnMenuTargetAddSearch(const CDeviceCommandViews& views);
 // 32782 OnMenuTargetAddAttr: the "Add Device" dialog for the active service;
 // inserts a device item for every service target it made.
 void OnMenuTargetAddAttr(const CDeviceCommandViews& views);
-// 32775 OnMenuTargetDelete: asks for confirmation, then deletes the selected
-// device from all services, the tree and the managed devices.
+// 32775 OnMenuTargetDelete: asks for confirmation, then deletes the devices
+// selected in the pane the user works in (the list's selected rows, or the
+// tree's device) from all services, the tree and the managed devices; with
+// the option to delete from all services cleared, from their own service
+// only.
 void OnMenuTargetDelete(const CDeviceCommandViews& views);
 // 32774 OnMenuDeviceIdentity: the "Device Identity Info" dialog for the
-// selected device; afterwards removed device items leave the tree and moved
-// ones are shown again.
+// selected device (the tree's, or the one selected list row); however the
+// dialog ended, the tree follows what changed: the nodes the target
+// observer collected are refreshed, removed device items leave the tree and
+// moved ones are rebuilt.
 void OnMenuDeviceIdentity(const CDeviceCommandViews& views);
 
 }  // namespace tleframe
