@@ -86,9 +86,12 @@ CRVDeviceDisplayNameSetDlg::CRVDeviceDisplayNameSetDlg(QWidget* parent) : QDialo
   m_type = new QComboBox(this);
   m_type->setObjectName("1081");
   grid->addWidget(m_type, 0, 1);
-  grid->addWidget(new QLabel("Software Ve&rsion:", this), 1, 0);
+  type_label->setBuddy(m_type);
+  auto* software_label = new QLabel("Software Ve&rsion:", this);
+  grid->addWidget(software_label, 1, 0);
   m_software = new QComboBox(this);
   m_software->setObjectName("1166");
+  software_label->setBuddy(m_software);
   grid->addWidget(m_software, 1, 1);
   m_ipRadio = new QRadioButton("&IP Address:", this);
   m_ipRadio->setObjectName("1001");
@@ -397,36 +400,47 @@ void CRVDeviceDisplayNameSetDlg::accept() {
     }
   }
 
-  // Every check passed: the services that do not support the new type
-  // lose the device, then the managed devices change.
+  // Every check passed.  The items of the services that do not support the
+  // new type let go of the device first, so that the change is neither
+  // passed on to them nor moved with the device; their services drop it
+  // only once the change is stored.  A failed store gives every item its
+  // service target back: the change is made whole or not at all.
+  struct Released {
+    IRVService* service;
+    CRVServiceTargetItem* item;
+    IRVServiceTarget* target;
+  };
+  std::vector<Released> released;
   for (IRVService* service : unsupported) {
     CRVServiceItem* item = m_pServiceMgr->GetServiceItem(service);
     CRVServiceTargetItem* target_item = item ? item->FindTargetItemByID(id) : nullptr;
     if (target_item == nullptr) continue;
-    service->DeleteServiceTarget(id);
+    released.push_back({service, target_item, target_item->GetServiceTarget()});
     target_item->ReplaceServiceTarget(nullptr);
-    m_removed.push_back(target_item);
   }
-  if (same_address) {
-    if (!Stored(m_pTargetMgr->SetTarget(m_edited, 0))) return;
-    QDialog::accept();
+  if (!StoreChange(id, new_address, same_address)) {
+    for (const Released& r : released) r.item->ReplaceServiceTarget(r.target);
     return;
   }
-  CRVCommonTarget other;
-  if (m_pTargetMgr->IsTargetAddressExist(new_address, other) && other.GetTargetID() != id) {
-    if (!m_pServiceMgr->IsTargetUsed(other.GetTargetID())) {
-      if (!Stored(m_pTargetMgr->DeleteTarget(other.GetTargetID()))) return;
-      if (!Stored(m_pTargetMgr->SetTarget(m_edited, 0))) return;
-    } else {
-      m_pServiceMgr->ReplaceTarget(m_edited.GetTargetID(), other.GetTargetID(), m_moved);
-      CRVCommonTarget gone;
-      if (m_pTargetMgr->GetTargetByID(id, gone) == NRVResult::kSuccess) {
-        Stored(NRVResult::kFailed);
-        return;
-      }
-    }
-  } else if (!Stored(m_pTargetMgr->SetTarget(m_edited, 0))) {
-    return;
+  for (const Released& r : released) {
+    r.service->DeleteServiceTarget(id);
+    m_removed.push_back(r.item);
   }
   QDialog::accept();
+}
+
+bool CRVDeviceDisplayNameSetDlg::StoreChange(const qvstd::CQVString& id, const qvstd::CQVString& new_address,
+                                             bool same_address) {
+  if (same_address) return Stored(m_pTargetMgr->SetTarget(m_edited, 0));
+  CRVCommonTarget other;
+  if (m_pTargetMgr->IsTargetAddressExist(new_address, other) && other.GetTargetID() != id) {
+    if (!m_pServiceMgr->IsTargetUsed(other.GetTargetID()))
+      return Stored(m_pTargetMgr->DeleteTarget(other.GetTargetID())) && Stored(m_pTargetMgr->SetTarget(m_edited, 0));
+    m_moved.clear();
+    m_pServiceMgr->ReplaceTarget(m_edited.GetTargetID(), other.GetTargetID(), m_moved);
+    CRVCommonTarget gone;
+    if (m_pTargetMgr->GetTargetByID(id, gone) == NRVResult::kSuccess) return Stored(NRVResult::kFailed);
+    return true;
+  }
+  return Stored(m_pTargetMgr->SetTarget(m_edited, 0));
 }

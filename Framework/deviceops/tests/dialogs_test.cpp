@@ -719,6 +719,68 @@ TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
   EXPECT_STREQ(t.GetDeviceType().c_str(), kTypeA5);
 }
 
+// A service that does not support the new type loses the device only with
+// the stored change: when storing fails (here the managed device went
+// meanwhile) every service keeps its device and every device item its
+// service target, so that Cancel leaves all as it was; a store that
+// succeeds drops the device from that service and hands its item over as
+// removed.
+TEST(DeviceIdentity, UnsupportingServiceLosesTheDeviceOnlyWithTheStoredChange) {
+  IdentityWorld w(2);
+  w.world.Test(1)->Probe().unsupported_types = {kTypeA5};
+  const auto choose_a5 = [](IdentityDialog& dialog) {
+    for (int row = 0; row < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++row)
+      for (int s = 0; s < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++s) {
+        dialog.SelectDeviceVersion(row);
+        dialog.SelectSoftwareVersion(s);
+      }
+    return dialog.GetSelectedDeviceType() == kTypeA5;
+  };
+  for (const bool store_fails : {true, false}) {
+    SCOPED_TRACE(store_fails ? "store fails" : "store succeeds");
+    const std::string id = w.Device(kTypeA, store_fails ? "10.0.3.1" : "10.0.3.2", {0, 1});
+    IdentityDialog dialog;
+    w.Open(dialog, 0, id);
+    ASSERT_TRUE(choose_a5(dialog));
+    if (store_fails) {
+      ASSERT_EQ(w.world.targets->DeleteTarget(id.c_str()), NRVResult::kSuccess);
+    }
+    dialog.accept();
+    ASSERT_FALSE(dialog.asked.empty());
+    EXPECT_EQ(dialog.asked[0].rfind("A service that is not supported by this device", 0), 0u) << dialog.asked[0];
+    EXPECT_EQ(dialog.asked.size(), store_fails ? 2u : 1u);
+    if (store_fails) {
+      EXPECT_EQ(dialog.asked.back(), Str(deviceops::kIdentityNotChanged));
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      dialog.reject();
+    } else {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(w.world.Holds(0, id));
+    EXPECT_EQ(w.world.Holds(1, id), store_fails);
+    CRVServiceTargetItem* mine = w.world.items[0]->FindTargetItemByID(id.c_str());
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NE(mine->GetServiceTarget(), nullptr);
+    if (store_fails) {
+      EXPECT_TRUE(dialog.GetRemovedItems().empty());
+      CRVServiceTargetItem* theirs = w.world.items[1]->FindTargetItemByID(id.c_str());
+      ASSERT_NE(theirs, nullptr);
+      IRVServiceTarget* held = nullptr;
+      ASSERT_EQ(w.world.services[1]->FindServiceTarget(id.c_str(), held), NRVResult::kSuccess);
+      EXPECT_EQ(theirs->GetServiceTarget(), held);
+    } else {
+      ASSERT_EQ(dialog.GetRemovedItems().size(), 1u);
+      auto* removed = dynamic_cast<CRVServiceTargetItem*>(dialog.GetRemovedItems()[0]);
+      ASSERT_NE(removed, nullptr);
+      EXPECT_EQ(removed->GetParent(), w.world.items[1].get());
+      EXPECT_EQ(removed->GetServiceTarget(), nullptr);
+      CRVCommonTarget t;
+      ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
+      EXPECT_STREQ(t.GetDeviceType().c_str(), kTypeA5);
+    }
+  }
+}
+
 // Going from a device of interface 6.2 or later to an older type asks
 // first when a service holding the device warns about its passwords; the
 // warnings of every holding service are shown together.

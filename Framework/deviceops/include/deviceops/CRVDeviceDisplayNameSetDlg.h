@@ -80,6 +80,10 @@ class CRVDeviceDisplayNameSetDlg : public QDialog {
   void UpdateOk();
   // Shows 61544 when RC is not 0; whether it was 0.
   bool Stored(NRVResult::ECode rc);
+  // Stores m_edited (device ID) in the managed devices: in place, or merged
+  // into the managed device that already has NEW_ADDRESS; false (after the
+  // message) when that failed.
+  bool StoreChange(const qvstd::CQVString& id, const qvstd::CQVString& new_address, bool same_address);
 
   CRVServiceMgr* m_pServiceMgr = nullptr;
   CRVCommonTargetMgr* m_pTargetMgr = nullptr;
