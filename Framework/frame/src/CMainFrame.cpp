@@ -205,6 +205,9 @@ void CMainFrame::CreateMenus() {
   QMenu* file = bar->addMenu("&File");
   command(file, kCmdSave, "&Save Current Job Status", {QKeySequence("Ctrl+S")});
   file->addSeparator();
+  command(file, kCmdFileImport, "&Import Device Settings...");
+  command(file, kCmdFileExport, "&Export Device Settings...");
+  file->addSeparator();
   command(file, kCmdExit, "E&xit", {QKeySequence("Alt+F4")});
 
   QMenu* edit = bar->addMenu("&Edit");
@@ -214,6 +217,9 @@ void CMainFrame::CreateMenus() {
   command(edit, kCmdGetAttributes, "&Get Attributes from Device ", {QKeySequence("Alt+G")});
   edit->addSeparator();
   command(edit, kCmdTargetDelete, "&Delete Device", {QKeySequence("Alt+D")});
+  edit->addSeparator();
+  command(edit, kCmdTargetCopy, "&Copy Device");
+  command(edit, kCmdPasteDevice, "&Paste Device", {QKeySequence("Ctrl+V")});
   edit->addSeparator();
   command(edit, kCmdSaveAttributes, "&Save Attributes to Device", {QKeySequence("Alt+S")});
   edit->addSeparator();
@@ -228,6 +234,8 @@ void CMainFrame::CreateMenus() {
   command(view, kCmdToolbar, "&Toolbar", {QKeySequence("Alt+T")})->setCheckable(true);
   view->addSeparator();
   command(view, kCmdTargetNameSet, "Device Di&splay Mode...");
+  command(view, kCmdServiceTargetMapping, "&Mapping of Services and Devices...");
+  command(view, kCmdAttrCustomize, "&Attribute Definitions...");
 
   QMenu* service = bar->addMenu("Se&rvice");
   QAction* placeholder = service->addAction(QString::fromUtf8(FrameString(61553).c_str()));
@@ -250,11 +258,8 @@ void CMainFrame::CreateMenus() {
   command(help, kCmdVersion, "&About...");
 
   // Commands without a menu item of their own: reached through the panes'
-  // context menus, the services' items and the accelerators.
-  for (auto [id, text] : {std::pair<int, const char*>{kCmdFileImport, "Import Device Settings"}, {kCmdFileExport, "Export Device Settings"},
-                          {kCmdTargetCopy, "Copy Device"}, {kCmdPasteDevice, "Paste Device"},
-                          {kCmdUndoAll, "Undo All"}, {kCmdServiceTargetMapping, "Mapping of Services and Devices"},
-                          {kCmdAttrCustomize, "Attribute Definitions"}, {kCmdSortAscending, "Sort Ascending"},
+  // context menus and the services' items.
+  for (auto [id, text] : {std::pair<int, const char*>{kCmdUndoAll, "Undo All"}, {kCmdSortAscending, "Sort Ascending"},
                           {kCmdSortDescending, "Sort Descending"}, {kCmdTargetValueMapping, "Value Mapping"},
                           {kCmdProductHomePage, "Product Homepage"}, {kCmdQvSoftwareHelp, "Software Help"},
                           {kCmdTargetSpecifyAdd, "Specify and Add Managed Device"}})
@@ -541,6 +546,29 @@ void CMainFrame::RefreshCommandStates() {
     action->setEnabled(state.enabled);
     if (action->isCheckable()) action->setChecked(state.checked);
   }
+}
+
+void CMainFrame::EnableMenuCommands(QMenu* popup, int kind) {
+  if (!popup || !m_panes) return;
+  // The pane the menu belongs to is where the user works: the command it
+  // posts acts on that pane's selection.
+  if (kind == tleframe::kViewTree || kind == tleframe::kViewList) m_activeView = kind;
+  const tleframe::CommandContext context = GetCommandContext();
+  std::function<void(QMenu*)> apply = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) {
+        apply(action->menu());
+        continue;
+      }
+      const int id = tleframe::CommandId(action);
+      // The frame's own commands follow its rules; the items a service
+      // added keep the state their service gave them.
+      if (id >= static_cast<int>(tleframe::kFrameCmdFirst) && m_actions.count(id))
+        action->setEnabled(tleframe::GetCommandState(id, context).enabled);
+    }
+  };
+  apply(popup);
+  RefreshCommandStates();
 }
 
 void CMainFrame::OnInitMenu() {

@@ -71,6 +71,9 @@ class ViewPanes : public FramePanes, public IRVPaneHost {
   }
   void ActivateNextPane(Pane from) override { m_host->SetActiveView(from == kTreePane ? 1 : 0); }
   QWidget* MenuOwner() override { return m_host->MenuOwner(); }
+  void EnableMenuCommands(QMenu* popup, Pane pane) override {
+    m_host->EnableMenuCommands(popup, pane == kTreePane ? 0 : 1);
+  }
 
  private:
   FrameHost* m_host;

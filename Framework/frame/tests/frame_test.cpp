@@ -1,6 +1,8 @@
 // The main window offscreen over recording panes: its menus, toolbar and
 // accelerators, where commands go, the layout kept between runs and the
 // exit question; screenshots of the window, a menu and the question.
+#include "label_check.h"
+
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
 #include <frame/WindowLayout.h>
@@ -101,6 +103,7 @@ class Frame : public ::testing::Test {
   }
 
   static void Save(QWidget* widget, const char* name) {
+    EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
     const QString path = QString(FD_TEST_BINARY_DIR) + "/" + name + ".png";
     EXPECT_TRUE(widget->grab().save(path)) << name;
   }
@@ -122,10 +125,10 @@ TEST_F(Frame, MenusToolbarAndAccelerators) {
     for (QAction* action : owner->actions()) out.push_back(action->isSeparator() ? 0 : CommandId(action));
     return out;
   };
-  EXPECT_EQ(ids(menus[0]->menu()), (std::vector<int>{32820, 0, 32773}));
-  EXPECT_EQ(ids(menus[1]->menu()),
-            (std::vector<int>{32782, 32783, 0, 40000, 0, 32775, 0, 40001, 0, 32793, 0, 32774, 32833, 0, 32841}));
-  EXPECT_EQ(ids(menus[2]->menu()), (std::vector<int>{32779, 0, 32802}));
+  EXPECT_EQ(ids(menus[0]->menu()), (std::vector<int>{32820, 0, 32771, 32772, 0, 32773}));
+  EXPECT_EQ(ids(menus[1]->menu()), (std::vector<int>{32782, 32783, 0, 40000, 0, 32775, 0, 32776, 32777, 0, 40001, 0,
+                                                     32793, 0, 32774, 32833, 0, 32841}));
+  EXPECT_EQ(ids(menus[2]->menu()), (std::vector<int>{32779, 0, 32802, 32784, 32785}));
   EXPECT_EQ(ids(menus[3]->menu()), (std::vector<int>{32834}));
   EXPECT_EQ(ids(frame->GetToolBar()), (std::vector<int>{32820, 0, 32782, 32783, 0, 32775, 0, 40000, 40001, 0, 32793}));
 
@@ -134,7 +137,7 @@ TEST_F(Frame, MenusToolbarAndAccelerators) {
     int id;
   } keys[] = {{"Ctrl+A", 32793}, {"Alt+A", 32793}, {"Alt+D", 32775}, {"Alt+G", 40000}, {"Alt+K", 32841},
               {"Alt+N", 32774},  {"Ctrl+S", 32820}, {"Alt+S", 40001}, {"Alt+T", 32779}, {"F1", 32788},
-              {"Alt+Down", 2009}, {"Alt+Up", 2008}};
+              {"Alt+Down", 2009}, {"Alt+Up", 2008}, {"Ctrl+V", 32777}};
   for (const Key& key : keys) {
     QAction* action = frame->GetAction(key.id);
     ASSERT_NE(action, nullptr) << key.id;

@@ -9,6 +9,7 @@
 
 #include <shell/CRVController.h>
 #include <shell/CRVServiceMgr.h>
+#include <shell/CRVUIMenuMgr.h>
 #include <shell/CRVUIMgr.h>
 #include <shell/FrameMenus.h>
 #include <shell/FrameMessage.h>
@@ -447,17 +448,22 @@ bool CRVListPane::OnKeyDown(int key) {
 
 void CRVListPane::OnContextMenu(const QPoint& point, bool from_keyboard) {
   const std::vector<int> rows = *GetSelectedIndexes();
-  if (rows.empty()) return;
   QPoint at = point;
-  if (from_keyboard) at = m_list->GetRowRect(rows.back()).bottomLeft();
+  if (from_keyboard) at = rows.empty() ? QPoint(5, 5) : m_list->GetRowRect(rows.back()).bottomLeft();
   else at = m_list->CursorPos();
   std::vector<CRVItem*> items;
   GetSelectedItems(items);
+  // The blank area (no selected row) offers the commands of the list
+  // itself (menu 230: Select All, Paste Device) through a stand-in item.
+  CRVCategoryItem blank;
+  blank.SetType(CRVUIMenuMgr::kKindBlank);
+  if (rows.empty()) items = {&blank};
   if (items.empty()) return;
   QMenu* menu = m_uiMgr->GetContextMenu(items, 1);
   if (!menu || menu->actions().isEmpty()) return;
   QMenu* popup = tleframe::FirstPopup(menu);
   if (!popup) return;
+  if (m_host) m_host->EnableMenuCommands(popup, IRVPaneHost::kListPane);
   const int command = m_list->TrackMenu(popup, at);
   m_uiMgr->ResetContextMenu(menu);
   if (command && m_host) m_host->PostFrameCommand(static_cast<unsigned>(command));

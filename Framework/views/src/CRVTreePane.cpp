@@ -243,6 +243,7 @@ void CRVTreePane::OnContextMenu(const QPoint& point, bool from_keyboard) {
   if (!menu || menu->actions().isEmpty()) return;
   QMenu* popup = tleframe::FirstPopup(menu);
   if (!popup) return;
+  if (m_host) m_host->EnableMenuCommands(popup, IRVPaneHost::kTreePane);
   const int command = m_tree->TrackMenu(popup, at);
   m_uiMgr->ResetContextMenu(menu);
   if (command && m_host) m_host->PostFrameCommand(static_cast<unsigned>(command));

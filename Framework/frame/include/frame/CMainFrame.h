@@ -70,6 +70,7 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   void PostFrameCommand(unsigned id) override;
   void SetActiveView(int kind) override;
   QWidget* MenuOwner() override { return this; }
+  void EnableMenuCommands(QMenu* popup, int kind) override;
 
   // Exit question of the close: replaces the dialog (tests, session end).
   void SetExitQuestion(std::function<int()> ask) { m_askExit = std::move(ask); }

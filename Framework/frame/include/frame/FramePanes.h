@@ -17,6 +17,7 @@ class CRVLeftView;
 class CRVRightView;
 class CRVServiceItem;
 class CRVServiceTargetItem;
+class QMenu;
 class QSplitter;
 class QWidget;
 
@@ -84,6 +85,10 @@ class FrameHost {
   virtual void SetActiveView(int kind) = 0;
   // Owner of the panes' context menus.
   virtual QWidget* MenuOwner() = 0;
+  // Before the context menu POPUP of pane KIND (0 tree, 1 list) is shown:
+  // KIND becomes the active view and each frame command in POPUP is enabled
+  // by the rule the menu bar follows.
+  virtual void EnableMenuCommands(QMenu* /*popup*/, int /*kind*/) {}
 };
 
 // Makes the panes inside SPLITTER (the tree first, the list second) for

@@ -4,6 +4,7 @@
 // frame implements it; tests record the calls.
 #pragma once
 
+class QMenu;
 class QWidget;
 
 class IRVPaneHost {
@@ -19,6 +20,10 @@ class IRVPaneHost {
   virtual void ActivateNextPane(Pane from) = 0;
   // The owner of context menus; null for none.
   virtual QWidget* MenuOwner() = 0;
+  // Called with the pop-up of PANE's context menu before it is shown: the
+  // frame makes PANE its active view and greys the commands its enabling
+  // rules refuse there, as in its menu bar.
+  virtual void EnableMenuCommands(QMenu* /*popup*/, Pane /*pane*/) {}
 };
 
 // The host the panes use until the frame gives its own: the active view is
