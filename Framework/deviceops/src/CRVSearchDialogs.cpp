@@ -81,7 +81,8 @@ CRVSearchSnmpSetDlg::CRVSearchSnmpSetDlg(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   auto* add_group = new QGroupBox("Add Subnet", this);
   auto* add_layout = new QGridLayout(add_group);
-  add_layout->addWidget(new QLabel("Add a s&ubnet address:", add_group), 0, 0, 1, 2);
+  auto* address_label = new QLabel("Add a s&ubnet address:", add_group);
+  add_layout->addWidget(address_label, 0, 0, 1, 2);
   auto* address = new QWidget(add_group);
   address->setObjectName("1003");
   auto* address_layout = new QHBoxLayout(address);
@@ -96,11 +97,14 @@ CRVSearchSnmpSetDlg::CRVSearchSnmpSetDlg(QWidget* parent) : QDialog(parent) {
     connect(m_fields[i], &QLineEdit::textChanged, this, [this] { OnAddressChanged(); });
   }
   add_layout->addWidget(address, 1, 0);
+  address_label->setBuddy(m_fields[0]);
   m_add = Button(add_group, "&Add", 1006);
   m_add->setEnabled(false);
   add_layout->addWidget(m_add, 1, 1);
-  add_layout->addWidget(new QLabel("Search the following &subnet addresses:", add_group), 2, 0, 1, 2);
+  auto* list_label = new QLabel("Search the following &subnet addresses:", add_group);
+  add_layout->addWidget(list_label, 2, 0, 1, 2);
   m_list = new QListWidget(add_group);
+  list_label->setBuddy(m_list);
   m_list->setObjectName("1012");
   add_layout->addWidget(m_list, 3, 0);
   m_delete = Button(add_group, "&Delete", 1005);
@@ -110,8 +114,10 @@ CRVSearchSnmpSetDlg::CRVSearchSnmpSetDlg(QWidget* parent) : QDialog(parent) {
 
   auto* time_group = new QGroupBox("Search Time", this);
   auto* time_layout = new QHBoxLayout(time_group);
-  time_layout->addWidget(new QLabel("Search &timeout:", time_group));
+  auto* timeout_label = new QLabel("Search &timeout:", time_group);
+  time_layout->addWidget(timeout_label);
   m_timeout = new QLineEdit(time_group);
+  timeout_label->setBuddy(m_timeout);
   m_timeout->setObjectName("1001");
   m_timeout->setAlignment(Qt::AlignRight);
   m_timeout->setFixedWidth(50);
@@ -313,8 +319,10 @@ CRVSearchResultDlg::CRVSearchResultDlg(CRVSearchMethodMgr* engine, std::vector<q
   if (windowTitle().isEmpty()) setWindowTitle("Add Device");
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   auto* layout = new QGridLayout(this);
-  layout->addWidget(new QLabel("P&lease select the devices to be added.", this), 0, 0);
+  auto* list_label = new QLabel("P&lease select the devices to be added.", this);
+  layout->addWidget(list_label, 0, 0);
   m_list = new QTreeWidget(this);
+  list_label->setBuddy(m_list);
   m_list->setObjectName("1010");
   m_list->setRootIsDecorated(false);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);

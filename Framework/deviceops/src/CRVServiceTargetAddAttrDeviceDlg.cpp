@@ -96,13 +96,17 @@ CRVServiceTargetAddAttrDeviceDlg::CRVServiceTargetAddAttrDeviceDlg(QWidget* pare
       "Specify the device identity.\nYou can set up a dummy device by entering a false IP address or host name.  ",
       this));
   auto* grid = new QGridLayout();
-  grid->addWidget(new QLabel("Device &Type:", this), 0, 0);
+  auto* type_label = new QLabel("Device &Type:", this);
+  grid->addWidget(type_label, 0, 0);
   m_type = new QComboBox(this);
   m_type->setObjectName("1052");
   grid->addWidget(m_type, 0, 1);
-  grid->addWidget(new QLabel("Software Ve&rsion:", this), 1, 0);
+  type_label->setBuddy(m_type);
+  auto* software_label = new QLabel("Software Ve&rsion:", this);
+  grid->addWidget(software_label, 1, 0);
   m_software = new QComboBox(this);
   m_software->setObjectName("1166");
+  software_label->setBuddy(m_software);
   grid->addWidget(m_software, 1, 1);
   m_ipRadio = new QRadioButton("&IP Address:", this);
   m_ipRadio->setObjectName("1001");

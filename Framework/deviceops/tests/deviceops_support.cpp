@@ -1,4 +1,5 @@
 #include "deviceops_support.h"
+#include "label_check.h"
 
 #include <shell/CRVServiceMgr.h>
 #include <views/CRVServiceItem.h>
@@ -22,6 +23,7 @@ QApplication& App() {
 }
 
 void Screenshot(QWidget* widget, const char* name) {
+  EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
   const QPixmap shot = widget->grab();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(shot.width(), 100);

@@ -1,4 +1,5 @@
 #include "search_support.h"
+#include "label_check.h"
 
 #include <deviceops/CRVProgressBar.h>
 #include <deviceops/DeviceOpsText.h>
@@ -135,6 +136,7 @@ bool World::Holds(int index, const std::string& target_id) const {
 }
 
 bool Screenshot(QWidget* widget, const std::string& name) {
+  EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
   const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/screenshots";
   fs::create_directories(dir);
   const QPixmap picture = widget->grab();

@@ -1,6 +1,7 @@
 // The shell's dialogs offscreen: the exit question's answers, the start-up
 // help switch in the user's settings, the login dialog's messages, the
 // progress window and its runner, and a screenshot of each.
+#include "label_check.h"
 #include "shell_support.h"
 
 #include <shell/CRVController.h>
@@ -42,6 +43,7 @@ QApplication& App() {
 // must have a size.
 void Screenshot(QWidget* widget, const char* name) {
   widget->adjustSize();
+  EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
   const QPixmap shot = widget->grab();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(shot.width(), 100);

@@ -1,6 +1,7 @@
 // The attribute-definitions dialog offscreen: built over the active service
 // of the service manager, its two display modes (screenshots), OK disabled
 // when the service's definitions cannot be copied, a message after export.
+#include "label_check.h"
 #include "model_support.h"
 
 #include "views/CRVAttrCustomizeDlg.h"
@@ -66,6 +67,7 @@ class AttrDialog : public ::testing::Test {
     return dialog.findChild<W*>(QString::number(id));
   }
   void Save(QWidget& widget, const char* name) {
+    EXPECT_EQ(label_check::LoneMnemonicLabels(&widget), std::vector<std::string>{}) << name;
     EXPECT_TRUE(widget.grab().toImage().save(QString(FD_TEST_BINARY_DIR) + "/" + name));
   }
 
