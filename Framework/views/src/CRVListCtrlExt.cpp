@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -231,6 +233,7 @@ void CRVListCtrlExt::mousePressEvent(QMouseEvent* event) {
     } else {
       rows_.SelectOnly(row);
     }
+    anchor_ = row;
     if (row < 0 || column < 0 || !IsRowEnabled(row)) return;
     switch (rows_.ClickCell(row, column)) {
       case ListCtrlRows::ClickAction::OpenEdit: ShowEditEditor(row, column); break;
@@ -251,6 +254,43 @@ void CRVListCtrlExt::mousePressEvent(QMouseEvent* event) {
     lastRClickRow = row;
     emit listCtrlExtRowRClicked(point.x(), point.y());
   }
+}
+
+// The row keys move the current row and select it as a list control does;
+// with Shift the selection reaches from the anchor to the new row, unless
+// the list holds one selected row at most.
+void CRVListCtrlExt::keyPressEvent(QKeyEvent* event) {
+  const int count = GetItemCount();
+  const int current = rows_.GetCurrentItem();
+  const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
+  int row;
+  switch (event->key()) {
+    case Qt::Key_Up: row = current < 0 ? 0 : current - 1; break;
+    case Qt::Key_Down: row = current < 0 ? 0 : current + 1; break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = count - 1; break;
+    case Qt::Key_PageUp: row = current < 0 ? 0 : current - page; break;
+    case Qt::Key_PageDown: row = current < 0 ? 0 : current + page; break;
+    default:
+      QTableView::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+  if (count == 0 || (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) return;
+  row = std::clamp(row, 0, count - 1);
+  const bool extend = (event->modifiers() & Qt::ShiftModifier) && selectionMode() != SingleSelection;
+  if (!extend || !IsValidItem(anchor_)) anchor_ = extend && current >= 0 ? current : row;
+  if (extend) {
+    const int low = std::min(anchor_, row), high = std::max(anchor_, row);
+    for (int r = 0; r < count; ++r) {
+      if (r >= low && r <= high) SelectItem(r, false);
+      else if (IsItemSelected(r)) DeselectItem(r);
+    }
+    SetCurSel(row);
+  } else {
+    rows_.SelectOnly(row);
+  }
+  scrollTo(model()->index(row, 0));
 }
 
 void CRVListCtrlExt::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -223,6 +223,64 @@ TEST_F(ListTest, ClicksOnCellsAndRightClicks) {
   EXPECT_EQ(list->lastRClickRow, 2);
 }
 
+// The row keys move the selected row as a list control does; Shift extends
+// the selection from the anchor only where the list allows several rows.
+TEST_F(ListTest, RowKeysMoveAndExtendTheSelection) {
+  for (int i = 0; i < 27; ++i) list->InsertItem(list->GetItemCount(), QString("Row %1").arg(i));  // 30 rows
+  const int page = list->viewport()->height() / list->rowHeight(0) - 1;
+  ASSERT_GT(page, 1);
+  ASSERT_LT(page, 28);
+  auto selected = [&] {
+    std::vector<int> rows;
+    for (int r = list->GetFirstSelectedItem(); r >= 0; r = list->FindNextSelectedItem(r)) rows.push_back(r);
+    return rows;
+  };
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int> several;  // selection in a list that allows several rows
+    std::vector<int> single;   // in a list of one selected row
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, {}, {0}, {0}},  // nothing selected yet: the first row
+      {Qt::Key_Down, {}, {1}, {1}},
+      {Qt::Key_Down, Qt::ShiftModifier, {1, 2}, {2}},
+      {Qt::Key_Down, Qt::ShiftModifier, {1, 2, 3}, {3}},
+      {Qt::Key_Up, Qt::ShiftModifier, {1, 2}, {2}},
+      {Qt::Key_Up, {}, {1}, {1}},
+      {Qt::Key_Up, {}, {0}, {0}},
+      {Qt::Key_Up, {}, {0}, {0}},  // stays on the first row
+      {Qt::Key_End, {}, {29}, {29}},
+      {Qt::Key_Down, {}, {29}, {29}},  // stays on the last row
+      {Qt::Key_PageUp, {}, {29 - page}, {29 - page}},
+      {Qt::Key_Home, {}, {0}, {0}},
+      {Qt::Key_PageDown, {}, {page}, {page}},
+      {Qt::Key_Home, Qt::ShiftModifier, {}, {0}},  // filled in below: 0 .. page
+  };
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "one row" : "several rows");
+    list->setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    for (int r = 0; r < list->GetItemCount(); ++r) list->DeselectItem(r);
+    list->setFocus();
+    // No current row yet in the first round; the second starts from the
+    // first round's last row, so it begins by going home.
+    if (single) QTest::keyClick(list, Qt::Key_Home);
+    int n = 0;
+    for (const Step& step : steps) {
+      if (single && n == 0) {  // the first Down of round two goes from row 0 to 1
+        ++n;
+        continue;
+      }
+      QTest::keyClick(list, step.key, step.modifiers);
+      std::vector<int> want = single ? step.single : step.several;
+      if (want.empty())
+        for (int r = 0; r <= page; ++r) want.push_back(r);
+      EXPECT_EQ(selected(), want) << "step " << n;
+      ++n;
+    }
+  }
+}
+
 TEST_F(ListTest, TextEditorEnterEscapeAndCtrlKeys) {
   list->SetItemText(0, 3, "abc");
   list->SetCellEditable(0, 3, true);

@@ -166,6 +166,7 @@ class CRVListCtrlExt : public QTableView, private ListCtrlNotify {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -186,6 +187,8 @@ class CRVListCtrlExt : public QTableView, private ListCtrlNotify {
   ListCtrlRows rows_;
   ListCtrlItemModel* model_;
   std::vector<QPixmap> images_;
+  // The row a Shift move extends the selection from.
+  int anchor_ = -1;
   bool fullRowSelect_ = false;
   bool showSelectionAlways_ = true;
 };
