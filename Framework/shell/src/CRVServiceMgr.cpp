@@ -131,9 +131,12 @@ IRVService* CRVServiceMgr::LoadServiceByName(const qvstd::CQVString& file_name) 
     }
     auto create = fd::dynlib::function<PFN_CreateRVService>(module, kCreateRVServiceName);
     IRVService* service = create ? create() : nullptr;
+    // A module that failed stays loaded (its handle is dropped, never
+    // closed): its factory or Initialize may have left something behind
+    // (a registration, a thread, an object of the service) that still
+    // points into its code.
     if (!service) {
       log->LogWrite(1, "Failed to call CreateRVService() in plugin %s", file_name.c_str());
-      fd::dynlib::close(module);
       m_failedPlugins.push_back(name);
       return nullptr;
     }
@@ -141,10 +144,7 @@ IRVService* CRVServiceMgr::LoadServiceByName(const qvstd::CQVString& file_name) 
     const NRVResult::ECode code = service->Initialize(data_dir, CRVTreeMgr::GetInstance());
     if (code != NRVResult::kSuccess) {
       log->LogWrite(1, "Failed to initialize plugin %s", file_name.c_str());
-      // The service is released before its module goes, so that nothing of
-      // it outlives the code it runs.
       service->destroy();
-      fd::dynlib::close(module);
       m_failedPlugins.push_back(name);
       if (code == NRVResult::kCancelled) g_startupAborted = true;
       return nullptr;

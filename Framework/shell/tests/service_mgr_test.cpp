@@ -19,6 +19,8 @@
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QApplication>
 
 #include <memory>
@@ -107,6 +109,20 @@ TEST_F(ServiceMgr, LoadsOrRefusesEachPlugin) {
       EXPECT_EQ(service->GetServiceMgrProvider(), mgr->GetServiceMgrProvider());
     }
   }
+}
+
+// A plug-in whose factory or Initialize failed stays mapped: whatever it
+// set up before failing may still point into its code.
+TEST_F(ServiceMgr, FailedPluginStaysLoaded) {
+  for (const char* file : {"rvshell_nullfactory", "rvshell_initfails"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(mgr->LoadServiceByName(file), nullptr);
+    const std::string path = std::string(SHELL_PLUGIN_DIR) + "/lib" + file + ".so";
+    void* mapped = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(mapped, nullptr);
+    if (mapped) ::dlclose(mapped);
+  }
+  EXPECT_NE(LogText().find("Failed to initialize plugin rvshell_initfails"), std::string::npos);
 }
 
 TEST_F(ServiceMgr, NothingLoadsBeforeInit) {
