@@ -9,7 +9,9 @@
 #include <shell/CRVServiceMgr.h>
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QSplitter>
+#include <QTimer>
 
 namespace tleframe {
 
@@ -25,6 +27,15 @@ class ViewPanes : public FramePanes, public IRVPaneHost {
     m_right->SetPaneHost(this);
     m_left->OnInitialUpdate();
     m_right->OnInitialUpdate();
+    // A change of the list's selected rows changes what the frame's
+    // commands may do (the frame's keys act on it at once).  Many changes
+    // in one turn of the event loop (rows selected one by one) give one
+    // notice.
+    m_listChanged.setSingleShot(true);
+    m_listChanged.setInterval(0);
+    QObject::connect(&m_listChanged, &QTimer::timeout, [this] { NotifySelectionChanged(); });
+    QObject::connect(m_right->selectionModel(), &QItemSelectionModel::selectionChanged, &m_listChanged,
+                     [this] { m_listChanged.start(); });
   }
 
   QWidget* TreeWidget() override { return m_left; }
@@ -79,6 +90,7 @@ class ViewPanes : public FramePanes, public IRVPaneHost {
   FrameHost* m_host;
   CRVLeftView* m_left;
   CRVRightView* m_right;
+  QTimer m_listChanged;
 };
 
 }  // namespace
