@@ -18,7 +18,13 @@
 #include <shell/CRVServiceMgr.h>
 #include <shell/CRVTreeGateway.h>
 #include <shell/ShellDialogs.h>
+#include <deviceops/CRVDeviceDisplayNameSetDlg.h>
+#include <deviceops/CRVServiceTargetAddAttrDeviceDlg.h>
+#include <shell/FrameMenus.h>
+#include <views/CRVAttrCustomizeDlg.h>
 #include <views/CRVLeftView.h>
+#include <views/CRVListCtrlExt.h>
+#include <views/CRVRightView.h>
 #include <views/CRVServiceItem.h>
 #include <views/CRVServiceTargetItem.h>
 
@@ -47,6 +53,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -57,6 +65,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,6 +147,96 @@ QWidget* SaveWindow() {
 // The label of ITEM's node in the tree pane.
 std::string NodeText(CMainFrame* frame, CRVItem* item) {
   return frame->GetLeftView()->IndexOf(item->GetTreeItem()).data().toString().toStdString();
+}
+
+
+// ---- driving the main window as a user does ------------------------------
+
+// A click on the main window activates it again after a dialog (as the
+// window manager does).
+void Activate(CMainFrame* frame) {
+  if (QApplication::activeWindow() == frame) return;
+  frame->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+}
+
+// The item of the menu bar's pop-up TITLE whose text, "&" and accelerator
+// left out, is TEXT; null when there is none.
+QAction* MenuItem(CMainFrame* frame, const QString& title, const QString& text, QMenu** popup = nullptr) {
+  auto plain = [](QString t) { return t.remove('&').section('\t', 0, 0).trimmed(); };
+  for (QAction* menu : frame->menuBar()->actions()) {
+    if (plain(menu->text()) != title || !menu->menu()) continue;
+    if (popup) *popup = menu->menu();
+    for (QAction* item : menu->menu()->actions())
+      if (plain(item->text()) == text) return item;
+  }
+  return nullptr;
+}
+
+// Opens pop-up TITLE under its title and clicks its item TEXT; false (the
+// pop-up closed again) when the item is greyed.
+bool ClickMenuItem(CMainFrame* frame, const QString& title, const QString& text) {
+  Activate(frame);
+  QMenu* menu = nullptr;
+  QAction* item = MenuItem(frame, title, text, &menu);
+  EXPECT_NE(item, nullptr) << title.toStdString() << " > " << text.toStdString();
+  if (!item) return false;
+  QAction* heading = menu->menuAction();
+  menu->popup(frame->mapToGlobal(frame->menuBar()->actionGeometry(heading).bottomLeft()));
+  QApplication::processEvents();
+  if (!item->isEnabled()) {
+    menu->hide();
+    return false;
+  }
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  QApplication::processEvents();
+  return true;
+}
+
+// Clicks the list rows ROWS, the first plainly and the others with Ctrl;
+// no rows: a click on the blank area below the rows.
+void ClickRows(CMainFrame* frame, const std::vector<int>& rows) {
+  Activate(frame);
+  CRVRightView* list = frame->GetRightView();
+  if (rows.empty()) {
+    const int count = list->model()->rowCount();
+    const QRect last = list->visualRect(list->model()->index(count - 1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(last.left() + 5, last.bottom() + 20));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                      list->visualRect(list->model()->index(rows[i], 0)).center());
+  QApplication::processEvents();
+}
+
+// Clicks the tree node of ITEM.
+void ClickNode(CMainFrame* frame, CRVItem* item) {
+  Activate(frame);
+  CRVLeftView* tree = frame->GetLeftView();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->IndexOf(item->GetTreeItem())).center());
+  QApplication::processEvents();
+}
+
+// The frame commands of the context menu of VIEW (the menu key), each with
+// whether it is enabled; ACT, when given, gets the menu while it is open
+// (it is closed afterwards).
+std::map<int, bool> ContextMenuCommands(QAbstractItemView* view, std::function<void(QMenu*)> act = {}) {
+  std::map<int, bool> seen;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    look.stop();
+    for (QAction* action : menu->actions())
+      if (const int id = tleframe::CommandId(action); id >= 32771) seen[id] = action->isEnabled();
+    if (act) act(menu);
+    if (menu->isVisible()) menu->close();
+  });
+  look.start(10);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(view->viewport(), &event);
+  QApplication::processEvents();
+  return seen;
 }
 
 class Program : public ::testing::Test {
@@ -543,6 +642,239 @@ TEST_F(Program, ImportEndsBeforeImportingWhenTheBackupFails) {
   EXPECT_EQ(node.model()->rowCount(node), 2);
 
   probe.create_target_answer = 0;
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// Delete Device and Device Identity Info from the list's rows, as a user
+// selects them with the mouse and picks the command from the Edit menu or
+// by its key; a context menu enables a command exactly where the menu bar
+// does.
+TEST_F(Program, ListRowsCommandsActOnTheRows) {
+  world->AddDevice("127.0.2.145");
+  world->AddDevice("127.0.2.146");
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  frame->resize(1000, 560);
+  Activate(frame);
+  tleframe::FramePanes* panes = frame->GetPanes();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_NE(service_item, nullptr);
+  ASSERT_EQ(service_item->GetChildCount(), 4);
+  panes->SelectNode(service_item->GetTreeItem());
+  panes->ShowItem(service_item);
+  auto row_item = [&](int row) {
+    std::vector<CRVItem*> all;
+    CRVRightView* list = frame->GetRightView();
+    const QModelIndex index = list->model()->index(row, 0);
+    list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    panes->GetSelectedItems(all);
+    return all.empty() ? nullptr : dynamic_cast<CRVServiceTargetItem*>(all.front());
+  };
+
+  // Context menus and the menu bar agree, selection by selection.
+  struct Case {
+    const char* selection;
+    std::function<QAbstractItemView*()> select;
+    std::vector<int> disabled;  // fixed by the rules; the rest must only agree
+  } cases[] = {
+      {"tree service", [&]() -> QAbstractItemView* {
+         ClickNode(frame, service_item);
+         return frame->GetLeftView();
+       }, {}},
+      {"tree device", [&]() -> QAbstractItemView* {
+         ClickNode(frame, service_item->GetChild(0));
+         return frame->GetLeftView();
+       }, {}},
+      {"one row", [&]() -> QAbstractItemView* {
+         ClickNode(frame, service_item);
+         ClickRows(frame, {0});
+         return frame->GetRightView();
+       }, {}},
+      {"two rows", [&]() -> QAbstractItemView* {
+         ClickRows(frame, {0, 1});
+         return frame->GetRightView();
+       }, {tleframe::kCmdTargetSetting, tleframe::kCmdTargetSettingPort}},
+      {"blank area", [&]() -> QAbstractItemView* {
+         ClickRows(frame, {});
+         return frame->GetRightView();
+       }, {tleframe::kCmdPasteDevice}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    QAbstractItemView* view = c.select();
+    const std::map<int, bool> context = ContextMenuCommands(view);
+    ASSERT_FALSE(context.empty());
+    for (const auto& [id, enabled] : context) {
+      ASSERT_NE(frame->GetAction(id), nullptr) << id;
+      EXPECT_EQ(enabled, frame->GetAction(id)->isEnabled()) << id;
+    }
+    for (int id : c.disabled) {
+      ASSERT_TRUE(context.count(id)) << id;
+      EXPECT_FALSE(context.at(id)) << id;
+    }
+  }
+
+  // Identity from one row: the dialog opens for that row's device.
+  ClickNode(frame, service_item);
+  const std::string second = row_item(1)->GetAddress().c_str();
+  ClickRows(frame, {1});
+  ASSERT_EQ(frame->GetActiveViewKind(), tleframe::kViewList);
+  std::string shown;
+  OnNextModal<CRVDeviceDisplayNameSetDlg>([&](CRVDeviceDisplayNameSetDlg* dialog) {
+    shown = (dialog->IsIPMode() ? dialog->GetIPAddress() : dialog->GetHostName()).toStdString();
+    dialog->reject();
+  });
+  ASSERT_TRUE(ClickMenuItem(frame, "Edit", "Device Identity Info..."));
+  EXPECT_EQ(shown, second);
+  EXPECT_EQ(frame->GetActiveViewKind(), tleframe::kViewTree);
+  // Two rows: greyed.
+  ClickRows(frame, {0, 1});
+  EXPECT_FALSE(ClickMenuItem(frame, "Edit", "Device Identity Info..."));
+
+  // Delete with two rows: No keeps them, Yes deletes exactly those.
+  auto answer_delete = [](const char* button) {
+    OnNextModal<CRVServiceTargetDeleteMsgDlg>(
+        [button](CRVServiceTargetDeleteMsgDlg* dialog) { dialog->findChild<QPushButton*>(button)->click(); });
+  };
+  ClickRows(frame, {0, 1});
+  answer_delete("7");  // No
+  QTest::keyClick(frame->GetRightView(), Qt::Key_D, Qt::AltModifier);
+  EXPECT_EQ(service_item->GetChildCount(), 4);
+  std::vector<std::string> gone = {row_item(0)->GetTargetID().c_str(), row_item(1)->GetTargetID().c_str()};
+  ClickRows(frame, {0, 1});
+  answer_delete("6");  // Yes
+  ASSERT_TRUE(ClickMenuItem(frame, "Edit", "Delete Device"));
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const std::string kept = static_cast<CRVServiceTargetItem*>(service_item->GetChild(i))->GetTargetID().c_str();
+    EXPECT_NE(kept, gone[0]);
+    EXPECT_NE(kept, gone[1]);
+  }
+  CRVCommonTarget target;
+  EXPECT_NE(world->targets->GetTargetByID(gone[0].c_str(), target), NRVResult::kSuccess);
+  EXPECT_EQ(frame->GetActiveViewKind(), tleframe::kViewTree);
+  // One row, by its key.
+  ClickRows(frame, {0});
+  answer_delete("6");
+  QTest::keyClick(frame->GetRightView(), Qt::Key_D, Qt::AltModifier);
+  EXPECT_EQ(service_item->GetChildCount(), 1);
+
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The commands that had no menu item: Export and Import from the File menu,
+// Copy Device from the Edit menu and Paste by Ctrl+V and by the list's
+// blank-area menu, Mapping and Attribute Definitions from the View menu
+// (the attribute list worked from the keyboard).  Screenshots of the menus.
+TEST_F(Program, MenuItemsReachTheDeviceCommands) {
+  CRavelinApp app;
+  // Yes also confirms at the exit that nothing is saved.
+  fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  frame->resize(1000, 560);
+  Activate(frame);
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+  ClickNode(frame, service_item);
+
+  for (const char* title : {"File", "Edit", "View"}) {
+    QMenu* menu = nullptr;
+    MenuItem(frame, title, "", &menu);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(frame->mapToGlobal(frame->menuBar()->actionGeometry(menu->menuAction()).bottomLeft()));
+    QApplication::processEvents();
+    EXPECT_TRUE(menu->grab().save(QString(FD_TEST_BINARY_DIR) + "/program_menu_" + title + ".png"));
+    menu->hide();
+  }
+
+  // Export, then Import of that file.
+  const std::string file = world->folder + "/devices.mb1";
+  {
+    fd::ui::FileDialogAnswerer files({file});
+    ASSERT_TRUE(ClickMenuItem(frame, "File", "Export Device Settings..."));
+  }
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_FALSE(boxes.requests().empty());
+  EXPECT_EQ(boxes.requests().back().text.rfind("Device settings exported successfully.", 0), 0u);
+  {
+    fd::ui::FileDialogAnswerer files({file});
+    OnNextModal<CRVFileImportDlg>([](CRVFileImportDlg* options) { options->OnOK(); });
+    ASSERT_TRUE(ClickMenuItem(frame, "File", "Import Device Settings..."));
+  }
+  EXPECT_EQ(boxes.requests().back().text.rfind("Device settings imported successfully.", 0), 0u)
+      << boxes.requests().back().text;
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+
+  // Copy the tree's device, select the service, Ctrl+V: one device more.
+  ClickNode(frame, service_item->GetChild(0));
+  ASSERT_TRUE(ClickMenuItem(frame, "Edit", "Copy Device"));
+  ClickNode(frame, service_item);
+  int reports = 0;
+  auto count_report = [&] {
+    OnNextModal<CRVReportResultDlg>([&](CRVReportResultDlg* report) {
+      ++reports;
+      report->accept();
+    });
+  };
+  count_report();
+  QTest::keyClick(frame->GetLeftView(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(service_item->GetChildCount(), 3);
+
+  // Copy a list row, paste from the blank area's menu.
+  ClickRows(frame, {0});
+  ASSERT_TRUE(ClickMenuItem(frame, "Edit", "Copy Device"));
+  ClickRows(frame, {});
+  count_report();
+  const std::map<int, bool> blank = ContextMenuCommands(frame->GetRightView(), [](QMenu* menu) {
+    for (QAction* action : menu->actions())
+      if (tleframe::CommandId(action) == tleframe::kCmdPasteDevice)
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  });
+  ASSERT_TRUE(blank.count(tleframe::kCmdPasteDevice));
+  EXPECT_TRUE(blank.at(tleframe::kCmdPasteDevice));
+  ASSERT_TRUE(WaitFor([&] { return reports == 2; }));
+  EXPECT_EQ(service_item->GetChildCount(), 4);
+
+  // Mapping from the View menu; the tree is active afterwards.
+  ClickRows(frame, {0});
+  bool mapped = false;
+  OnNextModal<CRVSTMappingDlg>([&](CRVSTMappingDlg* dialog) {
+    mapped = true;
+    dialog->reject();
+  });
+  ASSERT_TRUE(ClickMenuItem(frame, "View", "Mapping of Services and Devices..."));
+  EXPECT_TRUE(mapped);
+  EXPECT_EQ(frame->GetActiveViewKind(), tleframe::kViewTree);
+
+  // Attribute Definitions: Down selects the first row, Alt+Down moves it.
+  ClickNode(frame, service_item);
+  QString first, moved;
+  int rows = 0;
+  OnNextModal<CRVAttrCustomizeDlg>([&](CRVAttrCustomizeDlg* dialog) {
+    auto* list = dialog->findChild<CRVListCtrlExt*>();
+    list->setFocus();
+    rows = list->GetItemCount();
+    first = list->GetItemText(0, 1);  // the attribute name
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    moved = list->GetItemText(1, 1);
+    dialog->reject();
+  });
+  ASSERT_TRUE(ClickMenuItem(frame, "View", "Attribute Definitions..."));
+  ASSERT_GT(rows, 1);
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_EQ(moved, first);
+
   OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
   frame->close();
   EXPECT_EQ(app.ExitInstance(), 0);
