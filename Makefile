@@ -24,10 +24,22 @@ build: configure
 # started beside a thousand others; a test that loses a race under that load
 # is run once more on its own, and the list of such tests is printed.  A test
 # that fails twice fails the run.
+# The tests labelled `peer` spend most of their time waiting for their peers,
+# so they run PEER_JOBS at a time, after the others have run JOBS at a time.
+PEER_JOBS ?= $(shell echo $$((2 * $(JOBS))))
+FAILED = $(BUILD)/Testing/Temporary
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz --timeout 600 || { \
+	@rm -f $(FAILED)/FailedBothRuns.log; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|peer' --timeout 600 \
+	  || cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(PEER_JOBS) -L peer --timeout 600 \
+	  || cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log; \
+	if [ -e $(FAILED)/FailedBothRuns.log ]; then \
 	  echo "== running the failed tests once more, one at a time =="; \
-	  ctest --test-dir $(BUILD) --output-on-failure --rerun-failed --timeout 600; }
+	  cat $(FAILED)/FailedBothRuns.log; \
+	  cp $(FAILED)/FailedBothRuns.log $(FAILED)/LastTestsFailed.log; \
+	  ctest --test-dir $(BUILD) --output-on-failure --rerun-failed --timeout 600; \
+	fi
 
 install: build
 	cmake --install $(BUILD)
@@ -40,11 +52,13 @@ run: install
 bench: build
 	@for b in $(BUILD)/bench/*; do if [ -f $$b ] && [ -x $$b ]; then $$b; fi; done
 
-# Fuzzers need clang; they get a build folder of their own.
+# Fuzzers need clang; they get a build folder of their own, where only the
+# fuzzers and what they link are built (target `fuzzers`), not the tests.
+# Each runs a bounded time with a temporary folder of its own, side by side.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz $(GENERATOR_FLAGS) -DFLEETDESK_FUZZ=ON -DFLEETDESK_BENCH=OFF
-	cmake --build $(BUILD)-fuzz -j $(JOBS)
-	ctest --test-dir $(BUILD)-fuzz --output-on-failure -L fuzz
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+	ctest --test-dir $(BUILD)-fuzz --output-on-failure -j $(JOBS) -L fuzz
 
 # Sanitizer builds: a build folder each, every test run; not part of `make test`.
 # Suppressions cover third-party code only; each is explained in its file.

@@ -134,6 +134,36 @@ function(fd_program_environment target folder)
   target_sources(${target} PRIVATE ${binary_dir}/${target}_env.cpp)
 endfunction()
 
+# Test programs are compiled with line tables only and -O1 (in the build
+# types that optimise): a test's own code is assertions and fixtures, where
+# -O2 and full debug information take about 1.7 times the compile time and give
+# nothing a failing test needs (a backtrace still has files and lines).  The
+# libraries they test keep the build type's flags.
+#
+# They are compiled as position-independent code (-fPIC after the -fPIE of
+# executables): Qt makes the programs that use it do so, and a precompiled
+# header serves only sources compiled the same way.
+set(FD_TEST_COMPILE_OPTIONS
+  $<$<CONFIG:RelWithDebInfo>:-O1 -g1>
+  $<$<CONFIG:Release>:-O1>
+  -fPIC)
+
+# The headers almost every test source includes, precompiled once by the
+# target fd_test_pch and reused by every test program: GoogleTest and
+# GoogleMock are the heaviest part of a test source's parse.
+function(fd_test_pch_owner)
+  if(TARGET fd_test_pch)
+    return()
+  endif()
+  add_executable(fd_test_pch EXCLUDE_FROM_ALL ${FD_CMAKE_DIR}/test_pch.cpp)
+  target_link_libraries(fd_test_pch PRIVATE GTest::gtest GTest::gmock)
+  fd_use_allocator(fd_test_pch)
+  target_compile_options(fd_test_pch PRIVATE ${FD_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(fd_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <chrono> <functional> <map> <memory> <string> <thread> <vector>)
+endfunction()
+
 # fd_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL])
 # A GoogleTest executable; each test case becomes one CTest test.  Tests never
 # touch the user's folders: the data, config and machine-settings folders point
@@ -146,6 +176,9 @@ function(fd_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   fd_use_allocator(${name})
+  target_compile_options(${name} PRIVATE ${FD_TEST_COMPILE_OPTIONS})
+  fd_test_pch_owner()
+  target_precompile_headers(${name} REUSE_FROM fd_test_pch)
   target_compile_definitions(${name} PRIVATE
     FD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     FD_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -198,6 +231,12 @@ function(fd_fuzzer name)
     set(dict_option -dict=${CMAKE_CURRENT_SOURCE_DIR}/${A_DICT})
   endif()
   add_executable(${name} ${A_SOURCES})
+  # `make fuzz` builds this target alone: the fuzzers and what they link,
+  # none of the tests or programs.
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(${name} PRIVATE ${A_LIBS})

@@ -173,8 +173,10 @@ TEST(DeviceAccess, DeviceObjectOverSnmpV1AndV3) {
     qvstd::CQVString oid;
     EXPECT_EQ(target.GetTypeOIDFromDevice("ignored", oid), 0);
     EXPECT_EQ(oid, rvdevice_test::kTypeV3);
-    EXPECT_EQ(log.has("SNMPV3 device connect end."), c.v3 && !c.downgrade_warned);
-    EXPECT_EQ(log.has("SNMPv3 not supported by device type, SNMPv1 used:" + id + " " + c.device_type),
+    // Only this case's records count: another case of this program (the
+    // reboot over SNMPv3) may connect over SNMPv3 at the same time.
+    EXPECT_EQ(log.has_own("SNMPV3 device connect end."), c.v3 && !c.downgrade_warned);
+    EXPECT_EQ(log.has_own("SNMPv3 not supported by device type, SNMPv1 used:" + id + " " + c.device_type),
               c.downgrade_warned);
     for (const char* secret : {fd::test::kOtherCommunity, fd::test::kV3AuthPass, fd::test::kV3PrivPass})
       EXPECT_FALSE(log.has(secret)) << secret;

@@ -5,8 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-LogTail::LogTail() : path_(fd::paths::log_dir() + "/Ravelin_Common.log") {
+LogTail::LogTail()
+    : path_(fd::paths::log_dir() + "/Ravelin_Common.log"),
+      thread_mark_(" [" + std::to_string(::syscall(SYS_gettid)) + "] ") {
   struct stat st {};
   start_ = ::stat(path_.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
 }
@@ -24,4 +28,12 @@ int LogTail::count(const std::string& piece) const {
   int n = 0;
   for (size_t p = s.find(piece); p != std::string::npos; p = s.find(piece, p + piece.size())) ++n;
   return n;
+}
+
+bool LogTail::has_own(const std::string& piece) const {
+  std::istringstream records(text());
+  for (std::string line; std::getline(records, line);) {
+    if (line.find(thread_mark_) != std::string::npos && line.find(piece) != std::string::npos) return true;
+  }
+  return false;
 }

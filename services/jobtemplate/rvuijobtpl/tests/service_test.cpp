@@ -213,7 +213,10 @@ TEST(JTService, ShippedDefaultsAcceptTheTemplatesOfEachPluginModel) {
     // A template carries its device's type as machine OID; a value of the
     // list that begins with it accepts it.
     for (const auto& [other, other_model] : model_of) {
-      const bool takes = std::any_of(oids.begin(), oids.end(), [&](const std::string& v) { return v.rfind(other, 0) == 0; });
+      // (clang 14 refuses a lambda that captures a structured binding)
+      const std::string& prefix = other;
+      const bool takes =
+          std::any_of(oids.begin(), oids.end(), [&](const std::string& v) { return v.rfind(prefix, 0) == 0; });
       EXPECT_EQ(takes, other_model == model) << type << " taking a template of " << other;
     }
   }
