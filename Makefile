@@ -7,7 +7,12 @@ JOBS    ?= $(shell nproc)
 # ccache is looked for when cmake runs, after `deps` may have installed it:
 # on a fresh machine the first build already fills the cache.
 CCACHE_FLAGS = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-GENERATOR_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE_FLAGS)
+# Builds made here carry line tables only (-g1): backtraces and sanitizer
+# reports keep their files and lines, and full debug information costs about
+# a third more compile time of an optimised source.
+RELWITHDEBINFO = -O2 -g1 -DNDEBUG
+GENERATOR_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CCACHE_FLAGS) \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(RELWITHDEBINFO)"
 
 .PHONY: deps configure build test run install bench fuzz check-asan check-tsan clean
 
@@ -50,6 +55,7 @@ run: install
 # The bench folder holds CMake's own subfolders beside the programs; a folder
 # passes -x too, so only files are run.
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/*; do if [ -f $$b ] && [ -x $$b ]; then $$b; fi; done
 
 # Fuzzers need clang; they get a build folder of their own, where only the

@@ -209,7 +209,13 @@ function(fd_bench name)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  # Built by the target benchmarks (`make bench`), not by every build: a
+  # benchmark that a test runs is added to the default build by its folder.
+  add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   fd_use_allocator(${name})
   set_target_properties(${name} PROPERTIES
