@@ -143,9 +143,14 @@ endfunction()
 # They are compiled as position-independent code (-fPIC after the -fPIE of
 # executables): Qt makes the programs that use it do so, and a precompiled
 # header serves only sources compiled the same way.
+#
+# gcc 12 at -O1 takes the concatenation of a std::string with a literal
+# (libstdc++'s operator+) for a write out of bounds; test programs build
+# paths that way, so those two warnings are off for them under gcc 12.
 set(FD_TEST_COMPILE_OPTIONS
   $<$<CONFIG:RelWithDebInfo>:-O1 -g1>
   $<$<CONFIG:Release>:-O1>
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>
   -fPIC)
 
 # The headers almost every test source includes, precompiled once by the
