@@ -9,9 +9,10 @@
 // device, repeated for every address and imported put all 1 000 devices in
 // the service; reading the attributes of all of them (Select All, Get
 // Attributes) asks every device and leaves every row complete; ten devices
-// show the templates their device holds.  The time of each step, the
-// largest delay of the program's GUI thread and its peak memory are printed
-// for the record.
+// show the templates their device holds; the same ten retrieve their
+// templates one device at a time; Save Current Job Status saves the 1 000.
+// The time of each step, the largest delay of the program's GUI thread in
+// each and its peak memory are printed for the record.
 #include "e2e_support.h"
 #include "netns_agents.h"
 
@@ -132,6 +133,40 @@ class Fleet : public ::testing::Test {
         },
         timeout);
   }
+  // Answers the question of Get Attributes from Device (window 110) with OK,
+  // then closes every report that follows while the reading runs on its
+  // progress window (1110 for one device, 30018 for several); true once no
+  // modal window is left and a report came, its name and texts in *REPORT
+  // (its picture saved as SHOT when that is not empty).
+  bool ConfirmGetAndCloseReports(std::string* report, const std::string& shot, std::chrono::milliseconds timeout) {
+    if (!ui().WaitWindow("110") || !Ok(ui().Do("click", {{"window", "110"}, {"widget", "OK"}}))) return false;
+    report->clear();
+    return Client::WaitFor([&] {
+      const QJsonObject modal = ui().Do("describe", {{"window", "@modal"}});
+      const QString name = modal["widget"].toObject()["name"].toString();
+      if (!modal["ok"].toBool()) return !report->empty();
+      if (name == "110" || name == "1110" || name == QString::number(30018)) return false;
+      if (report->empty()) {
+        *report = name.toStdString() + ": " + ModalText();
+        if (!shot.empty()) frame_->Shot("@modal", shot);
+      }
+      for (const char* button : {"OK", "Close"})
+        if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
+      return false;
+    }, timeout);
+  }
+  // How often the program's log says LINE (0 when there is no log).
+  int LogCount(const std::string& line) {
+    int count = 0;
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(frame_->home(), ignored), end; it != end; it.increment(ignored)) {
+      if (it->path().extension() != ".log" || it->path().filename() == "tleframe.log") continue;
+      const std::string text = fd::test::read_text(it->path().string());
+      for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size()) ++count;
+    }
+    return count;
+  }
+
   // The largest delay of the GUI thread until now is kept in worst_stall_.
 
   fd::test::TempDir root_{"fdfleet"};
@@ -341,23 +376,8 @@ TEST_F(Fleet, AThousandDevices) {
   })) << "Select All did not select every row";
   ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 40000}})["ok"].toBool(); },
                               std::chrono::seconds(5)));
-  ASSERT_TRUE(ui().WaitWindow("110")) << frame_->Scene();
-  ASSERT_TRUE(Ok(ui().Do("click", {{"window", "110"}, {"widget", "OK"}})));
-  // The reading runs on its progress dialog; its report is read and closed.
   std::string report;
-  ASSERT_TRUE(Client::WaitFor([&] {
-    const QJsonObject modal = ui().Do("describe", {{"window", "@modal"}});
-    const QString name = modal["widget"].toObject()["name"].toString();
-    if (!modal["ok"].toBool()) return !report.empty();
-    if (name == "110" || name == QString::number(30018)) return false;
-    if (report.empty()) {
-      report = name.toStdString() + ": " + ModalText();
-      frame_->Shot("@modal", "fleet-05-read-report");
-    }
-    for (const char* button : {"OK", "Close"})
-      if (ui().Do("click", {{"window", "@modal"}, {"widget", button}})["ok"].toBool()) break;
-    return false;
-  }, std::chrono::minutes(10))) << frame_->Scene();
+  ASSERT_TRUE(ConfirmGetAndCloseReports(&report, "fleet-05-read-report", std::chrono::minutes(10))) << frame_->Scene();
   EXPECT_NE(report.find("retrieved"), std::string::npos) << report;
   const int read_stall = Stall();
   const double read_time = Lap();
@@ -420,15 +440,58 @@ TEST_F(Fleet, AThousandDevices) {
     if (i == 0) frame_->Shot("CMainFrame", "fleet-07-templates-read");
   }
   EXPECT_EQ(ten, 10);
-
   Stall();
+  Lap();
+
+  // Retrieve Job Templates of one device at a time (Get Attributes from
+  // Device on its tree row: the service's one-device command) for the same
+  // ten devices, with the whole fleet in the service; each is reported as
+  // retrieved.
+  int retrieved = 0;
+  for (int i = 0; i < kDevices; i += kDevices / 10) {
+    const std::string& address = devices[static_cast<std::size_t>(i)].host;
+    ASSERT_TRUE(SelectInTree({labels[address]}));
+    ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 40000}})["ok"].toBool(); },
+                                std::chrono::seconds(5)));
+    std::string retrieval;
+    ASSERT_TRUE(ConfirmGetAndCloseReports(&retrieval, i == 0 ? "fleet-08-retrieve-report" : "", std::chrono::minutes(2)))
+        << address << ": " << frame_->Scene();
+    EXPECT_NE(retrieval.find("retrieved"), std::string::npos) << address << ": " << retrieval;
+    retrieved += retrieval.find("retrieved") != std::string::npos;
+  }
+  const int retrieve_stall = Stall();
+  const double retrieve_time = Lap();
+
+  // Save Current Job Status (File menu, Ctrl+S) with the 1 000 devices: it
+  // returns at once, the frame takes no input under the save's own window
+  // (296) until the files are saved in the background.
+  const int saves = LogCount("successfully save data files");
+  bool save_seen = false;
+  ASSERT_TRUE(Client::WaitFor([&] { return ui().Do("trigger", {{"window", "CMainFrame"}, {"id", 32820}})["ok"].toBool(); },
+                              std::chrono::seconds(5)));
+  // The save has begun once its window is up, the frame is disabled or the
+  // log already says it ended; it has ended once the window is gone and the
+  // frame takes input again.
+  EXPECT_TRUE(Client::WaitFor([&] {
+    save_seen = save_seen || !ui().FindWindow("296").isEmpty() ||
+                !ui().Do("describe", {{"window", "CMainFrame"}})["widget"].toObject()["enabled"].toBool(true) ||
+                LogCount("successfully save data files") > saves;
+    return save_seen && ui().FindWindow("296").isEmpty() &&
+           ui().Do("describe", {{"window", "CMainFrame"}})["widget"].toObject()["enabled"].toBool();
+  }, std::chrono::minutes(2))) << "the save did not begin or end: " << frame_->Scene();
+  const int save_stall = Stall();
+  const double save_time = Lap();
+  EXPECT_EQ(LogCount("Finalization: kFinalizeModeTemp"), 0) << "the save failed";
+
   const long peak = PeakMemoryKb(installation_->prefix() + "/bin/tleframe");
-  std::printf("fleet: %zu devices offered by the search, %zu listed after the import, %zu read; seconds taken: "
-              "start %.0f, search %.0f, one added %.0f, import %.0f, read %.0f; largest GUI-thread delay (target "
-              "under 200 ms): %d ms searching, %d ms adding one, %d ms importing, %d ms reading, %d ms over the run; "
-              "peak memory of tleframe %ld MB\n",
-              rows.size(), shown.size(), listed.size(), start_time, search_time, add_time, import_time, read_time,
-              search_stall, add_stall, import_stall, read_stall, worst_stall_, peak / 1024);
+  std::printf("fleet: %zu devices offered by the search, %zu listed after the import, %zu read, %d retrieved one "
+              "by one; seconds taken: start %.0f, search %.0f, one added %.0f, import %.0f, read %.0f, retrieve %.0f, "
+              "save %.1f; largest GUI-thread delay (target under 100 ms): %d ms searching, %d ms adding one, %d ms "
+              "importing, %d ms reading, %d ms retrieving, %d ms saving, %d ms over the run; peak memory of tleframe "
+              "%ld MB\n",
+              rows.size(), shown.size(), listed.size(), retrieved, start_time, search_time, add_time, import_time,
+              read_time, retrieve_time, save_time, search_stall, add_stall, import_stall, read_stall, retrieve_stall,
+              save_stall, worst_stall_, peak / 1024);
   EXPECT_TRUE(frame_->Quit(&why)) << why;
 }
 

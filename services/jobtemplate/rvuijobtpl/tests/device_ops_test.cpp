@@ -27,12 +27,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -656,6 +660,32 @@ class ProgressWatch : public QObject {
   std::set<int> bar_values;
 };
 
+// The GUI thread's largest delay (ms) between two turns of its event loop
+// while it lives: a 5 ms timer notes the longest gap between its ticks.
+class StallMeter {
+ public:
+  StallMeter() {
+    m_clock.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    m_timer.start(5);
+  }
+  // The largest gap until now, the time since the last tick included.
+  qint64 LargestMs() {
+    Tick();
+    return m_largest;
+  }
+
+ private:
+  void Tick() {
+    const qint64 now = m_clock.elapsed();
+    m_largest = std::max(m_largest, now - m_last);
+    m_last = now;
+  }
+  QElapsedTimer m_clock;
+  QTimer m_timer;
+  qint64 m_last = 0, m_largest = 0;
+};
+
 // The device answers its first request of each command only after 3 s (for
 // two devices the second device does, so that the dialog's bar has moved
 // past the first): meanwhile the command's work runs on a worker, the
@@ -707,6 +737,7 @@ TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
     fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
     (c.two ? second_device : world->device()).answer_next(fd::test::DeviceAnswer::delay(std::chrono::seconds(3)));
     ProgressWatch watch;
+    StallMeter stalls;
     bool posted_ran = false, ran_during_work = false;
     QMetaObject::invokeMethod(
         qApp,
@@ -719,6 +750,9 @@ TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
     targets.Append(target);
     if (c.two) targets.Append(second);
     const long rc = service->OnCommand(c.command, reinterpret_cast<long>(&targets));
+    // For the record, not a check: the longest the GUI thread was held.
+    std::printf("%s with a 3 s device delay: largest GUI-thread delay %lld ms\n", c.what,
+                static_cast<long long>(stalls.LargestMs()));
     targets.RemoveAll();
     EXPECT_GE(rc, 0);
     EXPECT_TRUE(posted_ran);
