@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,6 +172,47 @@ TEST(ImportExport, RoundTripKeepsEveryValueHereAndOnAnotherInstallation) {
   ::unsetenv("FD_IE_PARENT_KEY");
   EXPECT_EQ(rc, 0) << child;
   EXPECT_NE(child.find("[  PASSED  ] 1 test"), std::string::npos) << child;
+}
+
+// Managed targets that an import adds are read on another thread meanwhile
+// (as a command's worker does): every copy read of one carries the file's
+// account, password and communities, never the defaults of a bare target.
+TEST(ImportExport, TargetsAnImportAddsAreReadWholeOnAnotherThread) {
+  const std::string xml = FilesFolder() + "/settings.mb1";
+  {
+    Installation here(true);
+    CRVImportExport ie;
+    ASSERT_EQ(ie.ExportService(here.world.targets, here.common, xml.c_str()), NRVResult::kSuccess);
+  }
+  int seen = 0, wrong = 0;
+  for (int round = 0; round < 5; ++round) {
+    Installation there(false);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      for (bool last = false; !last;) {  // once more after the import's end
+        last = done;
+        CRVCommonTargetList list;
+        there.world.targets->GetTargetList(list);
+        CRVCommonTarget t;
+        for (unsigned i = 0; list.GetItem(i, t); ++i) {
+          for (const Device& d : Devices()) {
+            if (t.GetAddress() != d.address.c_str()) continue;
+            ++seen;
+            if (t.GetAccountName() != d.account.c_str() || t.GetPassword() != d.password.c_str() ||
+                t.GetCommunity() != d.community.c_str() || t.GetWriteCommunity() != d.write_community.c_str())
+              ++wrong;
+          }
+        }
+      }
+    });
+    CRVImportExport ie;
+    EXPECT_EQ(ImportXml(ie, there, xml, false), NRVResult::kSuccess);
+    done = true;
+    reader.join();
+    ExpectDevices(there, true);
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 // Run by the test above in a process of its own, with another key.

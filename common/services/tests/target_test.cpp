@@ -132,6 +132,35 @@ TEST(TargetRecord, CredentialsAreSettings) {
   EXPECT_NE(Target().GetPassword(), "user-choice");
 }
 
+// A credential read on one thread while another thread has the settings
+// read again is always one whole value: the installed one or the user's.
+TEST(TargetRecord, CredentialsReadWhileAnotherThreadReloadsThem) {
+  std::string installed;
+  ASSERT_TRUE(fd::secret_setting::installed_default("Target.BLSPassword", installed));
+  const std::string chosen(150, 'u');  // longer than the installed value: its text is made anew
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    while (!done) {
+      const CQVString value = Target::CST_BLSPASSWORD.Get();
+      if (value != installed.c_str() && value != chosen.c_str()) ++wrong;
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    const bool changed = round % 2 ? fd::secret_setting::reset("Target.BLSPassword")
+                                   : fd::secret_setting::store("Target.BLSPassword", chosen);
+    EXPECT_TRUE(changed);
+    if (!changed) break;  // (the reader is joined below)
+    CRVConfiguredText::Reload();
+    EXPECT_EQ(Target::CST_BLSPASSWORD.Get(), (round % 2 ? installed : chosen).c_str());
+  }
+  done = true;
+  reader.join();
+  ASSERT_TRUE(fd::secret_setting::reset("Target.BLSPassword"));
+  CRVConfiguredText::Reload();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST(TargetMgr, AddsFindsAndDeletes) {
   Types types;
   Observer observer;

@@ -20,12 +20,14 @@
 // A credential setting by name.  The value is read once per process and
 // kept; Reload makes the next use read the settings again.  A setting that
 // has no value (none installed, or an override that does not unprotect)
-// reads as the empty text.  Never log the value.
+// reads as the empty text.  Never log the value.  The value is handed out
+// as a copy: after a Reload the next use on any thread replaces the kept
+// value, which a reference held on another thread would see change.
 class RVCOMMON_EXPORT CRVConfiguredText {
  public:
   explicit constexpr CRVConfiguredText(const char* name) : m_lpszName(name) {}
-  const qvstd::CQVString& Get() const;
-  operator const qvstd::CQVString&() const { return Get(); }  // NOLINT: stands where a text constant stood
+  qvstd::CQVString Get() const;
+  operator qvstd::CQVString() const { return Get(); }  // NOLINT: stands where a text constant stood
   const char* GetSettingName() const { return m_lpszName; }
   static void Reload();
 

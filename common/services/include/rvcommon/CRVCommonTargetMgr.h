@@ -12,8 +12,9 @@
 // Threads: a reader-writer lock guards the list, so worker threads may read
 // targets while the main thread changes them.  The observer is always called
 // with the lock released.  A pointer to a stored target (the AddTarget form
-// that hands one out) is the caller's to use only while nobody else changes
-// that target.
+// that hands one out) is the caller's to use only while no other thread uses
+// the manager; a caller that sets a new target's fields while other threads
+// may read targets adds it with the AddTarget form that takes a FILL.
 //
 // The file keeps the credentials (password, communities, SNMPv3 pass
 // phrases) protected (CRVSecretText); files of versions before "3.0.3" are
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <shared_mutex>
 #include <string>
@@ -84,6 +86,13 @@ class RVCOMMON_EXPORT CRVCommonTargetMgr {
   // receives a copy of the stored target.
   NRVResult::ECode AddTarget(CRVCommonTarget::ETargetType type, const qvstd::CQVString& device_type,
                              const qvstd::CQVString& address, CRVCommonTarget& out);
+  // The same, with FILL run on the stored target before the lock is
+  // released, so that no other thread ever sees the new target without what
+  // FILL sets.  FILL must not call the manager.  OUT receives a copy of the
+  // filled target.
+  NRVResult::ECode AddTarget(CRVCommonTarget::ETargetType type, const qvstd::CQVString& device_type,
+                             const qvstd::CQVString& address, const std::function<void(CRVCommonTarget&)>& fill,
+                             CRVCommonTarget& out);
   // The same, handing out the stored target itself.
   NRVResult::ECode AddTarget(CRVCommonTarget::ETargetType type, const qvstd::CQVString& device_type,
                              const qvstd::CQVString& address, CRVCommonTarget*& out);

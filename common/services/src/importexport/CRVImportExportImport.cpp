@@ -380,20 +380,24 @@ ECode IE::ResolveCommonTarget(CRVCommonTargetMgr* target_mgr, CRVCommonService* 
     existing.SetUpgradeState(state);
     return target_mgr->SetTarget(existing, 0);
   }
-  CRVCommonTarget* added = nullptr;
-  ECode rc = target_mgr->AddTarget(wanted.GetTargetType(), device_type, address, added);
+  // The file's settings are set while the manager still holds its lock:
+  // another thread (a command's worker) never sees the new target without
+  // them, nor reads it while they are being written.
+  auto fill = [&](CRVCommonTarget& added) {
+    added.SetAccountName(wanted.GetAccountName());
+    added.SetPassword(wanted.GetPassword());
+    added.SetCommunity(wanted.GetCommunity());
+    added.SetWriteCommunity(wanted.GetWriteCommunity());
+    added.SetKorrinPort(wanted.GetKorrinPort());
+    added.SetSNMPPort(wanted.GetSNMPPort());
+    added.SetHTTPPort(wanted.GetHTTPPort());
+    if (has_name_style) added.SetNameStyle(wanted.IsShowDeviceType(), wanted.IsShowAddress());
+    added.SetUpgradeState(state);
+  };
+  CRVCommonTarget added;
+  ECode rc = target_mgr->AddTarget(wanted.GetTargetType(), device_type, address, fill, added);
   if (rc != NRVResult::kSuccess) return rc;
-  if (!added) return NRVResult::kFailed;
-  added->SetAccountName(wanted.GetAccountName());
-  added->SetPassword(wanted.GetPassword());
-  added->SetCommunity(wanted.GetCommunity());
-  added->SetWriteCommunity(wanted.GetWriteCommunity());
-  added->SetKorrinPort(wanted.GetKorrinPort());
-  added->SetSNMPPort(wanted.GetSNMPPort());
-  added->SetHTTPPort(wanted.GetHTTPPort());
-  if (has_name_style) added->SetNameStyle(wanted.IsShowDeviceType(), wanted.IsShowAddress());
-  added->SetUpgradeState(state);
-  id = added->GetTargetID();
+  id = added.GetTargetID();
   return NRVResult::kSuccess;
 }
 

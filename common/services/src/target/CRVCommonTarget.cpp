@@ -22,9 +22,8 @@ const CRVConfiguredText CRVCommonTarget::CST_SNMPV3_PRIV_PASSWORD("Target.SNMPv3
 
 namespace {
 
-// The values read so far, by setting name.  Entries are never erased while
-// the process runs (Reload only marks them stale), so references handed out
-// stay valid.
+// The values read so far, by setting name, each with the generation it was
+// read in (Reload only marks them stale).
 struct Cache {
   std::mutex lock;
   std::map<std::string, std::pair<CQVString, unsigned>, std::less<>> values;
@@ -38,7 +37,7 @@ Cache& cache() {
 
 }  // namespace
 
-const CQVString& CRVConfiguredText::Get() const {
+CQVString CRVConfiguredText::Get() const {
   Cache& c = cache();
   std::lock_guard<std::mutex> guard(c.lock);
   auto [it, added] = c.values.try_emplace(m_lpszName);

@@ -229,6 +229,17 @@ ECode Mgr::AddTarget(CRVCommonTarget::ETargetType type, const CQVString& device_
 }
 
 ECode Mgr::AddTarget(CRVCommonTarget::ETargetType type, const CQVString& device_type, const CQVString& address,
+                     const std::function<void(CRVCommonTarget&)>& fill, CRVCommonTarget& out) {
+  std::unique_lock guard(m_lock);
+  CRVCommonTarget* stored = nullptr;
+  const ECode rc = AddNewTarget(type, device_type, address, &stored);
+  if (rc != NRVResult::kSuccess) return rc;
+  if (fill) fill(*stored);
+  out = *stored;
+  return rc;
+}
+
+ECode Mgr::AddTarget(CRVCommonTarget::ETargetType type, const CQVString& device_type, const CQVString& address,
                      CRVCommonTarget*& out) {
   std::unique_lock guard(m_lock);
   return AddNewTarget(type, device_type, address, &out);

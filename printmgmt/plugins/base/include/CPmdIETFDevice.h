@@ -173,8 +173,15 @@ class PMSTDPLUG_EXPORT CPmdIETFDevice : public CPmdDevice {
  private:
   long append_created(long (CPmdIETFDevice::*create)(IPmdObject**) const, IPmcPtrList<IPmdObject>* list) const;
 
-  mutable CPmcCriticalSection m_cache_lock;
+  // The printer index has a lock of its own: do_reset asks for it inside a
+  // SET that holds the device's write lock, while the character set and the
+  // system date hold the cache lock during their queries, which wait for the
+  // read lock.  One lock for both would let a reset and a first character-set
+  // query each wait for the other forever.  Each lock is still held during
+  // its own query, so concurrent first calls query once each in turn.
+  mutable CPmcCriticalSection m_index_lock;
   mutable std::string m_printer_index;
+  mutable CPmcCriticalSection m_cache_lock;
   mutable bool m_date_known = false;
   mutable bool m_date_present = false;
   mutable bool m_charset_known = false;

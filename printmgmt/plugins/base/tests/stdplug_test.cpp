@@ -7,12 +7,16 @@
 #include <fd/registry.h>
 #include <fd/secret_setting.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -340,6 +344,32 @@ TEST(IETFPrinter, MibIndexOfAnInstance) {
   EXPECT_EQ(CPmdIETFMIBIndex("1").get_index(nullptr), NPmdResult::BAD_ARGUMENT);
 }
 
+// Threads that ask a new tray for its MIB index at the same moment all get
+// the one index object of the tray's instance.
+TEST(IETFPrinter, MibIndexOfATrayAskedOnSeveralThreads) {
+  auto device = make_device("127.0.0.81", 161);
+  ASSERT_TRUE(device);
+  for (bool input : {true, false}) {
+    SCOPED_TRACE(input ? "input tray" : "output tray");
+    IPmdObject* tray = input ? static_cast<IPmdObject*>(new CPmdIETFInputTray(device.get(), "1.4"))
+                             : static_cast<IPmdObject*>(new CPmdIETFOutputTray(device.get(), "1.4"));
+    std::atomic<bool> go{false};
+    std::vector<void*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (void*& out : seen)
+      threads.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        tray->query_interface(NPmdIETFMib::IID_MIB_INDEX, &out);
+      });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (void* p : seen) EXPECT_EQ(p, seen[0]);
+    EXPECT_STREQ(static_cast<CPmdIETFMIBIndex*>(seen[0])->get_instance_id(), "1.4");
+    tray->destroy();
+  }
+}
+
 TEST(IETFPrinterStatus, GeneralStatusFromTheHostResources) {
   const struct {
     long device, printer;
@@ -642,6 +672,74 @@ TEST(IETFDevice, AcceptedWritesAndReset) {
   EXPECT_EQ(get("1.3.6.1.2.1.25.1.2.0"), "07EB010203040500");
   EXPECT_EQ(device->do_reset(nullptr), 0);
   EXPECT_EQ(get("1.3.6.1.2.1.43.5.1.1.3.1"), "5");
+}
+
+// A standard device that lets a test order two threads: the first request
+// made once the device is armed waits until a SET holds the device's write
+// lock; the SET procedure itself only tells that it runs.
+class OrderedIETFDevice final : public CPmdIETFDevice {
+ public:
+  OrderedIETFDevice() : CPmdIETFDevice("IETF MIB Printer", "") {}
+  IPmaDataAccess* create_data_access(long* result) const override {
+    if (armed.exchange(false)) {
+      entered.set_value();
+      write_held_seen.wait();
+    }
+    return CPmdIETFDevice::create_data_access(result);
+  }
+  long set_mib_instance_procedure(IPmaDataAccess*, const CPmdDeviceResetMode&, bool, IPmaDataAccess**) const override {
+    write_held.set_value();
+    return 0;
+  }
+
+  mutable std::atomic<bool> armed{false};
+  mutable std::promise<void> entered, write_held;
+  std::shared_future<void> write_held_seen = write_held.get_future().share();
+};
+
+// A reset (which asks for the printer index under the SET's write lock) and
+// a first query of the character set or of hrSystemDate (which hold the
+// device's cache while they wait for the read lock) on two threads, the
+// query first: both end.
+TEST(IETFDevice, AResetBesideAFirstQueryOfTheDeviceFacts) {
+  std::string why;
+  if (!sim_available(&why)) GTEST_SKIP() << why;
+  SimAgent sim("127.0.0.86", "ietf_write", kCommunity, "write-name");
+  ASSERT_TRUE(sim.up());
+  const struct {
+    const char* name;
+    std::function<void(const CPmdIETFDevice*)> query;
+  } cases[] = {
+      {"character set", [](const CPmdIETFDevice* d) { long charset = 0; d->get_character_set(&charset); }},
+      {"system date", [](const CPmdIETFDevice* d) { bool present = false; d->has_hrSystemDate(&present); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* device = new OrderedIETFDevice;
+    auto at = address("127.0.0.86", sim.port());
+    ASSERT_EQ(device->initialize(at.get()), 0);
+    device->armed = true;
+    auto query = std::async(std::launch::async, [&] { c.query(device); });
+    device->entered.get_future().wait();
+    auto reset = std::async(std::launch::async, [&] {
+      Own<IPmaDataAccess> access(device->create_data_access(nullptr));
+      CPmdDeviceResetMode mode;
+      mode.level = NPmdDeviceResetMode::RESET_BY_PLUGIN;
+      mode.wait = NPmdSetPropertyMode::NO_WAIT;
+      IPmaDataAccess* reply = nullptr;
+      return device->set_mib_instance(access.get(), mode, false, &reply);
+    });
+    const auto limit = std::chrono::seconds(30);
+    if (reset.wait_for(limit) != std::future_status::ready || query.wait_for(limit) != std::future_status::ready) {
+      // Both threads wait for each other: leave them (and the device) be.
+      ADD_FAILURE() << "the reset and the query wait for each other";
+      new auto(std::move(reset));
+      new auto(std::move(query));
+      return;
+    }
+    EXPECT_EQ(reset.get(), 0);
+    device->destroy();
+  }
 }
 
 // An error object made from one alert's variables (as a trap brings them):

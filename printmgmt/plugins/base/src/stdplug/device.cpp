@@ -195,7 +195,7 @@ long CPmdIETFDevice::create_ethernet(IPmdObject**) const { return NPmdResult::NO
 
 long CPmdIETFDevice::get_printer_index(const char** out) const {
   if (out == nullptr) return NPmdResult::BAD_ARGUMENT;
-  std::lock_guard<CPmcCriticalSection> g(m_cache_lock);
+  std::lock_guard<CPmcCriticalSection> g(m_index_lock);
   if (m_printer_index.empty()) {
     std::string found;
     long rc = get_printer_index_from_device(&found);

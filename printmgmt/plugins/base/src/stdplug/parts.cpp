@@ -100,14 +100,14 @@ long own_text_result(const CPmdDevice* device, long mib, const char* instance, u
   return add_text(results, id, rc, text.data(), static_cast<unsigned long>(text.size()));
 }
 
-// The trays' MIB index object, made on first request under LOCK.
+// The trays' MIB index object, made on first request.  Every request reads
+// INDEX under LOCK: a test outside it would race with the first request's
+// store on another thread.
 template <class Tray>
 long tray_index(Tray* tray, std::unique_ptr<CPmdIETFMIBIndex>& index, CPmcCriticalSection& lock, void** out) {
-  if (!index) {
-    std::lock_guard<CPmcCriticalSection> g(lock);
-    if (!index) index.reset(new (std::nothrow) CPmdIETFMIBIndex(tray->get_instance()));
-    if (!index) return NPmdResult::NO_MEMORY;
-  }
+  std::lock_guard<CPmcCriticalSection> g(lock);
+  if (!index) index.reset(new (std::nothrow) CPmdIETFMIBIndex(tray->get_instance()));
+  if (!index) return NPmdResult::NO_MEMORY;
   *out = index.get();
   return 0;
 }
