@@ -169,15 +169,17 @@ function(fd_test_pch_owner)
     <algorithm> <chrono> <functional> <map> <memory> <string> <thread> <vector>)
 endfunction()
 
-# fd_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL])
+# fd_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL]
+#         [SANITIZER_TIMEOUT seconds])
 # A GoogleTest executable; each test case becomes one CTest test.  Tests never
 # touch the user's folders: the data, config and machine-settings folders point
-# into the build tree unless the test sets its own.
+# into the build tree unless the test sets its own.  Each case has 300 s; in a
+# sanitizer build 1200 s, or SANITIZER_TIMEOUT where a test needs more.
 function(fd_test name)
   if(NOT FLEETDESK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "SANITIZER_TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   fd_use_allocator(${name})
@@ -194,7 +196,17 @@ function(fd_test name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
   fd_program_environment(${name} ${FD_TEST_ENV_DIR}/${name} ${A_ENV})
-  set(props TIMEOUT 300)
+  # Sanitizer builds run several times slower: their tests get the time the
+  # check-asan and check-tsan runs allow, or more where the test says so.
+  if(FLEETDESK_ASAN OR FLEETDESK_TSAN)
+    if(A_SANITIZER_TIMEOUT)
+      set(props TIMEOUT ${A_SANITIZER_TIMEOUT})
+    else()
+      set(props TIMEOUT 1200)
+    endif()
+  else()
+    set(props TIMEOUT 300)
+  endif()
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()

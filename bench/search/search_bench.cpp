@@ -9,7 +9,10 @@
 // shown; beside it the engine over that condition asking one address only
 // once the previous one has ended.  braa is also timed with the command's
 // one-second wait ("-t 1").
-// Each figure is the median of five runs.  The program fails unless the
+// Each figure is the median of five runs.  The search command's figures
+// give the process's CPU time beside the wall time: the benchmark waits for
+// the dialog in an event loop, asleep until the worker's message comes, so
+// that the CPU time is the program's own.  The program fails unless the
 // engine and the search command find all 50 devices with their identity
 // within half of braa's time.
 #include "bench_device_types.h"
@@ -25,8 +28,11 @@
 #include <fd/ui_test_seam.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +73,35 @@ int EngineSearch() {
   return complete;
 }
 
+// Ends LOOP once DIALOG has handled a message of its worker and is idle: the
+// wait sleeps in the event loop instead of asking the dialog again and again.
+class IdleWatch : public QObject {
+ public:
+  IdleWatch(CRVSearchResultDlg& dialog, QEventLoop& loop) : m_dialog(dialog), m_loop(loop) {
+    dialog.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The dialog handles the message after this filter: look at its state
+    // once that is done.
+    if (watched == &m_dialog && fd::ui::MessageEvent::from(e) != nullptr)
+      QTimer::singleShot(0, this, [this] {
+        if (m_dialog.IsIdle()) m_loop.quit();
+      });
+    return false;
+  }
+
+ private:
+  CRVSearchResultDlg& m_dialog;
+  QEventLoop& m_loop;
+};
+
+// The process's CPU time (every thread) in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The search command's result dialog offscreen over the condition
 // "127.0.1.255" with a time-out of one second: the rows it shows once its
 // worker has ended (-1 when it does not end within a minute).
@@ -77,11 +112,11 @@ int ShellSearch() {
   // A message box (no device answered) is answered at once, not waited on.
   fd::ui::BoxAnswerer boxes;
   CRVSearchResultDlg dialog(&engine, &methods);
+  QEventLoop loop;
+  IdleWatch watch(dialog, loop);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
   dialog.show();
-  QElapsedTimer clock;
-  clock.start();
-  QApplication::processEvents();
-  while (!dialog.IsIdle() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (!dialog.IsIdle()) loop.exec();
   const int rows = dialog.IsIdle() ? dialog.GetList()->topLevelItemCount() : -1;
   dialog.reject();
   return rows;
@@ -132,7 +167,7 @@ void BM_Onesixtyone(benchmark::State& state) {
   for (auto _ : state) Run(OnesixtyoneCommand());
 }
 BENCHMARK(BM_EngineSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ShellSearchCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ShellSearchCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(BM_Braa)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Onesixtyone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -188,7 +223,14 @@ int main(int argc, char** argv) {
 
   int found = 0, rows = 0;
   const double engine = Median([&] { found = EngineSearch(); });
-  const double command = Median([&] { rows = ShellSearch(); });
+  double command_cpu = 0, command_wall = 0;  // sums over the five runs
+  const double command = Median([&] {
+    const double cpu = ProcessCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    rows = ShellSearch();
+    command_wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    command_cpu += ProcessCpuMs() - cpu;
+  });
   int sequential_rows = 0;
   const double sequential = Median([&] { sequential_rows = OneAddressAfterAnother(); });
   const double braa = Median([] { Run(BraaCommand()); });
@@ -200,6 +242,9 @@ int main(int argc, char** argv) {
   std::printf("search command %.0f ms (%d rows; the broadcast and the subnet asked side by side, the broadcast "
               "waiting its whole one-second time-out), search command / braa = %.2f (target at most 0.50)\n",
               command, rows, command / braa);
+  std::printf("search command: CPU time of the process %.0f ms in %.0f ms of wall time (means of the five runs) = "
+              "%.2f (target at most 0.20)\n",
+              command_cpu / 5, command_wall / 5, command_cpu / command_wall);
   std::printf("the same condition one address after another %.0f ms (%d devices), / braa = %.2f\n", sequential,
               sequential_rows, sequential / braa);
   std::printf("braa waiting one second (-t 1) %.0f ms, search command / that = %.2f\n", braa_one_second,

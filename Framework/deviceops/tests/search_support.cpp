@@ -112,8 +112,10 @@ World::World(int count) {
 
 World::~World() {
   mgr->SetSelectedServiceItemSource({});
-  CRVServiceMgr::DestroyInstance();
   items.clear();
+  // The services the world loaded go with the manager (DestroyInstance
+  // would leave them, and all they hold, behind).
+  mgr->destroy();
   CRVTreeMgr::GetInstance()->Destroy();
   delete settings;
   delete targets;

@@ -64,7 +64,14 @@ class ClipService final : public IRVService {
   ~ClipService() {
     for (auto& [id, target] : targets) delete target;
   }
-  void Hold(const std::string& id) { targets[id] = new ClipTarget(this, id, false); }
+  // A target pasted again under an identifier it holds replaces the one it
+  // held; that one is kept until the service goes (the clipboard may still
+  // point at it).
+  void Hold(const std::string& id) {
+    ClipTarget*& held = targets[id];
+    if (held) replaced.emplace_back(held);
+    held = new ClipTarget(this, id, false);
+  }
 
   void destroy() override {}
   NRVResult::ECode Initialize(qvstd::CQVString&, IRVEventObserver*) override { return NRVResult::kSuccess; }
@@ -149,6 +156,7 @@ class ClipService final : public IRVService {
 
   std::string name;
   std::map<std::string, ClipTarget*> targets;
+  std::vector<std::unique_ptr<ClipTarget>> replaced;
   int find_answer = 0;
   bool paste_fails = false;
   int copies_alive = 0;

@@ -27,6 +27,22 @@
 namespace fs = std::filesystem;
 using fd::log::Settings;
 
+#if defined(__SANITIZE_THREAD__)
+#define FD_LOG_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FD_LOG_TEST_TSAN 1
+#endif
+#endif
+
+#ifdef FD_LOG_TEST_TSAN
+// One test forks a process that has threads and lets the child write (the
+// child's log writer starts a thread of its own).  ThreadSanitizer refuses
+// threads after such a fork unless told to go on; this program's own default
+// tells it (the options of the run, TSAN_OPTIONS, are read after it).
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() { return "die_after_fork=0"; }
+#endif
+
 namespace {
 
 // Settings a test changes while writers run.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using qvstd::CQVString;
 
 namespace {
@@ -70,7 +72,8 @@ TEST_F(CopyFromTarget, ArgumentsAndEntryNames) {
 
 TEST_F(CopyFromTarget, DeletedEntriesAreSkipped) {
   CRVDSJTCopyStore store;
-  store.Add(Entry("old"));  // replaced by the next copy
+  std::unique_ptr<CRVPropertyMapListOrStruct> old(Entry("old"));  // the store keeps a copy
+  store.Add(old.get());  // replaced by the next copy
   // The managed target is unknown, so the source type cannot be recorded;
   // the deleted entries were skipped before that.
   EXPECT_NE(CopyAllJobTemplates(&store, m_target), NRVResult::kSuccess);
@@ -91,8 +94,8 @@ TEST_F(CopyFromTarget, AppendedPasteIsAddedWithCommittedOriginsAtTheEnd) {
   CRVPropertyMapString* name = entry->find("JTName")->getPropertyMapString();
   EXPECT_EQ(name->getState(), CRVPropertyMap::Added);
   EXPECT_EQ(name->getValueOrigin(), "Edited");
-  EXPECT_EQ(AppendPastedJobTemplate(m_target, new CRVPropertyMapString("x", "y"), false),
-            NRVResult::kInvalidArgument);
+  CRVPropertyMapString leaf("x", "y");  // not a container: refused, and not taken
+  EXPECT_EQ(AppendPastedJobTemplate(m_target, &leaf, false), NRVResult::kInvalidArgument);
   EXPECT_EQ(CommitOriginValues(nullptr), NRVResult::kInvalidArgument);
 }
 

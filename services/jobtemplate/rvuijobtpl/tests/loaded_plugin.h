@@ -1,6 +1,8 @@
 // The plug-in module loaded through dynlib as the main program loads it,
 // its service made by the module's CreateRVService and initialised over a
-// data folder; both released in order.
+// data folder; the service is destroyed with the object.  The module stays
+// loaded, as it does in the program: objects the module keeps for the whole
+// process (its log) would be lost with an unloaded module.
 #pragma once
 
 #include <rvcommon/CRVCommonServiceTarget.h>
@@ -33,7 +35,6 @@ class LoadedPlugin {
   }
   ~LoadedPlugin() {
     if (service_) service_->destroy();
-    if (module_) fd::dynlib::close(module_);
   }
   IRVService* service() { return service_; }
   CRVCommonServiceTarget* Add(const std::string& id) {
