@@ -479,11 +479,14 @@ class Gate {
 };
 
 // Closing the main window, then ending the desktop session, each while Save
-// Current Job Status is provably still saving (the service's Finalize is
-// held until the request has been handled): the close is refused, the
-// session's exit question waits for the save's end, one Finalize runs at a
-// time, and the saved files load again at the next start.
+// Current Job Status of a thousand devices is provably still saving (the
+// service's Finalize is held until the request has been handled): the close
+// is refused, the session's exit question waits for the save's end, one
+// Finalize runs at a time, and the saved files load again at the next start
+// with every device.
 TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
+  for (int i = 0; i < 998; ++i)
+    world->AddDevice(("127.0." + std::to_string(10 + i / 250) + "." + std::to_string(1 + i % 250)).c_str());
   std::atomic<int> saving{0}, most{0};
   std::atomic<Gate*> held{nullptr};
   {
@@ -540,7 +543,7 @@ TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
   fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
   ASSERT_TRUE(Start(again, boxes));
   CRVServiceMgr* services = CRVServiceMgr::GetInstance();
-  EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), 2);
+  EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), 1000);
   again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
   EXPECT_TRUE(again.GetMainFrame()->close());
   EXPECT_EQ(again.ExitInstance(), 0);

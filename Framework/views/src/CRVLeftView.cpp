@@ -48,6 +48,10 @@ class CRVLeftView::Control : public IRVTreeControl {
     QStandardItem* parent = item->parent() ? item->parent() : m_view->m_model->invisibleRootItem();
     parent->removeRow(item->row());
   }
+  void DeleteChildNodes(RVTreeNodeHandle node) override {
+    QStandardItem* item = node ? ItemOf(node) : m_view->m_model->invisibleRootItem();
+    if (item->rowCount()) item->removeRows(0, item->rowCount());
+  }
   void SetNodeText(RVTreeNodeHandle node, const std::string& text) override {
     ItemOf(node)->setText(QString::fromStdString(text));
   }

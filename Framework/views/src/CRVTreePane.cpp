@@ -378,6 +378,7 @@ void CRVTreePane::ApplyObserverChanges(bool log) {
   for (int i = 0; i < m_treeMgr->GetUpdatedItemCount(); ++i)
     if (CRVServiceTargetItem* item = m_treeMgr->GetUpdatedItem(i)) UpdateFromObserver(item);
   m_treeMgr->ClearUpdatedItems();
+  for (const RVTreeNodeHandle node : std::exchange(m_pendingExpansions, {})) m_tree->Expand(node, true);
   m_deferImages = false;
   m_deferSelection = false;
   std::vector<CRVItem*> pending;
@@ -498,8 +499,7 @@ void CRVTreePane::UpdateFromObserverRefresh(CRVItem* item) {
     InsertListStructNodes(node, item);
     RefreshImagesUpward(item->GetParent());
     SelectNode(node);
-    m_tree->Expand(node, false);
-    m_tree->Expand(node, true);
+    ExpandAgain(node);
     ShowInList(item);
     ActivateTree();
     return;
@@ -507,6 +507,19 @@ void CRVTreePane::UpdateFromObserverRefresh(CRVItem* item) {
   // A simple attribute has no node: its nearest ancestor with one is shown.
   RefreshImagesUpward(item->GetParent());
   ActivateAndShow(item);
+}
+
+// Collapses NODE and expands it again, which shows its new children.  In a
+// replay the expansion waits for its end: each expanded node costs every
+// later removal of nodes a look, and a thousand devices expanded one by one
+// while the next ones lost their nodes kept the window busy.
+void CRVTreePane::ExpandAgain(RVTreeNodeHandle node) {
+  m_tree->Expand(node, false);
+  if (m_deferSelection) {
+    m_pendingExpansions.insert(node);
+    return;
+  }
+  m_tree->Expand(node, true);
 }
 
 void CRVTreePane::ActivateAndShow(CRVItem* item) {
@@ -559,27 +572,35 @@ void CRVTreePane::RefreshAllIcons() {
 
 // --------------------------------------------------------- node maintenance
 
+// The parent is selected first, so that the selection does not wander
+// through the children as they go; they go in one change of the control.
 void CRVTreePane::DeleteChildNodes(RVTreeNodeHandle node) {
-  if (!node) return;
-  while (const RVTreeNodeHandle child = m_tree->GetFirstChildNode(node)) {
-    SelectNode(node);
-    DeleteNode(child);
-  }
+  if (!node || !m_tree->GetFirstChildNode(node)) return;
+  SelectNode(node);
+  for (RVTreeNodeHandle child = m_tree->GetFirstChildNode(node); child; child = m_tree->GetNextSiblingNode(child))
+    ForgetNode(child);
+  m_tree->DeleteChildNodes(node);
 }
 
 // The node's item is not read: it may have been deleted already.
 void CRVTreePane::DeleteNode(RVTreeNodeHandle node) {
   if (!node) return;
-  // A node the replay wants selected that goes with NODE: its parent, as
-  // the replay selects the parent before it deletes children.
+  ForgetNode(node);
+  m_tree->DeleteNode(node);
+}
+
+// What the pane knows of NODE, about to be deleted: its item, and the
+// node the replay wants selected when that goes with NODE (then its parent,
+// as the replay selects the parent before it deletes children).
+void CRVTreePane::ForgetNode(RVTreeNodeHandle node) {
   if (m_deferSelection)
     for (RVTreeNodeHandle at = m_wantedNode; at; at = m_tree->GetParentNode(at))
       if (at == node) {
         m_wantedNode = m_tree->GetParentNode(node);
         break;
       }
+  m_pendingExpansions.erase(node);
   m_tree->SetNodeData(node, nullptr);
-  m_tree->DeleteNode(node);
 }
 
 // ------------------------------------------- mapping changes and deletion

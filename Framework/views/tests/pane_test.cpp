@@ -271,8 +271,15 @@ TEST_F(Panes, RefreshOfEveryDeviceSetsEachAncestorImageOnceAndSelectsOnce) {
   host.active.clear();
   tree.selections.clear();
   left.dispatch(32800, 0);
-  // Every device's own node got its image; its service and category once.
-  for (int i = 0; i < 3; ++i) EXPECT_GE(tree.nodes.at(tree.NodeOf(w.Device(w.a, i))).image_sets, 1) << i;
+  // Every device's own node got its image, its nodes made anew and shown
+  // (expanded once the replay has removed what it removes); its service and
+  // category got their images once.
+  for (int i = 0; i < 3; ++i) {
+    const RecordingTree::Node& device = tree.nodes.at(tree.NodeOf(w.Device(w.a, i)));
+    EXPECT_GE(device.image_sets, 1) << i;
+    EXPECT_TRUE(device.expanded) << i;
+    EXPECT_EQ(tree.ChildTexts(tree.NodeOf(w.Device(w.a, i))), (Strings{"Hosts", "Paper"})) << i;
+  }
   EXPECT_EQ(tree.nodes.at(tree.NodeOf(service)).image_sets, 1);
   EXPECT_EQ(tree.nodes.at(tree.NodeOf(service->GetParent())).image_sets, 1);
   // The last device replayed is selected (the selection moved once), shown

@@ -59,7 +59,7 @@ class Program : public ::testing::Test {
     std::vector<std::string> argv = {TLE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     fd::test::Process program(argv, dir_.file("program.log"),
-                              {std::string("LD_PRELOAD=") + TLE_DRIVER, "TLE_DRIVER_ACTION=" + action,
+                              {std::string("LD_PRELOAD=" TLE_DRIVER), "TLE_DRIVER_ACTION=" + action,
                                "TLE_DRIVER_LOG=" + dir_.file("boxes.log"),
                                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
     return program.wait(std::chrono::seconds(120));

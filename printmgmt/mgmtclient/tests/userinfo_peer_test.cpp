@@ -32,7 +32,7 @@ class UserInfoPeer : public DevicePeer {
   static void seed_users(int n) {
     std::string users;
     for (int i = 1; i <= n; ++i) {
-      char key[8];
+      char key[16];
       std::snprintf(key, sizeof key, "u%02d", i);
       users += std::string(i > 1 ? "," : "") + R"({"key": ")" + key +
                R"(", "special": false, "xml": "<UserInformation><UserID>)" + key +

@@ -97,6 +97,8 @@ class CRVTreePane {
   // Node maintenance.
   void DeleteChildNodes(RVTreeNodeHandle node);
   void DeleteNode(RVTreeNodeHandle node);
+  void ForgetNode(RVTreeNodeHandle node);
+  void ExpandAgain(RVTreeNodeHandle node);
 
   // Mapping changes and device deletion.
   bool AddMappingChange(IRVService* service, IRVServiceTarget* target, int add);
@@ -150,4 +152,5 @@ class CRVTreePane {
   RVTreeNodeHandle m_wantedNode = 0;
   std::vector<CRVItem*> m_pendingImages;
   std::unordered_set<CRVItem*> m_pendingImageSet;
+  std::unordered_set<RVTreeNodeHandle> m_pendingExpansions;  // device nodes a replay expands at its end
 };

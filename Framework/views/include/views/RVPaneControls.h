@@ -26,6 +26,12 @@ class IRVTreeControl {
   // Deletes NODE and its subtree.  When the selection was inside it, the
   // selection moves elsewhere (and the change is reported).
   virtual void DeleteNode(RVTreeNodeHandle node) = 0;
+  // Deletes every child of NODE with its subtree; NODE stays.  A control
+  // over a model removes them in one change: a view that keeps many
+  // expanded nodes pays for each change with a pass over all of them.
+  virtual void DeleteChildNodes(RVTreeNodeHandle node) {
+    while (const RVTreeNodeHandle child = GetFirstChildNode(node)) DeleteNode(child);
+  }
   virtual void SetNodeText(RVTreeNodeHandle node, const std::string& text) = 0;
   virtual void SetNodeImage(RVTreeNodeHandle node, int image) = 0;
   virtual void SetNodeData(RVTreeNodeHandle node, CRVItem* item) = 0;

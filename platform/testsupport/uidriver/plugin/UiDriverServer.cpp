@@ -218,6 +218,12 @@ void Later(QObject* target, std::function<void()> action) {
   });
 }
 
+// The commands that read the windows and change nothing in them.
+bool IsInspection(const QString& cmd) {
+  static const QStringList kInspections{"ping", "windows", "actions", "widgets", "describe", "grab", "get", "view"};
+  return kInspections.contains(cmd);
+}
+
 }  // namespace
 
 UiDriverServer::UiDriverServer(const QString& socketPath) {
@@ -260,10 +266,16 @@ void UiDriverServer::OnReadable(QLocalSocket* socket) {
     buffer.remove(0, end + 1);
     QJsonParseError error{};
     const QJsonDocument request = QJsonDocument::fromJson(line, &error);
+    // A request that only looks (a thousand rows of a view, a picture) runs
+    // on the GUI thread like the program's own work: its time is the test's,
+    // so the delay measure counts up to it and starts afresh after it.
+    const bool looking = request.isObject() && IsInspection(request.object().value("cmd").toString());
+    if (looking) OnTick();
     const QJsonObject answer =
         request.isObject() ? Run(request.object()) : Fail(QStringLiteral("not a JSON object: ") + error.errorString());
     socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
     socket->flush();
+    if (looking) m_sinceTick.restart();
   }
 }
 
