@@ -147,10 +147,14 @@ endfunction()
 # gcc 12 at -O1 takes the concatenation of a std::string with a literal
 # (libstdc++'s operator+) for a write out of bounds; test programs build
 # paths that way, so those two warnings are off for them under gcc 12.
+# Under AddressSanitizer gcc reads std::regex's inner std::function as maybe
+# uninitialised (libstdc++'s own code, in every test that uses a regex), so
+# that warning is off for test programs of an ASan build.
 set(FD_TEST_COMPILE_OPTIONS
   $<$<CONFIG:RelWithDebInfo>:-O1 -g1>
   $<$<CONFIG:Release>:-O1>
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:${FLEETDESK_ASAN}>>:-Wno-maybe-uninitialized>
   -fPIC)
 
 # The headers almost every test source includes, precompiled once by the

@@ -16,7 +16,7 @@ using namespace fd::xml;
 namespace {
 
 std::string temp_dir() {
-  std::string dir = std::string(FD_TEST_BINARY_DIR) + "/load_test_tmp";
+  std::string dir = FD_TEST_BINARY_DIR "/load_test_tmp";
   mkdir(dir.c_str(), 0700);
   return dir;
 }
