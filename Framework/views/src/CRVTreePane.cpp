@@ -216,6 +216,11 @@ void CRVTreePane::OnSelChanged(RVTreeNodeHandle node) {
 }
 
 void CRVTreePane::ShowInList(CRVItem* item) {
+  if (m_deferSelection && item && item->GetTreeItem()) {
+    m_pendingShown = item;
+    m_pendingShownNode = item->GetTreeItem();
+    return;
+  }
   if (m_list) m_list->ShowItem(item);
 }
 
@@ -372,9 +377,12 @@ void CRVTreePane::ApplyObserverChanges(bool log) {
   // the service: done per device, a thousand devices kept the window busy
   // for seconds.  So the ancestors' images are set once for all, and only
   // the last node the replay selects is selected, once, and the tree made
-  // active once.
+  // active once; the list shows the last item the replay shows, once; and
+  // each device's state, which its image and its ancestors' look at, is
+  // read once.
   m_deferImages = true;
   m_deferSelection = true;
+  m_uiMgr->KeepTargetStates(true);
   for (int i = 0; i < m_treeMgr->GetUpdatedItemCount(); ++i)
     if (CRVServiceTargetItem* item = m_treeMgr->GetUpdatedItem(i)) UpdateFromObserver(item);
   m_treeMgr->ClearUpdatedItems();
@@ -386,6 +394,9 @@ void CRVTreePane::ApplyObserverChanges(bool log) {
   m_pendingImageSet.clear();
   for (CRVItem* item : pending)
     if (const RVTreeNodeHandle node = item->GetTreeItem()) m_tree->SetNodeImage(node, GetItemImage(item));
+  m_uiMgr->KeepTargetStates(false);
+  if (CRVItem* shown = std::exchange(m_pendingShown, nullptr)) ShowInList(shown);
+  m_pendingShownNode = 0;
   const RVTreeNodeHandle wanted = std::exchange(m_wantedNode, 0);
   const bool changed = std::exchange(m_selectionPending, false);
   if (wanted && wanted != m_tree->GetSelectedNode())
@@ -600,6 +611,10 @@ void CRVTreePane::ForgetNode(RVTreeNodeHandle node) {
         break;
       }
   m_pendingExpansions.erase(node);
+  if (node == m_pendingShownNode) {
+    m_pendingShown = nullptr;
+    m_pendingShownNode = 0;
+  }
   m_tree->SetNodeData(node, nullptr);
 }
 

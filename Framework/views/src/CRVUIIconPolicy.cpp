@@ -38,6 +38,18 @@ void CRVUIIconPolicy::SetTargetImage(bool list_variant, bool is62, std::int32_t 
 
 void CRVUIIconPolicy::SetPropertyImageBase(bool list_variant, int base) { m_propertyBase[list_variant ? 1 : 0] = base; }
 
+void CRVUIIconPolicy::KeepTargetStates(bool keep) {
+  m_keepStates = keep;
+  m_keptStates.clear();
+}
+
+std::int32_t CRVUIIconPolicy::TargetState(CRVServiceTargetItem* item) {
+  if (!m_keepStates) return item->GetTargetState();
+  const auto [at, added] = m_keptStates.try_emplace(item, 0);
+  if (added) at->second = item->GetTargetState();
+  return at->second;
+}
+
 int CRVUIIconPolicy::GetItemImage(CRVItem* item, bool list_variant) {
   if (!item) return 0;
   switch (item->GetType()) {
@@ -78,7 +90,7 @@ int CRVUIIconPolicy::GetPropertyImage(CRVItem* item, bool list_variant) {
 
 int CRVUIIconPolicy::GetTargetImage(CRVServiceTargetItem* item, bool list_variant) {
   if (!item) return -1;
-  const int slot = StateSlot(item->GetTargetState());
+  const int slot = StateSlot(TargetState(item));
   if (slot < 0) return -1;
   IRVServiceTarget* target = item->GetServiceTarget();
   const bool is62 = target && target->Is62Device();
@@ -88,7 +100,7 @@ int CRVUIIconPolicy::GetTargetImage(CRVServiceTargetItem* item, bool list_varian
 bool CRVUIIconPolicy::IsServiceChanged(CRVServiceItem* item) {
   for (int i = 0; i < item->GetChildCount(); ++i) {
     auto* device = dynamic_cast<CRVServiceTargetItem*>(item->GetChild(static_cast<unsigned>(i)));
-    if (device && device->GetTargetState() != CRVServiceTargetItem::kStateSaved) return true;
+    if (device && TargetState(device) != CRVServiceTargetItem::kStateSaved) return true;
   }
   return false;
 }

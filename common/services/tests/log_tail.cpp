@@ -24,9 +24,12 @@ std::string LogTail::text() const {
 }
 
 int LogTail::count(const std::string& piece) const {
-  std::string s = text();
+  std::istringstream records(text());
   int n = 0;
-  for (size_t p = s.find(piece); p != std::string::npos; p = s.find(piece, p + piece.size())) ++n;
+  for (std::string line; std::getline(records, line);) {
+    if (line.find(thread_mark_) == std::string::npos) continue;
+    for (size_t p = line.find(piece); p != std::string::npos; p = line.find(piece, p + piece.size())) ++n;
+  }
   return n;
 }
 

@@ -13,7 +13,8 @@ class LogTail {
   // The test programs' cases run side by side as processes of their own and
   // write one log file: a record of another case is not this case's.
   bool has_own(const std::string& piece) const;
-  // How many records hold PIECE.
+  // How often PIECE stands in the records of the thread that made the tail
+  // (a case beside it may write the same records).
   int count(const std::string& piece) const;
 
  private:

@@ -153,4 +153,6 @@ class CRVTreePane {
   std::vector<CRVItem*> m_pendingImages;
   std::unordered_set<CRVItem*> m_pendingImageSet;
   std::unordered_set<RVTreeNodeHandle> m_pendingExpansions;  // device nodes a replay expands at its end
+  CRVItem* m_pendingShown = nullptr;                          // the item a replay shows in the list at its end
+  RVTreeNodeHandle m_pendingShownNode = 0;                    // and its node
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 class CRVCategoryItem;
 class CRVItem;
@@ -40,7 +41,16 @@ class CRVUIIconPolicy {
   // +3 deleted, +4 unchanged list, +5 list being modified.
   void SetPropertyImageBase(bool list_variant, int base);
 
+  // While kept, the target state of each device is read once: a pass that
+  // sets the images of many devices, then of their service and category,
+  // reads each device three times otherwise, and a state is a walk over
+  // all the device's attributes.  Nothing may change a device or its
+  // attributes while the states are kept; KeepTargetStates(false) forgets
+  // them.
+  void KeepTargetStates(bool keep);
+
  private:
+  std::int32_t TargetState(CRVServiceTargetItem* item);
   bool IsServiceChanged(CRVServiceItem* item);
   bool IsCategoryChanged(CRVCategoryItem* item);
 
@@ -49,4 +59,6 @@ class CRVUIIconPolicy {
   // later; state New, Modifying, Saved/Retrieved, Imported.
   int m_targetImages[2][2][4] = {};
   int m_propertyBase[2] = {};
+  bool m_keepStates = false;
+  std::unordered_map<const CRVServiceTargetItem*, std::int32_t> m_keptStates;
 };
