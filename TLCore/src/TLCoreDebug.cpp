@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <new>
 #include <unordered_set>
 
 #include <sys/uio.h>
@@ -216,7 +217,11 @@ struct ReadablePages {
 };
 
 ReadablePages& Pages() {
-  static ReadablePages* pages = new ReadablePages;  // used until the process ends
+  // Used until the process ends (checks run while other statics unload), so
+  // never destroyed; kept in the library's own storage, and emptied by the
+  // unload, so that no memory of it is lost with the library.
+  alignas(ReadablePages) static unsigned char storage[sizeof(ReadablePages)];
+  static ReadablePages* pages = new (storage) ReadablePages;
   return *pages;
 }
 
@@ -248,6 +253,12 @@ bool KernelCanRead(std::uintptr_t at, std::uintptr_t size) {
 }
 
 }  // namespace
+
+void ForgetReadablePages() {
+  ReadablePages& cache = Pages();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  std::unordered_set<std::uintptr_t>().swap(cache.pages);
+}
 
 bool IsValidAddress(const void* block, unsigned int size) {
   if (!block) return false;

@@ -41,6 +41,9 @@ void Detach() {
     rc = nullptr;
   }
   ResetDocument();
+  // What outlives the library's statics is given back last.
+  TLEditGroupImpl::ReleaseHolders();
+  TLCoreDebug::ForgetReadablePages();
   TLCoreDebug::CloseLogFile();
 }
 

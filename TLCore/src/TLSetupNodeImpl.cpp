@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <new>
 #include <unordered_map>
 
 namespace TLCore {
@@ -38,8 +39,11 @@ using HolderMap = std::unordered_map<const TLEditItemDetailInfo*, std::vector<TL
 
 HolderMap& Holders() {
   // Never destroyed: groups of the document may be deleted when the
-  // library's own statics are already gone.
-  static HolderMap* holders = new HolderMap;
+  // library's own statics are already gone.  It lives in the library's own
+  // storage, and the unload gives back what it holds: a table on the heap
+  // was lost with every unload of the library.
+  alignas(HolderMap) static unsigned char storage[sizeof(HolderMap)];
+  static HolderMap* holders = new (storage) HolderMap;
   return *holders;
 }
 
@@ -288,6 +292,8 @@ void TLEditGroupImpl::ClearPool() {
 }
 
 int TLEditGroupImpl::GetPoolSize() { return static_cast<int>(Pool().size()); }
+
+void TLEditGroupImpl::ReleaseHolders() { HolderMap().swap(Holders()); }
 
 // ---- TLSetupNodeImpl
 

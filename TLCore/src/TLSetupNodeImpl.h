@@ -55,6 +55,10 @@ class TLCORE_INTERNAL TLEditGroupImpl : public TLEditGroup, public TLEditItemHol
   // Deletes what is left in the pool (the document is emptied).
   static void ClearPool();
   static int GetPoolSize();
+  // Gives back the memory of the table of the groups holding each input
+  // item, at the library's unload: the table outlives the library's other
+  // statics and would be lost with the library.
+  static void ReleaseHolders();
 
  private:
   // Deletes the input item at POS and every later one whose operator input
