@@ -214,6 +214,7 @@ namespace {
 struct ReadablePages {
   std::mutex mutex;
   std::unordered_set<std::uintptr_t> pages;
+  bool closed = false;  // the library is unloading: nothing more is kept
 };
 
 ReadablePages& Pages() {
@@ -258,6 +259,9 @@ void ForgetReadablePages() {
   ReadablePages& cache = Pages();
   std::lock_guard<std::mutex> lock(cache.mutex);
   std::unordered_set<std::uintptr_t>().swap(cache.pages);
+  // Statics destroyed after the unload step still check their objects: they
+  // ask the kernel each time.
+  cache.closed = true;
 }
 
 bool IsValidAddress(const void* block, unsigned int size) {
@@ -290,6 +294,7 @@ bool IsValidAddress(const void* block, unsigned int size) {
     std::uintptr_t at = page * pageSize < begin ? begin : page * pageSize;
     if (!KernelCanRead(at, 1)) return false;
     std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.closed) continue;
     // 65536 pages: a quarter gigabyte, more than the model of a document
     // many times the editor's size limit takes, so a read does not keep
     // emptying the set and asking the kernel again.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <regex>
 
 namespace {
@@ -176,6 +177,18 @@ TEST(LogHelpers, IsValidAddress) {
   int value = 5;
   EXPECT_TRUE(IsValidAddress(&value, sizeof value));
   EXPECT_FALSE(IsValidAddress(nullptr, 4));
+  EXPECT_FALSE(IsValidAddress(reinterpret_cast<void*>(16), 4));
+}
+
+// Once the unload step has given back the cache of readable pages, the
+// checks of statics destroyed later still answer, from the kernel.
+TEST(LogHelpers, IsValidAddressAnswersAfterTheUnloadStep) {
+  int value = 5;
+  ASSERT_TRUE(IsValidAddress(&value, sizeof value));
+  ForgetReadablePages();
+  const auto heap = std::make_unique<char[]>(3 * 4096);
+  EXPECT_TRUE(IsValidAddress(heap.get(), 3 * 4096));
+  EXPECT_TRUE(IsValidAddress(&value, sizeof value));
   EXPECT_FALSE(IsValidAddress(reinterpret_cast<void*>(16), 4));
 }
 

@@ -46,8 +46,8 @@ TLXMLAPI_EXPORT const char* FormatString(const char* format, ...)
 TLXMLAPI_EXPORT const char* ToAscii(int value);
 // True when BLOCK is not null and SIZE bytes there can be read.
 TLXMLAPI_EXPORT bool IsValidAddress(const void* block, unsigned int size);
-// Forgets the pages IsValidAddress found readable and gives back their
-// memory (the library's unload step).
+// Forgets the pages IsValidAddress found readable, gives back their memory
+// and keeps none from then on (the library's unload step).
 TLXMLAPI_EXPORT void ForgetReadablePages();
 
 }  // namespace TLCoreDebug
