@@ -244,6 +244,14 @@ TEST_F(LogTest, BatchWritesItsRecordsTogetherAndInOrder) {
 }
 
 TEST_F(LogTest, CollectedRecordsSurviveExitAndAreNotRepeatedByAFork) {
+#if defined(__SANITIZE_ADDRESS__)
+  // gcc 12's AddressSanitizer runtime does not hold its allocator across a
+  // fork: a child forked while the writer thread the first record started is
+  // still allocating inherits the allocator's lock held and hangs.  glibc's
+  // allocator is held across a fork; the case runs in every other build,
+  // ThreadSanitizer's included.
+  GTEST_SKIP() << "the AddressSanitizer runtime of this compiler is not fork-safe with a second thread";
+#endif
   fd::log::bind_settings(name_, fd::log::fixed_settings(with(31)));
   {
     fd::log::Batch batch;
