@@ -54,7 +54,8 @@ FD_PATHS_EXPORT std::string private_temp_dir();
 
 // Creates the file PATH only when nothing exists there yet (no symbolic link
 // followed), with MODE, and writes CONTENT into it.  False when PATH already
-// exists or cannot be created or written (a partly written file is removed).
+// exists (errno EEXIST) or cannot be created or written (a partly written
+// file is removed).
 FD_PATHS_EXPORT bool create_exclusive(const std::string& path, const std::string& content = {},
                                       unsigned mode = 0600);
 

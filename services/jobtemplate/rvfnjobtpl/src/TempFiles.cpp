@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -45,12 +46,15 @@ TempResult CreateJTFileAt(const std::string& folder, std::time_t now, const std:
     std::string name = base;
     if (letter >= 0) name += static_cast<char>('A' + letter);
     name += ".xml";
+    errno = 0;
     if (fd::paths::create_exclusive(name, content, 0600)) {
       path = name;
       return TempResult::kCreated;
     }
-    // Taken: the next name.  Free but not made: the folder refuses.
-    if (!exists(name)) return TempResult::kFailed;
+    // Taken: the next name, also when the file is gone by now (a thread
+    // beside this one that took the name may have finished with it).  Free
+    // but not made: the folder refuses.
+    if (errno != EEXIST && !exists(name)) return TempResult::kFailed;
   }
   return TempResult::kAllTaken;
 }
