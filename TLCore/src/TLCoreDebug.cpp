@@ -148,11 +148,13 @@ void LogTrace(ESelfTestMessageType level, const char* function, const char* file
 void Trace(const char* format, ...) {
   static const std::string kFile = "TLCore.log";
   if (!fd::log::enabled(kFile, fd::log::kTrace)) return;
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
-  va_end(args);
+  char buffer[1024] = "";
+  if (format) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+  }
   fd::log::write(kFile, fd::log::kTrace, buffer);
 }
 
@@ -192,9 +194,11 @@ void SetOutputFormat(ELogFormat format) {
 
 const char* FormatString(const char* format, ...) {
   static char buffer[1024];
+  buffer[0] = '\0';
+  if (!format) return buffer;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   return buffer;
 }

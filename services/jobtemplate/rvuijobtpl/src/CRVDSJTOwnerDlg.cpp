@@ -115,7 +115,7 @@ void CRVDSJTOwnerDlg::Build() {
   setObjectName(QString::number(IDD));
   setWindowTitle(QStringLiteral("Change Task Line Sheet Settings"));
   setFixedSize(420, 250);
-  auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
+  auto place = [](QWidget* w, int id, int x, int y, int width, int height) {
     w->setObjectName(QString::number(id));
     w->setGeometry(x, y, width, height);
   };

@@ -20,8 +20,6 @@ using CData = IPmdObject::CPropertyCommon::CData;
 namespace {
 
 constexpr const char* kLpdChannel = "3";
-constexpr const char* kEtherTalkChannel = "2";
-constexpr const char* kSmbChannel = "6";
 constexpr unsigned long kJobCharset = 17;
 
 template <class T, class... Args>
