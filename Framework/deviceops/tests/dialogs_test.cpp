@@ -315,13 +315,19 @@ class AddDialog : public CRVServiceTargetAddAttrDeviceDlg {
   }
 };
 
-// Selects the row of the device type list whose identifier is OID.
-bool ChooseType(CRVServiceTargetAddAttrDeviceDlg& dialog, const char* oid) {
+// The device type a dialog's version lists pick now.
+CQVString PickedType(const CRVServiceTargetAddAttrDeviceDlg& dialog) { return dialog.GetDeviceTypeOID(); }
+CQVString PickedType(const CRVDeviceDisplayNameSetDlg& dialog) { return dialog.GetSelectedDeviceType(); }
+
+// Selects device and software versions until the dialog picks the device
+// type OID; false when no choice gives it.
+template <class Dialog>
+bool ChooseType(Dialog& dialog, const char* oid) {
   for (int row = 0; row < 8; ++row) {
     dialog.SelectDeviceVersion(row);
     for (int software = -1; software < 8; ++software) {
       if (software >= 0) dialog.SelectSoftwareVersion(software);
-      if (dialog.GetDeviceTypeOID() == oid) return true;
+      if (PickedType(dialog) == oid) return true;
     }
   }
   return false;
@@ -672,15 +678,7 @@ TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
   IdentityDialog declined;
   declined.answers = {fd::ui::IDNO};
   w.Open(declined, 0, id);
-  ASSERT_TRUE([&] {
-    for (int row = 0; row < 4; ++row)
-      for (int s = 0; s < 4; ++s) {
-        declined.SelectDeviceVersion(row);
-        declined.SelectSoftwareVersion(s);
-        if (declined.GetSelectedDeviceType() == kTypeA5) return true;
-      }
-    return false;
-  }());
+  ASSERT_TRUE(ChooseType(declined, kTypeA5));
   declined.accept();
   ASSERT_EQ(declined.asked.size(), 1u);
   EXPECT_NE(declined.asked[0].find("  Fax : paper trays reset\n"), std::string::npos) << declined.asked[0];
@@ -693,11 +691,7 @@ TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
   w.world.Test(1)->Probe().type_change_message = "not for this model";
   IdentityDialog refused;
   w.Open(refused, 0, id);
-  for (int row = 0; row < 4 && refused.GetSelectedDeviceType() != kTypeA5; ++row)
-    for (int s = 0; s < 4 && refused.GetSelectedDeviceType() != kTypeA5; ++s) {
-      refused.SelectDeviceVersion(row);
-      refused.SelectSoftwareVersion(s);
-    }
+  ASSERT_TRUE(ChooseType(refused, kTypeA5));
   refused.accept();
   ASSERT_EQ(refused.asked.size(), 1u);
   EXPECT_NE(refused.asked[0].find("  Mail : not for this model\n"), std::string::npos);
@@ -708,11 +702,7 @@ TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
   w.world.Test(1)->Probe().type_change_answer = 0;
   IdentityDialog allowed;
   w.Open(allowed, 0, id);
-  for (int row = 0; row < 4 && allowed.GetSelectedDeviceType() != kTypeA5; ++row)
-    for (int s = 0; s < 4 && allowed.GetSelectedDeviceType() != kTypeA5; ++s) {
-      allowed.SelectDeviceVersion(row);
-      allowed.SelectSoftwareVersion(s);
-    }
+  ASSERT_TRUE(ChooseType(allowed, kTypeA5));
   allowed.accept();
   EXPECT_EQ(allowed.result(), QDialog::Accepted);
   ASSERT_EQ(w.world.targets->GetTargetByID(id.c_str(), t), NRVResult::kSuccess);
@@ -728,20 +718,12 @@ TEST(DeviceIdentity, TypeChangeNotesAndRefusalsChangeNothingUntilAllowed) {
 TEST(DeviceIdentity, UnsupportingServiceLosesTheDeviceOnlyWithTheStoredChange) {
   IdentityWorld w(2);
   w.world.Test(1)->Probe().unsupported_types = {kTypeA5};
-  const auto choose_a5 = [](IdentityDialog& dialog) {
-    for (int row = 0; row < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++row)
-      for (int s = 0; s < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++s) {
-        dialog.SelectDeviceVersion(row);
-        dialog.SelectSoftwareVersion(s);
-      }
-    return dialog.GetSelectedDeviceType() == kTypeA5;
-  };
   for (const bool store_fails : {true, false}) {
     SCOPED_TRACE(store_fails ? "store fails" : "store succeeds");
     const std::string id = w.Device(kTypeA, store_fails ? "10.0.3.1" : "10.0.3.2", {0, 1});
     IdentityDialog dialog;
     w.Open(dialog, 0, id);
-    ASSERT_TRUE(choose_a5(dialog));
+    ASSERT_TRUE(ChooseType(dialog, kTypeA5));
     if (store_fails) {
       ASSERT_EQ(w.world.targets->DeleteTarget(id.c_str()), NRVResult::kSuccess);
     }
@@ -788,19 +770,11 @@ TEST(DeviceIdentity, OlderTypeWithPasswordWarningAsksFirst) {
   IdentityWorld w(2);
   const std::string id = w.Device(kTypeA, "10.0.2.1", {0, 1});
   w.world.Test(1)->Probe().password_warning = "The administrator password is sent as plain text.";
-  const auto choose_a5 = [](IdentityDialog& dialog) {
-    for (int row = 0; row < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++row)
-      for (int s = 0; s < 4 && dialog.GetSelectedDeviceType() != kTypeA5; ++s) {
-        dialog.SelectDeviceVersion(row);
-        dialog.SelectSoftwareVersion(s);
-      }
-    return dialog.GetSelectedDeviceType() == kTypeA5;
-  };
   for (bool answer : {false, true}) {
     IdentityDialog dialog;
     dialog.change_answer = answer;
     w.Open(dialog, 0, id);
-    ASSERT_TRUE(choose_a5(dialog));
+    ASSERT_TRUE(ChooseType(dialog, kTypeA5));
     dialog.accept();
     ASSERT_EQ(dialog.change_asked.size(), 1u) << answer;
     EXPECT_EQ(dialog.change_asked[0], "|plural|\r\nThe administrator password is sent as plain text.\r\n");
@@ -812,12 +786,7 @@ TEST(DeviceIdentity, OlderTypeWithPasswordWarningAsksFirst) {
   // Back to the newer type: nothing to ask.
   IdentityDialog newer;
   w.Open(newer, 0, id);
-  for (int row = 0; row < 4 && newer.GetSelectedDeviceType() != kTypeA; ++row)
-    for (int s = -1; s < 4 && newer.GetSelectedDeviceType() != kTypeA; ++s) {
-      newer.SelectDeviceVersion(row);
-      if (s >= 0) newer.SelectSoftwareVersion(s);
-    }
-  ASSERT_STREQ(newer.GetSelectedDeviceType().c_str(), kTypeA);
+  ASSERT_TRUE(ChooseType(newer, kTypeA));
   newer.accept();
   EXPECT_TRUE(newer.change_asked.empty());
   EXPECT_EQ(newer.result(), QDialog::Accepted);
