@@ -18,6 +18,7 @@
 
 #include <fd/ui.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tleframe {
@@ -143,15 +144,17 @@ void OnMenuDeviceIdentity(const CDeviceCommandViews& views) {
   // However the dialog ended (a store can fail after the managed device
   // changed), the tree follows the devices as they are now.  ITEM itself
   // may be gone after this.
+  // Each collected item is refreshed once (a refresh deletes an item marked
+  // removed), and not the items the dialog removed: they go below.
   views.tree->setFocus();
-  int collected = 0;
+  bool collected = false;
   if (tree_mgr) {
     if (tree_mgr->GetUpdatedItemCount() > 0) tree_mgr->ClearUpdatedItems();
-    collected = tree_mgr->GetModifiedItemCount();
-    std::vector<CRVServiceTargetItem*> modified;
-    for (int i = 0; i < collected; ++i) modified.push_back(tree_mgr->GetModifiedItem(i));
-    tree_mgr->ClearModifiedItems();
-    for (CRVServiceTargetItem* changed : modified) views.tree->RefreshTargetItem(changed);
+    const std::vector<CRVItem*>& removed = dialog.GetRemovedItems();
+    for (CRVServiceTargetItem* changed : tree_mgr->TakeModifiedItems()) {
+      collected = true;
+      if (std::find(removed.begin(), removed.end(), changed) == removed.end()) views.tree->RefreshTargetItem(changed);
+    }
   }
   for (CRVItem* removed : dialog.GetRemovedItems()) RemoveDeviceItem(views, removed);
   for (CRVItem* moved : dialog.GetMovedItems())
@@ -159,7 +162,7 @@ void OnMenuDeviceIdentity(const CDeviceCommandViews& views) {
       target->BuildPropertyTree();
       views.tree->RefreshTargetItem(target);
     }
-  if (collected > 0) {
+  if (collected) {
     views.tree->SelectNode(parent->GetTreeItem());
     if (views.show_in_list) views.show_in_list(parent);
   }

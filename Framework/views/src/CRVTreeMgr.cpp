@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,13 @@ CRVTargetObserver::~CRVTargetObserver() = default;
 CRVServiceTargetItem* CRVTargetObserver::GetModifiedItem(int index) const {
   if (index < 0 || index >= GetModifiedItemCount()) return nullptr;
   return m_modifiedItems[static_cast<size_t>(index)];
+}
+
+std::vector<CRVServiceTargetItem*> CRVTargetObserver::TakeModifiedItems() {
+  std::vector<CRVServiceTargetItem*> items;
+  for (CRVServiceTargetItem* item : std::exchange(m_modifiedItems, {}))
+    if (item && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+  return items;
 }
 
 int CRVTargetObserver::NotifyTargetChanged(const CRVCommonTarget& old_target, const CRVCommonTarget& new_target,

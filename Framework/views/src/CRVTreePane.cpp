@@ -408,12 +408,7 @@ void CRVTreePane::ApplyObserverChanges(bool log) {
   // The target observer may list one device item more than once, and a
   // device item marked removed is deleted by its first refresh: each item is
   // refreshed once, so no later entry reaches a deleted item.
-  std::vector<CRVServiceTargetItem*> modified;
-  for (int i = 0; i < m_treeMgr->GetModifiedItemCount(); ++i) {
-    CRVServiceTargetItem* item = m_treeMgr->GetModifiedItem(i);
-    if (item && std::find(modified.begin(), modified.end(), item) == modified.end()) modified.push_back(item);
-  }
-  m_treeMgr->ClearModifiedItems();
+  const std::vector<CRVServiceTargetItem*> modified = m_treeMgr->TakeModifiedItems();
   bool removed_shown = false;
   bool removed_any = false;
   for (CRVServiceTargetItem* item : modified) {

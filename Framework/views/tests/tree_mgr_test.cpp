@@ -151,6 +151,9 @@ TEST_F(TwoServices, ChangedDeviceIsRebuiltAskedOrMarkedPerService) {
   mgr->NotifyTargetChanged(same, same, 0);
   EXPECT_EQ(b.targets[0]->maps_given, 3);
   EXPECT_EQ(mgr->GetModifiedItemCount(), 4);
+  // Taken, each item comes once, in the order first listed.
+  EXPECT_EQ(mgr->TakeModifiedItems(), (std::vector<CRVServiceTargetItem*>{Device(a), Device(b)}));
+  EXPECT_EQ(mgr->GetModifiedItemCount(), 0);
 
   // Another device type with the do-not-ask flag: rebuilt, nobody asked.
   CRVCommonTarget retyped = same;

@@ -44,6 +44,9 @@ class CRVTargetObserver : public IRVTargetObserver {
   // Null for an index below 0 or not below the count.
   CRVServiceTargetItem* GetModifiedItem(int index) const;
   void ClearModifiedItems() { m_modifiedItems.clear(); }
+  // The collected items, each once in the order first listed (one device
+  // item may be listed more than once), and the list cleared.
+  std::vector<CRVServiceTargetItem*> TakeModifiedItems();
 
   // The progress window of a running long operation (not owned); replaced by
   // a new one when a device-type question takes it down.

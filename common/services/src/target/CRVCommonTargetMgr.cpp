@@ -221,11 +221,7 @@ ECode Mgr::AddNewTarget(CRVCommonTarget::ETargetType type, const CQVString& devi
 
 ECode Mgr::AddTarget(CRVCommonTarget::ETargetType type, const CQVString& device_type, const CQVString& address,
                      CRVCommonTarget& out) {
-  std::unique_lock guard(m_lock);
-  CRVCommonTarget* stored = nullptr;
-  const ECode rc = AddNewTarget(type, device_type, address, &stored);
-  if (rc == NRVResult::kSuccess) out = *stored;
-  return rc;
+  return AddTarget(type, device_type, address, nullptr, out);
 }
 
 ECode Mgr::AddTarget(CRVCommonTarget::ETargetType type, const CQVString& device_type, const CQVString& address,
