@@ -28,17 +28,19 @@ build: configure
 # Many tests talk to live peers (snmpd, snmpsim, nginx, the device simulator)
 # started beside a thousand others; a test that loses a race under that load
 # is run once more on its own, and the list of such tests is printed.  A test
-# that fails twice fails the run.
+# that fails twice fails the run, and so does a ctest that fails without
+# naming a failed test (it could not read or start the tests).
 # The tests labelled `peer` spend most of their time waiting for their peers,
 # so they run PEER_JOBS at a time, after the others have run JOBS at a time.
 PEER_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 FAILED = $(BUILD)/Testing/Temporary
 test: build
-	@rm -f $(FAILED)/FailedBothRuns.log; \
+	@rm -f $(FAILED)/FailedBothRuns.log $(FAILED)/LastTestsFailed.log; \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|peer' --timeout 600 \
-	  || cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log; \
+	  || { cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log || exit 1; }; \
+	rm -f $(FAILED)/LastTestsFailed.log; \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(PEER_JOBS) -L peer --timeout 600 \
-	  || cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log; \
+	  || { cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log || exit 1; }; \
 	if [ -e $(FAILED)/FailedBothRuns.log ]; then \
 	  echo "== running the failed tests once more, one at a time =="; \
 	  cat $(FAILED)/FailedBothRuns.log; \
