@@ -21,7 +21,7 @@ int32_t certificate_bit(unsigned long error) {
 }
 
 constexpr int kMaxRedirects = 30;
-constexpr int kMaxResends = 256;
+constexpr int kMaxPasses = 256;
 constexpr unsigned long kRedirectFailed = 12156;
 constexpr long kDialogCancelled = 1223;
 
@@ -84,7 +84,7 @@ long CHttpRequest::send_request(BodySource* body, ProgressReporter* progress, lo
   std::string verb = verb_;
   BodySource* pass_body = body;
   int redirects = 0;
-  for (int resend = 0; resend < kMaxResends; ++resend) {
+  for (int resend = 0; resend < kMaxPasses; ++resend) {
     Transfer* transfer = target_.transfer();
     if (!transfer || closed_) return NHttpResult::HANDLE_CLOSED;
     TransferSetup setup = make_setup(url, verb, pass_body, progress, true);
@@ -148,7 +148,10 @@ long CHttpRequest::send_request(BodySource* body, ProgressReporter* progress, lo
     keep_response(std::move(result));
     return 0;
   }
-  return 0;
+  // Resent as often as this (a password question answered every time): give up.
+  pmc_log_write("http", NPmcJournal::LOG_ERROR, "The loop count exceeded the upper limit(%d) in send_request().",
+                kMaxPasses);
+  return NHttpResult::LOOP_LIMIT;
 }
 
 }  // namespace NHttp::detail

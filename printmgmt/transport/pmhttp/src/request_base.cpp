@@ -124,7 +124,10 @@ TransferSetup RequestBase::make_setup(const std::string& url, const std::string&
   setup.user_agent = settings_.user_agent();
   setup.security_option = settings_.get_security_option();
   setup.connect_timeout_ms = settings_.get_connect_timeout();
-  setup.idle_timeout_ms = settings_.get_receive_timeout();
+  setup.send_timeout_ms = settings_.get_send_timeout();
+  setup.receive_timeout_ms = settings_.get_receive_timeout();
+  // Retries 0 and 1 both mean the first address only.
+  setup.connect_attempts = std::max<int32_t>(1, settings_.get_connect_retries());
   std::string proxy = settings_.proxy_server();
   if (!proxy.empty()) {
     bool v6 = proxy.find(':') != std::string::npos && proxy.front() != '[';

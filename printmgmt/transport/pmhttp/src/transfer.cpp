@@ -12,7 +12,11 @@
 #include <chrono>
 #include <cstring>
 #include <strings.h>
+#include <map>
 #include <mutex>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace NHttp::detail {
@@ -31,14 +35,28 @@ struct Context {
   const TransferSetup* setup = nullptr;
   TransferResult* result = nullptr;
   bool started = false;
+  bool connected = false;  // the connection is up and the request about to go
   bool body_first = true;
   bool body_done = false;
   std::size_t chunk_offset = 0;
   Clock::time_point begin;
   Clock::time_point last_activity;
   curl_off_t last_dl = 0, last_ul = 0;
+  curl_off_t upload_total = 0;  // bytes of the request body
+  int max_attempts = 1;
+  bool skipped_logged = false;
   TlsCheck tls;
 };
+
+struct FixedAddresses {
+  std::mutex mutex;
+  std::map<std::string, std::string> entries;  // "host:port" -> "addr,addr"
+};
+
+FixedAddresses& fixed_addresses() {
+  static FixedAddresses* table = new FixedAddresses();  // lives as long as the process
+  return *table;
+}
 
 int tls_index() {
   static int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
@@ -189,12 +207,66 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t
     c.last_dl = dlnow;
     c.last_ul = ulnow;
     c.last_activity = now;
-  } else if (c.setup->idle_timeout_ms > 0 && (c.started || !c.setup->idle_after_start) &&
-             now - c.last_activity > std::chrono::milliseconds(c.setup->idle_timeout_ms)) {
-    c.result->idle_timeout = true;
+    return 0;
+  }
+  // Until the connection is up only the connect time-out applies.
+  if (!c.connected || (c.setup->idle_after_start && !c.started)) return 0;
+  // While the body goes out the send time-out applies, afterwards the
+  // receive time-out.
+  bool sending = c.setup->body && ulnow < c.upload_total;
+  int32_t limit = sending ? c.setup->send_timeout_ms : c.setup->receive_timeout_ms;
+  if (limit > 0 && now - c.last_activity > std::chrono::milliseconds(limit)) {
+    (sending ? c.result->send_timeout : c.result->receive_timeout) = true;
     return 1;
   }
   return 0;
+}
+
+// Called once the connection (and its TLS session) is up, before the request
+// is sent: idle time counts from here.
+int on_connected(void* user, char*, char*, int, int) {
+  auto& c = *static_cast<Context*>(user);
+  c.connected = true;
+  c.last_activity = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+std::string address_text(const curl_sockaddr& a, unsigned& port) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  port = 0;
+  if (a.family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&a.addr);
+    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    port = ntohs(in->sin_port);
+  } else if (a.family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a.addr);
+    ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    port = ntohs(in6->sin6_port);
+  }
+  return text;
+}
+
+// Each connection the library opens goes to the next of the host's addresses;
+// the connect retries bound how many of them are tried, each once.
+curl_socket_t on_open_socket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+  auto& c = *static_cast<Context*>(user);
+  if (purpose == CURLSOCKTYPE_IPCXN) {
+    unsigned port = 0;
+    std::string text = address_text(*address, port);
+    if (c.result->connect_attempts >= c.max_attempts) {
+      if (!c.skipped_logged) {
+        c.skipped_logged = true;
+        pmc_log_write("http", NPmcJournal::LOG_INFO,
+                      "not connecting to %s port %u: %d address(es) tried, as many as the connect retries allow",
+                      text.c_str(), port, c.result->connect_attempts);
+      }
+      return CURL_SOCKET_BAD;
+    }
+    ++c.result->connect_attempts;
+    pmc_log_write("http", NPmcJournal::LOG_DEBUG, "connecting to %s port %u (address %d of at most %d)",
+                  text.c_str(), port, c.result->connect_attempts, c.max_attempts);
+  }
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 bool iequals(const std::string& a, const std::string& b) {
@@ -231,6 +303,8 @@ void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
   c.setup = &setup;
   c.result = &result;
   c.begin = c.last_activity = Clock::now();
+  c.upload_total = setup.body ? static_cast<curl_off_t>(setup.body->total_length()) : 0;
+  c.max_attempts = std::max(1, static_cast<int>(setup.connect_attempts));
   c.tls.ignore = setup.security_option;
   c.tls.extra_ca_file = trust_file_;
   NoProgress no_progress;
@@ -256,6 +330,19 @@ void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
   opt_long(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   opt_text(CURLOPT_USERAGENT, setup.user_agent);
   if (setup.connect_timeout_ms > 0) opt_long(CURLOPT_CONNECTTIMEOUT_MS, setup.connect_timeout_ms);
+  opt_ptr(CURLOPT_OPENSOCKETFUNCTION, reinterpret_cast<const void*>(&on_open_socket));
+  opt_ptr(CURLOPT_OPENSOCKETDATA, &c);
+  // A library too old to report the connection counts idle time from the start.
+  if (api_.easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_connected) != CURLE_OK) c.connected = true;
+  opt_ptr(CURLOPT_PREREQDATA, &c);
+  curl_slist* fixed = nullptr;
+  {
+    FixedAddresses& table = fixed_addresses();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const auto& [where, addresses] : table.entries)
+      fixed = api_.slist_append(fixed, (where + ":" + addresses).c_str());
+  }
+  if (fixed) opt_ptr(CURLOPT_RESOLVE, fixed);
 
   if (!setup.proxy.empty()) {
     opt_text(CURLOPT_PROXY, "http://" + setup.proxy);
@@ -340,6 +427,7 @@ void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
     result.code = api_.easy_perform(h);
   }
   api_.slist_free_all(headers);
+  if (fixed) api_.slist_free_all(fixed);
 
   long status = 0;
   api_.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -354,6 +442,13 @@ void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
   api_.easy_getinfo(h, CURLINFO_OS_ERRNO, &os_errno);
   result.os_errno = static_cast<int>(os_errno);
   result.secure_failure = c.tls.failed;
+  if (result.send_timeout) {
+    pmc_log_write("http", NPmcJournal::LOG_ERROR, "the request body made no progress for %d msec (send time-out)",
+                  static_cast<int>(setup.send_timeout_ms));
+  } else if (result.receive_timeout) {
+    pmc_log_write("http", NPmcJournal::LOG_ERROR, "the exchange made no progress for %d msec (receive time-out)",
+                  static_cast<int>(setup.receive_timeout_ms));
+  }
   if (result.code != CURLE_OK && result.code != CURLE_ABORTED_BY_CALLBACK) {
     pmc_log_write("http", NPmcJournal::LOG_DEBUG, "transfer failed (%d): %s", static_cast<int>(result.code),
                   error_text[0] ? error_text : api_.easy_strerror(result.code));
@@ -369,7 +464,7 @@ uint32_t secure_failure_of(const TransferResult& r) {
 
 unsigned long stack_error(const TransferResult& r, bool linked) {
   if (r.code == CURLE_OK) return STACK_OK;
-  if (r.idle_timeout || r.start_timeout) return STACK_TIMEOUT;
+  if (r.send_timeout || r.receive_timeout || r.start_timeout) return STACK_TIMEOUT;
   switch (r.code) {
     case CURLE_OPERATION_TIMEDOUT: return STACK_TIMEOUT;
     case CURLE_COULDNT_CONNECT: return STACK_CANNOT_CONNECT;
@@ -468,6 +563,18 @@ unsigned long auth_scheme_from(const std::string& raw_headers, const char* heade
   if (iequals(word, "NTLM")) return CURLAUTH_NTLM;
   if (iequals(word, "Negotiate")) return CURLAUTH_NEGOTIATE;
   return CURLAUTH_ANY;
+}
+
+void set_fixed_addresses(const std::string& host, uint16_t port, const std::vector<std::string>& addresses) {
+  std::string where = host + ":" + std::to_string(port);
+  std::string list;
+  for (const std::string& a : addresses) list += (list.empty() ? "" : ",") + a;
+  FixedAddresses& table = fixed_addresses();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  if (list.empty())
+    table.entries.erase(where);
+  else
+    table.entries[where] = list;
 }
 
 std::string extra_trust_file() {

@@ -53,7 +53,12 @@ struct TransferSetup {
   std::string user_agent;
   int32_t security_option = 0;
   int32_t connect_timeout_ms = 30000;
-  int32_t idle_timeout_ms = 30000;  // no byte moved for this long: time-out
+  // How many of the host's addresses are tried, each once (at least one).
+  int32_t connect_attempts = 3;
+  // No byte of the request body moved for this long while it goes out: time-out.
+  int32_t send_timeout_ms = 30000;
+  // No byte moved for this long once the request is out: time-out.
+  int32_t receive_timeout_ms = 30000;
   bool idle_after_start = false;    // count idle time only once the request got going
   int32_t start_deadline_ms = 0;    // not 0: cut off when not going after this long
   std::string proxy;                // "host:port"; empty: see use_system_proxy
@@ -77,8 +82,10 @@ struct TransferResult {
   std::string redirect_url;  // absolute Location of a redirect, if any
   uint32_t secure_failure = 0;
   long callback_result = 0;  // a body or progress failure (-750, file codes)
-  bool idle_timeout = false;
-  bool start_timeout = false;  // not going within start_deadline_ms
+  bool send_timeout = false;     // the body stalled for send_timeout_ms
+  bool receive_timeout = false;  // the exchange stalled for receive_timeout_ms after the body
+  bool start_timeout = false;    // not going within start_deadline_ms
+  int connect_attempts = 0;      // addresses a connection was tried to
   int os_errno = 0;
 };
 
@@ -128,6 +135,12 @@ unsigned long auth_scheme_from(const std::string& raw_headers, const char* heade
 // Extra certificate authorities trusted beside the system's: a PEM file in
 // the machine settings folder.
 std::string extra_trust_file();
+
+// Fixed addresses for HOST:PORT in this process, tried in the order given
+// instead of asking the system's resolver (tests use it for a name with
+// several addresses); an empty list removes the entry for targets made later.
+PMHTTP_EXPORT void set_fixed_addresses(const std::string& host, uint16_t port,
+                                       const std::vector<std::string>& addresses);
 
 }  // namespace NHttp::detail
 

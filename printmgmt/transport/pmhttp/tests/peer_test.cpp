@@ -3,6 +3,7 @@
 #include "NHttp.h"
 #include "NHttpResult.h"
 #include "peers.h"
+#include "transfer.h"
 
 #include "fd/paths.h"
 #include "fd/testsupport.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <functional>
 #include <string>
@@ -74,6 +76,17 @@ class BackEnd : public ::testing::TestWithParam<int> {
     return o;
   }
 };
+
+// How many records of this process hold TEXT in the client's log so far
+// (the test programs of a run share one log; each record names its process).
+int log_count(const std::string& text) {
+  std::ifstream in(fd::paths::log_dir() + "/pm_http.log", std::ios::binary);
+  const std::string own = "[" + std::to_string(::getpid()) + "] ";
+  int n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(own) != std::string::npos && line.find(text) != std::string::npos) ++n;
+  return n;
+}
 
 INSTANTIATE_TEST_SUITE_P(Both, BackEnd,
                          ::testing::Values(int(NHttp::APPLICATION_TYPE_RUNTIME), int(NHttp::APPLICATION_TYPE_LINKED)),
@@ -160,6 +173,80 @@ TEST_P(BackEnd, PeerThatNeverAnswersTimesOut) {
   EXPECT_EQ(request->send(&status), linked() ? -7 : -701);
   request->destroy();
   target->destroy();
+}
+
+// The send time-out governs the body going out, the receive time-out what
+// follows; each is set far from the other, and the log says which one ended
+// the exchange.
+TEST_P(BackEnd, SendAndReceiveTimeOutsEachCutTheirOwnPhase) {
+  const std::string large(32 * 1024 * 1024, 'u');  // far more than the sockets hold
+  const int32_t short_ms = 300, long_ms = 120000;
+  struct Case {
+    const char* what;
+    pmhttp_test::ScriptedPeer::Mode mode;
+    const std::string* body;
+    int32_t send_ms, receive_ms;
+    std::string record;
+  } cases[] = {
+      {"peer stops reading the upload", pmhttp_test::ScriptedPeer::Mode::StopReading, &large, short_ms, long_ms,
+       "the request body made no progress for " + std::to_string(short_ms) + " msec (send time-out)"},
+      {"peer reads all and never answers", pmhttp_test::ScriptedPeer::Mode::NeverAnswer, nullptr, long_ms, short_ms,
+       "the exchange made no progress for " + std::to_string(short_ms) + " msec (receive time-out)"},
+  };
+  const std::string small = "data";
+  for (const Case& c : cases) {
+    pmhttp_test::ScriptedPeer peer(c.mode);
+    int before = log_count(c.record);
+    Outcome o = exchange(peer.port(), false, "POST", "/post", [&](NHttp::IHttpParameter* param) {
+      param->set_connect_timeout(long_ms);
+      param->set_send_timeout(c.send_ms);
+      param->set_receive_timeout(c.receive_ms);
+    }, c.body ? *c.body : small);
+    EXPECT_EQ(o.rc, NHttpResult::TIMEOUT) << c.what;
+    EXPECT_EQ(o.status, 0) << c.what;
+    EXPECT_EQ(peer.requests(), 1) << c.what;
+    EXPECT_EQ(log_count(c.record), before + 1) << c.what;
+  }
+}
+
+// The connect retries bound how many of a host's addresses are tried, each
+// once.  The names are fixed to their addresses in this process; nginx
+// listens on 127.0.0.1 only, so 127.0.0.2 and 127.0.0.3 refuse.
+TEST_P(BackEnd, ConnectRetriesBoundTheAddressesTried) {
+  auto& p = peers();
+  const std::string port = std::to_string(p.http_port);
+  NHttp::detail::set_fixed_addresses("two-addresses.test", static_cast<uint16_t>(p.http_port),
+                                     {"127.0.0.2", "127.0.0.1"});
+  const std::string refused_first = "connecting to 127.0.0.2 port " + port + " (";
+  const std::string listening = "connecting to 127.0.0.1 port " + port + " (";
+  struct Case {
+    int32_t retries;
+    long rc;
+    int listening_tries;
+  } cases[] = {{0, -711, 0}, {1, -711, 0}, {2, 0, 1}, {5, 0, 1}};
+  for (const Case& c : cases) {
+    int refused_before = log_count(refused_first), listening_before = log_count(listening);
+    Outcome o = exchange(p.http_port, false, "GET", "/ok",
+                         [&](NHttp::IHttpParameter* param) { param->set_connect_retries(c.retries); }, {},
+                         "two-addresses.test");
+    EXPECT_EQ(o.rc, c.rc) << "retries " << c.retries;
+    if (c.rc == 0) {
+      EXPECT_EQ(o.body, "hello") << "retries " << c.retries;
+    }
+    EXPECT_EQ(log_count(refused_first) - refused_before, 1) << "retries " << c.retries;
+    EXPECT_EQ(log_count(listening) - listening_before, c.listening_tries) << "retries " << c.retries;
+  }
+
+  // One address that refuses is tried once, whatever the retries.
+  NHttp::detail::set_fixed_addresses("one-address.test", static_cast<uint16_t>(p.refused_port), {"127.0.0.3"});
+  const std::string single = "connecting to 127.0.0.3 port " + std::to_string(p.refused_port) + " (";
+  int before = log_count(single);
+  Outcome o = exchange(p.refused_port, false, "GET", "/ok",
+                       [](NHttp::IHttpParameter* param) { param->set_connect_retries(5); }, {}, "one-address.test");
+  EXPECT_EQ(o.rc, -711);
+  EXPECT_EQ(log_count(single) - before, 1);
+  NHttp::detail::set_fixed_addresses("two-addresses.test", static_cast<uint16_t>(p.http_port), {});
+  NHttp::detail::set_fixed_addresses("one-address.test", static_cast<uint16_t>(p.refused_port), {});
 }
 
 TEST_P(BackEnd, ServerCredentialsAnswerBasicAuthentication) {
@@ -556,6 +643,65 @@ TEST_F(Dialogs, CancelledQuestionIsNotAskedAgain) {
   EXPECT_EQ(get(t, "/auth/x", &status), 0);
   EXPECT_EQ(DialogLog::calls, 1);
   t->destroy();
+}
+
+// A server that refuses every request and a password question answered
+// "retry" every time: the linked back end gives up after 256 passes, keeping
+// no response.  The run-time back end asks no questions: it adds the stored
+// credentials once and hands the 401 over; its pass limit is reached by a
+// redirect that never ends.
+struct Answerer {
+  static inline int calls = 0;
+  static long retry(uint32_t, NHttp::IHttpSettings*, long, long) {
+    ++calls;
+    return 12032;
+  }
+};
+
+TEST_P(BackEnd, EndlessResendsStopAtThePassLimit) {
+  Answerer::calls = 0;
+  NHttp::set_error_dialog_handler(&Answerer::retry);
+  const std::string record = "The loop count exceeded the upper limit(256) in send_request().";
+  int records_before = log_count(record);
+  pmhttp_test::ScriptedPeer refusing(pmhttp_test::ScriptedPeer::Mode::Unauthorized);
+  Param param;
+  param->set_application_type(GetParam());
+  param->set_user_name(pmhttp_test::kUser);
+  param->set_password(pmhttp_test::kPassword);
+  void* out = nullptr;
+  ASSERT_EQ(param->query_interface(NHttp::kSettingsId, &out), 0);
+  static_cast<NHttp::IHttpSettings*>(out)->set_owner_window(7);
+  static_cast<NHttp::IHttpSettings*>(out)->set_error_dialogs(NHttp::DIALOG_AUTHENTICATION);
+  NHttp::IHttpTarget* target = NHttp::create_http_target("127.0.0.1", static_cast<uint16_t>(refusing.port()), param.p);
+  ASSERT_NE(target, nullptr);
+  NHttp::IHttpRequest* request = target->create_request("GET", "/private", nullptr);
+  long status = -1;
+  long rc = request->send(&status);
+  NHttp::IHttpBuffer* headers = nullptr;
+  long headers_rc = request->get_all_response_headers(&headers);
+  if (headers) headers->destroy();
+  request->destroy();
+  target->destroy();
+  NHttp::set_error_dialog_handler(nullptr);
+  if (linked()) {
+    EXPECT_EQ(rc, NHttpResult::LOOP_LIMIT);
+    EXPECT_EQ(Answerer::calls, 256);
+    EXPECT_GE(refusing.requests(), 256);
+    EXPECT_NE(headers_rc, 0);  // no response kept
+    EXPECT_EQ(log_count(record), records_before + 1);
+    return;
+  }
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(status, 401);
+  EXPECT_EQ(refusing.requests(), 2);
+  EXPECT_EQ(Answerer::calls, 0);
+  EXPECT_EQ(headers_rc, 0);
+
+  pmhttp_test::ScriptedPeer redirecting(pmhttp_test::ScriptedPeer::Mode::RedirectSelf);
+  Outcome endless = exchange(redirecting.port(), false, "GET", "/again");
+  EXPECT_EQ(endless.rc, NHttpResult::LOOP_LIMIT);
+  EXPECT_EQ(redirecting.requests(), 256);
+  EXPECT_EQ(log_count(record), records_before + 1);
 }
 
 TEST_F(Dialogs, PasswordQuestionResends) {

@@ -3,12 +3,16 @@
 #include "fd/paths.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace pmhttp_test {
 namespace {
@@ -108,6 +112,98 @@ void Peers::start_proxies() {
 Peers& peers() {
   static Peers instance;
   return instance;
+}
+
+ScriptedPeer::ScriptedPeer(Mode mode) : mode_(mode) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // A small receive buffer (taken over by accepted sockets): a peer that
+  // stops reading stalls the sender soon.
+  int small = 4096;
+  ::setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0 ||
+      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(stop_pipe_, O_CLOEXEC) != 0)
+    throw std::runtime_error("scripted peer");
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+ScriptedPeer::~ScriptedPeer() {
+  char stop = 1;
+  (void)!::write(stop_pipe_[1], &stop, 1);
+  thread_.join();
+  ::close(listen_fd_);
+  ::close(stop_pipe_[0]);
+  ::close(stop_pipe_[1]);
+}
+
+void ScriptedPeer::serve() {
+  struct Connection {
+    int fd;
+    std::string input;
+    bool reading = true;
+    bool counted = false;
+  };
+  std::vector<Connection> connections;
+  for (;;) {
+    std::vector<pollfd> fds = {{stop_pipe_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+    // A connection no longer read is left out (a negative descriptor is skipped).
+    for (const Connection& c : connections) fds.push_back({c.reading ? c.fd : -1, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+    if (fds[0].revents) break;
+    if (fds[1].revents & POLLIN) {
+      int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) connections.push_back({fd, {}, true, false});
+    }
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      Connection& c = connections[i];
+      if (!c.reading || !(fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      ssize_t n = ::read(c.fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::close(c.fd);
+        c.fd = -1;
+        continue;
+      }
+      c.input.append(buffer, static_cast<std::size_t>(n));
+      if (mode_ == Mode::NeverAnswer) {
+        // Reads on, so that the whole request goes out, and answers nothing.
+        if (!c.counted && c.input.find("\r\n\r\n") != std::string::npos) {
+          c.counted = true;
+          ++requests_;
+        }
+        continue;
+      }
+      for (;;) {
+        std::size_t end = c.input.find("\r\n\r\n");
+        if (end == std::string::npos) break;
+        std::string head = c.input.substr(0, end + 4);
+        if (mode_ == Mode::StopReading) {
+          ++requests_;
+          c.reading = false;
+          break;
+        }
+        std::size_t body = 0;
+        if (const char* length = ::strcasestr(head.c_str(), "\r\ncontent-length:"))
+          body = std::strtoul(length + 17, nullptr, 10);
+        if (c.input.size() < head.size() + body) break;
+        ++requests_;
+        c.input.erase(0, head.size() + body);
+        std::string path = head.substr(head.find(' ') + 1);
+        path = path.substr(0, path.find(' '));
+        std::string answer =
+            mode_ == Mode::Unauthorized
+                ? "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n"
+                : "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+        (void)!::write(c.fd, answer.data(), answer.size());
+      }
+    }
+    std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+  }
+  for (Connection& c : connections) ::close(c.fd);
 }
 
 }  // namespace pmhttp_test

@@ -6,8 +6,10 @@
 
 #include "fd/testpeers.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace pmhttp_test {
 
@@ -48,5 +50,34 @@ class Peers {
 
 // One set of peers per test program.
 Peers& peers();
+
+// A peer on loopback that the test scripts itself: it counts the request
+// heads it read and treats every request the same way.  One thread serves
+// all connections until the peer is destroyed.
+class ScriptedPeer {
+ public:
+  enum class Mode {
+    StopReading,   // reads the first request head, then never reads again
+    NeverAnswer,   // reads everything, answers nothing
+    Unauthorized,  // answers every request 401 (Basic), keeping the connection
+    RedirectSelf,  // answers every request 302 to the same path
+  };
+  explicit ScriptedPeer(Mode mode);
+  ~ScriptedPeer();
+  ScriptedPeer(const ScriptedPeer&) = delete;
+  ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+  int port() const { return port_; }
+  int requests() const { return requests_.load(); }
+
+ private:
+  void serve();
+  Mode mode_;
+  int listen_fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
 
 }  // namespace pmhttp_test
