@@ -70,10 +70,16 @@ NRVResult::ECode CRVDSJTServiceTarget::GetLimitation(CRVPropertyMap*& out) {
 }
 
 NRVResult::ECode CRVDSJTServiceTarget::GetOwnerLimitation(CRVPropertyMap*& out) {
+  return OwnerLimitationResult(ReadOwnerLimitation(out));
+}
+
+IRVFunctionTarget::EFunctionStatus CRVDSJTServiceTarget::ReadOwnerLimitation(CRVPropertyMap*& out) {
   GetLimitation(out);
   CRVPropertyMap* node = out;
-  const IRVFunctionTarget::EFunctionStatus status =
-      m_pFunctionTarget && node ? m_pFunctionTarget->Run("Getlimitation", node) : IRVFunctionTarget::kError;
+  return m_pFunctionTarget && node ? m_pFunctionTarget->Run("Getlimitation", node) : IRVFunctionTarget::kError;
+}
+
+NRVResult::ECode CRVDSJTServiceTarget::OwnerLimitationResult(IRVFunctionTarget::EFunctionStatus status) {
   if (status == IRVFunctionTarget::kSuccess) return NRVResult::kSuccess;
   Log().LogWrite(1, "CRVDSJTServiceTarget::GetOwnerLimitation Error.");
   return TranslateStatus(status, m_pPropertyMap);

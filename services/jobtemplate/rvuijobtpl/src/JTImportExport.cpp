@@ -5,7 +5,10 @@
 // removed at the end of its turn, whatever happened.  An export never leaves
 // a password in the chosen file: the document is decoded, pointed at the
 // device type and blanked in private temporary files, and only the finished
-// text is written to the chosen path.
+// text is written to the chosen path.  An import onto the device asks the
+// device (type check, owner limitation, the add of each file) on a worker
+// through progress runs; the questions, the setting results, the report and
+// the messages stay on the GUI thread.
 #include "CRVDSJTImportDlg.h"
 #include "JTExportName.h"
 #include "JTImportTurn.h"
@@ -92,6 +95,22 @@ class TargetImportSteps : public JTImportSteps {
  private:
   CRVDSJTServiceTarget* m_target;
 };
+
+// What the device says before an imported file is added to it: the check
+// of its type and the read of its owner limitation (a worker runs it; it
+// writes no setting result).
+struct DeviceChecks {
+  ECode type = NRVResult::kSuccess;
+  IRVFunctionTarget::EFunctionStatus limitation = IRVFunctionTarget::kSuccess;
+  CRVPropertyMap* limits = nullptr;
+};
+
+DeviceChecks ReadDeviceChecks(CRVDSJTServiceTarget* target) {
+  DeviceChecks out;
+  out.type = target->CheckDeviceType();
+  if (out.type == NRVResult::kSuccess) out.limitation = target->ReadOwnerLimitation(out.limits);
+  return out;
+}
 
 }  // namespace
 
@@ -224,7 +243,6 @@ ECode CRVDSJTServiceTarget::ImportJobTemplate() {
       stopped = true;
       break;
     }
-    CRVPropertyMap* limitation = nullptr;
     CRVPropertyMap* entry = nullptr;
     // An entry that cannot be added ends the import: it must not report
     // success with the list unchanged.
@@ -235,15 +253,17 @@ ECode CRVDSJTServiceTarget::ImportJobTemplate() {
     }
     ++added;
     if (!device) continue;
-    ECode step = CheckDeviceType();
-    if (step != NRVResult::kSuccess) {
-      if (step == -18) SetResult(root, kResultWrongDeviceType);
-      if (step == -61) SetResult(root, kResultNoConnection);
-      if (step == -15) SetResult(root, kResultNoTargetInfo);
-      rc = step;
+    // The device's answers come from a worker while the windows paint; the
+    // setting results, the local checks and the commit stay here.
+    const DeviceChecks checked = RunDeviceWork(nullptr, [this] { return ReadDeviceChecks(this); });
+    if (checked.type != NRVResult::kSuccess) {
+      if (checked.type == -18) SetResult(root, kResultWrongDeviceType);
+      if (checked.type == -61) SetResult(root, kResultNoConnection);
+      if (checked.type == -15) SetResult(root, kResultNoTargetInfo);
+      rc = checked.type;
       continue;
     }
-    step = GetOwnerLimitation(limitation);
+    ECode step = OwnerLimitationResult(checked.limitation);
     if (step != NRVResult::kSuccess) {
       if (step == -63) SetResult(root, kResultLimitationUnreadable);
       if (step == -84) SetResult(root, kResultNoManagementService);
@@ -259,16 +279,18 @@ ECode CRVDSJTServiceTarget::ImportJobTemplate() {
       break;
     }
     CRVDSJTFunctionTarget* function = JTFunction(this);
-    if (!function || function->CheckPropertyMapValue(limitation, entry) != NRVResult::kSuccess) {
+    if (!function || function->CheckPropertyMapValue(checked.limits, entry) != NRVResult::kSuccess) {
       SetResult(entry, kResultOwnerRefused);
       SetResult(root, kResultImportFailed);
       SetResult(list, kResultImportFailed);
       rc = NRVResult::ECode(-56);
       continue;
     }
-    function->ResetAllVXMiCode();
-    CRVPropertyMap* node = entry;
-    const IRVFunctionTarget::EFunctionStatus status = function->Run("AddJobTemplate", node);
+    const IRVFunctionTarget::EFunctionStatus status = RunDeviceWork(nullptr, [function, entry] {
+      function->ResetAllVXMiCode();
+      CRVPropertyMap* node = entry;
+      return function->Run("AddJobTemplate", node);
+    });
     if (status != IRVFunctionTarget::kSuccess) {
       SetResult(root, kResultImportFailed);
       SetResult(list, kResultImportFailed);

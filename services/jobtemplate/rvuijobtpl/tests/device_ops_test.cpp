@@ -686,11 +686,22 @@ class StallMeter {
   qint64 m_last = 0, m_largest = 0;
 };
 
+// The job-template names on DEVICE, in its list's order.
+std::vector<std::string> NamesOnDevice(fd::test::DeviceSimulator& device) {
+  std::vector<std::string> names;
+  for (int i = 0;; ++i) {
+    std::string name = NameOnDevice(device, i);
+    if (name.empty()) return names;
+    names.push_back(std::move(name));
+  }
+}
+
 // The device answers its first request of each command only after 3 s (for
 // two devices the second device does, so that the dialog's bar has moved
 // past the first): meanwhile the command's work runs on a worker, the
 // progress window is painted and its bar advances, and an event posted
-// before the command is handled before the command ends.
+// before the command is handled before the command ends.  An import onto
+// the device has no progress window: its work runs on a worker all the same.
 TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
   ASSERT_NO_FATAL_FAILURE(Start(kSlowHost));
   fd::test::SnmpAgent agent(kSlowSecondHost, 5, {}, 161);
@@ -708,8 +719,13 @@ TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
   CRVDSJTServiceTarget* second = AddTarget(second_id);
   ASSERT_TRUE(second);
 
-  // The owner dialog sets "bob" for the device; deleting asks "on the device".
-  rvuijobtpl::testing::JTDialogAnswerer owner([](int, QDialog* d) {
+  // The owner dialog sets "bob" for the device; the import dialog saves to
+  // the device; deleting asks "on the device".
+  rvuijobtpl::testing::JTDialogAnswerer owner([](int id, QDialog* d) {
+    if (id == 30004) {
+      Control<QPushButton>(d, 1002)->click();
+      return 0;
+    }
     Control<QRadioButton>(d, 30316)->click();
     QComboBox* user = Control<QComboBox>(d, 1048);
     user->lineEdit()->setText("bob");
@@ -718,23 +734,33 @@ TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
     return 0;
   });
   rvcommonui::testing::DialogAnswerer confirm([](int id, QDialog*) { return id == 106 ? 12 : 1; });
+  const std::string folder = std::string(FD_TEST_BINARY_DIR) + "/slow_import/";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"Slow import 1", "Slow import 2", "Slow import 3"})
+    fd::test::write_text(folder + name + ".xml", Named(name));
   struct Case {
     const char* what;
     unsigned command;
     bool two;  // both devices through the service; else the first alone
     std::string key, value;  // what the first device holds afterwards ("" = not checked)
+    std::vector<std::string> imported;  // the files imported onto the first device, by name
   };
   const Case cases[] = {
-      {"retrieve one", rvuijobtpl::kCmdGetFromDevice, false, "", ""},
-      {"retrieve two", rvuijobtpl::kCmdGetFromDevice, true, "", ""},
-      {"save one", rvuijobtpl::kCmdSaveToDevice, false, "", ""},
-      {"save two", rvuijobtpl::kCmdSaveToDevice, true, "", ""},
-      {"owner of all entries", rvuijobtpl::kCmdSettings, false, "JobTemplate.templates.1.owner.id", "\"bob\""},
-      {"delete two", rvuijobtpl::kCmdDelete, true, "JobTemplate.templates", "[]"},
+      {"retrieve one", rvuijobtpl::kCmdGetFromDevice, false, "", "", {}},
+      {"retrieve two", rvuijobtpl::kCmdGetFromDevice, true, "", "", {}},
+      {"save one", rvuijobtpl::kCmdSaveToDevice, false, "", "", {}},
+      {"save two", rvuijobtpl::kCmdSaveToDevice, true, "", "", {}},
+      {"owner of all entries", rvuijobtpl::kCmdSettings, false, "JobTemplate.templates.1.owner.id", "\"bob\"", {}},
+      {"delete two", rvuijobtpl::kCmdDelete, true, "JobTemplate.templates", "[]", {}},
+      {"import one onto the device", rvuijobtpl::kCmdImport, false, "", "", {"Slow import 1"}},
+      {"import two onto the device", rvuijobtpl::kCmdImport, false, "", "", {"Slow import 2", "Slow import 3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fd::ui::BoxAnswerer boxes({}, fd::ui::IDYES);
+    std::string chosen;
+    for (const std::string& name : c.imported) chosen += (chosen.empty() ? "" : "\n") + folder + name + ".xml";
+    fd::ui::FileDialogAnswerer files({chosen});
     (c.two ? second_device : world->device()).answer_next(fd::test::DeviceAnswer::delay(std::chrono::seconds(3)));
     ProgressWatch watch;
     StallMeter stalls;
@@ -757,12 +783,17 @@ TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
     EXPECT_GE(rc, 0);
     EXPECT_TRUE(posted_ran);
     EXPECT_TRUE(ran_during_work);
-    EXPECT_GT(watch.paints, 0);
-    EXPECT_GE(watch.bar_values.size(), 2u);
+    if (c.imported.empty()) {
+      EXPECT_GT(watch.paints, 0);
+      EXPECT_GE(watch.bar_values.size(), 2u);
+    }
     EXPECT_EQ((c.two ? second_device : world->device()).pending_answers(), 0);
     if (!c.key.empty()) {
       EXPECT_EQ(world->device().value(c.key), c.value);
     }
+    const std::vector<std::string> names = NamesOnDevice(world->device());
+    for (const std::string& name : c.imported)
+      EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
 }
 

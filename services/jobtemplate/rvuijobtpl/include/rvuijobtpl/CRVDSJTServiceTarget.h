@@ -81,6 +81,11 @@ class CRVDSJTServiceTarget : public CRVCommonServiceTarget {
   // --- Reading, checks and shared helpers. ---
   NRVResult::ECode GetAllJobTemplate();
   NRVResult::ECode GetOwnerLimitation(CRVPropertyMap*& out);
+  // The two halves of GetOwnerLimitation: the device's answer read into the
+  // limitation node (no setting result written, so that a worker may run
+  // it), and its translation with the root's setting result.
+  IRVFunctionTarget::EFunctionStatus ReadOwnerLimitation(CRVPropertyMap*& out);
+  NRVResult::ECode OwnerLimitationResult(IRVFunctionTarget::EFunctionStatus status);
   NRVResult::ECode CheckDeviceType();
   NRVResult::ECode CheckScannerOption();
   NRVResult::ECode CheckScannerOptionAndReport(long title_id);
