@@ -86,6 +86,64 @@ qvstd::CQVString SupportedTypeName(IRVService* service, const qvstd::CQVString& 
   return qvstd::CQVString();
 }
 
+// What the device check found at an address.
+enum class DeviceCheck {
+  kSameType,     // the device is of the wanted type
+  kUnresolved,   // the host name did not resolve
+  kUnreachable,  // no device object could be had at the address
+  kOtherType,    // the device is of another known type
+  kEnded,        // the check ended without a message (see CheckDeviceAt)
+};
+
+// The device at AT (a host name when BY_HOST, else a dotted IP address): its
+// sysObjectID's compatible device type against WANTED.  A failure to set
+// up the address or the plug-ins, an empty model name, an unreadable
+// sysObjectID or one no known type is compatible with end the check
+// without a message.  Touches no window: a worker runs it.
+DeviceCheck CheckDeviceAt(bool by_host, const std::string& at, const qvstd::CQVString& wanted) {
+  std::string dotted = at;
+  if (by_host) {
+    mfcstd::CString resolved;
+    CBlAddrResolution resolver;
+    if (resolver.GetIPAddressFromHostName(at.c_str(), resolved, kResolveTimeOutMs) != 0)
+      return DeviceCheck::kUnresolved;
+    dotted = resolved.GetString();
+  }
+  long rc = 0;
+  std::unique_ptr<IPmcNetworkAddress, Release<IPmcNetworkAddress>> address(pmc_create_network_address(&rc));
+  if (!address || address->set_host(dotted.c_str()) != 0 || address->set_port(0) != 0) return DeviceCheck::kEnded;
+  std::unique_ptr<IPmmPluginManager, Destroy<IPmmPluginManager>> plugins(pmd_create_plugin_manager(&rc));
+  if (!plugins || plugins->load() != 0) return DeviceCheck::kEnded;
+  void* part = nullptr;
+  IPmmSnmpDeviceCreator* creator = nullptr;
+  if (plugins->query_interface(NPmmDeviceCreator::SNMP_DEVICE_CREATOR, &part) == 0)
+    creator = static_cast<IPmmSnmpDeviceCreator*>(part);
+  std::unique_ptr<IPmmSnmpParameter, Release<IPmmSnmpParameter>> parameter(
+      creator ? creator->create_snmp_parameter(&rc) : nullptr);
+  if (!parameter) return DeviceCheck::kEnded;
+  {
+    std::string community = fd::secret_setting::value(kCommunitySetting);
+    parameter->set_read_community(community.c_str());
+    if (!community.empty()) explicit_bzero(community.data(), community.size());
+  }
+  IPmdDevice* made = nullptr;
+  if (creator->create_device_object(address.get(), parameter.get(), made, 0) != 0 || made == nullptr)
+    return DeviceCheck::kUnreachable;
+  std::unique_ptr<IPmdDevice, Destroy<IPmdDevice>> device(made);
+  const char* model = device->get_model_name();
+  if (model == nullptr || *model == '\0') return DeviceCheck::kEnded;
+  void* type_part = nullptr;
+  const char* sys_object_id = nullptr;
+  if (device->query_interface(NPmdInterfaceId::DEVICE_TYPE, &type_part) != 0 || type_part == nullptr ||
+      static_cast<IPmdDeviceType*>(type_part)->get_device_type(&sys_object_id) != 0 || sys_object_id == nullptr)
+    return DeviceCheck::kEnded;
+  CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
+  qvstd::CQVString found;
+  if (types == nullptr || types->GetCompatibleDeviceType(sys_object_id, found) != NRVResult::kSuccess)
+    return DeviceCheck::kEnded;
+  return found == wanted ? DeviceCheck::kSameType : DeviceCheck::kOtherType;
+}
+
 }  // namespace
 
 CRVServiceTargetAddAttrDeviceDlg::CRVServiceTargetAddAttrDeviceDlg(QWidget* parent) : QDialog(parent) {
@@ -315,57 +373,31 @@ long CRVServiceTargetAddAttrDeviceDlg::RunProgress(const qvstd::CQVString& targe
 }
 
 bool CRVServiceTargetAddAttrDeviceDlg::CheckDevice(const qvstd::CQVString& address, QWidget* address_control) {
+  // Everything the check takes from the dialog and the services is read
+  // here; the network part runs on a worker while the windows paint and take
+  // no input; its refusals are told here, on the GUI thread, afterwards.
   const qvstd::CQVString not_read =
       Format(Text(deviceops::kAttributesNotRead), {DisplayName(m_pActiveService) + Text(deviceops::kServiceWord) +
                                                    ":" + m_strDeviceTypeName + ":" + address + "\n"});
-  std::string dotted = m_strIPAddress.c_str();
-  if (!m_ipRadio->isChecked()) {
-    mfcstd::CString resolved;
-    CBlAddrResolution resolver;
-    if (resolver.GetIPAddressFromHostName(m_strHostName.c_str(), resolved, kResolveTimeOutMs) != 0) {
+  const bool by_host = !m_ipRadio->isChecked();
+  const std::string at = by_host ? m_strHostName.c_str() : m_strIPAddress.c_str();
+  const qvstd::CQVString wanted = m_strDeviceTypeOID;
+  switch (fd::ui::run_with_progress(nullptr, [by_host, at, wanted] { return CheckDeviceAt(by_host, at, wanted); })) {
+    case DeviceCheck::kSameType:
+      return true;
+    case DeviceCheck::kUnresolved:
       Error(not_read, m_host);
       return false;
-    }
-    dotted = resolved.GetString();
+    case DeviceCheck::kUnreachable:
+      Error(not_read, address_control);
+      return false;
+    case DeviceCheck::kOtherType:
+      Error(Text(deviceops::kOtherDeviceType), address_control);
+      return false;
+    case DeviceCheck::kEnded:
+      break;
   }
-  long rc = 0;
-  std::unique_ptr<IPmcNetworkAddress, Release<IPmcNetworkAddress>> at(pmc_create_network_address(&rc));
-  if (!at || at->set_host(dotted.c_str()) != 0 || at->set_port(0) != 0) return false;
-  std::unique_ptr<IPmmPluginManager, Destroy<IPmmPluginManager>> plugins(pmd_create_plugin_manager(&rc));
-  if (!plugins || plugins->load() != 0) return false;
-  void* part = nullptr;
-  IPmmSnmpDeviceCreator* creator = nullptr;
-  if (plugins->query_interface(NPmmDeviceCreator::SNMP_DEVICE_CREATOR, &part) == 0)
-    creator = static_cast<IPmmSnmpDeviceCreator*>(part);
-  std::unique_ptr<IPmmSnmpParameter, Release<IPmmSnmpParameter>> parameter(
-      creator ? creator->create_snmp_parameter(&rc) : nullptr);
-  if (!parameter) return false;
-  {
-    std::string community = fd::secret_setting::value(kCommunitySetting);
-    parameter->set_read_community(community.c_str());
-    if (!community.empty()) explicit_bzero(community.data(), community.size());
-  }
-  IPmdDevice* made = nullptr;
-  if (creator->create_device_object(at.get(), parameter.get(), made, 0) != 0 || made == nullptr) {
-    Error(not_read, address_control);
-    return false;
-  }
-  std::unique_ptr<IPmdDevice, Destroy<IPmdDevice>> device(made);
-  const char* model = device->get_model_name();
-  if (model == nullptr || *model == '\0') return false;
-  void* type_part = nullptr;
-  const char* sys_object_id = nullptr;
-  if (device->query_interface(NPmdInterfaceId::DEVICE_TYPE, &type_part) != 0 || type_part == nullptr ||
-      static_cast<IPmdDeviceType*>(type_part)->get_device_type(&sys_object_id) != 0 || sys_object_id == nullptr)
-    return false;
-  CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
-  qvstd::CQVString found;
-  if (types == nullptr || types->GetCompatibleDeviceType(sys_object_id, found) != NRVResult::kSuccess) return false;
-  if (found != m_strDeviceTypeOID) {
-    Error(Text(deviceops::kOtherDeviceType), address_control);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void CRVServiceTargetAddAttrDeviceDlg::accept() {

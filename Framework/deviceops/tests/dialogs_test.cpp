@@ -469,6 +469,66 @@ TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
   }
 }
 
+// With attribute reading and an address where nothing answers (no agent on
+// a loopback address, a host name that cannot resolve), the device check
+// runs on a worker: an event posted before OK runs while the work runs,
+// before any box is asked; then the box says the attributes could not be
+// read, and the dialog stays open.
+TEST(AddDevice, CheckOfAnUnansweredAddressLeavesTheWindowsResponsive) {
+  if (!fd::test::netns::Inside()) {
+    std::string out, why;
+    const int rc =
+        fd::test::netns::RunInside("AddDevice.CheckOfAnUnansweredAddressLeavesTheWindowsResponsive", &out, &why);
+    if (rc == -1) GTEST_SKIP() << why;
+    EXPECT_EQ(rc, 0) << out;
+    return;
+  }
+  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  World world;
+  const struct {
+    const char* address;
+    bool host;
+  } rows[] = {
+      {"127.0.1.93", false},
+      {"a-label-of-sixty-four-characters-is-longer-than-any-dns-name-has.example", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.address);
+    AddDialog dialog;
+    dialog.SetActiveService(world.services[0]);
+    ASSERT_TRUE(ChooseType(dialog, kTypeA));
+    if (row.host) {
+      dialog.SetHostName(row.address);
+    } else {
+      dialog.SetIPAddress(row.address);
+    }
+    dialog.SetGetAttributes(true);
+    fd::ui::BoxAnswerer boxes;
+    bool posted_ran = false, during_work = false, before_box = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          posted_ran = true;
+          during_work = fd::ui::work_running();
+          before_box = boxes.requests().empty();
+        },
+        Qt::QueuedConnection);
+    dialog.accept();
+    EXPECT_TRUE(posted_ran);
+    EXPECT_TRUE(during_work);
+    EXPECT_TRUE(before_box);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.progress_runs, 0);
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    const CQVString detail = world.mgr->GetServiceDisplayName(world.services[0]) +
+                             deviceops::Text(deviceops::kServiceWord) + ":" + kTypeAName + ":" + row.address + "\n";
+    EXPECT_EQ(boxes.requests()[0].text,
+              deviceops::Format(deviceops::Text(deviceops::kAttributesNotRead), {detail}).c_str());
+    // A posted event not handled yet runs while this row's variables live.
+    QCoreApplication::processEvents();
+  }
+}
+
 // The frame's "Add Device" (32782) and "Search and Add" (32783) commands
 // over simulated devices, with attribute reading: each runs through the
 // attribute question, the progress dialog and its reports.
