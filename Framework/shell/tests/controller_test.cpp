@@ -151,6 +151,26 @@ TEST_F(Controller, DiscardSavesNothingButTheContext) {
   EXPECT_EQ(Svc(0)->Probe().finalize_calls, 0);
 }
 
+// Empty lists written over two lines (or with a blank line inside) are empty:
+// the start-up goes on with no service.
+TEST_F(Controller, EmptyListsOverTwoLinesStartWithNoService) {
+  const std::string folder = world->install + "share/fleetdesk/";
+  for (const char* inside : {"\n", "\n\n", "\r\n  \r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(inside)));
+    fd::test::write_text(folder + CRVTreeGateway::kPluginListFile,
+                         std::string("<?xml version='1.0' encoding='UTF-8'?>\n<ServicePluginList>") + inside +
+                             "</ServicePluginList>\n");
+    fd::test::write_text(folder + CRVTreeGateway::kClassificationFile,
+                         Classification(std::string("\n  ") + Category("Settings", inside) + "\n"));
+    ASSERT_EQ(Make()->Init(), 0);
+    EXPECT_EQ(CRVServiceMgr::GetInstance()->GetServiceCount(), 0);
+    ASSERT_NE(CRVTreeMgr::GetInstance()->GetTopItem(), nullptr);
+    TearDown();  // the managers are one per process
+    controller = nullptr;
+    SetUp();
+  }
+}
+
 // A broken installation setting and the log line it gives.
 struct SettingCase {
   const char* value;  // DataDir / InstallDir to remove, or the key itself

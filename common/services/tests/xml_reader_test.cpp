@@ -139,6 +139,53 @@ TEST(XMLReader, SelectionsAttributesAndLists) {
   EXPECT_EQ(length, 0);
 }
 
+// An element with no content lists no child however it is written: blanks
+// that are its whole content are kept as its value (a String of blanks reads
+// back) but are no child of a list.
+TEST(XMLReader, EmptyElementsListNoChildHoweverWritten) {
+  const struct {
+    const char* markup;
+    const char* value;
+  } cases[] = {
+      {"<X/>", ""},
+      {"<X></X>", ""},
+      {"<X>\n</X>", "\n"},
+      {"<X>\n\n</X>", "\n\n"},
+      {"<X>\r\n  \r\n\t</X>", "\n  \n\t"},  // line ends read as XML has them
+      {"<X>   </X>", "   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.markup)));
+    Loaded doc(std::string("<r>") + c.markup + "</r>");
+    IXMLDOMNode x;
+    ASSERT_EQ(doc.reader.GetChildNode(&doc.root, "X", &x), 1);
+    IXMLDOMNodeList list;
+    long length = -1;
+    EXPECT_EQ(doc.reader.GetChildrenList(&x, &list), 1);
+    EXPECT_EQ(doc.reader.GetListLength(&list, &length), 1);
+    EXPECT_EQ(length, 0);
+    IXMLDOMNode at;
+    EXPECT_EQ(doc.reader.GetNodeAt(&list, 0, &at), 0);
+    CQVString value = "preset";
+    EXPECT_EQ(doc.reader.GetNodeValue(&x, value), 1);
+    EXPECT_EQ(s(value), c.value);
+  }
+  // A text that is not all blanks, or blanks beside an element, stay children.
+  Loaded doc("<r><t> a </t><m>\n<e/>\n</m></r>");
+  IXMLDOMNodeList list;
+  long length = -1;
+  IXMLDOMNode t;
+  ASSERT_EQ(doc.reader.GetChildNode(&doc.root, "t", &t), 1);
+  EXPECT_EQ(doc.reader.GetChildrenList(&t, &list), 1);
+  EXPECT_EQ(doc.reader.GetListLength(&list, &length), 1);
+  EXPECT_EQ(length, 1);
+  IXMLDOMNode m;
+  ASSERT_EQ(doc.reader.GetChildNode(&doc.root, "m", &m), 1);
+  EXPECT_EQ(doc.reader.GetChildrenList(&m, &list), 1);
+  EXPECT_EQ(doc.reader.GetListLength(&list, &length), 1);
+  EXPECT_EQ(length, 1);  // the indentation is dropped, the element listed
+}
+
 TEST(XMLReader, PlainNamesSelectChildrenInNoNamespace) {
   // As XPath has it: a name without prefix never matches an element in a
   // namespace, the default one included.

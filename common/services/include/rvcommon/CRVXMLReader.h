@@ -81,7 +81,8 @@ class RVCOMMON_EXPORT CRVXMLReader {
   int GetParentNode(const IXMLDOMNode* node, IXMLDOMNode* parent);
   // All nodes PATH selects from NODE (an empty list is success).
   int GetListByPath(const IXMLDOMNode* node, qvstd::CQVString path, IXMLDOMNodeList* list);
-  // Every child node of every kind.
+  // Every child node of every kind; none for an element whose only child is
+  // a text of blanks (an empty list written over two lines).
   int GetChildrenList(const IXMLDOMNode* node, IXMLDOMNodeList* list);
   int GetListLength(const IXMLDOMNodeList* list, long* length);
   int GetNodeAt(const IXMLDOMNodeList* list, int index, IXMLDOMNode* node);

@@ -31,6 +31,12 @@ int guarded(F&& op) {
   }
 }
 
+// A text node made only of XML blanks (space, tab, line feed, carriage return).
+bool blank_text(const IXMLDOMNode& node) {
+  if (node.nodeType() != fd::xml::NODE_TEXT) return false;
+  return node.nodeValue().find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 // The text of S as the XML layer takes it, without a copy.
 std::string_view text(const CQVString& s) { return std::string_view(s.c_str(), s.length()); }
 
@@ -250,7 +256,12 @@ int CRVXMLReader::GetListByPath(const IXMLDOMNode* node, CQVString path, IXMLDOM
 int CRVXMLReader::GetChildrenList(const IXMLDOMNode* node, IXMLDOMNodeList* list) {
   if (!given(node) || !list) return 0;
   return guarded([&] {
-    *list = node->childNodes();
+    IXMLDOMNodeList children = node->childNodes();
+    // Loading keeps blanks that are an element's whole content (they are a
+    // value there); as the content of a list they are only the layout of an
+    // empty one, written over two lines.
+    if (children.length() == 1 && blank_text(children.item(0))) children = IXMLDOMNodeList();
+    *list = children;
     return 1;
   });
 }
