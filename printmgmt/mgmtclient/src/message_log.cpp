@@ -2,6 +2,7 @@
 
 #include <fd/paths.h>
 #include <fd/xml/dom.h>
+#include <fd/xml/text.h>
 #include <pmcJournal.h>
 
 #include <fcntl.h>
@@ -56,7 +57,11 @@ void mask_element(const fd::xml::Node& element) {
     if (child.nodeType() == fd::xml::NODE_ELEMENT) mask_element(child);
 }
 
-std::string escaped_attribute(const std::string& text) {
+// TEXT as an attribute value: what XML cannot carry (a control byte, a byte
+// that is not UTF-8) becomes U+FFFD, so that the log stays loadable.
+std::string escaped_attribute(const std::string& given) {
+  std::string buffer;
+  const std::string_view text = fd::xml::carriable(given, buffer);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {

@@ -98,6 +98,35 @@ TEST(MessageLogFile, RecordsFollowOneAnotherBeforeTheRootEnd) {
   EXPECT_TRUE(well_formed(path));
 }
 
+// A configured user can hold any bytes: what XML cannot carry is written as
+// U+FFFD, so the log loads again and later records still follow.
+TEST(MessageLogFile, AnyUserTextKeepsTheLogLoadable) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string user, written;
+  } cases[] = {
+      {"ad\x01min", "ad" + r + "min"},
+      {"esc\x1b<b>", "esc" + r + "&lt;b&gt;"},
+      {"\xc3\x28x", r + "(x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.user));
+    fd::test::TempDir dir("msglog");
+    const std::string path = dir.file("soap.xml");
+    CMessageLogFile log;
+    log.set_file_name(path);
+    log.set_max_size(NVxmi::detail::kDefaultLogLimit);
+    UserConnector user(c.user);
+    log.set_connector(&user);
+    ASSERT_TRUE(append(log, "<a/>"));
+    EXPECT_TRUE(read(path).ends_with("UserID=\"" + c.written + "\"><a/></SoapRequest></KORRINiLog>")) << read(path);
+    EXPECT_TRUE(well_formed(path));
+    ASSERT_TRUE(append(log, "<b/>"));
+    EXPECT_EQ(count(read(path), "<SoapRequest "), 2u);
+    EXPECT_TRUE(well_formed(path));
+  }
+}
+
 TEST(MessageLogFile, StartsAgainPastTheLimitAndKeepsTheOldCopy) {
   fd::test::TempDir dir("msglog");
   const std::string path = dir.file("soap.xml");
