@@ -230,15 +230,21 @@ TEST_F(DocumentWriter, FaxNotificationMail) {
   EXPECT_EQ(fax->GetDependentItemCount(), 1);
 }
 
-TEST_F(DocumentWriter, UnboundFaxDestinationInputFailsTheWrite) {
+TEST_F(DocumentWriter, UnboundFaxDestinationInputIsWrittenWithoutContent) {
   process().AddNextServiceItem(Scan());
   TLEditGroupImpl* group = Group("g");
   TLEditItemDetailInfo* destination = Input("d", TLEditItemDetailInfo::eDestination);
-  destination->SetDestinationType(2);  // Fax/G3
+  destination->SetDestinationType(3);  // Fax/G3
   group->AddEditItemDetailInfo(destination);
-  TLDirectionsDocumentWriter writer;
-  EXPECT_THROW(writer.WriteDocument(document()), TLWriterException);
-  EXPECT_EQ(TLElementWriter::GetCurrentDepth(), 0);
+  group->AddEditItemDetailInfo(Input("after"));
+  std::string text;
+  ASSERT_NO_THROW(text = Write());
+  EXPECT_NE(text.find("\t\t\t\t\t\t<jt:Input jt:name=\"d\" jt:label=\"d\" jt:required=\"false\" jt:hidden=\"false\" "
+                      "jt:priority=\"0\" xsi:type=\"jt:DestinationType\" jt:destinationType=\"Fax/G3\">\r\n"
+                      "\t\t\t\t\t\t</jt:Input>\r\n"
+                      "\t\t\t\t\t\t<jt:Input jt:name=\"after\""),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(DocumentWriter, ServiceElementDetails) {

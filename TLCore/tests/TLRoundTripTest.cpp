@@ -13,6 +13,7 @@
 #include "writer/TLDirectionsDocumentWriter.h"
 #include "writer/TLElementWriter.h"
 
+#include <TLCore/TLCoreDebug.h>
 #include <fd/testsupport.h>
 #include <fd/xml/dom.h>
 
@@ -362,6 +363,94 @@ TEST_F(RoundTrip, TextsXmlCannotCarryAreWrittenSoThatTheDocumentReadsAgain) {
     EXPECT_EQ(std::string(document().Header().GetName()), c.kept);
     EXPECT_EQ(std::string(document().Header().GetDescription()), c.kept);
     EXPECT_EQ(std::string(document().Header().GetAuthor()), c.kept);
+  }
+}
+
+// A destination input whose destination cannot be written (none kept and not
+// a mail input, its step not in the flow, kept XML that does not parse) is
+// written without content and the write goes on with the next input; the
+// written text reads back as it stands and writes again byte for byte.
+TEST_F(RoundTrip, DestinationInputsWithoutADestinationAreWrittenEmptyAndWriteAgain) {
+  // A document of one scan step, with the operator inputs INPUTS.
+  auto document_of = [](const std::string& inputs) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<soapENV:Envelope xmlns:soapENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:jt=\"" + JobTemplateNamespace() + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+           "<soapENV:Header><jt:JobTemplate><jt:Name>fax</jt:Name></jt:JobTemplate></soapENV:Header>"
+           "<soapENV:Body><jt:ProcessRequest><jt:Setup><jt:OperatorInputs>" + inputs +
+           "</jt:OperatorInputs></jt:Setup><jt:DocumentProcess>"
+           "<jt:Acquire><jt:Scanner><jt:ColorMode>BlackAndWhite</jt:ColorMode></jt:Scanner></jt:Acquire>"
+           "</jt:DocumentProcess></jt:ProcessRequest></soapENV:Body></soapENV:Envelope>";
+  };
+  const std::string empty_fax = document_of(
+      "<jt:Group jt:name=\"g\" jt:label=\"g\">"
+      "<jt:Input xsi:type=\"jt:DestinationType\" jt:name=\"d\" jt:label=\"d\" jt:destinationType=\"Fax/G3\"/>"
+      "<jt:Input xsi:type=\"jt:StringType\" jt:name=\"after\" jt:label=\"after\"><jt:Value>v</jt:Value></jt:Input>"
+      "</jt:Group>");
+  // The model of one case and the record its write logs.
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    const char* record;
+  };
+  auto fresh_scan = [&] {
+    Read(document_of(""), true);
+    return Group("g");
+  };
+  auto fax_input = [] {
+    TLEditItemDetailInfo* input = Input("d", TLEditItemDetailInfo::eDestination);
+    input->SetDestinationType(3);  // Fax/G3
+    return input;
+  };
+  TLServiceItemImpl* outside = nullptr;
+  const Case cases[] = {
+      {"read without destination", [&] { Read(empty_fax, true); },
+       "アドレス型アイテムで、TLAttributeと関連づいていない＆アドレスＸＭＬも保持していないものが検出"},
+      {"kept XML that does not parse",
+       [&] {
+         TLEditGroupImpl* group = fresh_scan();
+         TLEditItemDetailInfo* input = fax_input();
+         static_cast<TLEditItemDetailInfoImpl*>(input)->SetAddressXML("<jt:Fax><jt:DialNumber>1</jt:Fax>");
+         group->AddEditItemDetailInfo(input);
+         group->AddEditItemDetailInfo(Input("after"));
+       },
+       "XMLの解析に失敗 [Group=g"},  // the log writes the comma as a blank
+      {"bound to a step outside the flow",
+       [&] {
+         TLEditGroupImpl* group = fresh_scan();
+         outside = Item(TLServiceItemMeta::eFax);
+         ASSERT_EQ(outside->SetEditItemDetailInfo(fax_input(), Meta(outside, 70200)), eSuccess);
+         group->AddEditItemDetailInfo(Input("after"));
+       },
+       "アドレス型InputItemに対応する属性値を持ったサービスアイテムが見つからない"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = tltest::TempFolder() + "/write.csv";
+    ASSERT_TRUE(TLCoreDebug::OpenLogFile(log.c_str()));
+    c.build();
+    std::string first;
+    ASSERT_NO_THROW(first = Write());
+    TLCoreDebug::CloseLogFile();
+    if (outside) {
+      TLServiceItem* item = outside;
+      TLServiceItemMeta::DeleteInstance(item);  // its input goes with it
+      outside = nullptr;
+    }
+    EXPECT_NE(tltest::ReadAll(log).find(c.record), std::string::npos) << tltest::ReadAll(log);
+    // The input holds nothing but its line break; the next one follows.
+    const std::size_t at = first.find("jt:destinationType=\"Fax/G3\">\r\n");
+    ASSERT_NE(at, std::string::npos) << first;
+    const std::size_t end = first.find("</jt:Input>", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(first.substr(at, end - at).find_first_not_of("\t", 30), std::string::npos) << first;
+    EXPECT_NE(first.find("jt:name=\"after\"", end), std::string::npos) << first;
+    Read(first, true);
+    std::string again;
+    ASSERT_NO_THROW(again = Write());
+    EXPECT_EQ(again, first);
+    Read(again, true);
+    EXPECT_EQ(Write(), first);
   }
 }
 

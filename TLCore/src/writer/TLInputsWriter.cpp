@@ -164,6 +164,10 @@ void TLDirectionsDocumentWriter::WriteInput(std::string& out, TLEditGroupImpl& g
                   true);
 }
 
+// A destination input whose destination cannot be had (its step is not in
+// the flow, it has none and is not a mail input, its kept XML does not
+// parse) is written without content, as the reader reads it back, and the
+// write goes on: a document that reads can always be saved again.
 void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupImpl& group,
                                                   TLInputItem& input,
                                                   TLEditItemDetailInfoImpl& item,
@@ -175,7 +179,6 @@ void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupI
       TL_LOG(TLCoreDebug::eLogWarning, INPUTS_LABEL, "%s",
              "アドレス型InputItemに対応する属性値を持ったサービスアイテムが見つからない");
       TL_ASSERT_FAILED();
-      m_failed = true;
       return;
     }
     static const char* const services[] = {"",          "jt:Scanner", "jt:Mailbox", "jt:Mailbox",
@@ -191,7 +194,6 @@ void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupI
       TL_LOG(TLCoreDebug::eLogError, INPUTS_LABEL, "%s",
              "アドレス型アイテムで、TLAttributeと関連づいていない＆アドレスＸＭＬも保持していないものが検出");
       TL_ASSERT_FAILED();
-      m_failed = true;
       return;
     }
     TLElementWriter smtp(out, "jt:Smtp", true, true);
@@ -202,7 +204,6 @@ void TLDirectionsDocumentWriter::WriteDestination(std::string& out, TLEditGroupI
     if (child.empty()) {
       TL_LOG(TLCoreDebug::eLogError, INPUTS_LABEL, "XMLの解析に失敗 [Group=%s, Input=%s]",
              group.GetName(), item.GetName());
-      m_failed = true;
       return;
     }
     if (empty) {
