@@ -244,10 +244,9 @@ bool TLDirectionsDocumentWriter::WriteHeader(TLHeaderInfoImpl& header, const Nod
 void TLDirectionsDocumentWriter::WriteTargetInterpreters(TLHeaderInfoImpl& header,
                                                          const Node& jobTemplate) {
   const int count = header.GetTargetInterpreterCount();
-  if (count == 0) {
-    RemoveList(jobTemplate, "jt:TargetInterpreters");
-    return;
-  }
+  // No interpreter to write: the document keeps the list it has (a template
+  // without any is one no editor opens).
+  if (count == 0) return;
   Node list = ReplaceList(jobTemplate, "jt:TargetInterpreters");
   std::string indent = BreakBefore(list);
   for (int i = 0; i < count; ++i) {

@@ -232,7 +232,19 @@ TEST_F(DocumentTest, NewElementsGoWhereTheElementOrderPutsThem) {
   EXPECT_EQ(XPath(out, "string(//*[local-name()='JobTemplate']/@*[local-name()='version'])"), "3.0");
 }
 
-TEST_F(DocumentTest, EmptiedListsLeaveTheDocument) {
+// The text of the first ELEMENT of TEXT, its tags included; empty when none.
+std::string ElementText(const std::string& text, const std::string& element) {
+  const size_t begin = text.find("<" + element);
+  const size_t end = text.find("</" + element + ">");
+  if (begin == std::string::npos || end == std::string::npos) return std::string();
+  return text.substr(begin, end + element.size() + 3 - begin);
+}
+
+// Emptied hints and keywords leave the document; emptied target
+// interpreters leave the file's list as it was.
+TEST_F(DocumentTest, EmptiedListsLeaveTheDocumentButTheTargetInterpreters) {
+  const std::string kept = ElementText(Fixture("full_header.xml"), "jt:TargetInterpreters");
+  ASSERT_NE(kept.find("<jt:MachineOID>"), std::string::npos);
   TLHeaderInfo* h = Load("full_header.xml");
   ASSERT_NE(h, nullptr);
   h->RemoveAllTargetInterpreters();
@@ -240,9 +252,11 @@ TEST_F(DocumentTest, EmptiedListsLeaveTheDocument) {
   h->RemoveAllKeywords();
   std::string out = Written();
   ASSERT_TRUE(WellFormed(out));
-  for (const char* list : {"TargetInterpreters", "ExecutionHints", "Keywords"}) {
+  for (const char* list : {"ExecutionHints", "Keywords"}) {
     EXPECT_EQ(XPath(out, std::string("count(//*[local-name()='") + list + "'])"), "0") << list;
   }
+  EXPECT_EQ(XPath(out, "count(//*[local-name()='TargetInterpreters'])"), "1");
+  EXPECT_EQ(ElementText(fd::test::read_text(out), "jt:TargetInterpreters"), kept);
   // Keywords gone: no human keyword, so the version is left alone.
   EXPECT_EQ(XPath(out, "string(//*[local-name()='JobTemplate']/@*[local-name()='version'])"), "3.0.3");
 }

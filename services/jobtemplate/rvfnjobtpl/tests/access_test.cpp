@@ -182,6 +182,16 @@ TEST(AccessHeader, MachineOidsPointedAtTheDevice) {
   bad.strDeviceType = rvfn_test::kSysOid;
   bad.strInstructionFile = rvfn_test::base64_of("<nothing/>").c_str();
   EXPECT_EQ(access.JTAdjustOID(&bad), NRVResult::kFailed);
+
+  // A device of no known type: the document keeps its own machine OIDs.
+  JobTemplateAttr untyped;
+  untyped.strInstructionFile = rvfn_test::base64_of(rvfn_test::fixture_document()).c_str();
+  CRVDSTLEAccess other;
+  ASSERT_EQ(other.JTAdjustOID(&untyped), NRVResult::kSuccess);
+  const std::string kept = decoded(untyped.strInstructionFile);
+  EXPECT_NE(kept.find("<jt:MachineOID>1.3.6.1.4.1.99999.2.1.1</jt:MachineOID>"), std::string::npos);
+  EXPECT_NE(kept.find("<jt:MachineOID>1.3.6.1.4.1.99999.2.1.2</jt:MachineOID>"), std::string::npos);
+  ASSERT_EQ(other.GetSupportedMachineOIDs().size(), 2u);
 }
 
 // A rewritten document that cannot be read back for encoding is a failure:

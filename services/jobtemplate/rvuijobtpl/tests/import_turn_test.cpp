@@ -42,9 +42,10 @@ class Steps : public rvuijobtpl::JTImportSteps {
     return NRVResult::kSuccess;
   }
   NRVResult::ECode AdjustMachineOID(const CQVString& path) override {
-    return fail_rewrite ? NRVResult::kFailed : rvuijobtpl::SetFileMachineOID(path, kType);
+    return fail_rewrite ? NRVResult::kFailed : rvuijobtpl::SetFileMachineOID(path, type.c_str());
   }
   std::string folder, copy;
+  std::string type = kType;  // the managed device's type
   std::vector<std::string> oids;  // the machine OIDs the support check was given
   bool no_temp = false, no_default = false, foreign = false, fail_rewrite = false, claim_copy_name = false;
 };
@@ -109,6 +110,27 @@ TEST(ImportTurn, AnswersAndLeavesNoTemporaryFile) {
   Steps steps(folder);
   JobTemplateAttr attr;
   EXPECT_EQ(rvuijobtpl::ImportOneFile(FD_TEST_BINARY_DIR "/no-such-file.xml", attr, steps), -9999);
+  ::unlink(source.c_str());
+}
+
+// A device of no known type gives no machine OID to write: the imported
+// document keeps the target interpreters of its file.
+TEST(ImportTurn, AnEmptyDeviceTypeKeepsTheFilesTargetInterpreters) {
+  fd::test::ScopedEnv own("TMPDIR", FD_TEST_BINARY_DIR "/import_notype_tmp");
+  ASSERT_TRUE(fd::paths::ensure_dir(fd::paths::temp_dir()));
+  const std::string source = FD_TEST_BINARY_DIR "/import_source_notype.xml";
+  ASSERT_TRUE(fd::paths::write_file_atomic(source, Fixture(), 0600));
+  Steps steps(fd::paths::private_temp_dir() + "/");
+  steps.type = "";
+  JobTemplateAttr attr;
+  ASSERT_EQ(rvuijobtpl::ImportOneFile(source.c_str(), attr, steps), 0);
+  CQVString document;
+  ASSERT_TRUE(CRVDSTLEAccess::DecodeBuff(attr.strInstructionFile, document));
+  const std::string text = document.c_str();
+  const std::size_t list = text.find("<jt:TargetInterpreters>");
+  ASSERT_NE(list, std::string::npos) << text;
+  EXPECT_NE(text.find("<jt:MachineOID>1.3.6.1.4.1.99999.2.1.1</jt:MachineOID>", list), std::string::npos);
+  EXPECT_NE(text.find("<jt:MachineOID>1.3.6.1.4.1.99999.2.1.2</jt:MachineOID>", list), std::string::npos);
   ::unlink(source.c_str());
 }
 
