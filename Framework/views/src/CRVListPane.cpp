@@ -495,7 +495,9 @@ bool CRVListPane::dispatch(unsigned id, std::intptr_t /*parameter*/) {
     if (m_tree) m_tree->ApplyObserverChanges(false);
     RestoreSelectionAfterGet();
     return true;
-  } catch (const std::exception&) {
+  } catch (...) {
+    // Whatever a service throws stops at the list: the command failed and
+    // the tree is left as it was.
     GetLogSession()->LogWrite(1, "Exception occurs in CRVRightView::Dispatch()");
     return false;
   }

@@ -164,6 +164,7 @@ NRVResult::ECode FakeService::OnCommand(unsigned int command, long parameter) {
     for (unsigned i = 0; i < list->GetItemCount(); ++i) ids.push_back(list->GetItem(i)->GetTargetID().c_str());
   }
   commands.emplace_back(command, std::move(ids));
+  if (on_command) on_command(command);
   return NRVResult::kSuccess;
 }
 

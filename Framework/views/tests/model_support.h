@@ -179,6 +179,8 @@ class FakeService final : public IRVService {
   // (command, target identifiers) per OnCommand; commands given a plain
   // parameter list no identifiers.
   std::vector<std::pair<unsigned, std::vector<std::string>>> commands;
+  // Run with the command after it is recorded (it may throw).
+  std::function<void(unsigned)> on_command;
   bool lists_in_commands = true;
   NRVResult::ECode delete_answer = NRVResult::kFailed;
   std::vector<IRVServiceTarget*> deleted;

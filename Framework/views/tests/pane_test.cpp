@@ -18,6 +18,8 @@
 #include <rvcommon/CRVServiceTargetList.h>
 #include <rvcommonui/CRVDialogTestSeam.h>
 
+#include <fd/paths.h>
+#include <fd/testsupport.h>
 #include <fd/ui_test_seam.h>
 
 #include <QApplication>
@@ -28,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -502,6 +506,45 @@ TEST_F(Panes, ListDispatchOfDeviceCommands) {
   EXPECT_NE(boxes.requests()[0].text.find("\"Device Identity Info\""), std::string::npos);
   EXPECT_NE(boxes.requests()[0].text.find("A2"), std::string::npos);
   EXPECT_EQ(boxes.requests()[0].type & 0xF0u, static_cast<unsigned>(fd::ui::MB_ICONERROR));
+}
+
+// Whatever a service's command throws stops in dispatch: false, a record in
+// the log, and the changes the service reported before it threw are not
+// replayed into the tree.
+TEST_F(Panes, ListDispatchCatchesAnythingAServiceThrows) {
+  struct NotAStdException {};
+  const std::function<void()> throws[] = {
+      [] { throw NotAStdException{}; },
+      [] { throw 7; },
+      [] { throw std::runtime_error("std"); },
+  };
+  CRVTreeMgr* mgr = CRVTreeMgr::GetInstance();
+  const std::string log_file = fd::paths::log_dir() + "/TasklineEditor.log";
+  for (std::size_t i = 0; i < std::size(throws); ++i) {
+    SCOPED_TRACE(i);
+    SelectInTree(w.ServiceItem(w.a));
+    list.Select({0});
+    w.a.on_command = [&](unsigned) {
+      ASSERT_EQ(mgr->UpdateNotify(2, w.a.targets[0], "Root"), NRVResult::kSuccess);
+      throws[i]();
+    };
+    host.active.clear();
+    tree.selections.clear();
+    const std::size_t logged = fd::test::read_text(log_file).size();
+    bool answer = true;
+    EXPECT_NO_THROW(answer = right.dispatch(40001, 0));
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(w.a.commands.back().first, 40001u);
+    const std::string log = fd::test::read_text(log_file).substr(logged);
+    EXPECT_NE(log.find("Exception occurs in CRVRightView::Dispatch()"), std::string::npos) << log;
+    // The tree is not updated: nothing replayed, nothing selected or made
+    // active, the reported change still waiting.
+    EXPECT_TRUE(host.active.empty());
+    EXPECT_TRUE(tree.selections.empty());
+    EXPECT_EQ(mgr->GetUpdatedItemCount(), 1);
+    mgr->ClearUpdatedItems();
+  }
+  w.a.on_command = nullptr;
 }
 
 // The get from the list: rows re-selected after the refresh, by number.
