@@ -131,7 +131,7 @@ CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::DeleteJobTemplate(
   std::unique_ptr<CRVJobTemDevice> device(raw);
   if (status != S::kSuccess) return status;
   device->Records().push_front({identifier, document, "", ""});
-  return FormatErrorCode(device->deleteJobTemplate());
+  return StatusOf(device->deleteJobTemplate());
 }
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::GetOwnerLimitation(CRVPropertyMap*& map,
@@ -181,7 +181,7 @@ CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::SetJTOwner(CRVProp
   std::unique_ptr<CRVJobTemDevice> device(raw);
   if (status != S::kSuccess) return status;
   device->Records().push_front({identifier, "", string_value(map, K::kOwnerType), string_value(map, K::kOwner)});
-  return FormatErrorCode(device->SetJobTemplateOwner());
+  return StatusOf(device->SetJobTemplateOwner());
 }
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::GetJobTemplate(CRVPropertyMap*& map,
@@ -196,7 +196,7 @@ CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::GetJobTemplate(CRV
   device->Records().push_front({identifier, document, "", ""});
   NRVResult::ECode rc = device->GetJobTemplate();
   if (rc == NRVResult::kSuccess) ItemToPropertyMap(map, *device);
-  return FormatErrorCode(rc);
+  return StatusOf(rc);
 }
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::GetAllJobTemplate(CRVPropertyMap*& map,
@@ -221,7 +221,7 @@ CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::GetAllJobTemplate(
   }
   delete list->remove(0);
   list->setAllNodeState(CRVPropertyMap::Origin);
-  return FormatErrorCode(rc);
+  return S::kSuccess;
 }
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::AddJobTemplate(CRVPropertyMap*& map,
@@ -243,7 +243,7 @@ CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::AddJobTemplate(CRV
     if (rc != NRVResult::kSuccess) return FormatErrorCode(rc);
   }
   ItemToPropertyMap(map, *device);
-  return FormatErrorCode(rc);
+  return S::kSuccess;
 }
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::SetJobTemplate(CRVPropertyMap*& map,
@@ -258,7 +258,7 @@ CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::SetJobTemplate(CRV
                                 string_value(map, K::kOwner)});
   NRVResult::ECode rc = device->SetJobTemplate();
   if (rc != NRVResult::kSuccess) return FormatErrorCode(rc);
-  return FormatErrorCode(device->SetJobTemplateOwner());
+  return StatusOf(device->SetJobTemplateOwner());
 }
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::ConnectKorrinDevice(CQVString address) {
@@ -349,6 +349,11 @@ NRVResult::ECode CRVDSJTFunctionTarget::AdjustOIDwithJobtemplate(CRVPropertyMap*
 }
 
 // ------------------------------------------------------------ statuses
+
+// Only a failure is mapped (and logged as one): a success is no error.
+CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::StatusOf(NRVResult::ECode code) {
+  return code == NRVResult::kSuccess ? S::kSuccess : FormatErrorCode(code);
+}
 
 CRVDSJTFunctionTarget::EFunctionStatus CRVDSJTFunctionTarget::FormatErrorCode(NRVResult::ECode code) {
   Log().LogWrite(1, "CRVDSJTFunctionTarget::FormatErrorCode() ErrorCode = %d", static_cast<int>(code));

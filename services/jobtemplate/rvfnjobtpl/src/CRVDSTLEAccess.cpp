@@ -28,6 +28,10 @@ CQVString text_of(const std::string& bytes) {
   return out;
 }
 
+// A header time as the lists and dialogs show it; a template without one
+// (0) shows an empty text, not the start of the epoch.
+CQVString TimeText(long value) { return value == 0 ? CQVString() : CRVTasklineKey::TimeToString(value); }
+
 }  // namespace
 
 CRVDSTLEAccess::CRVDSTLEAccess() = default;
@@ -89,8 +93,8 @@ NRVResult::ECode CRVDSTLEAccess::load_Header_Info(JobTemplateAttr* attr, CRVTask
   }
   attr->strName = info->GetName();
   attr->strDescription = info->GetDescription();
-  attr->strCreationTime = CRVTasklineKey::TimeToString(info->GetCreationDateTime());
-  attr->strModificationTime = CRVTasklineKey::TimeToString(info->GetModificationDateTime());
+  attr->strCreationTime = TimeText(info->GetCreationDateTime());
+  attr->strModificationTime = TimeText(info->GetModificationDateTime());
   m_supportedOIDs.clear();
   for (int i = 0, n = info->GetTargetInterpreterCount(); i < n; ++i) {
     if (const char* oid = info->GetTargetInterpreter(i)) m_supportedOIDs.emplace_back(oid);

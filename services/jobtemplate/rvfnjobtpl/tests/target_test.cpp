@@ -5,8 +5,14 @@
 
 #include <rvfnjobtpl/JobTemplateKeys.h>
 
+#include <fd/paths.h>
+#include <fd/testsupport.h>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace K = NRVJobTemplateKey;
@@ -189,4 +195,55 @@ TEST_F(Commands, OwnerLimitations) {
   auto limitation = rvfn_test::make_limitation(0, "other");
   EXPECT_EQ(run("Getlimitation", limitation.get()), 11);
   EXPECT_EQ(target_.GetLastVXMiResultCode(), -601);
+}
+
+// A run of commands that all succeed logs no error: only a failure goes
+// through the error mapping, and a failure still does.
+TEST_F(Commands, SuccessesLogNoError) {
+  // The program's test cases run side by side and share the log: the
+  // records of this one are those of its main thread.
+  const std::string log_file = fd::paths::log_dir() + "/Ravelin_JobTemplate.log";
+  const std::string mine = " [" + std::to_string(::getpid()) + "] ";
+  auto since = [&](std::size_t from) {
+    const std::string all = fd::test::read_text(log_file);
+    std::string out;
+    for (std::size_t at = std::min(from, all.size()); at < all.size();) {
+      std::size_t end = all.find('\n', at);
+      end = end == std::string::npos ? all.size() : end + 1;
+      const std::string line = all.substr(at, end - at);
+      if (line.find(mine) != std::string::npos) out += line;
+      at = end;
+    }
+    return out;
+  };
+  const std::size_t start = fd::test::read_text(log_file).size();
+  rvfn_test::seed_templates(2);
+  simulator().seed(R"({"User": {"users": [{"id": "alice"}]}, "MailBox": {"boxes": [{"id": "7"}]},
+                       "StatusConfig": {"objects": [
+                         {"name": "urn:tarnwelby:names:vxm:1.0:management:AccountConfiguration",
+                          "attributes": [{"name": "TallyonMode", "value": "Internal Tallyon"}]}]}})");
+  const std::string document = rvfn_test::base64_of(rvfn_test::fixture_document());
+  CRVPropertyMapListOrStruct list(CRVPropertyMap::List, K::kJobTemplateList);
+  list.append(rvfn_test::make_entry("prototype").release());
+  auto one = rvfn_test::make_entry("jt0001");
+  auto added = rvfn_test::make_entry("", "MailBox", "7", document);
+  auto changed = rvfn_test::make_entry("jt0002", "UserId", "bob", document);
+  auto owner = rvfn_test::make_entry("jt0002", "UserId", "carol");
+  auto limitation = rvfn_test::make_limitation(0, "other");
+  auto gone = rvfn_test::make_entry("jt0001");
+  const std::pair<const char*, CRVPropertyMap*> runs[] = {
+      {"ConnectKorrinDevice", nullptr},  {"GetAllJobTemplate", &list}, {"GetJobTemplate", one.get()},
+      {"AddJobTemplate", added.get()},   {"SetJobTemplate", changed.get()}, {"SetJTOwner", owner.get()},
+      {"Getlimitation", limitation.get()}, {"Delete", gone.get()},
+  };
+  for (const auto& [command, map] : runs) EXPECT_EQ(run(command, map), 0) << command;
+  const std::string quiet = since(start);
+  EXPECT_NE(quiet.find("CRVJobTemDevice::GetAllJobTemplate() Out."), std::string::npos);  // it is the log
+  EXPECT_EQ(quiet.find(" ERROR "), std::string::npos) << quiet;
+  EXPECT_EQ(quiet.find("FormatErrorCode"), std::string::npos) << quiet;
+
+  const std::size_t before_failure = fd::test::read_text(log_file).size();
+  auto missing = rvfn_test::make_entry("jt0042");
+  EXPECT_EQ(run("GetJobTemplate", missing.get()), 1);
+  EXPECT_NE(since(before_failure).find("FormatErrorCode() ErrorCode = -12"), std::string::npos) << since(before_failure);
 }

@@ -124,6 +124,7 @@ NRVResult::ECode ScriptedTarget::RunEditor(JobTemplateAttr&, qvstd::CQVString& d
 
 int ScriptedTarget::RunSaveDialog(JobTemplateAttr& attr) {
   save_dialog_names.push_back(attr.strName.c_str());
+  save_dialog_attr = attr;
   return save_mode;
 }
 

@@ -83,6 +83,7 @@ class ScriptedTarget : public CRVDSJTServiceTarget {
   int editor_runs = 0;
   std::string editor_document;
   std::vector<std::string> save_dialog_names;
+  JobTemplateAttr save_dialog_attr;  // what the last Save dialog was given
 
  protected:
   NRVResult::ECode CreateFunctionTarget(IRVFunctionTarget*& out) override;

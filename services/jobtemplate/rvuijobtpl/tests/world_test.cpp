@@ -5,6 +5,8 @@
 // through their test seams.
 #include "jt_support.h"
 
+#include "CRVDSJTSaveDlg.h"
+
 #include <rvuijobtpl/CRVDSJTService.h>
 #include <rvuijobtpl/CRVDSJTServiceTarget.h>
 
@@ -19,6 +21,8 @@
 #include <fd/ui_test_seam.h>
 
 #include <fd/paths.h>
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,30 @@ TEST(JTWorld, EditRefusals) {
   EXPECT_EQ(RunOn(t, 30202, Entry(t, 0)->getFullPath().c_str()), -71);
   EXPECT_EQ(Result(t->GetPropertyMap()), 26);
   EXPECT_EQ(t->editor_runs, 0);
+}
+
+// An edited template whose header has no creation time: the Save dialog
+// shows an empty date, not the start of the epoch.
+TEST(JTWorld, TemplateWithoutCreationTimeShowsNoDate) {
+  ServiceWorld w("127.0.2.77");
+  ReadTwo(w);
+  fd::ui::BoxAnswerer boxes;
+  ScriptedTarget* t = w.target();
+  std::string edited = Document("Undated");
+  const std::string created = "<jt:CreationDateTime>2007-07-24T10:11:12+09:00</jt:CreationDateTime>";
+  const std::size_t at = edited.find(created);
+  ASSERT_NE(at, std::string::npos);
+  edited.erase(at, created.size());
+  t->edited = edited;
+  t->save_mode = CRVDSJTServiceTarget::kSaveLocal;
+  EXPECT_EQ(RunOn(t, 30202, Entry(t, 0)->getFullPath().c_str()), -69);
+  ASSERT_EQ(t->save_dialog_names, (Commands{"Undated"}));
+  int mode = 9;
+  CRVDSJTSaveDlg dialog(nullptr, mode, t->save_dialog_attr);
+  auto shown = [&dialog](int id) { return dialog.findChild<QLabel*>(QString::number(id))->text().toStdString(); };
+  EXPECT_EQ(shown(30306), "");
+  EXPECT_FALSE(shown(30311).empty());  // the modification time is there
+  EXPECT_EQ(Text(Entry(t, 0), K::kCreationDateTime), "");
 }
 
 TEST(JTWorld, NewTemplateKeptOrAdded) {

@@ -76,6 +76,8 @@ class RVFNJOBTPL_EXPORT CRVDSJTFunctionTarget : public CRVCommonFunctionTarget {
  protected:
   // The status a connection's result gives, with its log lines.
   static EFunctionStatus FormatErrorCode(NRVResult::ECode code);
+  // Success for 0; any other result through FormatErrorCode.
+  static EFunctionStatus StatusOf(NRVResult::ECode code);
   // The address the connection uses for ADDRESS (the framework's
   // GetIPAddress); false when it cannot be resolved.
   virtual bool ResolveAddress(const qvstd::CQVString& address, qvstd::CQVString& resolved);
