@@ -65,13 +65,18 @@ CPmdKCMIInterpreter::CPmdKCMIInterpreter(CPmdDevice* device, const char* instanc
 CPmdKCMIInterpreter::~CPmdKCMIInterpreter() = default;
 
 // The instance is the printer's device index and the interpreter index.
+// The device's language table names the language of the indexes it knows;
+// for the others it answers "other" (1) or "unknown" (2), and the
+// interpreter's language family of the Printer MIB tells more.
 long CPmdKCMIInterpreter::get_language(const char*, long family) const {
+  constexpr unsigned long kOther = 1, kUnknown = 2;
   long printer = 0, index = 0;
   char end = 0;
   if (std::sscanf(get_instance(), "%ld.%ld%c", &printer, &index, &end) != 2) return family;
   const auto* device = kcmi_device(this);
   unsigned long language = 0;
   if (device == nullptr || device->get_pdl(index, &language) != 0) return family;
+  if (language == kOther || language == kUnknown) return family;
   return static_cast<long>(language);
 }
 

@@ -88,6 +88,32 @@ TEST_F(KCMIPrinterRead, PartsAreKCMIObjects) {
   EXPECT_EQ(areas[NPmdStorageProperty::ART_USER_AREA_SIZE].result, NPmdResult::PROPERTY_NOT_SUPPORTED);
 }
 
+// Interpreter rows the device's language table does not list (10 and 11)
+// answer the language family of the Printer MIB, and the RAM storage takes
+// it: PCL XL at row 10 gives the storage its PCL XL areas.
+TEST(KCMIPrinterInterpreters, UnlistedRowsAnswerTheirLanguageFamily) {
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsimd not installed";
+  SimDevice sim("127.0.0.146", "kcmi_mfp", {}, "1116.1.10|2|48\n1116.1.11|2|6\n");
+  ASSERT_TRUE(sim.up());
+  Device device = make_device("127.0.0.146", sim.port());
+  ASSERT_TRUE(device);
+  Object printer = printer_of(device);
+  ObjectList interpreters(printer.get(), IPmd::CLASS_INTERPRETER);
+  ASSERT_EQ(interpreters.result(), 0);
+  std::vector<long> languages;
+  for (IPmdObject* i : interpreters.objects())
+    languages.push_back(read(i, {NPmdInterpreterProperty::LANGUAGE})[NPmdInterpreterProperty::LANGUAGE].number);
+  EXPECT_EQ(languages, (std::vector<long>{4, 6, 9, 48, 6}));
+
+  ObjectList ram(printer.get(), IPmd::CLASS_STORAGE_RAM);
+  ASSERT_EQ(ram.result(), 0);
+  ASSERT_NE(ram.first(), nullptr);
+  auto areas = read(ram.first(), {NPmdStorageProperty::ART_USER_AREA_SIZE, NPmdStorageProperty::POSTSCRIPT_AREA_SIZE});
+  EXPECT_EQ(areas[NPmdStorageProperty::ART_USER_AREA_SIZE].result, 0);
+  EXPECT_EQ(areas[NPmdStorageProperty::ART_USER_AREA_SIZE].number, 12);  // 3 units of 4096 bytes
+  EXPECT_EQ(areas[NPmdStorageProperty::POSTSCRIPT_AREA_SIZE].number, 400);
+}
+
 TEST_F(KCMIPrinterRead, RomVersionAndStartupPage) {
   Object printer = printer_of(device_);
   auto r = read(printer.get(), {PR::ROM_VERSION, PR::STARTUP_PAGE});
