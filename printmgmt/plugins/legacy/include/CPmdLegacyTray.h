@@ -72,6 +72,16 @@ class PMOLDPLUG_EXPORT CPmdLegacyInputTray : public CPmdInputTray, public IPmdLe
   // The paper size of a device code (0 when the table lacks it).
   virtual NPmdInputTrayProperty::EPaperSize map_paper_size(long code) const;
 
+  // remainingCapacity from the tray's status byte instead of the reported
+  // percentage: some paper (-3) when the byte is 0 or has bit 0x02, none
+  // (0) when it has bit 0x04, else the amount is unknown (-2).  No step of
+  // the tray's own table calls them; a deriving class may use them as its
+  // remainingCapacity steps.
+  virtual long add_mib_for_get_legacy12_remainingCapacity(IPmaDataAccess* scalars, IPmaDataAccess* tables) const;
+  virtual long add_property_result_for_get_legacy12_remainingCapacity(
+      const IPmaDataAccess* scalars, const IPmaDataAccessListList* tables,
+      IPmcPtrList<IPmdObject::CGetPropertyResult>* results) const;
+
  protected:
   ~CPmdLegacyInputTray() override;
   PMD_GET_STEPS(name, override)

@@ -231,6 +231,13 @@ PMD_TRAY_RESULT(CPmdLegacyInputTray, status) {
   long rc = status_byte(s, kInStatus, m_index.c_str(), &b);
   return add_number_result(r, IN::STATUS, CP::TYPE_STATUS_BITS, rc, input_status(b));
 }
+PMD_TRAY_GET(CPmdLegacyInputTray, legacy12_remainingCapacity) { return add_get_entry_once(s, kInStatus, m_index.c_str()); }
+PMD_TRAY_RESULT(CPmdLegacyInputTray, legacy12_remainingCapacity) {
+  unsigned char b = 0;
+  long rc = status_byte(s, kInStatus, m_index.c_str(), &b);
+  const long value = b == 0 || (b & 0x02) ? kSomeLeft : (b & 0x04) ? 0 : kUnknownAmount;
+  return add_number_result(r, IN::REMAINING_CAPACITY, CP::TYPE_UNSIGNED, rc, value);
+}
 PMD_TRAY_GET(CPmdLegacyInputTray, mediaType) { return add_mib_for_get_propertyNotSupported(s, nullptr); }
 PMD_TRAY_RESULT(CPmdLegacyInputTray, mediaType) {
   return (void)s, add_property_result_for_get_propertyNotSupported(IN::MEDIA_TYPE, CP::TYPE_TEXT, r);

@@ -213,4 +213,46 @@ TEST_F(LegacyPrinter, Trays) {
   EXPECT_EQ(ObjectList(p, IPmd::CLASS_INPUT_TRAY).result(), NPmdResult::NOT_BOUND);
 }
 
+// The status-byte form of an input tray's remainingCapacity, its two steps
+// run on a request of their own: status bytes to entries.
+TEST_F(LegacyPrinter, RemainingCapacityFromTheStatusByte) {
+  namespace IN = NPmdInputTrayProperty;
+  CPmdDevice* device = as_device(device_.get());
+  std::unique_ptr<CPmdLegacyInputTray, void (*)(CPmdLegacyInputTray*)> tray(
+      new CPmdLegacyInputTray(device, "1", IN::EType(1)), [](CPmdLegacyInputTray* t) { t->destroy(); });
+  struct Case {
+    const char* bytes;  // the status value, its second byte the status byte
+    long result, capacity;
+  } cases[] = {
+      {"0000", 0, -3},  // no bit: some paper left
+      {"0002", 0, -3},
+      {"0006", 0, -3},  // 0x02 goes before 0x04
+      {"0004", 0, 0},   // none left
+      {"0014", 0, 0},
+      {"0040", 0, -2},  // another bit: unknown
+      {"0101", 0, -2},  // only the second byte counts
+      {"00", NPmdResult::NOT_BOUND, 0},
+  };
+  for (const Case& c : cases) {
+    agent_->put(std::string("10059.1|4x|") + c.bytes + "\n");
+    long rc = 0;
+    Own<IPmaDataAccess> request(device->create_data_access(&rc));
+    ASSERT_TRUE(request) << rc;
+    ASSERT_EQ(tray->add_mib_for_get_legacy12_remainingCapacity(request.get(), nullptr), 0);
+    IPmaDataAccess* raw = nullptr;
+    ASSERT_EQ(device->get_mib_instance(request.get(), &raw, NPmaAccess::REQUEST_GET), 0) << c.bytes;
+    Own<IPmaDataAccess> reply(raw);
+    Own<IPmcPtrList<IPmd::CGetPropertyResult>> results(pmd_create_get_property_result_list());
+    ASSERT_EQ(tray->add_property_result_for_get_legacy12_remainingCapacity(reply.get(), nullptr, results.get()), 0);
+    auto entries = items(results.get());
+    ASSERT_EQ(entries.size(), 1u) << c.bytes;
+    EXPECT_EQ(entries[0].id, IN::REMAINING_CAPACITY) << c.bytes;
+    EXPECT_EQ(entries[0].data.type, IPmd::CPropertyCommon::TYPE_UNSIGNED) << c.bytes;
+    EXPECT_EQ(entries[0].result, c.result) << c.bytes;
+    if (c.result == 0) {
+      EXPECT_EQ(entries[0].data.get_number(), c.capacity) << c.bytes;
+    }
+  }
+}
+
 }  // namespace
