@@ -5,17 +5,21 @@
 #include <netinet/in.h>
 #include <dirent.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -98,11 +102,25 @@ TempDir::~TempDir() {
 
 namespace {
 
-// Ports handed out by this process; their claims are given up at exit.
+// Ports handed out by this process.  Each claim file stays open and locked
+// (flock) for the life of the process, which tells other programs that the
+// claim is alive; the claims are given up at exit.
 struct PortClaims {
-  std::vector<std::string> files;
+  struct Held {
+    std::string file;
+    int fd;
+    pid_t owner;
+  };
+  std::mutex lock;
+  std::vector<Held> held;
   ~PortClaims() {
-    for (const std::string& file : files) ::unlink(file.c_str());
+    // A forked child that exits normally runs this too: its parent's claims
+    // stay.
+    for (const Held& h : held) {
+      if (h.owner != ::getpid()) continue;
+      ::unlink(h.file.c_str());
+      ::close(h.fd);
+    }
   }
 };
 
@@ -123,34 +141,105 @@ bool BindsOnLoopback(int port, bool tcp) {
   return free;
 }
 
-// Claims PORT for this process with a file named after it that holds the
-// owner's pid; a claim whose owner has ended is taken over.
-bool Claim(const fs::path& folder, int port) {
-  std::string file = (folder / std::to_string(port)).string();
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      std::string pid = std::to_string(::getpid());
-      bool written = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
-      ::close(fd);
-      if (!written) {
-        ::unlink(file.c_str());
-        return false;
-      }
-      Claims().files.push_back(file);
-      return true;
-    }
-    std::ifstream in(file);
-    long owner = 0;
-    if (!(in >> owner) || owner <= 0 || (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH))
-      ::unlink(file.c_str());  // left by a test program that has ended
-    else
-      return false;
-  }
-  return false;
+// An empty claim file or one without a pid is one that a program of the
+// earlier form (which created the file first and wrote its pid after) is
+// still writing, unless it is older than this.
+constexpr int kUnwrittenClaimSeconds = 30;
+
+// The pid a claim file holds; 0 when it holds none.
+long ClaimOwner(int fd) {
+  char buf[32] = {};
+  const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+  long owner = 0;
+  for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9' && owner < 100000000; ++i)
+    owner = owner * 10 + (buf[i] - '0');
+  return owner;
+}
+
+// Whether the claim open at FD (whose lock the caller holds) was left by a
+// program that has ended.  Its lock being free means no program of this
+// form holds it; a program of the earlier form takes no lock, so the pid
+// must have ended too.
+bool ClaimIsStale(int fd, const struct stat& st) {
+  const long owner = ClaimOwner(fd);
+  if (owner > 0) return ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+  return ::time(nullptr) - st.st_mtime > kUnwrittenClaimSeconds;
 }
 
 }  // namespace
+
+// Claims PORT for this process with a file in FOLDER named after it that
+// holds the owner's pid.  The file is written under a temporary name and
+// appears under the port's name complete (link), so no reader ever finds it
+// empty.  A claim whose owner has ended is taken over by the one program
+// that holds its lock while it replaces it, so two programs that find the
+// same stale claim never both take it.
+bool claim_port(const std::string& folder, int port) {
+  const std::string file = folder + "/" + std::to_string(port);
+  const std::string pid = std::to_string(::getpid());
+  // Not a number, so programs of the earlier form never read it; one of
+  // its own for each call, also when threads claim side by side.
+  static std::atomic<unsigned> sequence{0};
+  const std::string temporary =
+      folder + "/." + std::to_string(port) + "-" + pid + "-" + std::to_string(sequence++) + ".claim";
+  const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool claimed = false;
+  if (::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    for (int attempt = 0; attempt < 3 && !claimed; ++attempt) {
+      if (::link(temporary.c_str(), file.c_str()) == 0) {
+        claimed = true;
+        break;
+      }
+      if (errno != EEXIST) break;
+      const int old = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (old < 0) {
+        if (errno == ENOENT) continue;  // given up meanwhile: try again
+        break;
+      }
+      // A lock held: a running program's claim.
+      if (::flock(old, LOCK_EX | LOCK_NB) != 0) {
+        ::close(old);
+        break;
+      }
+      // Under its lock: stale, and still the file of the port's name
+      // (another program may have replaced it since it was opened)?
+      struct stat opened {}, named {};
+      if (::fstat(old, &opened) != 0 || !ClaimIsStale(old, opened)) {
+        ::close(old);
+        break;
+      }
+      if (::stat(file.c_str(), &named) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        ::close(old);
+        continue;
+      }
+      // Moved out of the way first, then replaced by this claim.  A program
+      // of the earlier form takes no lock: should it have removed the stale
+      // claim and made its own in between, the moved file is that one, and
+      // it is put back.
+      const std::string moved = temporary + ".stale";
+      if (::rename(file.c_str(), moved.c_str()) == 0) {
+        struct stat was {};
+        if (::stat(moved.c_str(), &was) == 0 && was.st_dev == opened.st_dev && was.st_ino == opened.st_ino)
+          claimed = ::link(temporary.c_str(), file.c_str()) == 0;
+        else
+          (void)::link(moved.c_str(), file.c_str());  // taken meanwhile: then the new claim stays
+        ::unlink(moved.c_str());
+      }
+      ::close(old);
+      break;
+    }
+  }
+  ::unlink(temporary.c_str());  // the claim, if made, is under the port's name
+  if (!claimed) {
+    ::close(fd);
+    return false;
+  }
+  PortClaims& claims = Claims();
+  std::lock_guard<std::mutex> guard(claims.lock);
+  claims.held.push_back({file, fd, ::getpid()});
+  return true;
+}
 
 int free_port(bool tcp) {
   // Ports below the kernel's ephemeral range (32768 and up), so that no
@@ -165,7 +254,7 @@ int free_port(bool tcp) {
   for (int attempt = 0; attempt < 2000; ++attempt) {
     seed = seed * 1103515245u + 12345u;
     int port = 20000 + static_cast<int>((seed >> 8) % 12000);
-    if (!Claim(folder, port)) continue;
+    if (!claim_port(folder.string(), port)) continue;
     if (BindsOnLoopback(port, tcp)) return port;
   }
   return -1;

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +73,116 @@ TEST(TestSupport, PortsAreClaimedForTheirHolder) {
   for (int port : ports)
     EXPECT_EQ(fd::test::read_text((folder / std::to_string(port)).string()),
               std::to_string(::getpid()));
+}
+
+// A pid of a process that has ended (and been reaped).
+pid_t EndedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Two programs claiming ports side by side, each trying every port of a
+// shared folder in the same order, over claims left by ended programs (a
+// pid, an empty file of long ago) and claims of a running one (its pid and
+// lock, or its pid alone as the earlier form left it): no port is handed to
+// both, every stale claim is taken over by one of them and a running
+// program's claim by neither.
+TEST(TestSupport, ProgramsClaimingSideBySideNeverShareAPort) {
+  fd::test::TempDir dir("claims");
+  const std::string folder = dir.path();
+  constexpr int kPorts = 3000;
+  std::vector<pid_t> dead;
+  for (int i = 0; i < 8; ++i) dead.push_back(EndedPid());
+  std::map<int, pid_t> stale;  // port -> the ended owner; 0 for an empty file
+  std::set<int> running;
+  for (int port = 0; port < kPorts; ++port) {
+    const std::string file = folder + "/" + std::to_string(port);
+    switch (port % 4) {
+      case 0:
+        fd::test::write_text(file, std::to_string(dead[static_cast<std::size_t>(port / 4) % dead.size()]));
+        stale[port] = dead[static_cast<std::size_t>(port / 4) % dead.size()];
+        break;
+      case 1:
+        if (port % 20 == 1) {
+          fd::test::write_text(file, "");
+          const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+          ASSERT_EQ(::utimes(file.c_str(), long_ago), 0);
+          stale[port] = 0;
+        } else if (port % 20 == 5) {
+          fd::test::write_text(file, std::to_string(::getpid()));
+          running.insert(port);
+        } else if (port % 20 == 9) {
+          ASSERT_TRUE(fd::test::claim_port(folder, port));  // this program's: running too
+          running.insert(port);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Each program waits for the start, claims, reports its ports and holds
+  // them until told to end.
+  int start[2], done[2], end[2];
+  ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(end, O_CLOEXEC), 0);
+  std::vector<pid_t> programs;
+  for (int p = 0; p < 2; ++p) {
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      ::close(start[1]);
+      ::close(done[0]);
+      ::close(end[1]);
+      char c;
+      while (::read(start[0], &c, 1) > 0) {
+      }
+      std::string claimed;
+      for (int port = 0; port < kPorts; ++port)
+        if (fd::test::claim_port(folder, port)) claimed += std::to_string(port) + "\n";
+      fd::test::write_text(folder + "/.program" + std::to_string(p), claimed);
+      if (::write(done[1], "x", 1) != 1) ::_exit(1);
+      while (::read(end[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    programs.push_back(program);
+  }
+  ::close(start[0]);
+  ::close(done[1]);
+  ::close(end[0]);
+  ::close(start[1]);  // both start now
+  char c;
+  int reported = 0;
+  while (reported < 2 && ::read(done[0], &c, 1) == 1) ++reported;
+  ::close(done[0]);
+  std::map<int, int> holders;  // port -> how many programs were handed it
+  for (int p = 0; p < 2; ++p) {
+    std::istringstream ports(fd::test::read_text(folder + "/.program" + std::to_string(p)));
+    for (int port; ports >> port;) ++holders[port];
+  }
+  ::close(end[1]);
+  for (pid_t program : programs) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_EQ(reported, 2);
+
+  for (const auto& [port, count] : holders) EXPECT_EQ(count, 1) << "port " << port << " handed to both";
+  for (int port : running) EXPECT_EQ(holders.count(port), 0u) << "a running program's port " << port;
+  for (const auto& [port, owner] : stale) {
+    // A pid given again to a new process meanwhile makes its claim a live one.
+    if (owner != 0 && !(::kill(owner, 0) != 0 && errno == ESRCH)) continue;
+    EXPECT_EQ(holders.count(port), 1u) << "stale claim of port " << port;
+  }
+  int free_ones = 0;
+  for (int port = 0; port < kPorts; ++port) free_ones += port % 4 >= 2 && holders.count(port) == 1;
+  EXPECT_EQ(free_ones, kPorts / 2);
 }
 
 // True once PID has ended: gone, or a zombie nobody has reaped yet.

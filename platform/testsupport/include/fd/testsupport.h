@@ -47,6 +47,12 @@ class ScopedEnv {
 // no other test program running at the same time is handed it.
 int free_port(bool tcp = true);
 
+// The claim behind free_port: claims PORT for this process in FOLDER, the
+// folder test programs share for their claims, and answers whether it now
+// holds it.  The claim lasts until this process ends; one of a program
+// that has ended is taken over.
+bool claim_port(const std::string& folder, int port);
+
 // Full path of PROGRAM looked up in PATH, /usr/sbin and /sbin; empty if absent.
 std::string find_program(const std::string& program);
 
