@@ -300,7 +300,7 @@ constexpr int kGraceSeconds = 2;
 // (SIGTERM from stop()), when the thread that started it ends, however it
 // ends (PR_SET_PDEATHSIG), and when the program ends by itself (whatever it
 // left running).  The keeper then ends as the program did.
-[[noreturn]] void Keep(pid_t parent, char* const* argv, char* const* envp, const char* log,
+[[noreturn]] void Keep(pid_t parent, char* const* argv, char* const* envp, const char* log, const char* error_log,
                        const sigset_t& waited, const sigset_t& caller) {
   // Checked after the request: had the parent ended before, no signal would come.
   if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
@@ -312,6 +312,13 @@ constexpr int kGraceSeconds = 2;
     ::dup2(out, 1);
     ::dup2(out, 2);
     ::close(out);
+  }
+  if (error_log != nullptr) {
+    int err = ::open(error_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (err >= 0) {
+      ::dup2(err, 2);
+      ::close(err);
+    }
   }
   int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (in >= 0) {
@@ -374,7 +381,7 @@ constexpr int kGraceSeconds = 2;
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::string& log,
-                 const std::vector<std::string>& extra_env) {
+                 const std::vector<std::string>& extra_env, const std::string& error_log) {
   if (argv.empty()) throw std::runtime_error("no program");
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -404,7 +411,9 @@ Process::Process(const std::vector<std::string>& argv, const std::string& log,
   ::pthread_sigmask(SIG_BLOCK, &waited, &caller);
   const pid_t parent = ::getpid();
   pid_ = ::fork();
-  if (pid_ == 0) Keep(parent, args.data(), envp.data(), log.empty() ? "/dev/null" : log.c_str(), waited, caller);
+  if (pid_ == 0)
+    Keep(parent, args.data(), envp.data(), log.empty() ? "/dev/null" : log.c_str(),
+         error_log.empty() ? nullptr : error_log.c_str(), waited, caller);
   ::pthread_sigmask(SIG_SETMASK, &caller, nullptr);
   if (pid_ < 0) throw std::runtime_error("fork failed");
 }
@@ -490,6 +499,17 @@ int run(const std::vector<std::string>& argv, std::string* output) {
   int status = p.wait(std::chrono::minutes(2));
   if (status == -2) status = p.stop();
   if (output) *output = read_text(log);
+  return status;
+}
+
+int run(const std::vector<std::string>& argv, std::string* output, std::string* errors) {
+  TempDir dir("fdrun");
+  const std::string log = dir.file("out"), error_log = dir.file("err");
+  Process p(argv, log, {}, error_log);
+  int status = p.wait(std::chrono::minutes(2));
+  if (status == -2) status = p.stop();
+  if (output) *output = read_text(log);
+  if (errors) *errors = read_text(error_log);
   return status;
 }
 

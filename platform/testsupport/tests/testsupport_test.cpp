@@ -29,6 +29,16 @@ TEST(TestSupport, ProcessRunsAndIsStopped) {
   EXPECT_FALSE(sleeper.running());
 }
 
+TEST(TestSupport, RunKeepsTheStreamsApartWhenAsked) {
+  const std::vector<std::string> program = {"/bin/sh", "-c", "echo out; echo err >&2; echo more"};
+  std::string out, err;
+  EXPECT_EQ(fd::test::run(program, &out, &err), 0);
+  EXPECT_EQ(out, "out\nmore\n");
+  EXPECT_EQ(err, "err\n");
+  EXPECT_EQ(fd::test::run(program, &out), 0);
+  EXPECT_EQ(out, "out\nerr\nmore\n");
+}
+
 TEST(TestSupport, ProcessGivenVariablesReplaceInheritedOnes) {
   ::setenv("FD_TEST_GIVEN", "inherited", 1);
   fd::test::TempDir dir("procenv");

@@ -71,8 +71,10 @@ std::string read_text(const std::string& path);
 class Process {
  public:
   Process() = default;
+  // Standard error goes to ERROR_LOG when given, else with standard output
+  // to LOG.
   Process(const std::vector<std::string>& argv, const std::string& log = {},
-          const std::vector<std::string>& extra_env = {});
+          const std::vector<std::string>& extra_env = {}, const std::string& error_log = {});
   ~Process();
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
@@ -99,5 +101,8 @@ bool wait_for_file(const std::string& path, std::chrono::milliseconds timeout = 
 
 // Runs ARGV to completion and returns its exit status; its output is stored in *output.
 int run(const std::vector<std::string>& argv, std::string* output = nullptr);
+// The same with the two streams apart: standard output in *OUTPUT,
+// standard error in *ERRORS.
+int run(const std::vector<std::string>& argv, std::string* output, std::string* errors);
 
 }  // namespace fd::test

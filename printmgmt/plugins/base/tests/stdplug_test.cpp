@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace pmdtest;
@@ -659,13 +661,26 @@ TEST(IETFDevice, AcceptedWritesAndReset) {
   EXPECT_EQ(back[NPmdDeviceProperty::DATE_TIME].time->year, 2027);
   EXPECT_EQ(back[NPmdDeviceProperty::DATE_TIME].time->second, 5);
 
+  // The tool is run through a wrapper that first writes a line of
+  // hex-looking text to standard error, as the tool's own warnings may:
+  // the value is read from standard output alone, its value line.
+  fd::test::TempDir tools("fdsnmpget");
+  const std::string snmpget = tools.file("snmpget");
+  fd::test::write_text(snmpget, "#!/bin/sh\necho 'bffeaeadce1717' >&2\nexec '" + fd::test::find_program("snmpget") +
+                                    "' \"$@\"\n");
+  ASSERT_EQ(::chmod(snmpget.c_str(), 0755), 0);
   auto get = [&](const char* oid) {
-    std::string text;
-    fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v2c", "-c", kCommunity, "-Ox", "-Oqv",
-                   "127.0.0.86:" + std::to_string(sim.port()), oid},
-                  &text);
+    std::string text, errors;
+    const int status = fd::test::run({snmpget, "-m", "", "-v2c", "-c", kCommunity, "-Ox", "-Oqv",
+                                      "127.0.0.86:" + std::to_string(sim.port()), oid},
+                                     &text, &errors);
+    EXPECT_EQ(status, 0) << errors;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && line.find_first_not_of(" \t\r") == std::string::npos) {
+    }
     std::string bare;  // the value's hex digits alone
-    for (char c : text)
+    for (char c : line)
       if (std::isxdigit(static_cast<unsigned char>(c))) bare += c;
     return bare;
   };
