@@ -150,8 +150,12 @@ int CRVSTMappingDlg::DoModal() {
 bool CRVSTMappingDlg::SetupColumns() {
   m_list->SetFullRowSelect(true);
   m_list->setShowGrid(true);
+  // Style 0 on every column, right after it is inserted: a click on a
+  // heading sorts by it but never paints the column in the highlight colour.
   m_list->InsertColumn(0, QString::fromUtf8(Text(kColumnType).c_str()), Qt::AlignHCenter, 150);
+  m_list->Header()->SetColumnStyle(0, 0);
   m_list->InsertColumn(1, QString::fromUtf8(Text(kColumnAddress).c_str()), Qt::AlignHCenter, 100);
+  m_list->Header()->SetColumnStyle(1, 0);
   m_list->Header()->SetColumnSortable(0, true);
   m_list->Header()->SetColumnSortable(1, true);
   for (int i = 0; i < m_model->GetServiceCount(); ++i) {
@@ -159,6 +163,7 @@ bool CRVSTMappingDlg::SetupColumns() {
     qvstd::CQVString name = m_serviceMgr ? m_serviceMgr->GetServiceDisplayName(service) : qvstd::CQVString();
     if (name.empty()) name = service->GetServiceName();
     m_list->InsertColumn(i + 2, Q(name), Qt::AlignHCenter, 100);
+    m_list->Header()->SetColumnStyle(i + 2, 0);
     m_list->Header()->SetColumnSortable(i + 2, false);
   }
   return true;

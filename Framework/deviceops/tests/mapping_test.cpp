@@ -8,6 +8,7 @@
 
 #include <shell/CRVServiceMgr.h>
 #include <views/CRVListCtrlExt.h>
+#include <views/CRVListCtrlHeader.h>
 
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
@@ -17,6 +18,7 @@
 #include <rvcommon/IRVServiceTarget.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -148,6 +150,28 @@ TEST_F(Mapping, GridShowsBoxesAndChangeMarks) {
   const QSize opened = dialog.size();
   dialog.resize(opened.width() / 2, opened.height() / 2);
   EXPECT_EQ(dialog.size(), opened);
+}
+
+TEST_F(Mapping, HeaderClicksSortButHighlightNoColumn) {
+  CRVSTMappingDlg dialog;
+  Open(dialog);
+  dialog.show();
+  CRVListCtrlExt* list = dialog.GetList();
+  CRVListCtrlHeader* header = list->Header();
+  ASSERT_EQ(list->GetColumnCount(), 4);
+  for (int c = 0; c < list->GetColumnCount(); ++c) EXPECT_EQ(header->GetColumnStyle(c), 0) << c;
+  ASSERT_EQ(list->GetItemText(0, 0).toStdString(), "Test Product");
+  auto click = [&](int column) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+  };
+  click(0);  // "Device Type"
+  EXPECT_EQ(list->SortColumn(), 0);
+  EXPECT_EQ(list->GetItemText(0, 0).toStdString(), "Other Product");
+  EXPECT_EQ(header->GetPressedColumn(), -1);
+  click(kJobs);  // a service's column: not sortable, not highlighted either
+  EXPECT_EQ(list->SortColumn(), 0);
+  EXPECT_EQ(header->GetPressedColumn(), -1);
 }
 
 TEST_F(Mapping, UncheckingEditedTargetsAsks) {
