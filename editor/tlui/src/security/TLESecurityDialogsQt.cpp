@@ -72,7 +72,7 @@ void ReportPassword(QWidget* owner, const TLESecurityCheckResult& result, unsign
   TLESecurityMessage m = TLEPasswordMessage(result, first_label, second_label);
   if (m.message == 0) return;
   if (m.range)
-    TLEMessageBox(1, kMaxPasswordLength, "%d", m.message,
+    TLEMessageBox(1, kMaxPasswordLength, "%ld", m.message,
                   fd::ui::MB_OK | fd::ui::MB_ICONEXCLAMATION, owner);
   else if (m.label)
     TLEWarnText(TLEInsertTexts(TLELoadString(m.message), {TLELoadString(m.label)}), owner);
