@@ -67,13 +67,17 @@ void LogSettingLogic::load(const std::string& program_folder) {
   // Without a matching installation the values go where the log back end
   // reads them for this product, not to a place nothing ever reads.
   // Installed programs live in <installation folder>/bin, and the
-  // installation records <installation folder>: a program folder named
-  // "bin" is looked for with and without that last part.
-  auto key = find_install_key(HKEY_LOCAL_MACHINE, kMakerKey, program_folder);
+  // installation records <installation folder> under the product key; keys
+  // below it (an installed program's own, such as the editor's) record the
+  // program folder itself.  The installation folder is looked for first, so
+  // that the tool in <installation folder>/bin finds the product key rather
+  // than a program's key below it; then the program folder as it is.
+  std::optional<std::string> key;
   const std::string bin = "/bin";
-  if (!key && program_folder.size() > bin.size() &&
+  if (program_folder.size() > bin.size() &&
       program_folder.compare(program_folder.size() - bin.size(), bin.size(), bin) == 0)
     key = find_install_key(HKEY_LOCAL_MACHINE, kMakerKey, program_folder.substr(0, program_folder.size() - bin.size()));
+  if (!key) key = find_install_key(HKEY_LOCAL_MACHINE, kMakerKey, program_folder);
   log_key_ = key ? *key + kLoggingKey : fd::log::default_settings_key();
 
   size_ = registry_.get_dword(HKEY_CURRENT_USER, log_key_, kSizeValue).value_or(kDefaultSize);

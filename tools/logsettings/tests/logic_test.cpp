@@ -5,6 +5,7 @@
 #include "fd/log/settings.h"
 #include "fd/registry.h"
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -154,6 +155,42 @@ TEST_F(LogicTest, ProgramInBinFolderFindsItsInstallation) {
   LogSettingLogic logic(registry);
   logic.load("/opt/fleetdesk/bin");
   EXPECT_EQ(logic.log_key(), kLogKey);
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The machine hive as an installation in /opt/fd writes it: the product key
+// records the installation folder and the editor's key below it records the
+// program folder.  The tool in /opt/fd/bin shows what the log library reads
+// for every program, and writes where the library reads.
+TEST_F(LogicTest, InstalledToolReadsAndWritesTheLogTheProgramsRead) {
+  const std::string log_key = fd::log::default_settings_key();
+  ASSERT_EQ(log_key.substr(log_key.rfind('\\')), "\\Logging");
+  const std::string product = log_key.substr(0, log_key.rfind('\\'));
+  install(product, "/opt/fd");
+  install(product + "\\TLEditor", "/opt/fd/bin");
+  {
+    fd::registry::Key key;
+    ASSERT_TRUE(key.create(HKEY_CURRENT_USER, log_key));
+    ASSERT_TRUE(key.set_dword("FileMaxSize", 64));
+    ASSERT_TRUE(key.create(HKEY_CURRENT_USER, log_key + "\\LogLevel"));
+    ASSERT_TRUE(key.set_string("All", "Warning"));
+  }
+  auto library = fd::log::registry_settings(HKEY_CURRENT_USER, log_key);
+  ASSERT_EQ(library->read(), (fd::log::Settings{1 | 2, 64 * 1024}));
+
+  HiveRegistry registry;
+  LogSettingLogic logic(registry);
+  logic.load("/opt/fd/bin");
+  EXPECT_EQ(lower(logic.log_key()), lower(log_key));  // key paths ignore letter case
+  EXPECT_EQ(logic.size_text(), "64");
+  EXPECT_EQ(logic.selected_level(), 4);  // Warning
+
+  ASSERT_EQ(logic.save("300", 0), Result::Written);  // Debug
+  EXPECT_EQ(library->read(), (fd::log::Settings{1 | 2 | 4 | 8, 300 * 1024}));
 }
 
 TEST_F(LogicTest, WithoutInstallationTheProductLogKeyIsUsed) {
