@@ -43,6 +43,21 @@ constexpr char kForwardRequest[] = "forward\n";
 
 void ShowError(unsigned id) { tleframe::FrameMessage(id, fd::ui::MB_OK | fd::ui::MB_ICONERROR); }
 
+// A lock that could not be taken for another reason than its holder: the
+// start is refused with the runtime folder and the cause.  True when LOCK
+// failed that way.
+bool LockFailed(const fd::sync::InstanceLock& lock, const char* name) {
+  if (lock.error().empty()) return false;
+  const std::string folder = fd::paths::runtime_dir();
+  GetLogSession()->LogWrite(1, "The single-instance lock %s cannot be taken in %s: %s", name, folder.c_str(),
+                            lock.error().c_str());
+  const std::string text = std::string(tleframe::FrameString(kWindowTitle).c_str()) +
+                           " cannot start: its runtime folder " + folder +
+                           " cannot be used (" + lock.error() + ").";
+  tleframe::FrameMessage(text.c_str(), fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+  return true;
+}
+
 // The version lock is named by the product version text.
 std::string VersionMutexName() {
   const std::string version = NOemKit::GetOemInfoString("ProductVersion");
@@ -92,12 +107,21 @@ void CRavelinApp::ComeForward() {
 
 bool CRavelinApp::CheckSingleInstance() {
   const qvstd::CQVString title = tleframe::FrameString(kWindowTitle);
+  auto refuse_failed = [&] {
+    m_hVersionMutex.reset();
+    m_hIdentifierMutex.reset();
+    m_hBootMutex.reset();
+    m_exitCode = kExitRefused;
+    return false;
+  };
   m_hBootMutex = std::make_unique<fd::sync::InstanceLock>();
   if (m_hBootMutex->acquire(kBootMutex)) {
     m_hIdentifierMutex = std::make_unique<fd::sync::InstanceLock>();
     m_hIdentifierMutex->acquire(kIdentifierMutex);
+    if (LockFailed(*m_hIdentifierMutex, kIdentifierMutex)) return refuse_failed();
     m_hVersionMutex = std::make_unique<fd::sync::InstanceLock>();
     m_hVersionMutex->acquire(VersionMutexName());
+    if (LockFailed(*m_hVersionMutex, VersionMutexName().c_str())) return refuse_failed();
     // Later starts ask this instance forward here.  The runtime folder is
     // the user's own, so only the user's processes reach the socket.
     const QString name = QString::fromStdString(InstanceSocketName());
@@ -124,6 +148,7 @@ bool CRavelinApp::CheckSingleInstance() {
     }
     return true;
   }
+  if (LockFailed(*m_hBootMutex, kBootMutex)) return refuse_failed();
   m_hBootMutex.reset();
 
   auto refuse = [&] {
@@ -132,13 +157,17 @@ bool CRavelinApp::CheckSingleInstance() {
     m_exitCode = kExitRefused;
   };
   fd::sync::InstanceLock sibling;
-  if (!sibling.acquire(kSiblingMutex)) {
+  const bool sibling_free = sibling.acquire(kSiblingMutex);
+  if (LockFailed(sibling, kSiblingMutex)) return refuse_failed();
+  if (!sibling_free) {
     // The sibling product runs; its window is not ours to raise.
     refuse();
     return false;
   }
   fd::sync::InstanceLock version;
-  if (version.acquire(VersionMutexName())) {
+  const bool version_free = version.acquire(VersionMutexName());
+  if (LockFailed(version, VersionMutexName().c_str())) return refuse_failed();
+  if (version_free) {
     // Another version of this program runs.
     refuse();
     AskRunningInstanceForward();

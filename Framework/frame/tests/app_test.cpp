@@ -59,6 +59,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -949,6 +950,65 @@ TEST_F(Program, SingleInstanceRules) {
   EXPECT_FALSE(boot.acquire("RavelinBootMutex"));
   first.ExitInstance();
   EXPECT_TRUE(boot.acquire("RavelinBootMutex"));
+}
+
+// A runtime folder that is not the user's own, or a lock file that cannot be
+// opened, refuses the start with the folder and the cause (logged too), not
+// as a concurrent use.  The runtime folder here is the one without
+// XDG_RUNTIME_DIR: fleetdesk-<uid> in the temporary folder.
+TEST_F(Program, UnusableRuntimeFolderRefusesTheStart) {
+  const std::string tmp = world->folder + "/tmp";
+  const std::string runtime = tmp + "/fleetdesk-" + std::to_string(::getuid());
+  const std::string xdg = std::getenv("XDG_RUNTIME_DIR");
+  struct Row {
+    const char* what;
+    std::function<void()> make;
+    const char* cause;
+  } rows[] = {
+      {"open to others",
+       [&] {
+         std::filesystem::create_directories(runtime);
+         ::chmod(runtime.c_str(), 0777);
+       },
+       "other users may write in it"},
+      {"a link to a folder of root's", [&] { std::filesystem::create_directory_symlink("/", runtime); },
+       "it is a symbolic link"},
+      {"a lock file that cannot be opened",
+       [&] { std::filesystem::create_directories(runtime + "/RavelinBootMutex.lock"); },
+       "its lock file RavelinBootMutex.lock cannot be opened: Is a directory"},
+  };
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  for (const Row& row : rows) {
+    std::filesystem::remove_all(tmp);
+    std::filesystem::create_directories(tmp);
+    row.make();
+    ASSERT_EQ(fd::paths::runtime_dir(), runtime);
+    fd::ui::BoxAnswerer boxes;
+    CRavelinApp app;
+    EXPECT_FALSE(app.CheckSingleInstance()) << row.what;
+    EXPECT_EQ(app.ExitCode(), CRavelinApp::kExitRefused) << row.what;
+    ASSERT_EQ(boxes.requests().size(), 1u) << row.what;
+    const std::string& text = boxes.requests()[0].text;
+    EXPECT_NE(text.find("runtime folder " + runtime + " cannot be used (" + row.cause + ")"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cannot be used concurrently"), std::string::npos) << text;
+    const std::string log = LogSince();
+    EXPECT_NE(log.find("RavelinBootMutex cannot be taken in " + runtime + ": " + row.cause), std::string::npos)
+        << log;
+  }
+  // Made afresh, the folder is the user's alone and the start goes on.
+  std::filesystem::remove_all(tmp);
+  {
+    CRavelinApp app;
+    EXPECT_TRUE(app.CheckSingleInstance());
+    struct stat st {};
+    ASSERT_EQ(::lstat(runtime.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    app.ExitInstance();
+  }
+  ::unsetenv("TMPDIR");
+  ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
 }
 
 TEST_F(Program, SecondStartAsksTheFirstForwardAndEnds) {

@@ -99,6 +99,30 @@ std::string runtime_dir() {
   return temp_dir() + "/fleetdesk-" + std::to_string(::getuid());
 }
 
+bool ensure_runtime_dir(std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const fs::path folder(runtime_dir());
+  // The folder above (XDG_RUNTIME_DIR or the temporary folder) is made when
+  // missing; the runtime folder itself only here, for the user alone.
+  if (folder.has_parent_path() && !ensure_dir(folder.parent_path().string()))
+    return fail("the folder " + folder.parent_path().string() + " cannot be made");
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail(std::string("it cannot be made: ") + std::strerror(errno));
+  // Whoever made the folder first holds every lock and socket in it: a
+  // folder of another user, one that others may write in, or a link to
+  // somewhere else is not used.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return fail(std::string("it cannot be read: ") + std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) return fail("it is a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return fail("it is not a folder");
+  if (st.st_uid != ::getuid()) return fail("it belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+  if ((st.st_mode & 022) != 0) return fail("other users may write in it");
+  return true;
+}
+
 std::string lib_dir() {
   if (auto v = env("FLEETDESK_LIBDIR"); !v.empty()) return v;
   return fd::dynlib::module_folder(reinterpret_cast<const void*>(&lib_dir));

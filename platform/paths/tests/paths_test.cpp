@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -84,6 +87,57 @@ TEST_F(PathsTest, PrivateTempFolderIsOursAndClosedToOthers) {
   fs::create_directory_symlink(root_ / "elsewhere", dir);
   EXPECT_EQ(fd::paths::private_temp_dir(), "");
   ::unsetenv("TMPDIR");
+}
+
+// Without XDG_RUNTIME_DIR the runtime folder is fleetdesk-<uid> in the
+// temporary folder, where any user may make it first.
+TEST_F(PathsTest, RuntimeFolderIsTheUsersOwn) {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = xdg ? xdg : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const fs::path tmp = root_ / "tmp";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const std::string dir = fd::paths::runtime_dir();
+  ASSERT_EQ(dir, tmp.string() + "/fleetdesk-" + std::to_string(::getuid()));
+
+  // Made afresh (with the folder above it) for the user alone.
+  std::string error;
+  ASSERT_TRUE(fd::paths::ensure_runtime_dir(&error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fd::paths::ensure_runtime_dir());  // as it was left
+
+  struct Case {
+    const char* what;
+    std::function<bool()> make;  // false: cannot be set up by this user
+    const char* error;
+  } cases[] = {
+      {"open to others", [&] { return fs::create_directory(dir) && ::chmod(dir.c_str(), 0777) == 0; },
+       "other users may write in it"},
+      {"open to its group", [&] { return fs::create_directory(dir) && ::chmod(dir.c_str(), 0770) == 0; },
+       "other users may write in it"},
+      {"a link to a folder", [&] {
+         fs::create_directory_symlink("/", dir);
+         return true;
+       }, "it is a symbolic link"},
+      {"a file", [&] { return fd::paths::create_exclusive(dir); }, "it is not a folder"},
+      {"another user's", [&] { return fs::create_directory(dir) && ::chown(dir.c_str(), 65534, 65534) == 0; },
+       "it belongs to another user (uid 65534)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    if (!c.make()) {
+      EXPECT_NE(::getuid(), 0u) << c.what;  // only root may give a folder away
+      continue;
+    }
+    error.clear();
+    EXPECT_FALSE(fd::paths::ensure_runtime_dir(&error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+  fs::remove_all(dir);
+  ::unsetenv("TMPDIR");
+  if (xdg) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST_F(PathsTest, ExclusiveCreateNeverReplacesOrFollows) {

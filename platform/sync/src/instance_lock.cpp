@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace fd::sync {
 namespace {
@@ -36,15 +37,29 @@ InstanceLock::~InstanceLock() { release(); }
 
 bool InstanceLock::acquire(const std::string& name) {
   release();
-  std::string folder = fd::paths::runtime_dir();
-  if (name.empty() || !fd::paths::ensure_dir(folder)) return false;
-  std::string path = folder + "/" + file_name_of(name);
+  m_error.clear();
+  if (name.empty()) {
+    m_error = "the lock has no name";
+    return false;
+  }
+  std::string why;
+  if (!fd::paths::ensure_runtime_dir(&why)) {
+    m_error = why;
+    return false;
+  }
+  const std::string file = file_name_of(name);
+  const std::string path = fd::paths::runtime_dir() + "/" + file;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    m_error = "its lock file " + file + " cannot be opened: " + std::strerror(errno);
+    return false;
+  }
   int r;
   while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (r != 0) {
+    // EWOULDBLOCK: another holder has it, the one failure that is no fault.
+    if (errno != EWOULDBLOCK) m_error = "its lock file " + file + " cannot be locked: " + std::strerror(errno);
     ::close(fd);
     return false;
   }

@@ -28,6 +28,12 @@ FD_PATHS_EXPORT std::string lib_dir();
 FD_PATHS_EXPORT std::string share_dir();
 FD_PATHS_EXPORT std::string temp_dir();
 
+// Makes sure runtime_dir() is the user's own: creates it with mode 0700 when
+// missing (and the folders above it), and answers true only when it is a
+// folder (not a symbolic link) owned by the user that nobody else may write
+// in.  Otherwise false, and ERROR (when given) says why.
+FD_PATHS_EXPORT bool ensure_runtime_dir(std::string* error = nullptr);
+
 // Creates FOLDER and its parents (mode 0700 for new folders).  True when the
 // folder exists afterwards.
 FD_PATHS_EXPORT bool ensure_dir(const std::string& folder);

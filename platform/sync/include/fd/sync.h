@@ -90,13 +90,18 @@ class FD_SYNC_EXPORT InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // True when this object now holds the lock NAME; false when another holder
-  // has it or the lock file cannot be made.
+  // has it or the lock cannot be taken (error() then says why).
   bool acquire(const std::string& name);
   void release();
   bool held() const { return m_fd >= 0; }
+  // Why the last acquire failed: empty when it succeeded or another holder
+  // has the lock; otherwise the cause (the runtime folder refused, the lock
+  // file not opened or not locked).
+  const std::string& error() const { return m_error; }
 
  private:
   int m_fd = -1;
+  std::string m_error;
 };
 
 }  // namespace fd::sync
