@@ -79,6 +79,11 @@ class RVCOMMON_EXPORT CRVCommonFunctionTarget : public IRVFunctionTarget {
   // 0, -1 (no target) or -61 (device or management service not reached).
   NRVResult::ECode ConnectDevice(IPmdDevice*& device, IPmmPluginManager*& manager, IKORRINiManagement*& factory,
                                  NVxmi::ISoapParameter*& parameter);
+  // True after a ConnectDevice whose device reported SSL with a certificate
+  // it made itself while kAllowDeviceCertificates is off: the HTTP layer
+  // then refuses the device's certificate (unless the machine trusts it),
+  // and the callers name the setting when the device's requests fail.
+  bool DeviceCertificateRefused() const { return m_bDeviceCertificateRefused; }
   // Asks the device, without credentials over plain HTTP on PARAMETER's
   // port, whether it has SSL and on which port.  kSuccess, kInvalidArgument
   // for a null argument, kError when the answer cannot be had or its port
@@ -117,11 +122,16 @@ class RVCOMMON_EXPORT CRVCommonFunctionTarget : public IRVFunctionTarget {
   long m_lLastResultCode = 0;
   NVxmi::IFault::ECode m_eLastFaultCode = NVxmi::IFault::kCodeNone;
   NVxmi::IFault::ESubCode m_eLastFaultSubCode = NVxmi::IFault::kSubCodeNone;
+  bool m_bDeviceCertificateRefused = false;
 
  private:
   // The step of GetDeviceObject at which it stopped.
   enum class EDeviceObjectStep { kTarget, kPluginManager, kAddress, kDevice };
   long GetDeviceObject(IPmdDevice*& device, IPmmPluginManager*& manager, EDeviceObjectStep& failed);
   static bool DeviceCertificatesAllowed();
+  // GetDevSSLMode; CERTIFICATE_REFUSED tells whether the device's own
+  // certificate was left to the HTTP layer's checks for want of the setting.
+  static EFunctionStatus GetDevSSLMode(IKORRINiManagement* factory, NVxmi::ISoapParameter* parameter, bool& ssl,
+                                       unsigned short& ssl_port, bool& certificate_refused);
   EFunctionStatus DeviceRebootBySNMP(const qvstd::CQVString* write_community);
 };

@@ -330,9 +330,10 @@ NRVResult::ECode FT::ConnectDevice(IPmdDevice*& device, IPmmPluginManager*& mana
   parameter->set_port(static_cast<unsigned short>(target.GetKorrinPort()));
   if (target.Is62Device()) parameter->set_encryption(true);
 
-  bool ssl = false;
+  bool ssl = false, refused = false;
   unsigned short ssl_port = 0;
-  const EFunctionStatus status = GetDevSSLMode(factory, parameter, ssl, ssl_port);
+  m_bDeviceCertificateRefused = false;
+  const EFunctionStatus status = GetDevSSLMode(factory, parameter, ssl, ssl_port, refused);
   if (status != kSuccess) {
     log()->LogWrite(1, "CRVDSPBFunctionTarget create_interface() GetDevSSLMode() failed! Error No = %d", status);
     return NRVResult::kDeviceNotReached;
@@ -340,6 +341,13 @@ NRVResult::ECode FT::ConnectDevice(IPmdDevice*& device, IPmmPluginManager*& mana
   if (ssl) {
     parameter->set_port(ssl_port);
     parameter->set_use_ssl(true);
+    if (refused) {
+      m_bDeviceCertificateRefused = true;
+      log()->LogWrite(2,
+                      "CRVCommonFunctionTarget::ConnectDevice() the device uses a certificate it made itself: its "
+                      "requests fail the certificate checks unless the machine setting %s is 1",
+                      kAllowDeviceCertificates);
+    }
   }
   log()->LogWrite(16, "CRVCommonFunctionTarget::ConnectDevice() end");
   return NRVResult::kSuccess;
@@ -354,6 +362,13 @@ bool FT::DeviceCertificatesAllowed() {
 
 FT::EFunctionStatus FT::GetDevSSLMode(IKORRINiManagement* factory, NVxmi::ISoapParameter* parameter, bool& ssl,
                                       unsigned short& ssl_port) {
+  bool refused = false;
+  return GetDevSSLMode(factory, parameter, ssl, ssl_port, refused);
+}
+
+FT::EFunctionStatus FT::GetDevSSLMode(IKORRINiManagement* factory, NVxmi::ISoapParameter* parameter, bool& ssl,
+                                      unsigned short& ssl_port, bool& certificate_refused) {
+  certificate_refused = false;
   if (!factory || !parameter) return kInvalidArgument;
   // The query asks without credentials, over plain HTTP, on the caller's
   // port.
@@ -382,8 +397,12 @@ FT::EFunctionStatus FT::GetDevSSLMode(IKORRINiManagement* factory, NVxmi::ISoapP
   // The probe is plain and unauthenticated: its word alone never waives the
   // certificate checks; only an administrator who allowed device-made
   // certificates does.
-  if (key_type == kKeySelfSigned && DeviceCertificatesAllowed())
-    parameter->set_security_option(kAcceptDeviceCertificate);
+  if (key_type == kKeySelfSigned) {
+    if (DeviceCertificatesAllowed())
+      parameter->set_security_option(kAcceptDeviceCertificate);
+    else
+      certificate_refused = true;
+  }
   return kSuccess;
 }
 

@@ -82,7 +82,15 @@ CRVJobTemDevice::~CRVJobTemDevice() {
 namespace {
 
 // Keeps the outcome of a failed management call in the function target.
+// A call that got no answer from a device whose own certificate the HTTP
+// layer was left to refuse failed for that reason: the record says which
+// setting lets such a device be reached.
 void record_failure(CRVDSJTFunctionTarget* owner, long result, NVxmi::IFault*& fault) {
+  if (!fault && owner && owner->DeviceCertificateRefused())
+    Log().LogWrite(1,
+                   "Error: the device was not reached over SSL (err = %ld): its certificate is one it made itself, "
+                   "which is accepted only when the machine setting %s is 1",
+                   result, CRVCommonFunctionTarget::kAllowDeviceCertificates);
   if (fault) {
     if (owner) owner->SetLastVXMiCode(result, fault->get_code(), fault->get_subcode());
     fault->release();

@@ -11,8 +11,10 @@
 #include <device_support.h>
 #include <snmp_testpeer.h>
 
+#include <OemKit.h>
 #include <fd/devicesim.h>
 #include <fd/paths.h>
+#include <fd/registry.h>
 #include <fd/testsupport.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@ constexpr const char* kNobody = "127.0.0.254";  // no device there
 // The second case's own device address: ctest may run both cases at once,
 // and each test device listens on port 161 of its address.
 constexpr const char* kOtherHost = "127.0.1.30";
+// The device with HTTPS fronts.
+constexpr const char* kTlsHost = "127.0.1.36";
 
 std::string document_base64() {
   qvstd::CQVString base64;
@@ -150,4 +154,54 @@ TEST(ThroughTheFramework, NoDeviceOrNoTarget) {
   CRVDSJTFunctionTarget stranger;
   stranger.SetTargetID("no-such-target");
   EXPECT_EQ(run(stranger, "ConnectKorrinDevice", nullptr), 4);
+}
+
+// A device that reports SSL with a certificate it made itself is reached
+// only when the machine allows such certificates: without the setting its
+// job-template commands fail, and the failure's record names the setting.
+TEST(ThroughTheFramework, DeviceMadeCertificateNeedsTheMachineSetting) {
+  rvdevice_test::DeviceWorld world(kTlsHost, true);
+  using C = fd::test::DeviceSimulator::Certificate;
+  const std::string https = std::to_string(world.device().tls_port(C::SelfSigned));
+  const std::string document = document_base64();
+  world.device().seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document": ")" + document + R"(", "owner": {"type": "UserID", "id": "alice"}}],
+      "next_id": 2}})");
+  world.SeedSsl("available", "createdSelfSigned", https.c_str());
+  const std::string id = world.AddTarget(rvdevice_test::kTypeV1);
+  const std::string log_path = fd::paths::log_dir() + "/Ravelin_JobTemplate.log";
+
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+    fd::registry::Key settings;
+    ASSERT_TRUE(settings.create(fd::registry::Hive::LocalMachine,
+                                std::string(NOemKit::c_lpszProductRegKey) + "\\Settings"));
+    ASSERT_TRUE(settings.set_dword(CRVCommonFunctionTarget::kAllowDeviceCertificates, allowed ? 1 : 0));
+    const std::size_t log_start = fd::test::read_text(log_path).size();
+    world.device().clear_requests();
+
+    CRVDSJTFunctionTarget target;
+    target.SetTargetID(id.c_str());
+    CRVPropertyMapListOrStruct list(CRVPropertyMap::List, K::kJobTemplateList);
+    list.append(entry("prototype").release());
+    const auto status = run(target, "GetAllJobTemplate", &list);
+    const std::string log = fd::test::read_text(log_path).substr(log_start);
+    // The listing went to the HTTPS front either way.
+    int served = 0;
+    for (const auto& r : world.device().requests())
+      if (r.path.find("/Anonymous/") == std::string::npos && r.status != 401) ++served;
+    if (allowed) {
+      EXPECT_EQ(status, 0);
+      ASSERT_EQ(list.count(), 1u);
+      EXPECT_STREQ(text(list[0], K::kIdentifier).c_str(), "jt0001");
+      EXPECT_GT(served, 0);
+      EXPECT_EQ(log.find("AllowDeviceCertificates"), std::string::npos) << log;
+    } else {
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(served, 0);  // refused in the handshake: nothing reached the device
+      EXPECT_NE(log.find("Error: the device was not reached over SSL"), std::string::npos) << log;
+      EXPECT_NE(log.find("accepted only when the machine setting AllowDeviceCertificates is 1"), std::string::npos)
+          << log;
+    }
+  }
 }
