@@ -85,6 +85,18 @@ function(fd_use_allocator target)
   endif()
 endfunction()
 
+# fd_help_book(BOOK FOLDER): the help book BOOK (fd/help.h) made of the HTML
+# pages in FOLDER (index.html the contents, <number>.html a topic), copied
+# to <share>/help/BOOK in the build tree and installed there.
+function(fd_help_book book folder)
+  file(GLOB pages CONFIGURE_DEPENDS ${folder}/*.html)
+  foreach(page ${pages})
+    get_filename_component(page_name ${page} NAME)
+    configure_file(${page} ${FD_BUILD_DATADIR}/help/${book}/${page_name} COPYONLY)
+  endforeach()
+  install(FILES ${pages} DESTINATION ${FD_DATADIR}/help/${book})
+endfunction()
+
 # fd_program(NAME SOURCES ... [LIBS ...]): an installed program.
 function(fd_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -323,6 +324,13 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
       m_bMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) ? 1 : 0;
     }
     show = placement->showCmd;
+  } else if (!testAttribute(Qt::WA_Resized)) {
+    // No stored placement and no size given yet: the window opens once at a
+    // size that shows both panes, within the screen's free area.
+    QSize size(1100, 700);
+    if (const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen())
+      size = size.boundedTo(where->availableGeometry().size());
+    resize(size);
   }
   switch (show) {
     case SW_HIDE:

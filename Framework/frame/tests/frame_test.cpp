@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -92,13 +93,14 @@ class Frame : public ::testing::Test {
                                 ignored);
   }
 
-  std::unique_ptr<CMainFrame> Make() {
+  // A frame of 900 x 500, or of no size of its own yet when not SIZED.
+  std::unique_ptr<CMainFrame> Make(bool sized = true) {
     auto frame = std::make_unique<CMainFrame>([this](QSplitter* splitter, FrameHost*) {
       auto panes = std::make_unique<RecordingPanes>(splitter);
       this->panes = panes.get();
       return panes;
     });
-    frame->resize(900, 500);
+    if (sized) frame->resize(900, 500);
     return frame;
   }
 
@@ -213,6 +215,29 @@ TEST_F(Frame, LayoutIsKeptWhateverTheExitAnswer) {
   frame->ActivateFrame(-1);
   QApplication::processEvents();
   EXPECT_EQ(frame->GetSplitter()->sizes().value(0), 300);
+  frame->SetExitQuestion([] { return fd::ui::IDCANCEL; });
+}
+
+// With no stored placement the window opens once at a size that shows both
+// panes, bounded by the screen's free area; a size given later stays.
+TEST_F(Frame, FirstStartShowsBothPanes) {
+  WriteSettingValue("PanePos", "");
+  WriteSettingValue("WindowPos", "");
+  auto frame = Make(false);
+  frame->ActivateFrame(-1);
+  QApplication::processEvents();
+  ASSERT_NE(frame->screen(), nullptr);
+  const QSize free = frame->screen()->availableGeometry().size();
+  EXPECT_EQ(frame->size(), QSize(1100, 700).boundedTo(free)) << free.width() << "x" << free.height();
+  EXPECT_EQ(frame->GetSplitter()->sizes().value(0), 250);
+  EXPECT_GE(frame->GetSplitter()->sizes().value(1), 250);
+  EXPECT_TRUE(frame->GetSplitter()->widget(1)->isVisible());
+
+  frame->resize(700, 450);
+  frame->hide();
+  frame->ActivateFrame(-1);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->size(), QSize(700, 450));
   frame->SetExitQuestion([] { return fd::ui::IDCANCEL; });
 }
 

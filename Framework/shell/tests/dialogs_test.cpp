@@ -26,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace shell_test;
 
@@ -114,12 +115,41 @@ TEST_F(Dialogs, HelpAtStartUpFollowsTheStoredSwitch) {
   k.set_dword("ShowHelpAtStartup", 2);
   EXPECT_EQ(CRVHelpDlg::ShouldShow(), 1);
   {
+    std::vector<std::string> opened;
+    fd::help::set_opener([&](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
     CRVHelpDlg dialog;
-    ButtonOf(&dialog, 1)->click();  // Yes opens the help (not installed here), box unchecked
+    ButtonOf(&dialog, 1)->click();  // Yes opens the main help book, box unchecked
+    fd::help::set_opener({});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_FALSE(fd::help::topic_page("main.chm", 0).empty());
+    EXPECT_EQ(opened, std::vector<std::string>{"file://" + fd::help::topic_page("main.chm", 0)});
   }
   EXPECT_EQ(stored(), 0u);
-  EXPECT_NE(LogText().find("Navi: failed to open main.chm"), std::string::npos);
+  EXPECT_EQ(LogText().find("Navi: failed to open main.chm"), std::string::npos);
+}
+
+// Every help book a Help button or the start-up offer opens is in the share
+// folder, and the shell's own Help buttons open their book's contents.
+TEST_F(Dialogs, HelpButtonsOpenAPage) {
+  for (const char* book : {"main.chm", "frame.chm", "jobserve.chm", "basic.chm", "tledit.chm"})
+    EXPECT_FALSE(fd::help::topic_page(book, 0).empty()) << book << " in " << fd::help::book_dir(book);
+  std::vector<std::string> opened;
+  fd::help::set_opener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  {
+    CRVLoginDlg login;
+    ButtonOf(&login, 1126)->click();
+    CRVPasswordChangeDlg change;
+    ButtonOf(&change, 3)->click();
+  }
+  fd::help::set_opener({});
+  const std::string frame = "file://" + fd::help::topic_page("frame.chm", 0);
+  EXPECT_EQ(opened, (std::vector<std::string>{frame, frame}));
 }
 
 TEST_F(Dialogs, LoginAndPasswordChangeWindows) {
