@@ -27,6 +27,7 @@
 #include <views/CRVRightView.h>
 #include <views/CRVServiceItem.h>
 #include <views/CRVServiceTargetItem.h>
+#include <views/CRVTreeMgr.h>
 
 #include <rvcommon/CRVCommonTargetMgr.h>
 #include <rvcommon/CRVDeviceTypeMgr.h>
@@ -771,6 +772,207 @@ TEST_F(Program, ListRowsCommandsActOnTheRows) {
   OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
   frame->close();
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// Device Identity Info through the Edit menu over two services, both
+// holding the devices the test adds before the start, a second device type
+// the services offer, and a target manager that reports to the tree.
+class IdentityProgram : public Program {
+ protected:
+  static constexpr const char* kOtherType = "test-product.1";
+  void SetUp() override {
+    Program::SetUp();
+    const std::string folder = world->install + "share/fleetdesk/";
+    fd::test::write_text(folder + CRVTreeGateway::kPluginListFile,
+                         PluginList({{"DeviceSettingJobTemplate", "Job Templates", "1"},
+                                     {"DeviceSettingJobTemplateBook", "Address Book", "2"}}));
+    fd::test::write_text(folder + CRVTreeGateway::kClassificationFile,
+                         Classification(Category("Settings", Service("DeviceSettingJobTemplate") +
+                                                                 Service("DeviceSettingJobTemplateBook"))));
+    auto type = [](const char* oid, const char* name) {
+      return std::string("<DeviceType><OID>") + oid + "</OID><Name>" + name +
+             "</Name><IsSupportKorrin>false</IsSupportKorrin><IsSupportSNMP>true</IsSupportSNMP>"
+             "<IsSupportHTTP>true</IsSupportHTTP><CIV>6.3</CIV></DeviceType>";
+    };
+    fd::test::write_text(world->data + "Target/Device/BLRVDeviceType.xml",
+                         "<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList>" +
+                             type("test-product", "Test Product") + type(kOtherType, "Test Product Plus") +
+                             "</DeviceTypeList>");
+    delete world->types;
+    const qvstd::CQVString data = world->data.c_str();
+    world->types = CRVDeviceTypeMgr::GetDeviceTypeMgr(&data);
+    ASSERT_EQ(world->types->GetInitializeState(), NRVResult::kSuccess);
+    // The managed devices report their changes to the tree manager, as the
+    // program's own target manager does (the world's is made silent).
+    delete world->targets;
+    auto* tree = static_cast<CRVTargetObserver*>(CRVTreeMgr::GetInstance());
+    world->targets = CRVCommonTargetMgr::GetTargetMgr(&data, tree);
+    ASSERT_EQ(world->targets->GetInitializeState(), NRVResult::kSuccess);
+    world->AddDevice("127.0.2.143");
+    world->AddDevice("127.0.2.144");
+  }
+  static CRVServiceItem* ServiceItem(int index) {
+    CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+    return services->GetServiceItem(services->GetService(index));
+  }
+  static std::string ID(CRVItem* item) {
+    return static_cast<CRVServiceTargetItem*>(item)->GetTargetID().c_str();
+  }
+  // The child nodes of ITEM's node in the tree pane.
+  static int NodeRows(CMainFrame* frame, CRVItem* item) {
+    const QModelIndex node = frame->GetLeftView()->IndexOf(item->GetTreeItem());
+    return node.model()->rowCount(node);
+  }
+  // Opens Device Identity Info from the Edit menu for the selected device
+  // and lets EDIT change it; OK.
+  static void ChangeIdentity(CMainFrame* frame, std::function<void(CRVDeviceDisplayNameSetDlg*)> edit) {
+    bool shown = false;
+    OnNextModal<CRVDeviceDisplayNameSetDlg>([&](CRVDeviceDisplayNameSetDlg* dialog) {
+      shown = true;
+      edit(dialog);
+      dialog->accept();
+    });
+    ASSERT_TRUE(ClickMenuItem(frame, "Edit", "Device Identity Info..."));
+    EXPECT_TRUE(shown);
+  }
+  static bool ChooseType(CRVDeviceDisplayNameSetDlg* dialog, const char* oid) {
+    for (int row = 0; row < 4; ++row) {
+      dialog->SelectDeviceVersion(row);
+      for (int software = -1; software < 4; ++software) {
+        if (software >= 0) dialog->SelectSoftwareVersion(software);
+        if (dialog->GetSelectedDeviceType() == oid) return true;
+      }
+    }
+    return false;
+  }
+  void Stop(CRavelinApp& app, CMainFrame* frame) {
+    OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+    frame->close();
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+};
+
+// A new type the second service does not support: after Yes to the question
+// that service loses the device and its node, the first keeps and rebuilds
+// its own, and the list shows the first service's devices.
+TEST_F(IdentityProgram, TypeChangeRemovesTheNodeOfTheServiceWithoutTheType) {
+  CRavelinApp app;
+  // Yes to the question of the service without the type, and at the exit.
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDYES);
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  frame->resize(1000, 560);
+  Activate(frame);
+  CRVServiceItem* jobs = ServiceItem(0);
+  CRVServiceItem* book = ServiceItem(1);
+  ASSERT_TRUE(jobs && book);
+  ASSERT_EQ(jobs->GetChildCount(), 2);
+  ASSERT_EQ(book->GetChildCount(), 2);
+  static_cast<CTestService*>(book->GetService())->Probe().unsupported_types = {kOtherType};
+
+  // The second device of the first service's list, as a user picks it.
+  ClickNode(frame, jobs);
+  ClickRows(frame, {1});
+  std::vector<CRVItem*> picked;
+  frame->GetPanes()->GetSelectedItems(picked);
+  ASSERT_EQ(picked.size(), 1u);
+  const std::string id = ID(picked.front());
+  auto* changed = static_cast<CRVServiceTargetItem*>(picked.front());
+  ChangeIdentity(frame, [&](CRVDeviceDisplayNameSetDlg* dialog) { ASSERT_TRUE(ChooseType(dialog, kOtherType)); });
+  ASSERT_EQ(boxes.requests().size(), 2u);
+  EXPECT_EQ(boxes.requests()[1].text.rfind("A service that is not supported by this device", 0), 0u)
+      << boxes.requests()[1].text;
+
+  CRVCommonTarget stored;
+  ASSERT_EQ(CRVController::GetInstance()->GetTargetMgr()->GetTargetByID(id.c_str(), stored), NRVResult::kSuccess);
+  EXPECT_STREQ(stored.GetDeviceType().c_str(), kOtherType);
+  // The second service: neither the device nor its node is left.
+  IRVServiceTarget* held = nullptr;
+  EXPECT_NE(book->GetService()->FindServiceTarget(id.c_str(), held), NRVResult::kSuccess);
+  ASSERT_EQ(book->GetChildCount(), 1);
+  EXPECT_NE(ID(book->GetChild(0)), id);
+  EXPECT_EQ(NodeRows(frame, book), 1);
+  // The first service keeps the device, with the new type, and its node.
+  ASSERT_EQ(jobs->GetChildCount(), 2);
+  ASSERT_EQ(jobs->FindTargetItemByID(id.c_str()), changed);
+  EXPECT_STREQ(changed->GetDeviceType().c_str(), kOtherType);
+  EXPECT_EQ(NodeRows(frame, jobs), 2);
+  EXPECT_EQ(NodeText(frame, changed), changed->GetName().c_str());
+  // The list shows the service the device was picked in, with its rows.
+  EXPECT_EQ(frame->GetRightView()->Pane().GetShownItem(), jobs);
+  EXPECT_EQ(frame->GetRightView()->model()->rowCount(), 2);
+  EXPECT_EQ(frame->GetLeftView()->GetSelectedItem(), jobs);
+
+  Stop(app, frame);
+}
+
+// A new address that a device of the other service has: the first
+// service's device item moves onto that device (its own record goes) and is
+// rebuilt, node and attribute nodes, from it; the other service's device
+// stays as it was.
+TEST_F(IdentityProgram, AddressChangeOntoAnotherServicesDeviceRebuildsTheMovedItem) {
+  world->AddDevice("127.0.2.145");
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDYES);  // Yes at the exit
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  frame->resize(1000, 560);
+  Activate(frame);
+  CRVServiceItem* jobs = ServiceItem(0);
+  CRVServiceItem* book = ServiceItem(1);
+  ASSERT_TRUE(jobs && book);
+  ASSERT_EQ(jobs->GetChildCount(), 3);
+  ASSERT_EQ(book->GetChildCount(), 3);
+  auto address_of = [](CRVItem* item) {
+    return std::string(static_cast<CRVServiceTargetItem*>(item)->GetAddress().c_str());
+  };
+  auto find = [&](CRVServiceItem* service, const char* address) -> CRVServiceTargetItem* {
+    for (int i = 0; i < service->GetChildCount(); ++i)
+      if (address_of(service->GetChild(i)) == address)
+        return static_cast<CRVServiceTargetItem*>(service->GetChild(i));
+    return nullptr;
+  };
+  // Mapping from the View menu (a column per service after type and
+  // address): .143 only in the first service, .145 only in the second.
+  OnNextModal<CRVSTMappingDlg>([&](CRVSTMappingDlg* dialog) {
+    CRVListCtrlExt* list = dialog->GetList();
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      const std::string address = list->GetItemText(row, 1).toStdString();
+      const int column = address == "127.0.2.143" ? 3 : address == "127.0.2.145" ? 2 : -1;
+      if (column < 0) continue;
+      list->SetCheck(row, column, 0);
+      dialog->OnValueChanged(row, column);
+    }
+    dialog->OnOK();
+  });
+  ASSERT_TRUE(ClickMenuItem(frame, "View", "Mapping of Services and Devices..."));
+  ASSERT_EQ(jobs->GetChildCount(), 2);
+  ASSERT_EQ(book->GetChildCount(), 2);
+  CRVServiceTargetItem* mine = find(jobs, "127.0.2.143");
+  CRVServiceTargetItem* theirs = find(book, "127.0.2.145");
+  ASSERT_TRUE(mine && theirs);
+  const std::string old_id = ID(mine);
+  const std::string their_id = ID(theirs);
+  const int their_nodes = NodeRows(frame, theirs);
+
+  ClickNode(frame, mine);
+  ChangeIdentity(frame, [](CRVDeviceDisplayNameSetDlg* dialog) { dialog->SetIPAddress("127.0.2.145"); });
+
+  CRVCommonTarget gone;
+  EXPECT_NE(CRVController::GetInstance()->GetTargetMgr()->GetTargetByID(old_id.c_str(), gone), NRVResult::kSuccess);
+  // The same item, now of the other device, rebuilt from it.
+  ASSERT_EQ(jobs->GetChildCount(), 2);
+  ASSERT_EQ(find(jobs, "127.0.2.145"), mine);
+  EXPECT_EQ(ID(mine), their_id);
+  EXPECT_EQ(jobs->FindTargetItemByID(their_id.c_str()), mine);
+  EXPECT_EQ(NodeText(frame, mine), mine->GetName().c_str());
+  EXPECT_GT(their_nodes, 0);
+  EXPECT_EQ(NodeRows(frame, mine), their_nodes);
+  // The other service's device as it was.
+  ASSERT_EQ(book->FindTargetItemByID(their_id.c_str()), theirs);
+  EXPECT_EQ(NodeRows(frame, theirs), their_nodes);
+
+  Stop(app, frame);
 }
 
 // The commands that had no menu item: Export and Import from the File menu,
