@@ -433,7 +433,23 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::OnEndSession() {
   // A running save ends first; the question and the save of the answer follow.
-  fd::ui::wait_for_work();
+  if (fd::ui::wait_for_work()) {
+    AskAtSessionEnd();
+    return;
+  }
+  // Here the GUI thread is inside a question that a run's work asked and
+  // waits for: that work ends only once the user has answered it, and this
+  // call returns at once.  The exit question and the save follow the work's
+  // end, outside that question, once however often the request comes.
+  if (m_sessionEndPending) return;
+  m_sessionEndPending = true;
+  fd::ui::after_work(this, [this] {
+    m_sessionEndPending = false;
+    AskAtSessionEnd();
+  });
+}
+
+void CMainFrame::AskAtSessionEnd() {
   CRVExitMsgDlg dialog;
   dialog.m_strCaption = tleframe::FrameString(kExitCaption);
   dialog.m_strText = tleframe::FrameString(kExitText);
@@ -445,6 +461,11 @@ void CMainFrame::OnEndSession() {
 }
 
 bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {
+  // While a command's work runs the frame is in its modal state, whichever
+  // event loop delivers a command (a command a pane posted before the work
+  // began, the run's own loop): the command is refused, never run beside
+  // the work or later.
+  if (fd::ui::work_running()) return false;
   const unsigned id = static_cast<unsigned>(wparam & 0xFFFF);
   bool handled = true;
   if (tleframe::RouteCommand(wparam) == tleframe::CommandRoute::kFrameTable) {

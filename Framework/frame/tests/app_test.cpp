@@ -47,6 +47,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -549,6 +551,136 @@ TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
   again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
   EXPECT_TRUE(again.GetMainFrame()->close());
   EXPECT_EQ(again.ExitInstance(), 0);
+}
+
+// The desktop session ends while a command's work waits for a question it
+// asked on the GUI thread (a CSV import whose service asks, as the device
+// type question of an import does): the session's end returns at once and
+// leaves the question to the user; once it is answered the work ends, and
+// then the exit question is asked and the job status saved, once.  The
+// saved files load again.
+TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.SessionEndDuringAWorksQuestionFollowsTheWork");
+  {
+    CRavelinApp app;
+    fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDOK);
+    ASSERT_TRUE(Start(app, boxes));
+    CMainFrame* frame = app.GetMainFrame();
+    IRVService* service = CRVServiceMgr::GetInstance()->GetActiveService();
+    ASSERT_NE(service, nullptr);
+    TestServiceProbe& probe = static_cast<CTestService*>(service)->Probe();
+    const std::string csv = world->folder + "/devices.csv";
+    {
+      CRVImportExport exporter;
+      ASSERT_EQ(exporter.ExportServiceCSV(CRVController::GetInstance()->GetTargetMgr(),
+                                          dynamic_cast<CRVCommonService*>(service), csv.c_str()),
+                NRVResult::kSuccess);
+    }
+    std::vector<std::string> order;
+    frame->SetExitQuestion([&] {
+      order.push_back(fd::ui::work_running() ? "exit asked during the work" : "exit asked after the work");
+      return fd::ui::IDYES;
+    });
+    const int finalized = probe.finalize_calls;
+    bool asked = false;
+    probe.work_hook = [&](const std::string&) {
+      if (asked) return;
+      asked = true;
+      fd::ui::call_on_gui_thread([&] {
+        QDialog question;
+        QTimer::singleShot(0, &question, [&] {
+          frame->OnEndSession();
+          order.push_back("session end returned");
+          question.accept();
+        });
+        question.exec();
+        order.push_back("question answered");
+      });
+    };
+    fd::ui::FileDialogAnswerer files({csv});
+    OnNextModal<CRVFileImportDlg>([](CRVFileImportDlg* options) { options->OnOK(); });
+    frame->OnCommand(tleframe::kCmdFileImport, 0);
+    probe.work_hook = {};
+    EXPECT_EQ(order, (std::vector<std::string>{"session end returned", "question answered", "exit asked after the work"}));
+    EXPECT_EQ(probe.finalize_calls, finalized + 1);
+    EXPECT_FALSE(fd::ui::work_running());
+    frame->SetExitQuestion([] { return fd::ui::IDNO; });
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+  CRavelinApp again;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
+  ASSERT_TRUE(Start(again, boxes));
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), 2);
+  again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
+  EXPECT_TRUE(again.GetMainFrame()->close());
+  EXPECT_EQ(again.ExitInstance(), 0);
+}
+
+// A Delete Device command that the list pane posted (its Delete key) just
+// before Save Current Job Status started, and one posted just before a
+// command's run, reach the frame while the work runs: they are refused,
+// neither run beside the work nor later.  Every device is still there and
+// one Finalize ran.  Meanwhile the save's window stays above the frame: it
+// is transient for the frame, and a click on the frame makes it the active
+// window again.  Without a work the same key deletes.
+TEST_F(Program, CommandsPostedBeforeAWorkDoNotRunBesideIt) {
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  frame->resize(1000, 560);
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+  TestServiceProbe& probe = static_cast<CTestService*>(services->GetService(0))->Probe();
+  // A delete that ran would be confirmed.
+  ModalWatch watch([](QDialog* dialog) {
+    if (auto* yes = dialog->findChild<QPushButton*>("6")) yes->click();
+  });
+  auto press_delete = [&] {
+    ClickNode(frame, service_item);
+    ClickRows(frame, {0});
+    QTest::keyClick(frame->GetRightView(), Qt::Key_Delete);
+  };
+  const int finalized = probe.finalize_calls;
+  Gate hold;
+  std::atomic<bool> saving{false};
+  probe.finalize_hook = [&] {
+    saving = true;
+    hold.wait();
+  };
+  press_delete();
+  frame->OnCommand(tleframe::kCmdSave, 0);
+  ASSERT_TRUE(WaitFor([&] { return saving.load(); }));
+  QPointer<QWidget> save_window = SaveWindow();
+  ASSERT_TRUE(save_window);
+  EXPECT_EQ(save_window->windowHandle()->transientParent(), frame->windowHandle());
+  Activate(frame);
+  QTest::mouseClick(frame->GetLeftView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == save_window; }));
+  hold.open();
+  fd::ui::wait_for_work();
+  probe.finalize_hook = {};
+  EXPECT_TRUE(WaitFor([&] { return !save_window; }));
+
+  press_delete();
+  Gate delivered;
+  QMetaObject::invokeMethod(qApp, [&] { delivered.open(); }, Qt::QueuedConnection);
+  fd::ui::run_with_progress(nullptr, [&] { delivered.wait(); });
+  QApplication::processEvents();
+  EXPECT_TRUE(watch.shown.empty());
+  EXPECT_EQ(service_item->GetChildCount(), 2);
+  EXPECT_EQ(probe.finalize_calls, finalized + 1);
+
+  press_delete();
+  EXPECT_TRUE(WaitFor([&] { return service_item->GetChildCount() == 1; }));
+  EXPECT_EQ(watch.shown.size(), 1u);
+
+  frame->SetExitQuestion([] { return fd::ui::IDNO; });
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 // Start-up over a thousand devices, then a CSV import of their settings:

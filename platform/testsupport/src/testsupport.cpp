@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -511,6 +512,25 @@ int run(const std::vector<std::string>& argv, std::string* output, std::string* 
   if (output) *output = read_text(log);
   if (errors) *errors = read_text(error_log);
   return status;
+}
+
+Watchdog::Watchdog(std::chrono::seconds limit, std::string what)
+    : thread_([this, limit, what = std::move(what)] {
+        std::unique_lock lock(mutex_);
+        if (cv_.wait_for(lock, limit, [this] { return done_; })) return;
+        std::fprintf(stderr, "watchdog: %s did not end within %lld s\n", what.c_str(),
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(1);
+      }) {}
+
+Watchdog::~Watchdog() {
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  cv_.notify_all();
+  thread_.join();
 }
 
 }  // namespace fd::test

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,14 +13,20 @@ namespace fd::ui {
 
 namespace {
 
-// Orders what the posting thread wrote (the event, its receiver, the call)
+// Orders what a posting thread wrote (the event, its receiver, the call)
 // before the receiving thread reads it.  Qt's event queue does order them, but
-// through a lock inside Qt that the thread checker cannot see; locking this
-// after building the call and before reading it says the same thing visibly.
-std::mutex posting;
+// through a lock inside Qt that the thread checker cannot see.  Every post
+// adds to this counter with release order after building what it posts, and
+// every reader loads it with acquire order before reading: as the queue hands
+// an event over only after its post, the reader sees that post's count or a
+// later one, and so everything written before it.  An acquire load costs
+// nothing on x86, so receivers may take it for every event they see.
+std::atomic<unsigned long> g_posts{0};
 
-void publish() { std::lock_guard lock(posting); }
-void take_published() { std::lock_guard lock(posting); }
+// How deep the GUI thread is in calls that other threads wait for (touched
+// on the GUI thread only).
+int g_serving = 0;
+
 
 // One call and its waiter.  Shared by the waiting thread and the posted event,
 // so whichever lets go last frees it.
@@ -68,6 +75,14 @@ class CallRunner : public QObject {
   bool event(QEvent* e) override {
     take_published();
     if (e->type() != CallEvent::event_type()) return QObject::event(e);
+    const bool counted = on_gui_thread();
+    if (counted) ++g_serving;
+    struct Uncount {
+      bool counted;
+      ~Uncount() {
+        if (counted) --g_serving;
+      }
+    } uncount{counted};
     static_cast<CallEvent*>(e)->run();
     deleteLater();
     return true;
@@ -75,6 +90,11 @@ class CallRunner : public QObject {
 };
 
 }  // namespace
+
+void publish() { g_posts.fetch_add(1, std::memory_order_release); }
+void take_published() { (void)g_posts.load(std::memory_order_acquire); }
+
+bool serving_waiting_thread() { return on_gui_thread() && g_serving > 0; }
 
 void run_on_thread_of(QObject* context, const std::function<void()>& fn) {
   auto call = std::make_shared<PendingCall>(fn);

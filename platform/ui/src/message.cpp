@@ -16,12 +16,17 @@ QEvent::Type MessageEvent::event_type() {
 }
 
 MessageEvent* MessageEvent::from(QEvent* e) {
+  // A message posted from another thread was made there: what it and its
+  // poster wrote is ordered before what the receiver reads from here on.
+  take_published();
   return e && e->type() == event_type() ? static_cast<MessageEvent*>(e) : nullptr;
 }
 
 bool post_message(QObject* target, unsigned message, std::intptr_t wparam, std::intptr_t lparam) {
   if (!target) return false;
-  QCoreApplication::postEvent(target, new MessageEvent(message, wparam, lparam));
+  auto* event = new MessageEvent(message, wparam, lparam);
+  publish();
+  QCoreApplication::postEvent(target, event);
   return true;
 }
 

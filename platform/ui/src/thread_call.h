@@ -14,4 +14,16 @@ namespace fd::ui {
 // cannot see the synchronisation inside Qt's blocking queued calls.
 void run_on_thread_of(QObject* context, const std::function<void()>& fn);
 
+// Orders what a thread wrote before it handed an event to Qt's queue
+// (publish, before posting) before what the receiving thread reads of it
+// (take_published, before reading).  Qt's queue orders them too, but through
+// a lock the thread checker cannot see.
+void publish();
+void take_published();
+
+// True on the GUI thread while it runs a call that another thread waits for
+// (run_on_gui_thread from a worker, a message sent from one), also inside
+// the event loops that call opens (a question's dialog).
+bool serving_waiting_thread();
+
 }  // namespace fd::ui

@@ -3,20 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <fd/testsupport.h>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -156,11 +166,20 @@ TEST_F(UiTest, TheGuiThreadHandlesEventsWhileTheWorkRuns) {
 TEST_F(UiTest, OnlyTheProgressWindowAndTheWorksQuestionsTakeInput) {
   QWidget main_window;
   auto* main_button = new QPushButton("main", &main_window);
+  auto* main_edit = new QLineEdit(&main_window);
+  main_edit->move(0, 40);
   main_window.show();
   QWidget progress;
   auto* progress_button = new QPushButton("cancel", &progress);
+  // What an input method hands a line edit when the user commits a text.
+  auto commit = [main_edit](const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(main_edit, &event);
+  };
   struct Seen {
     bool main_clicked = true, main_closed = true, progress_clicked = false, question_clicked = false;
+    std::string main_text = "not seen";
   } seen;
   Gate checked;
   QMetaObject::invokeMethod(
@@ -169,6 +188,8 @@ TEST_F(UiTest, OnlyTheProgressWindowAndTheWorksQuestionsTakeInput) {
         seen.main_clicked = Click(main_button);
         seen.main_closed = main_window.close() || !main_window.isVisible();
         seen.progress_clicked = Click(progress_button);
+        commit("typed beside the work");
+        seen.main_text = main_edit->text().toStdString();
         checked.open();
       },
       Qt::QueuedConnection);
@@ -184,12 +205,163 @@ TEST_F(UiTest, OnlyTheProgressWindowAndTheWorksQuestionsTakeInput) {
   });
   EXPECT_FALSE(seen.main_clicked);
   EXPECT_FALSE(seen.main_closed);
+  EXPECT_EQ(seen.main_text, "");
   EXPECT_TRUE(seen.progress_clicked);
   EXPECT_TRUE(seen.question_clicked);
   EXPECT_FALSE(progress.isVisible());
   // Afterwards the window takes input again.
   EXPECT_TRUE(Click(main_button));
+  commit("typed");
+  EXPECT_EQ(main_edit->text().toStdString(), "typed");
   EXPECT_TRUE(main_window.close());
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+bool MakeActive(QWidget* window) {
+  window->activateWindow();
+  return WaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// The run's window stays above the window it blocks, as a modal dialog
+// does: it is made transient for the window that was active when the run
+// began (the one it had is given back at the end), whether the caller or
+// the run shows it, and a press on the blocked window makes the run's
+// window the active one again (standing in for the window manager, the
+// test activates the blocked window first).  With no window to block
+// there is no transient parent.
+TEST_F(UiTest, TheRunsWindowStaysAboveTheWindowItBlocks) {
+  const struct {
+    const char* name;
+    bool main_window;
+    bool shown_by_caller;
+  } cases[] = {
+      {"run shows its window", true, false},
+      {"caller showed the window", true, true},
+      {"no other window", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget main_window;
+    auto* main_button = new QPushButton("main", &main_window);
+    if (c.main_window) {
+      main_window.show();
+      ASSERT_TRUE(MakeActive(&main_window));
+    }
+    QDialog progress;
+    progress.resize(200, 80);
+    if (c.shown_by_caller) progress.show();
+    struct Seen {
+      QWindow* parent = nullptr;
+      bool reactivated = false;
+    } seen;
+    Gate checked;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          seen.parent = progress.windowHandle() ? progress.windowHandle()->transientParent() : nullptr;
+          if (c.main_window && MakeActive(&main_window)) {
+            EXPECT_FALSE(Click(main_button));
+            seen.reactivated = WaitFor([&] { return QApplication::activeWindow() == &progress; });
+          }
+          checked.open();
+        },
+        Qt::QueuedConnection);
+    fd::ui::run_with_progress(&progress, [&] { checked.wait(); });
+    if (c.main_window) {
+      EXPECT_EQ(seen.parent, main_window.windowHandle());
+      EXPECT_TRUE(seen.reactivated);
+    } else {
+      EXPECT_EQ(seen.parent, nullptr);
+    }
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(progress.windowHandle()->transientParent(), nullptr);
+  }
+}
+
+// No worker thread to be had: the work runs on the calling thread, its
+// result comes back (DONE runs), and the run leaves no input block, no
+// window and no count behind.
+TEST_F(UiTest, AWorkerThatCannotStartRunsTheWorkOnTheCallingThread) {
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "run_with_progress" : "start_with_progress");
+    QWidget main_window;
+    main_window.show();
+    QWidget progress;
+    bool on_calling_thread = false;
+    std::string result;
+    fd::ui::fail_next_worker_start();
+    if (wait) {
+      result = fd::ui::run_with_progress(&progress, [&] {
+        on_calling_thread = fd::ui::on_gui_thread();
+        return std::string("read");
+      });
+    } else {
+      fd::ui::start_with_progress(
+          &progress, [&] { on_calling_thread = fd::ui::on_gui_thread(); }, [&] { result = "done"; });
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(result, wait ? "read" : "done");
+    EXPECT_TRUE(on_calling_thread);
+    EXPECT_FALSE(fd::ui::work_running());
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(main_window.close());
+    // The next run gets its worker again.
+    EXPECT_FALSE(fd::ui::run_with_progress(nullptr, [] { return fd::ui::on_gui_thread(); }));
+  }
+}
+
+// The application is told to quit while a run's loop waits, and the work
+// then asks the GUI thread: the call is answered, the run returns the
+// work's result once it has ended, and nothing runs any more.
+TEST_F(UiTest, ARunToldToQuitStillEndsWithItsResult) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(60), "a run told to quit");
+  Gate told;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        QCoreApplication::exit(0);
+        told.open();
+      },
+      Qt::QueuedConnection);
+  const int result = fd::ui::run_with_progress(nullptr, [&] {
+    told.wait();
+    return fd::ui::call_on_gui_thread([] { return 42; });
+  });
+  EXPECT_EQ(result, 42);
+  EXPECT_FALSE(fd::ui::work_running());
+  // The quit stays pending until the main loop returns: run one and let it
+  // end, so that later loops run again.
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+}
+
+// Inside a question a run's work asked (a call the work waits for),
+// wait_for_work does not wait, and says so; what is left for the end
+// follows the work's end.  Outside, it waits as before.
+TEST_F(UiTest, WaitingForTheWorkInsideItsQuestionDoesNotWait) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(60), "a wait inside the work's question");
+  std::vector<std::string> order;
+  QObject context;
+  fd::ui::run_with_progress(nullptr, [&] {
+    fd::ui::call_on_gui_thread([&] {
+      QDialog question;
+      QTimer::singleShot(0, &question, [&] {
+        order.push_back(fd::ui::wait_for_work() ? "waited" : "did not wait");
+        fd::ui::after_work(&context, [&] { order.push_back("after the work"); });
+        question.accept();
+      });
+      question.exec();
+      order.push_back("answered");
+    });
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"did not wait", "answered", "after the work"}));
+  EXPECT_TRUE(fd::ui::wait_for_work());
 }
 
 // Started without waiting: the caller goes on at once, the input stays

@@ -42,7 +42,8 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
 
   // Shows the frame with the stored placement (NCMDSHOW -1: the default).
   void ActivateFrame(int nCmdShow = -1);
-  // Routes a command; WPARAM's low 16 bits are the command id.
+  // Routes a command; WPARAM's low 16 bits are the command id.  Refused
+  // (false) while a command's work runs (fd::ui::work_running()).
   bool OnCommand(std::uintptr_t wparam, std::intptr_t lparam);
   // Refreshes the service menu for the current selection.
   void OnInitMenu();
@@ -52,7 +53,8 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   void RefreshCommandStates();
   // The end of the desktop session: waits for a running save, then asks
   // the exit question and saves or discards accordingly (the window is not
-  // closed here).
+  // closed here).  Inside a question a running work asked (and waits for),
+  // it returns at once and the question and the save follow the work's end.
   void OnEndSession();
 
   CRVLeftView* GetLeftView() const;
@@ -118,6 +120,8 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool OnCreateClient();
   QAction* MakeAction(int id, const char* text);
   void OnSize();
+  // The exit question of the session's end and the save or discard it asks for.
+  void AskAtSessionEnd();
   // Saves "PanePos" and "WindowPos"; then the exit question.  True when the
   // window may close.
   bool OnClose();
@@ -141,6 +145,8 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool m_bCreated = false;
   int m_activeView = tleframe::kViewNone;
   bool m_refreshAfterWork = false;
+  // A session end waits for a running work's end.
+  bool m_sessionEndPending = false;
   std::map<int, QAction*> m_actions;
   std::function<int()> m_askExit;
   tleframe::FramePaneFactory m_paneFactory;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fd::test {
@@ -104,5 +107,22 @@ int run(const std::vector<std::string>& argv, std::string* output = nullptr);
 // The same with the two streams apart: standard output in *OUTPUT,
 // standard error in *ERRORS.
 int run(const std::vector<std::string>& argv, std::string* output, std::string* errors);
+
+// Ends the test program with a failure (exit status 1, WHAT on stderr) when
+// it is not destroyed within LIMIT: a test whose fault would hang fails
+// instead of holding up the run.
+class Watchdog {
+ public:
+  Watchdog(std::chrono::seconds limit, std::string what);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace fd::test

@@ -87,14 +87,26 @@ auto call_on_gui_thread(F fn) -> decltype(fn()) {
 // a worker thread while the GUI thread goes on handling its events, so that
 // the progress window advances and every window repaints.
 //
-// While a run's work runs, user input (mouse, keys, shortcuts, drops) and
-// close requests reach only its DIALOG (the progress window, may be null) and
-// the windows opened after the run began (the questions the work asks through
-// message_box or call_on_gui_thread, a nested run's progress window); every
-// other window takes no input and refuses to close, as under a modal dialog.
+// While a run's work runs, user input (mouse, keys, shortcuts, drops,
+// input-method commits, gestures) and close requests reach only its DIALOG
+// (the progress window, may be null) and the windows opened after the run
+// began (the questions the work asks through message_box or
+// call_on_gui_thread, a nested run's progress window); every other window
+// takes no input and refuses to close, as under a modal dialog.  As under a
+// modal dialog, a DIALOG without a parent widget is kept above the window it
+// blocks (made transient for the window active when the run began, else for
+// the first visible blocked window; the one it had is given back at the end),
+// and a press on a blocked window brings the visible DIALOG forward and
+// activates it.
 // Code of the GUI thread that reads what the work uses (the command-state
 // refresh, a timer) asks work_running() and waits for the end with
 // after_work().
+//
+// A run always ends with its bookkeeping: when no worker thread can be
+// started, the work runs on the calling thread with the windows left as they
+// are; and a run waited for returns only once its work has ended and the run
+// has finished, however its local loop was ended (QCoreApplication::exit()
+// ends every loop: the GUI thread goes on handling events until then).
 namespace detail {
 FD_UI_EXPORT void run_work(QWidget* dialog, const std::function<void()>& work);
 }
@@ -128,8 +140,12 @@ FD_UI_EXPORT bool work_running();
 // none does.  Dropped when CONTEXT is deleted first.
 FD_UI_EXPORT void after_work(QObject* context, std::function<void()> fn);
 // Waits until no progress run's work runs, the GUI thread's events flowing
-// in a local event loop; returns at once when none does.
-FD_UI_EXPORT void wait_for_work();
+// in a local event loop, and returns true; at once when none does.  Inside a
+// GUI-thread call that another thread waits for (a question a run's work
+// asks through call_on_gui_thread or message_box, and the loops that question
+// runs) the work cannot end before the call returns: there it does not wait
+// and returns false, and the caller defers what needs the end (after_work).
+FD_UI_EXPORT bool wait_for_work();
 
 // Message-box type bits and answers, numbered as the original design does.
 enum : unsigned {

@@ -1,7 +1,9 @@
-// Test seam of fd/ui.h: while a BoxAnswerer or FileDialogAnswerer object
+// Test seams of fd/ui.h: while a BoxAnswerer or FileDialogAnswerer object
 // lives, message_box and file_dialog show nothing and ask it instead, and it
 // keeps every request it was asked.  One of each at a time; the destructor
-// removes it again.  Production code never includes this header.
+// removes it again.  fail_next_worker_start makes the worker of the next
+// progress run fail to start, as when the system has no thread to give.
+// Production code never includes this header.
 #pragma once
 
 #include <fd_ui_export.h>
@@ -53,5 +55,9 @@ class FD_UI_EXPORT FileDialogAnswerer {
   std::deque<std::string> answers_;
   std::vector<FileDialogRequest> requests_;
 };
+
+// The next progress run (run_with_progress, start_with_progress) cannot
+// start its worker thread (std::system_error, as from std::thread).
+FD_UI_EXPORT void fail_next_worker_start();
 
 }  // namespace fd::ui
