@@ -83,6 +83,37 @@ TEST_F(UiTest, PostedMessagesArriveInOrderAndSentOnesAnswer) {
   EXPECT_TRUE(r.on_own_thread.back());
 }
 
+// What a worker wrote before it posted or sent a message is what the
+// receiver reads when the message arrives (the thread checker sees the
+// order too: the worker's writes and the receiver's reads of the cells and
+// of the message itself are ordered by the post).
+TEST_F(UiTest, AMessageFromAWorkerCarriesWhatTheWorkerWroteBefore) {
+  constexpr unsigned kSlot = fd::ui::kUserMessage + 1;
+  constexpr int kMessages = 200;
+  struct Board : QObject {
+    int cells[kMessages] = {};
+    std::vector<int> read;
+    bool event(QEvent* e) override {
+      if (auto* m = fd::ui::MessageEvent::from(e)) {
+        read.push_back(cells[m->wparam()] - static_cast<int>(m->lparam()));
+        return true;
+      }
+      return QObject::event(e);
+    }
+  } board;
+  fd::ui::run_with_progress(nullptr, [&] {
+    for (int i = 0; i < kMessages; ++i) {
+      board.cells[i] = 1000 + i;
+      if (i % 2)
+        fd::ui::post_message(&board, kSlot, i, i);
+      else
+        fd::ui::send_message(&board, kSlot, i, i);
+    }
+  });
+  QCoreApplication::sendPostedEvents(&board);
+  EXPECT_EQ(board.read, std::vector<int>(kMessages, 1000));
+}
+
 TEST_F(UiTest, WorkerCallsRunOnTheGuiThreadWhileTheDialogShows) {
   QWidget dialog;
   std::atomic<bool> was_visible{false};
