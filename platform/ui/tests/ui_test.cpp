@@ -42,6 +42,15 @@ class UiTest : public ::testing::Test {
   }
 };
 
+// Handles events until DONE holds (at most 20 s, so that a fault fails the
+// test instead of hanging it).
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
 // Records the messages it receives and answers a sent one with wparam + lparam.
 class Receiver : public QObject {
  public:
@@ -83,10 +92,11 @@ TEST_F(UiTest, PostedMessagesArriveInOrderAndSentOnesAnswer) {
   EXPECT_TRUE(r.on_own_thread.back());
 }
 
-// What a worker wrote before it posted or sent a message is what the
+// What a thread wrote before it posted or sent a message is what the
 // receiver reads when the message arrives (the thread checker sees the
-// order too: the worker's writes and the receiver's reads of the cells and
-// of the message itself are ordered by the post).
+// order too: the thread's writes and the receiver's reads of the cells and
+// of the message itself are ordered by the post).  The thread is one of
+// its own, as a window's helper thread is, and then a run's worker.
 TEST_F(UiTest, AMessageFromAWorkerCarriesWhatTheWorkerWroteBefore) {
   constexpr unsigned kSlot = fd::ui::kUserMessage + 1;
   constexpr int kMessages = 200;
@@ -101,7 +111,7 @@ TEST_F(UiTest, AMessageFromAWorkerCarriesWhatTheWorkerWroteBefore) {
       return QObject::event(e);
     }
   } board;
-  fd::ui::run_with_progress(nullptr, [&] {
+  auto write_and_tell = [&board] {
     for (int i = 0; i < kMessages; ++i) {
       board.cells[i] = 1000 + i;
       if (i % 2)
@@ -109,7 +119,12 @@ TEST_F(UiTest, AMessageFromAWorkerCarriesWhatTheWorkerWroteBefore) {
       else
         fd::ui::send_message(&board, kSlot, i, i);
     }
-  });
+  };
+  std::thread helper(write_and_tell);
+  EXPECT_TRUE(WaitFor([&] { return board.read.size() == kMessages; }));
+  helper.join();
+  board.read.clear();
+  fd::ui::run_with_progress(nullptr, write_and_tell);
   QCoreApplication::sendPostedEvents(&board);
   EXPECT_EQ(board.read, std::vector<int>(kMessages, 1000));
 }
@@ -245,13 +260,6 @@ TEST_F(UiTest, OnlyTheProgressWindowAndTheWorksQuestionsTakeInput) {
   commit("typed");
   EXPECT_EQ(main_edit->text().toStdString(), "typed");
   EXPECT_TRUE(main_window.close());
-}
-
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
 }
 
 bool MakeActive(QWidget* window) {
