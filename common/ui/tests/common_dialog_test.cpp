@@ -6,6 +6,7 @@
 #include <fd/hive.h>
 #include <fd/registry.h>
 #include <fd/sync.h>
+#include <fd/testsupport.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -29,24 +31,33 @@ namespace fs = std::filesystem;
 using D = CRVCommonDialog;
 
 // The installation folder named in the machine settings, with the shell's
-// service plug-in list in it.
+// service plug-in list in it.  The cases of this program run side by side as
+// processes of their own, and a case without this folder reads the service
+// name as it stands; so the folder and the machine settings naming it are
+// this case's own (a copy of the program's machine settings folder).
 class InstallFolder {
  public:
-  explicit InstallFolder(const std::string& list_xml) {
-    dir_ = fs::path(FD_TEST_BINARY_DIR) / "install";
-    fs::create_directories(dir_ / "share/fleetdesk");
-    std::ofstream(dir_ / "share/fleetdesk/BLRVServicePluginList.xml") << list_xml;
+  explicit InstallFolder(const std::string& list_xml)
+      : machine_(copy_of_machine_settings(own_.file("etc"))), use_machine_("FLEETDESK_ETC", machine_) {
+    const fs::path dir = fs::path(own_.path()) / "install";
+    fs::create_directories(dir / "share/fleetdesk");
+    std::ofstream(dir / "share/fleetdesk/BLRVServicePluginList.xml") << list_xml;
     fd::registry::Key key;
     key.create(HKEY_LOCAL_MACHINE, NOemKit::c_lpszProductRegKey);
-    key.set_string("InstallDir", dir_.string());
-  }
-  ~InstallFolder() {
-    fd::registry::Key key;
-    if (key.open(HKEY_LOCAL_MACHINE, NOemKit::c_lpszProductRegKey)) key.delete_value("InstallDir");
+    key.set_string("InstallDir", dir.string());
   }
 
  private:
-  fs::path dir_;
+  static std::string copy_of_machine_settings(const std::string& to) {
+    const char* from = std::getenv("FLEETDESK_ETC");
+    fs::create_directories(to);
+    if (from && fs::is_directory(from)) fs::copy(from, to, fs::copy_options::recursive);
+    return to;
+  }
+
+  fd::test::TempDir own_{"installfolder"};
+  std::string machine_;
+  fd::test::ScopedEnv use_machine_;
 };
 
 const char kPluginList[] = R"(<?xml version="1.0" encoding="utf-8"?>
