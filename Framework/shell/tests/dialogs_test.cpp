@@ -128,7 +128,7 @@ TEST_F(Dialogs, HelpAtStartUpFollowsTheStoredSwitch) {
     EXPECT_EQ(opened, std::vector<std::string>{"file://" + fd::help::topic_page("main.chm", 0)});
   }
   EXPECT_EQ(stored(), 0u);
-  EXPECT_EQ(LogText().find("Navi: failed to open main.chm"), std::string::npos);
+  EXPECT_EQ(OwnLogText().find("Navi: failed to open main.chm"), std::string::npos);
 }
 
 // Every help book a Help button or the start-up offer opens is in the share

@@ -17,6 +17,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -129,6 +133,15 @@ TestServiceProbe& Defaults() {
 }
 
 std::string LogText() { return fd::test::read_text(fd::paths::log_dir() + "/TasklineEditor.log"); }
+
+std::string OwnLogText() {
+  const std::string mark = " [" + std::to_string(::syscall(SYS_gettid)) + "] ";
+  std::istringstream all(LogText());
+  std::string own, line;
+  while (std::getline(all, line))
+    if (line.find(mark) != std::string::npos) own += line + '\n';
+  return own;
+}
 
 void ResetShell() {
   if (CRVTreeGateway* gateway = CRVTreeGateway::GetInstance()) gateway->destroy();

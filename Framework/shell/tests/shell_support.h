@@ -58,6 +58,10 @@ class World {
 TestServiceProbe& Defaults();
 // The application log so far.
 std::string LogText();
+// The records of LogText written by the calling thread.  The cases of a test
+// program run side by side as processes of their own and write one log file:
+// a record another case wrote is not this case's.
+std::string OwnLogText();
 // Deletes the shell's managers and the tree between tests of one process.
 void ResetShell();
 
