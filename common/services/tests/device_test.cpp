@@ -63,6 +63,9 @@ std::vector<fd::test::DeviceRequest> SslQueries(fd::test::DeviceSimulator& devic
 TEST(DeviceAccess, ConnectsWithTheSslTheDeviceReports) {
   std::string why;
   if (PeersMissing(&why)) GTEST_SKIP() << why;
+  // The cases below switch AllowDeviceCertificates, which the cases of this
+  // program beside this one read: they switch it in settings of their own.
+  fd::test::OwnSettingsFolder machine("FLEETDESK_ETC");
   DeviceWorld world(kSslHost);
   const std::string id = world.AddTarget(rvdevice_test::kTypeV1);
   const unsigned short plain = static_cast<unsigned short>(world.device().port());

@@ -113,18 +113,10 @@ TEST(TargetRecord, CredentialsAndVersionFollowTheDeviceType) {
   EXPECT_EQ(unknown.GetCIV(), "0");
 }
 
-// The cases of this program run side by side as processes of their own;
-// one that stores a user override gives itself a user settings folder of its
-// own, so that no other case reads the override as the installed value.
-struct OwnUserSettings {
-  fd::test::TempDir folder{"usersettings"};
-  fd::test::ScopedEnv config{"XDG_CONFIG_HOME", folder.path()};
-};
-
 // The built-in credentials are settings: the installed defaults, or the
 // user's protected override once the settings are read again.
 TEST(TargetRecord, CredentialsAreSettings) {
-  OwnUserSettings own;
+  fd::test::OwnSettingsFolder own("XDG_CONFIG_HOME");  // the override stays this case's
   for (const CRVConfiguredText* setting :
        {&Target::CST_BLSACCOUNT_NAME, &Target::CST_BLSPASSWORD, &Target::CST_ACCOUNT_NAME, &Target::CST_PASSWORD,
         &Target::CST_SNMPV3_SECURITY_NAME, &Target::CST_SNMPV3_AUTH_PASSWORD, &Target::CST_SNMPV3_PRIV_PASSWORD}) {
@@ -145,7 +137,7 @@ TEST(TargetRecord, CredentialsAreSettings) {
 // A credential read on one thread while another thread has the settings
 // read again is always one whole value: the installed one or the user's.
 TEST(TargetRecord, CredentialsReadWhileAnotherThreadReloadsThem) {
-  OwnUserSettings own;
+  fd::test::OwnSettingsFolder own("XDG_CONFIG_HOME");  // the override stays this case's
   std::string installed;
   ASSERT_TRUE(fd::secret_setting::installed_default("Target.BLSPassword", installed));
   const std::string chosen(150, 'u');  // longer than the installed value: its text is made anew

@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -31,14 +30,12 @@ namespace fs = std::filesystem;
 using D = CRVCommonDialog;
 
 // The installation folder named in the machine settings, with the shell's
-// service plug-in list in it.  The cases of this program run side by side as
-// processes of their own, and a case without this folder reads the service
-// name as it stands; so the folder and the machine settings naming it are
-// this case's own (a copy of the program's machine settings folder).
+// service plug-in list in it.  A case without it reads the service name as
+// it stands, so the folder and the machine settings naming it are this
+// case's own.
 class InstallFolder {
  public:
-  explicit InstallFolder(const std::string& list_xml)
-      : machine_(copy_of_machine_settings(own_.file("etc"))), use_machine_("FLEETDESK_ETC", machine_) {
+  explicit InstallFolder(const std::string& list_xml) {
     const fs::path dir = fs::path(own_.path()) / "install";
     fs::create_directories(dir / "share/fleetdesk");
     std::ofstream(dir / "share/fleetdesk/BLRVServicePluginList.xml") << list_xml;
@@ -48,16 +45,8 @@ class InstallFolder {
   }
 
  private:
-  static std::string copy_of_machine_settings(const std::string& to) {
-    const char* from = std::getenv("FLEETDESK_ETC");
-    fs::create_directories(to);
-    if (from && fs::is_directory(from)) fs::copy(from, to, fs::copy_options::recursive);
-    return to;
-  }
-
   fd::test::TempDir own_{"installfolder"};
-  std::string machine_;
-  fd::test::ScopedEnv use_machine_;
+  fd::test::OwnSettingsFolder machine_{"FLEETDESK_ETC"};
 };
 
 const char kPluginList[] = R"(<?xml version="1.0" encoding="utf-8"?>

@@ -86,6 +86,20 @@ ScopedEnv::~ScopedEnv() {
     ::unsetenv(name_.c_str());
 }
 
+namespace {
+// Copies the folder VARIABLE names (when it names one) to TO and answers TO.
+std::string copy_of_settings(const char* variable, const std::string& to) {
+  std::filesystem::create_directories(to);
+  const char* from = std::getenv(variable);
+  if (from && std::filesystem::is_directory(from))
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  return to;
+}
+}  // namespace
+
+OwnSettingsFolder::OwnSettingsFolder(const std::string& variable)
+    : dir_("settings"), path_(copy_of_settings(variable.c_str(), dir_.file("copy"))), env_(variable, path_) {}
+
 TempDir::TempDir(const std::string& prefix) {
   const fs::path folder = TestFolders();
   RemoveStaleFolders(folder);

@@ -45,6 +45,25 @@ class ScopedEnv {
   bool had_previous_ = false;
 };
 
+// Points the environment variable VARIABLE, which names a settings folder
+// (FLEETDESK_ETC for the machine settings, XDG_CONFIG_HOME for the user's),
+// at a private copy of that folder for its lifetime.  The cases of a test
+// program run side by side as processes of their own and share the program's
+// settings folders: a case that changes a setting the others read changes
+// its own copy instead.
+class OwnSettingsFolder {
+ public:
+  explicit OwnSettingsFolder(const std::string& variable);
+  OwnSettingsFolder(const OwnSettingsFolder&) = delete;
+  OwnSettingsFolder& operator=(const OwnSettingsFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  ScopedEnv env_;
+};
+
 // A port on 127.0.0.1 that was free a moment ago (TCP when tcp, else UDP),
 // below the kernel's ephemeral range and claimed for this process, so that
 // no other test program running at the same time is handed it.

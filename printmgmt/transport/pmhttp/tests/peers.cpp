@@ -154,11 +154,14 @@ void ScriptedPeer::serve() {
     for (const Connection& c : connections) fds.push_back({c.reading ? c.fd : -1, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) < 0) continue;
     if (fds[0].revents) break;
+    // Only the connections polled above have an entry in FDS; one accepted
+    // now is read from the next pass on.
+    const std::size_t polled = connections.size();
     if (fds[1].revents & POLLIN) {
       int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) connections.push_back({fd, {}, true, false});
     }
-    for (std::size_t i = 0; i < connections.size(); ++i) {
+    for (std::size_t i = 0; i < polled; ++i) {
       Connection& c = connections[i];
       if (!c.reading || !(fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[65536];

@@ -160,6 +160,8 @@ TEST(ThroughTheFramework, NoDeviceOrNoTarget) {
 // only when the machine allows such certificates: without the setting its
 // job-template commands fail, and the failure's record names the setting.
 TEST(ThroughTheFramework, DeviceMadeCertificateNeedsTheMachineSetting) {
+  // The setting changes in machine settings of this case's own.
+  fd::test::OwnSettingsFolder machine("FLEETDESK_ETC");
   rvdevice_test::DeviceWorld world(kTlsHost, true);
   using C = fd::test::DeviceSimulator::Certificate;
   const std::string https = std::to_string(world.device().tls_port(C::SelfSigned));
