@@ -68,6 +68,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -304,6 +305,24 @@ class Program : public ::testing::Test {
     const bool up = app.InitInstance();
     EXPECT_EQ(boxes.requests().size(), 1u);
     return up;
+  }
+
+  // Closes the main window without saving and ends the program.
+  static void CloseWithoutSaving(CRavelinApp& app) {
+    app.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
+    EXPECT_TRUE(app.GetMainFrame()->close());
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+
+  // Starts the program again (the boxes of its start answered with ANSWERS)
+  // and checks that the first service holds DEVICES, as the last save wrote.
+  void ExpectSavedDevices(int devices, std::deque<int> answers) {
+    CRavelinApp again;
+    fd::ui::BoxAnswerer boxes(std::move(answers));
+    ASSERT_TRUE(Start(again, boxes));
+    CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+    EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), devices);
+    CloseWithoutSaving(again);
   }
 
   std::string LogSince() const {
@@ -543,14 +562,7 @@ TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
     EXPECT_EQ(app.ExitInstance(), 0);
   }
   // What the saves wrote loads again.
-  CRavelinApp again;
-  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
-  ASSERT_TRUE(Start(again, boxes));
-  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
-  EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), 1000);
-  again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
-  EXPECT_TRUE(again.GetMainFrame()->close());
-  EXPECT_EQ(again.ExitInstance(), 0);
+  ExpectSavedDevices(1000, {fd::ui::IDOK, fd::ui::IDYES});
 }
 
 // The desktop session ends while a command's work waits for a question it
@@ -604,18 +616,9 @@ TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
     EXPECT_EQ(order, (std::vector<std::string>{"session end returned", "question answered", "exit asked after the work"}));
     EXPECT_EQ(probe.finalize_calls, finalized + 1);
     EXPECT_FALSE(fd::ui::work_running());
-    frame->SetExitQuestion([] { return fd::ui::IDNO; });
-    EXPECT_TRUE(frame->close());
-    EXPECT_EQ(app.ExitInstance(), 0);
+    CloseWithoutSaving(app);
   }
-  CRavelinApp again;
-  fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
-  ASSERT_TRUE(Start(again, boxes));
-  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
-  EXPECT_EQ(services->GetServiceItem(services->GetService(0))->GetChildCount(), 2);
-  again.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
-  EXPECT_TRUE(again.GetMainFrame()->close());
-  EXPECT_EQ(again.ExitInstance(), 0);
+  ExpectSavedDevices(2, {fd::ui::IDOK});
 }
 
 // A Delete Device command that the list pane posted (its Delete key) just
@@ -678,9 +681,7 @@ TEST_F(Program, CommandsPostedBeforeAWorkDoNotRunBesideIt) {
   EXPECT_TRUE(WaitFor([&] { return service_item->GetChildCount() == 1; }));
   EXPECT_EQ(watch.shown.size(), 1u);
 
-  frame->SetExitQuestion([] { return fd::ui::IDNO; });
-  EXPECT_TRUE(frame->close());
-  EXPECT_EQ(app.ExitInstance(), 0);
+  CloseWithoutSaving(app);
 }
 
 // Start-up over a thousand devices, then a CSV import of their settings:
@@ -736,9 +737,7 @@ TEST_F(Program, StartUpAndCsvImportLeaveTheGuiThreadFree) {
   EXPECT_EQ(boxes.requests().back().text, "Device settings imported successfully.");
   EXPECT_EQ(services->GetServiceItem(service)->GetChildCount(), 1000);
 
-  frame->SetExitQuestion([] { return fd::ui::IDNO; });
-  EXPECT_TRUE(frame->close());
-  EXPECT_EQ(app.ExitInstance(), 0);
+  CloseWithoutSaving(app);
 }
 
 // An import whose backup of the service's devices fails ends with 61467
