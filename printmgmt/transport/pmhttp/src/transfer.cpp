@@ -43,7 +43,8 @@ struct Context {
   Clock::time_point last_activity;
   curl_off_t last_dl = 0, last_ul = 0;
   curl_off_t upload_total = 0;  // bytes of the request body
-  int max_attempts = 1;
+  int max_attempts = 1;         // addresses tried for one connection
+  int attempts = 0;             // addresses tried for the connection being made
   bool skipped_logged = false;
   TlsCheck tls;
 };
@@ -223,10 +224,13 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t
 }
 
 // Called once the connection (and its TLS session) is up, before the request
-// is sent: idle time counts from here.
+// is sent: idle time counts from here, and a further connection of this
+// exchange (after a server closed the one that asked for authentication)
+// may again try as many addresses.
 int on_connected(void* user, char*, char*, int, int) {
   auto& c = *static_cast<Context*>(user);
   c.connected = true;
+  c.attempts = 0;
   c.last_activity = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
@@ -246,25 +250,26 @@ std::string address_text(const curl_sockaddr& a, unsigned& port) {
   return text;
 }
 
-// Each connection the library opens goes to the next of the host's addresses;
-// the connect retries bound how many of them are tried, each once.
+// Each socket the library opens while it makes a connection goes to the next
+// of the host's addresses; the connect retries bound how many of them are
+// tried for that connection, each once.
 curl_socket_t on_open_socket(void* user, curlsocktype purpose, curl_sockaddr* address) {
   auto& c = *static_cast<Context*>(user);
   if (purpose == CURLSOCKTYPE_IPCXN) {
     unsigned port = 0;
     std::string text = address_text(*address, port);
-    if (c.result->connect_attempts >= c.max_attempts) {
+    if (c.attempts >= c.max_attempts) {
       if (!c.skipped_logged) {
         c.skipped_logged = true;
         pmc_log_write("http", NPmcJournal::LOG_INFO,
                       "not connecting to %s port %u: %d address(es) tried, as many as the connect retries allow",
-                      text.c_str(), port, c.result->connect_attempts);
+                      text.c_str(), port, c.attempts);
       }
       return CURL_SOCKET_BAD;
     }
-    ++c.result->connect_attempts;
+    ++c.attempts;
     pmc_log_write("http", NPmcJournal::LOG_DEBUG, "connecting to %s port %u (address %d of at most %d)",
-                  text.c_str(), port, c.result->connect_attempts, c.max_attempts);
+                  text.c_str(), port, c.attempts, c.max_attempts);
   }
   return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }

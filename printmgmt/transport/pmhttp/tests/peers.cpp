@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,6 +110,20 @@ void Peers::start_proxies() {
   auth_proxy_ = std::make_unique<fd::test::Tinyproxy>(dir_.path(), auth_proxy_port, kProxyUser, kProxyPassword);
 }
 
+namespace {
+
+// The Authorization header a client sends for kUser with Basic.
+std::string basic_authorization() {
+  const std::string pair = std::string(kUser) + ":" + kPassword;
+  std::string encoded(4 * ((pair.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                          reinterpret_cast<const unsigned char*>(pair.data()), static_cast<int>(pair.size()));
+  encoded.resize(static_cast<std::size_t>(n));
+  return "\r\nAuthorization: Basic " + encoded + "\r\n";
+}
+
+}  // namespace
+
 Peers& peers() {
   static Peers instance;
   return instance;
@@ -159,7 +174,10 @@ void ScriptedPeer::serve() {
     const std::size_t polled = connections.size();
     if (fds[1].revents & POLLIN) {
       int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) connections.push_back({fd, {}, true, false});
+      if (fd >= 0) {
+        ++connections_;
+        connections.push_back({fd, {}, true, false});
+      }
     }
     for (std::size_t i = 0; i < polled; ++i) {
       Connection& c = connections[i];
@@ -197,11 +215,31 @@ void ScriptedPeer::serve() {
         c.input.erase(0, head.size() + body);
         std::string path = head.substr(head.find(' ') + 1);
         path = path.substr(0, path.find(' '));
-        std::string answer =
-            mode_ == Mode::Unauthorized
-                ? "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n"
-                : "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+        std::string answer;
+        bool close_after = false;
+        if (mode_ == Mode::Unauthorized) {
+          answer = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n";
+        } else if (mode_ == Mode::CloseOnUnauthorizedBasic || mode_ == Mode::CloseOnUnauthorizedDigest) {
+          const bool digest = mode_ == Mode::CloseOnUnauthorizedDigest;
+          const std::string credentials =
+              digest ? "\r\nAuthorization: Digest username=\"" + std::string(kUser) + "\"" : basic_authorization();
+          if (head.find(credentials) != std::string::npos) {
+            answer = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nwelcome";
+          } else {
+            answer = std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: ") +
+                     (digest ? "Digest realm=\"test\", nonce=\"5f2b8c0e9d\"" : "Basic realm=\"test\"") +
+                     "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+            close_after = true;
+          }
+        } else {
+          answer = "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+        }
         (void)!::write(c.fd, answer.data(), answer.size());
+        if (close_after) {
+          ::close(c.fd);
+          c.fd = -1;
+          break;
+        }
       }
     }
     std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
