@@ -104,6 +104,7 @@ class Transfer {
   const CurlApi& api_;
   CURL* handle_ = nullptr;
   std::string trust_file_;  // looked up once per connection
+  int attempts_ = 0;        // addresses tried for the connection being made
 };
 
 // The stack error number of a failed transfer (STACK_OK for success);

@@ -286,6 +286,27 @@ TEST_P(BackEnd, ConnectRetriesBoundEachConnectionNotTheExchange) {
   }
 }
 
+// The same through a proxy that closes the connection with its 407 to the
+// tunnel request: the tunnel with the proxy credentials goes over a new
+// connection to the proxy.
+TEST_P(BackEnd, ConnectRetriesBoundEachConnectionToAProxy) {
+  for (int32_t retries : {0, 1}) {
+    pmhttp_test::ScriptedPeer proxy(pmhttp_test::ScriptedPeer::Mode::TunnelCloseOnUnauthorized);
+    Outcome o = exchange(peers().tls_port, true, "GET", "/ok", [&](NHttp::IHttpParameter* param) {
+      param->set_connect_retries(retries);
+      param->set_proxy_server("127.0.0.1");
+      param->set_proxy_port(proxy.port());
+      param->set_proxy_user_name(pmhttp_test::kProxyUser);
+      param->set_proxy_password(pmhttp_test::kProxyPassword);
+    });
+    EXPECT_EQ(o.rc, 0) << "retries " << retries;
+    EXPECT_EQ(o.status, 200) << "retries " << retries;
+    EXPECT_EQ(o.body, "hello") << "retries " << retries;
+    EXPECT_EQ(proxy.connections(), 2) << "retries " << retries;
+    EXPECT_EQ(proxy.requests(), 2) << "retries " << retries;
+  }
+}
+
 TEST_P(BackEnd, ServerCredentialsAnswerBasicAuthentication) {
   auto with = [](const char* user, const char* password) {
     return [=](NHttp::IHttpParameter* p) {

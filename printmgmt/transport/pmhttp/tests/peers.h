@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pmhttp_test {
 
@@ -68,6 +69,10 @@ class ScriptedPeer {
     // answer the peer takes from the user name alone.
     CloseOnUnauthorizedBasic,
     CloseOnUnauthorizedDigest,
+    // A proxy: answers a CONNECT without the credentials of kProxyUser 407
+    // (Basic) with "Connection: close" and closes that connection; with them
+    // it opens the tunnel to the loopback port asked for.
+    TunnelCloseOnUnauthorized,
   };
   explicit ScriptedPeer(Mode mode);
   ~ScriptedPeer();
@@ -80,6 +85,7 @@ class ScriptedPeer {
 
  private:
   void serve();
+  void open_tunnel(int client, const std::string& head);
   Mode mode_;
   int listen_fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
@@ -87,6 +93,7 @@ class ScriptedPeer {
   std::atomic<int> requests_{0};
   std::atomic<int> connections_{0};
   std::thread thread_;
+  std::vector<std::thread> tunnels_;  // of the serving thread
 };
 
 }  // namespace pmhttp_test
