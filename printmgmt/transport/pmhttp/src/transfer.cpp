@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace NHttp::detail {
 namespace {
@@ -43,7 +44,8 @@ struct Context {
   Clock::time_point last_activity;
   curl_off_t last_dl = 0, last_ul = 0;
   curl_off_t upload_total = 0;  // bytes of the request body
-  int max_attempts = 1;
+  int max_attempts = 1;         // addresses tried for one connection
+  int* attempts = nullptr;      // addresses tried for the connection being made
   bool skipped_logged = false;
   TlsCheck tls;
 };
@@ -223,10 +225,13 @@ int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t
 }
 
 // Called once the connection (and its TLS session) is up, before the request
-// is sent: idle time counts from here.
+// is sent: idle time counts from here, and a further connection of this
+// exchange (after a server closed the one that asked for authentication)
+// may again try as many addresses.
 int on_connected(void* user, char*, char*, int, int) {
   auto& c = *static_cast<Context*>(user);
   c.connected = true;
+  *c.attempts = 0;
   c.last_activity = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
@@ -246,27 +251,40 @@ std::string address_text(const curl_sockaddr& a, unsigned& port) {
   return text;
 }
 
-// Each connection the library opens goes to the next of the host's addresses;
-// the connect retries bound how many of them are tried, each once.
+// Each socket the library opens while it makes a connection goes to the next
+// of the host's addresses; the connect retries bound how many of them are
+// tried for that connection, each once.
 curl_socket_t on_open_socket(void* user, curlsocktype purpose, curl_sockaddr* address) {
   auto& c = *static_cast<Context*>(user);
   if (purpose == CURLSOCKTYPE_IPCXN) {
     unsigned port = 0;
     std::string text = address_text(*address, port);
-    if (c.result->connect_attempts >= c.max_attempts) {
+    if (*c.attempts >= c.max_attempts) {
       if (!c.skipped_logged) {
         c.skipped_logged = true;
         pmc_log_write("http", NPmcJournal::LOG_INFO,
                       "not connecting to %s port %u: %d address(es) tried, as many as the connect retries allow",
-                      text.c_str(), port, c.result->connect_attempts);
+                      text.c_str(), port, *c.attempts);
       }
       return CURL_SOCKET_BAD;
     }
-    ++c.result->connect_attempts;
+    ++*c.attempts;
     pmc_log_write("http", NPmcJournal::LOG_DEBUG, "connecting to %s port %u (address %d of at most %d)",
-                  text.c_str(), port, c.result->connect_attempts, c.max_attempts);
+                  text.c_str(), port, *c.attempts, c.max_attempts);
   }
   return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// A socket that was connected ends a connection that was up, although no
+// request may have gone over it (a proxy that closes with its answer to the
+// tunnel request): the next connection may again try as many addresses.  The
+// library keeps the callback with each connection it keeps, past the end of
+// the exchange, so its data is the transfer's own count.
+int on_close_socket(void* user, curl_socket_t socket) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) *static_cast<int*>(user) = 0;
+  return ::close(socket);
 }
 
 bool iequals(const std::string& a, const std::string& b) {
@@ -305,6 +323,8 @@ void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
   c.begin = c.last_activity = Clock::now();
   c.upload_total = setup.body ? static_cast<curl_off_t>(setup.body->total_length()) : 0;
   c.max_attempts = std::max(1, static_cast<int>(setup.connect_attempts));
+  attempts_ = 0;
+  c.attempts = &attempts_;
   c.tls.ignore = setup.security_option;
   c.tls.extra_ca_file = trust_file_;
   NoProgress no_progress;
@@ -332,6 +352,8 @@ void Transfer::perform(const TransferSetup& setup, TransferResult& result) {
   if (setup.connect_timeout_ms > 0) opt_long(CURLOPT_CONNECTTIMEOUT_MS, setup.connect_timeout_ms);
   opt_ptr(CURLOPT_OPENSOCKETFUNCTION, reinterpret_cast<const void*>(&on_open_socket));
   opt_ptr(CURLOPT_OPENSOCKETDATA, &c);
+  opt_ptr(CURLOPT_CLOSESOCKETFUNCTION, reinterpret_cast<const void*>(&on_close_socket));
+  opt_ptr(CURLOPT_CLOSESOCKETDATA, &attempts_);
   // A library too old to report the connection counts idle time from the start.
   if (api_.easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_connected) != CURLE_OK) c.connected = true;
   opt_ptr(CURLOPT_PREREQDATA, &c);

@@ -53,7 +53,8 @@ struct TransferSetup {
   std::string user_agent;
   int32_t security_option = 0;
   int32_t connect_timeout_ms = 30000;
-  // How many of the host's addresses are tried, each once (at least one).
+  // How many of the host's addresses are tried, each once, for each
+  // connection the exchange makes (at least one).
   int32_t connect_attempts = 3;
   // No byte of the request body moved for this long while it goes out: time-out.
   int32_t send_timeout_ms = 30000;
@@ -85,7 +86,6 @@ struct TransferResult {
   bool send_timeout = false;     // the body stalled for send_timeout_ms
   bool receive_timeout = false;  // the exchange stalled for receive_timeout_ms after the body
   bool start_timeout = false;    // not going within start_deadline_ms
-  int connect_attempts = 0;      // addresses a connection was tried to
   int os_errno = 0;
 };
 
@@ -104,6 +104,7 @@ class Transfer {
   const CurlApi& api_;
   CURL* handle_ = nullptr;
   std::string trust_file_;  // looked up once per connection
+  int attempts_ = 0;        // addresses tried for the connection being made
 };
 
 // The stack error number of a failed transfer (STACK_OK for success);

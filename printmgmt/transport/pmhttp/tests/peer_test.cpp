@@ -249,6 +249,64 @@ TEST_P(BackEnd, ConnectRetriesBoundTheAddressesTried) {
   NHttp::detail::set_fixed_addresses("one-address.test", static_cast<uint16_t>(p.refused_port), {});
 }
 
+// A server that answers each request without credentials 401 and closes the
+// connection with it: the authenticated request goes over a new connection.
+// The connect retries bound the addresses tried for each connection, so even
+// the fewest allowed let the exchange end with the server's answer.  The
+// linked back end offers the credentials once the server asked for them, on
+// the second connection; the run-time back end first sends without them,
+// then resends with the scheme the 401 named: Basic goes with the resend, and
+// for Digest the stack asks once more, so it takes a third connection.
+TEST_P(BackEnd, ConnectRetriesBoundEachConnectionNotTheExchange) {
+  using Mode = pmhttp_test::ScriptedPeer::Mode;
+  struct Case {
+    Mode mode;
+    const char* what;
+    int runtime_connections, linked_connections;
+  } cases[] = {
+      {Mode::CloseOnUnauthorizedBasic, "Basic", 2, 2},
+      {Mode::CloseOnUnauthorizedDigest, "Digest", 3, 2},
+  };
+  for (const Case& c : cases) {
+    for (int32_t retries : {0, 1}) {
+      const std::string what = std::string(c.what) + ", retries " + std::to_string(retries);
+      pmhttp_test::ScriptedPeer peer(c.mode);
+      Outcome o = exchange(peer.port(), false, "GET", "/private", [&](NHttp::IHttpParameter* param) {
+        param->set_connect_retries(retries);
+        param->set_user_name(pmhttp_test::kUser);
+        param->set_password(pmhttp_test::kPassword);
+      });
+      EXPECT_EQ(o.rc, 0) << what;
+      EXPECT_EQ(o.status, 200) << what;
+      EXPECT_EQ(o.body, "welcome") << what;
+      const int connections = linked() ? c.linked_connections : c.runtime_connections;
+      EXPECT_EQ(peer.connections(), connections) << what;
+      EXPECT_EQ(peer.requests(), connections) << what;  // one request on each
+    }
+  }
+}
+
+// The same through a proxy that closes the connection with its 407 to the
+// tunnel request: the tunnel with the proxy credentials goes over a new
+// connection to the proxy.
+TEST_P(BackEnd, ConnectRetriesBoundEachConnectionToAProxy) {
+  for (int32_t retries : {0, 1}) {
+    pmhttp_test::ScriptedPeer proxy(pmhttp_test::ScriptedPeer::Mode::TunnelCloseOnUnauthorized);
+    Outcome o = exchange(peers().tls_port, true, "GET", "/ok", [&](NHttp::IHttpParameter* param) {
+      param->set_connect_retries(retries);
+      param->set_proxy_server("127.0.0.1");
+      param->set_proxy_port(proxy.port());
+      param->set_proxy_user_name(pmhttp_test::kProxyUser);
+      param->set_proxy_password(pmhttp_test::kProxyPassword);
+    });
+    EXPECT_EQ(o.rc, 0) << "retries " << retries;
+    EXPECT_EQ(o.status, 200) << "retries " << retries;
+    EXPECT_EQ(o.body, "hello") << "retries " << retries;
+    EXPECT_EQ(proxy.connections(), 2) << "retries " << retries;
+    EXPECT_EQ(proxy.requests(), 2) << "retries " << retries;
+  }
+}
+
 TEST_P(BackEnd, ServerCredentialsAnswerBasicAuthentication) {
   auto with = [](const char* user, const char* password) {
     return [=](NHttp::IHttpParameter* p) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,6 +110,38 @@ void Peers::start_proxies() {
   auth_proxy_ = std::make_unique<fd::test::Tinyproxy>(dir_.path(), auth_proxy_port, kProxyUser, kProxyPassword);
 }
 
+namespace {
+
+// The header line NAME a client sends for USER and PASSWORD with Basic.
+std::string basic_authorization(const char* name, const char* user, const char* password) {
+  const std::string pair = std::string(user) + ":" + password;
+  std::string encoded(4 * ((pair.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
+                          reinterpret_cast<const unsigned char*>(pair.data()), static_cast<int>(pair.size()));
+  encoded.resize(static_cast<std::size_t>(n));
+  return std::string("\r\n") + name + ": Basic " + encoded + "\r\n";
+}
+
+// Carries the bytes of one tunnel both ways until either side closes or the
+// peer stops.
+void relay(int a, int b, int stop) {
+  for (bool open = true; open;) {
+    pollfd fds[3] = {{stop, POLLIN, 0}, {a, POLLIN, 0}, {b, POLLIN, 0}};
+    if (::poll(fds, 3, -1) < 0) continue;
+    if (fds[0].revents) break;
+    for (int i = 1; i < 3 && open; ++i) {
+      if (!fds[i].revents) continue;
+      char buffer[65536];
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      open = n > 0 && ::send(fds[3 - i].fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) == n;
+    }
+  }
+  ::close(a);
+  ::close(b);
+}
+
+}  // namespace
+
 Peers& peers() {
   static Peers instance;
   return instance;
@@ -159,7 +192,10 @@ void ScriptedPeer::serve() {
     const std::size_t polled = connections.size();
     if (fds[1].revents & POLLIN) {
       int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) connections.push_back({fd, {}, true, false});
+      if (fd >= 0) {
+        ++connections_;
+        connections.push_back({fd, {}, true, false});
+      }
     }
     for (std::size_t i = 0; i < polled; ++i) {
       Connection& c = connections[i];
@@ -197,16 +233,64 @@ void ScriptedPeer::serve() {
         c.input.erase(0, head.size() + body);
         std::string path = head.substr(head.find(' ') + 1);
         path = path.substr(0, path.find(' '));
-        std::string answer =
-            mode_ == Mode::Unauthorized
-                ? "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n"
-                : "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+        std::string answer;
+        bool close_after = false;
+        if (mode_ == Mode::Unauthorized) {
+          answer = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n";
+        } else if (mode_ == Mode::CloseOnUnauthorizedBasic || mode_ == Mode::CloseOnUnauthorizedDigest) {
+          const bool digest = mode_ == Mode::CloseOnUnauthorizedDigest;
+          const std::string credentials =
+              digest ? "\r\nAuthorization: Digest username=\"" + std::string(kUser) + "\""
+                     : basic_authorization("Authorization", kUser, kPassword);
+          if (head.find(credentials) != std::string::npos) {
+            answer = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nwelcome";
+          } else {
+            answer = std::string("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: ") +
+                     (digest ? "Digest realm=\"test\", nonce=\"5f2b8c0e9d\"" : "Basic realm=\"test\"") +
+                     "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+            close_after = true;
+          }
+        } else if (mode_ == Mode::TunnelCloseOnUnauthorized) {
+          if (head.find(basic_authorization("Proxy-Authorization", kProxyUser, kProxyPassword)) !=
+              std::string::npos) {
+            open_tunnel(c.fd, head);
+            c.fd = -1;
+            break;
+          }
+          answer = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"test\"\r\n"
+                   "Connection: close\r\nContent-Length: 0\r\n\r\n";
+          close_after = true;
+        } else {
+          answer = "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+        }
         (void)!::write(c.fd, answer.data(), answer.size());
+        if (close_after) {
+          ::close(c.fd);
+          c.fd = -1;
+          break;
+        }
       }
     }
     std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
   }
   for (Connection& c : connections) ::close(c.fd);
+  for (std::thread& t : tunnels_) t.join();
+}
+
+// Connects to the loopback port of the CONNECT line in HEAD and relays
+// between CLIENT and it on a thread of its own.
+void ScriptedPeer::open_tunnel(int client, const std::string& head) {
+  const std::string where = head.substr(8, head.find(' ', 8) - 8);  // "host:port"
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(std::strtoul(where.substr(where.rfind(':') + 1).c_str(), nullptr, 10)));
+  int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const std::string answer = ::connect(upstream, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0
+                                 ? "HTTP/1.1 200 Connection established\r\n\r\n"
+                                 : "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+  (void)!::write(client, answer.data(), answer.size());
+  tunnels_.emplace_back(relay, client, upstream, stop_pipe_[0]);
 }
 
 }  // namespace pmhttp_test

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace pmhttp_test {
 
@@ -51,9 +52,10 @@ class Peers {
 // One set of peers per test program.
 Peers& peers();
 
-// A peer on loopback that the test scripts itself: it counts the request
-// heads it read and treats every request the same way.  One thread serves
-// all connections until the peer is destroyed.
+// A peer on loopback that the test scripts itself: it counts the
+// connections it accepted and the request heads it read, and treats every
+// request the same way.  One thread serves all connections until the peer is
+// destroyed.
 class ScriptedPeer {
  public:
   enum class Mode {
@@ -61,6 +63,16 @@ class ScriptedPeer {
     NeverAnswer,   // reads everything, answers nothing
     Unauthorized,  // answers every request 401 (Basic), keeping the connection
     RedirectSelf,  // answers every request 302 to the same path
+    // Answers a request without the credentials of kUser 401 with
+    // "Connection: close" and closes that connection; a request with them
+    // gets 200 "welcome".  The 401 asks for Basic, or for Digest, whose
+    // answer the peer takes from the user name alone.
+    CloseOnUnauthorizedBasic,
+    CloseOnUnauthorizedDigest,
+    // A proxy: answers a CONNECT without the credentials of kProxyUser 407
+    // (Basic) with "Connection: close" and closes that connection; with them
+    // it opens the tunnel to the loopback port asked for.
+    TunnelCloseOnUnauthorized,
   };
   explicit ScriptedPeer(Mode mode);
   ~ScriptedPeer();
@@ -69,15 +81,19 @@ class ScriptedPeer {
 
   int port() const { return port_; }
   int requests() const { return requests_.load(); }
+  int connections() const { return connections_.load(); }
 
  private:
   void serve();
+  void open_tunnel(int client, const std::string& head);
   Mode mode_;
   int listen_fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<int> requests_{0};
+  std::atomic<int> connections_{0};
   std::thread thread_;
+  std::vector<std::thread> tunnels_;  // of the serving thread
 };
 
 }  // namespace pmhttp_test
