@@ -126,6 +126,7 @@ CRVLoginDlg::CRVLoginDlg(QWidget* parent) : QDialog(parent) {
   row->addWidget(m_entry);
   layout->addLayout(row);
   layout->addLayout(tleframe::OkCancelHelpRow(this, 1126, 11, [this] { OnOK(); }));
+  fd::ui::fit_caption(this);
 }
 
 void CRVLoginDlg::OnOK() {

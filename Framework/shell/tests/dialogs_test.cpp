@@ -14,6 +14,7 @@
 #include <fd/help.h>
 #include <fd/registry.h>
 #include <fd/sync.h>
+#include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,15 @@ TEST_F(Dialogs, HelpButtonsOpenAPage) {
   fd::help::set_opener({});
   const std::string frame = "file://" + fd::help::topic_page("frame.chm", 0);
   EXPECT_EQ(opened, (std::vector<std::string>{frame, frame}));
+}
+
+// The login dialog's caption is longer than its contents need: the dialog
+// is wide enough for a title bar to show it whole.
+TEST_F(Dialogs, LoginIsAsWideAsItsCaption) {
+  CRVLoginDlg login;
+  login.show();
+  EXPECT_EQ(login.windowTitle(), "Enter Password for Task Line Editor");
+  EXPECT_GE(login.width(), fd::ui::caption_width(login.windowTitle()));
 }
 
 TEST_F(Dialogs, LoginAndPasswordChangeWindows) {
