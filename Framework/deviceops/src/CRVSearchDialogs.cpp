@@ -54,10 +54,13 @@ bool HasMethod(const std::vector<qvstd::CQVString>& methods, const char* name) {
 }  // namespace
 
 void OpenFrameHelp(unsigned topic, const char* context_failure, const char* topic_failure) {
-  if (fd::help::open_topic(kHelpBook, topic)) return;
+  const fd::help::Opened opened = fd::help::open_topic(kHelpBook, topic);
+  if (opened == fd::help::Opened::kYes) return;
   BlLogging* log = GetLogSession();
   log->LogWrite(1, "%s", context_failure);
-  if (!fd::help::open_contents(kHelpBook)) log->LogWrite(1, "%s", topic_failure);
+  // A page the system could not open was named to the user already.
+  if (opened == fd::help::Opened::kNoPage && fd::help::open_contents(kHelpBook) != fd::help::Opened::kYes)
+    log->LogWrite(1, "%s", topic_failure);
 }
 
 // ------------------------------------------------------------ condition

@@ -79,9 +79,12 @@ std::string FormatText(const std::string& pattern, std::initializer_list<std::st
 std::string Format(unsigned id, std::initializer_list<std::string> args) { return FormatText(Text(id), args); }
 
 void ShowFrameHelp(unsigned context, const char* dialog) {
-  if (fd::help::open_topic(kHelpWindow, context)) return;
+  const fd::help::Opened opened = fd::help::open_topic(kHelpWindow, context);
+  if (opened == fd::help::Opened::kYes) return;
   if (dialog) GetLogSession()->LogWrite(1, "Failed to activate context help for %s dialog", dialog);
-  if (fd::help::open_contents(kHelpBook)) return;
+  // A page the system could not open was named to the user already.
+  if (opened == fd::help::Opened::kNotOpened) return;
+  if (fd::help::open_contents(kHelpBook) == fd::help::Opened::kYes) return;
   if (dialog) GetLogSession()->LogWrite(1, "Failed to activate topic help: frame.chm for %s dialog", dialog);
 }
 

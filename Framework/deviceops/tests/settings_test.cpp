@@ -7,6 +7,7 @@
 #include <deviceops/CRVTargetNameSetDlg.h>
 #include <deviceops/DeviceSettingCommands.h>
 
+#include <fd/testsupport.h>
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <rvcommon/CRVCommonTarget.h>
@@ -278,10 +279,14 @@ TEST_F(Settings, DisplayMode) {
 }
 
 TEST_F(Settings, HelpFailuresAreLogged) {
-  // No help book is installed: the topic and then the contents fail.
+  // No help book is installed: the topic and then the contents fail, and
+  // nothing is shown.
   CRVTargetComSetDlg comm;
   CRVTargetNameSetDlg names;
   CRVSTMappingDlg mapping;
+  fd::test::TempDir no_books{"nohelp"};
+  fd::test::ScopedEnv share("FLEETDESK_SHAREDIR", no_books.path());
+  fd::ui::BoxAnswerer boxes;
   struct Case {
     QWidget* dialog;
     int button;
@@ -294,6 +299,7 @@ TEST_F(Settings, HelpFailuresAreLogged) {
     EXPECT_NE(log.find(std::string("Failed to activate topic help: frame.chm for ") + c.name + " dialog"),
               std::string::npos);
   }
+  EXPECT_TRUE(boxes.requests().empty());
 }
 
 }  // namespace

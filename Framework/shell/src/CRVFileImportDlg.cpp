@@ -59,10 +59,12 @@ void CRVFileImportDlg::OnOK() {
 }
 
 void CRVFileImportDlg::OnHelp() {
-  if (fd::help::open_topic(kFrameHelp, kImportHelpContext)) return;
+  const fd::help::Opened opened = fd::help::open_topic(kFrameHelp, kImportHelpContext);
+  if (opened == fd::help::Opened::kYes) return;
   BlLogging* log = GetLogSession();
   log->LogWrite(1, "Failed to activate context help for File Import dialog");
-  if (!fd::help::open_contents(kFrameHelp))
+  // A page the system could not open was named to the user already.
+  if (opened == fd::help::Opened::kNoPage && fd::help::open_contents(kFrameHelp) != fd::help::Opened::kYes)
     log->LogWrite(1, "Failed to activate topic help: frame.chm for File Import dialog");
 }
 

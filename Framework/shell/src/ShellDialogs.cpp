@@ -52,12 +52,16 @@ QLineEdit* PasswordEdit(QWidget* parent, int id) {
   return edit;
 }
 
-// Opens TOPIC of BOOK, else the book's contents; failures are logged.
+// Opens TOPIC of BOOK, else (no such topic) the book's contents; failures
+// are logged.
 void OpenHelp(const char* book, unsigned topic) {
   BlLogging* log = GetLogSession();
-  if (fd::help::open_topic(book, topic)) return;
+  const fd::help::Opened opened = fd::help::open_topic(book, topic);
+  if (opened == fd::help::Opened::kYes) return;
   log->LogWrite(1, "Help: failed to open topic %u of %s", topic, book);
-  if (!fd::help::open_contents(book)) log->LogWrite(1, "Help: failed to open %s", book);
+  // A page the system could not open was named to the user already.
+  if (opened == fd::help::Opened::kNoPage && fd::help::open_contents(book) != fd::help::Opened::kYes)
+    log->LogWrite(1, "Help: failed to open %s", book);
 }
 
 std::string UserKey() { return NOemKit::GetOemInfoString("ProductRegKey"); }
@@ -126,6 +130,7 @@ CRVLoginDlg::CRVLoginDlg(QWidget* parent) : QDialog(parent) {
   row->addWidget(m_entry);
   layout->addLayout(row);
   layout->addLayout(tleframe::OkCancelHelpRow(this, 1126, 11, [this] { OnOK(); }));
+  fd::ui::fit_caption(this);
 }
 
 void CRVLoginDlg::OnOK() {
@@ -299,9 +304,12 @@ void CRVHelpDlg::StoreChoice() {
 
 void CRVHelpDlg::OnYes() {
   BlLogging* log = GetLogSession();
-  if (!fd::help::open_topic("main.chm", 0x20001)) {
+  const fd::help::Opened opened = fd::help::open_topic("main.chm", 0x20001);
+  if (opened != fd::help::Opened::kYes) {
     log->LogWrite(1, "Navi: failed to open the help topic 0x20001 of main.chm");
-    if (!fd::help::open_contents("main.chm")) log->LogWrite(1, "Navi: failed to open main.chm");
+    // A page the system could not open was named to the user already.
+    if (opened == fd::help::Opened::kNoPage && fd::help::open_contents("main.chm") != fd::help::Opened::kYes)
+      log->LogWrite(1, "Navi: failed to open main.chm");
   }
   StoreChoice();
   done(QDialog::Accepted);

@@ -14,6 +14,7 @@
 #include <fd/help.h>
 #include <fd/registry.h>
 #include <fd/sync.h>
+#include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 
@@ -150,6 +151,43 @@ TEST_F(Dialogs, HelpButtonsOpenAPage) {
   fd::help::set_opener({});
   const std::string frame = "file://" + fd::help::topic_page("frame.chm", 0);
   EXPECT_EQ(opened, (std::vector<std::string>{frame, frame}));
+}
+
+// When nothing on the machine opens a page, a Help button and the start-up
+// offer's Yes each name the page they tried in one box over their dialog.
+TEST_F(Dialogs, HelpThatCannotBeOpenedSaysSo) {
+  std::vector<std::string> opened;
+  fd::help::set_opener([&](const std::string& url) {
+    opened.push_back(url);
+    return false;
+  });
+  fd::ui::BoxAnswerer boxes;
+  CRVLoginDlg login;
+  login.show();
+  QApplication::setActiveWindow(&login);
+  ButtonOf(&login, 1126)->click();
+  login.hide();
+  CRVHelpDlg start;
+  start.show();
+  QApplication::setActiveWindow(&start);
+  ButtonOf(&start, 1)->click();
+  fd::help::set_opener({});
+  const std::string frame = fd::help::topic_page("frame.chm", 0), main = fd::help::topic_page("main.chm", 0);
+  EXPECT_EQ(opened, (std::vector<std::string>{"file://" + frame, "file://" + main}));
+  ASSERT_EQ(boxes.requests().size(), 2u);
+  EXPECT_EQ(boxes.requests()[0].owner, &login);
+  EXPECT_NE(boxes.requests()[0].text.find(frame), std::string::npos) << boxes.requests()[0].text;
+  EXPECT_EQ(boxes.requests()[1].owner, &start);
+  EXPECT_NE(boxes.requests()[1].text.find(main), std::string::npos) << boxes.requests()[1].text;
+}
+
+// The login dialog's caption is longer than its contents need: the dialog
+// is wide enough for a title bar to show it whole.
+TEST_F(Dialogs, LoginIsAsWideAsItsCaption) {
+  CRVLoginDlg login;
+  login.show();
+  EXPECT_EQ(login.windowTitle(), "Enter Password for Task Line Editor");
+  EXPECT_GE(login.width(), fd::ui::caption_width(login.windowTitle()));
 }
 
 TEST_F(Dialogs, LoginAndPasswordChangeWindows) {

@@ -5,6 +5,7 @@
 
 #include <fd/help.h>
 #include <fd/testsupport.h>
+#include <fd/ui_test_seam.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ class ContextHelp : public ::testing::Test {
     ::setenv("FLEETDESK_SHAREDIR", share_.path().c_str(), 1);
     fd::help::set_opener([this](const std::string& url) {
       opened_.push_back(url);
-      return true;
+      return system_opens_;
     });
   }
   void TearDown() override {
@@ -55,6 +56,7 @@ class ContextHelp : public ::testing::Test {
 
   fd::test::TempDir share_;
   std::vector<std::string> opened_;
+  bool system_opens_ = true;
 };
 
 QColor at(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
@@ -92,6 +94,27 @@ TEST_F(ContextHelp, TopicContentsAndRefusals) {
     } else {
       EXPECT_TRUE(opened_.empty()) << c.file << " " << c.id;
     }
+  }
+}
+
+// When nothing on the machine opens a page, one help request shows one box
+// naming the page it tried: the topic when it exists (the contents are not
+// tried then), else the contents.
+TEST_F(ContextHelp, APageTheSystemCannotOpenGivesOneBox) {
+  QWidget owner;
+  owner.show();
+  system_opens_ = false;
+  const struct {
+    unsigned long id;
+    const char* page;
+  } cases[] = {{5, "/help/book/5.html"}, {7, "/help/book/index.html"}};
+  for (const auto& c : cases) {
+    fd::ui::BoxAnswerer boxes;
+    opened_.clear();
+    EXPECT_EQ(CRVCommonUtility::ShowContextHelp("book.chm", c.id, "NoNavi", 1, 1), 0) << c.id;
+    EXPECT_EQ(opened_, std::vector<std::string>{"file://" + share_.path() + c.page}) << c.id;
+    ASSERT_EQ(boxes.requests().size(), 1u) << c.id;
+    EXPECT_NE(boxes.requests()[0].text.find(share_.path() + c.page), std::string::npos) << boxes.requests()[0].text;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fd/registry.h>
 #include <fd/sync.h>
 #include <fd/testsupport.h>
+#include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,27 @@ TEST_F(CommonDialog, ReportLayoutsKeepOrCloseTheirGaps) {
   D::ResultReport4GetAll("Literal title", "", "", "x");
   D::ResultReport4GetAll("Literal title", "head", "second", "x");
   EXPECT_EQ(answer.asked(), (std::vector<int>{101, 101}));
+}
+
+// A result dialog with a long caption and a short text is wide enough for
+// its caption, its contents still in the middle.
+TEST_F(CommonDialog, ResultDialogsAreAsWideAsTheirCaptions) {
+  D dlg("Job Template Distribution Service of This Installation", "Default");
+  std::vector<int> widths;
+  rvcommonui::testing::DialogAnswerer answer([&](int id, QDialog* d) {
+    EXPECT_GE(d->width(), fd::ui::caption_width(d->windowTitle())) << id << " " << d->windowTitle().toStdString();
+    EXPECT_EQ(d->minimumWidth(), d->maximumWidth()) << id;
+    auto* ok = d->findChild<QPushButton*>("1");
+    EXPECT_NEAR(ok->geometry().center().x(), d->width() / 2, 1) << id;
+    widths.push_back(d->width());
+    return 1;
+  });
+  D::ResultReport4GetAll("Job Template Distribution Service of This Installation - Retrieval Result", "Done.", "",
+                         "A");
+  dlg.ResultReport4Reboot("Device: A:1.2.3.4");
+  EXPECT_EQ(answer.asked(), (std::vector<int>{101, 109}));
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_GT(widths[0], 440);  // wider than the template's own
 }
 
 TEST_F(CommonDialog, MismatchWarningAnswers) {

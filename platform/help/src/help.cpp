@@ -2,7 +2,9 @@
 
 #include "fd/log.h"
 #include "fd/paths.h"
+#include "fd/ui.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -19,8 +21,20 @@ std::function<bool(const std::string&)>& opener() {
 
 constexpr const char* kLog = "help.log";
 
-bool open_file(const std::string& page) {
-  return open_url(QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString());
+// Hands an existing PAGE to the system.  When the system cannot open it (no
+// program to open web pages), the user hears of it here, the one place every
+// help page passes: a Help button would otherwise do nothing visible.
+Opened open_file(const std::string& page) {
+  if (open_url(QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString())) return Opened::kYes;
+  fd::log::writef(kLog, fd::log::kError, "the system could not open the help page %s", page.c_str());
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QWidget* owner = fd::ui::call_on_gui_thread([] { return QApplication::activeWindow(); });
+    fd::ui::message_box(owner,
+                        "The help page\n" + page +
+                            "\ncannot be opened: no program to open web pages was found on this computer.",
+                        "Help", fd::ui::MB_OK | fd::ui::MB_ICONWARNING);
+  }
+  return Opened::kNotOpened;
 }
 
 }  // namespace
@@ -38,21 +52,21 @@ std::string topic_page(const std::string& book, unsigned topic) {
   return std::filesystem::is_regular_file(page, ec) ? page : std::string();
 }
 
-bool open_topic(const std::string& book, unsigned topic) {
+Opened open_topic(const std::string& book, unsigned topic) {
   std::string page = topic_page(book, topic);
   if (page.empty()) {
     fd::log::writef(kLog, fd::log::kTrace, "help topic %u not found in %s", topic,
                     book_dir(book).c_str());
-    return false;
+    return Opened::kNoPage;
   }
   return open_file(page);
 }
 
-bool open_contents(const std::string& book) {
+Opened open_contents(const std::string& book) {
   std::string page = topic_page(book, 0);
   if (page.empty()) {
     fd::log::writef(kLog, fd::log::kTrace, "help book %s not found", book_dir(book).c_str());
-    return false;
+    return Opened::kNoPage;
   }
   return open_file(page);
 }

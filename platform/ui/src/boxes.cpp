@@ -62,6 +62,7 @@ QMessageBox* make_message_box(QWidget* owner, const std::string& text, const std
   box->setStandardButtons(set.buttons);
   int def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
   if (set.order[def] != QMessageBox::NoButton) box->setDefaultButton(set.order[def]);
+  fit_caption(box);  // last: setting the icon rebuilds the box's layout
   return box;
 }
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <atomic>
@@ -479,6 +480,47 @@ TEST_F(UiTest, BoxesGetTheButtonsAndIconOfTheirType) {
   QImage shot = box->grab().toImage();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(shot.width(), 50);
+}
+
+// A box with a short text is as wide as its caption needs, and so is a
+// window that fit_caption widened, whether a layout places its contents or
+// they are placed by hand (then they keep their place in the middle).
+TEST_F(UiTest, WindowsAreAsWideAsTheirCaptions) {
+  const QString caption = "Enter the Password for the Task Line Editor of This Installation";
+  const int needed = fd::ui::caption_width(caption);
+  ASSERT_EQ(needed, fd::ui::caption_advance(caption) + fd::ui::kCaptionAllowance);
+  ASSERT_GT(fd::ui::caption_advance(caption), 300);
+
+  std::unique_ptr<QMessageBox> box(
+      fd::ui::make_message_box(nullptr, "Login fails.", caption.toStdString(), fd::ui::MB_OK | fd::ui::MB_ICONERROR));
+  box->show();
+  EXPECT_GE(box->width(), needed) << "message box";
+
+  QDialog boxed;
+  boxed.setWindowTitle(caption);
+  auto* column = new QVBoxLayout(&boxed);
+  column->addWidget(new QLineEdit(&boxed));
+  fd::ui::fit_caption(&boxed);
+  boxed.show();
+  EXPECT_GE(boxed.width(), needed) << "window with a layout";
+  EXPECT_LT(boxed.sizeHint().height(), 100);  // the spacer adds no height of its own
+
+  QDialog placed;
+  placed.setFixedSize(200, 80);
+  placed.setWindowTitle(caption);
+  auto* ok = new QPushButton("OK", &placed);
+  ok->setGeometry(60, 40, 80, 26);
+  fd::ui::fit_caption(&placed);
+  placed.show();
+  EXPECT_GE(placed.width(), needed) << "window placed by hand";
+  EXPECT_EQ(placed.minimumWidth(), placed.maximumWidth());
+  EXPECT_NEAR(ok->geometry().center().x(), placed.width() / 2, 1);
+
+  // A caption that fits leaves the window as it was.
+  placed.setWindowTitle("OK");
+  const int before = placed.width();
+  fd::ui::fit_caption(&placed);
+  EXPECT_EQ(placed.width(), before);
 }
 
 TEST_F(UiTest, FileDialogAnswererIsAskedInsteadOfShowingADialog) {

@@ -1,5 +1,7 @@
 #include "log_setting_dialog.h"
 
+#include "fd/ui.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace fd::logtool {
 
@@ -63,9 +67,12 @@ void LogSettingDialog::accept() {
 }
 
 void LogSettingDialog::show_error(const QString& text, bool input_prompt) {
-  QMessageBox box(input_prompt ? QMessageBox::Warning : QMessageBox::Critical, kCaption, text, QMessageBox::Ok,
-                  this);
-  box.exec();
+  // The product's one box maker: among others, it widens the box to show
+  // the caption whole.
+  std::unique_ptr<QMessageBox> box(fd::ui::make_message_box(
+      this, text.toStdString(), kCaption,
+      fd::ui::MB_OK | (input_prompt ? fd::ui::MB_ICONWARNING : fd::ui::MB_ICONERROR)));
+  box->exec();
 }
 
 }  // namespace fd::logtool

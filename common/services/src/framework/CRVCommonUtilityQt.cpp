@@ -42,9 +42,12 @@ int CRVCommonUtility::ShowContextHelp(const CQVString& file, unsigned long conte
   }
   path += file.c_str();
   if (!window.empty()) path += std::string(">") + window.c_str();
-  if (fd::help::open_topic(path, static_cast<unsigned>(context_id))) return 1;
-  if (!fall_back) return 0;
-  return fd::help::open_contents(file.c_str()) ? 1 : 0;
+  const fd::help::Opened opened = fd::help::open_topic(path, static_cast<unsigned>(context_id));
+  if (opened == fd::help::Opened::kYes) return 1;
+  // A page the system could not open was named to the user already: the
+  // contents would fare no better.
+  if (opened == fd::help::Opened::kNotOpened || !fall_back) return 0;
+  return fd::help::open_contents(file.c_str()) == fd::help::Opened::kYes ? 1 : 0;
 }
 
 void CRVCommonUtility::PrepareMask(QPixmap* image, QBitmap* mask, unsigned int colour, int x, int y) {

@@ -6,6 +6,8 @@
 
 #include <rvcommon/CRVCommonUtility.h>
 
+#include <fd/ui.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -58,6 +60,7 @@ ResultReportDlg::ResultReportDlg(const std::string& title, const std::string& he
   edit->setFont(font());
   button_face_background(edit);
   edit->setPlainText(DisplayText(details));
+  fd::ui::fit_caption(this);
 }
 
 MismatchDlg::MismatchDlg(const std::string& title, const std::string& kind, const std::string& target_line,
@@ -85,6 +88,7 @@ MismatchDlg::MismatchDlg(const std::string& title, const std::string& kind, cons
   edit->setPlainText(DisplayText(details));
   if (!details.empty()) button_face_background(edit);
   else HideAndCloseGap(this, edit, {question, yes, all, no, abort});
+  fd::ui::fit_caption(this);
 }
 
 void MismatchDlg::reject() { done(5); }
@@ -128,6 +132,7 @@ DeleteConfirmDlg::DeleteConfirmDlg(const std::string& title, const std::string& 
   } else {
     label->setText("");
   }
+  fd::ui::fit_caption(this);
 }
 
 void DeleteConfirmDlg::reject() { done(5); }
@@ -146,6 +151,7 @@ ChangeConfirmDlg::ChangeConfirmDlg(const std::string& title, const std::string& 
     m_checked = m_check->isChecked();
     done(1);
   });
+  fd::ui::fit_caption(this);
 }
 
 void ChangeConfirmDlg::keyPressEvent(QKeyEvent* e) {
@@ -179,6 +185,7 @@ RestartResultDlg::RestartResultDlg(const std::string& title, const std::string& 
   QPushButton* ok = AddButton(this, 1, "OK", {165, 222, 90, 26});
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { done(1); });
+  fd::ui::fit_caption(this);
 }
 
 void RestartResultDlg::paintEvent(QPaintEvent* e) {
@@ -207,6 +214,7 @@ GetConfirmDlg::GetConfirmDlg(const std::string& caption, const std::string& x, b
     MoveBy({ok, no}, 0, -dy);
     setFixedHeight(ok->y() + ok->height() + 20);
   }
+  fd::ui::fit_caption(this);
 }
 
 bool GetConfirmDlg::checked() const { return m_check->isChecked(); }
@@ -234,6 +242,7 @@ FiveTextDlg::FiveTextDlg(int template_id, const std::string& caption, const int 
     QPushButton* h = AddButton(this, 9, "&Help", {280, 212, 90, 26});
     connect(h, &QPushButton::clicked, this, [] { open_help("basic.chm", 16); });
   }
+  fd::ui::fit_caption(this);
 }
 
 }  // namespace rvcommonui::detail

@@ -6,8 +6,10 @@
 
 void TLEHelp::Show(QWidget*) const {
   if (context_ != 0) {
-    if (fd::help::open_topic("tledit.chm>NoNavi", static_cast<unsigned>(context_))) return;
+    // A topic page the system could not open was named to the user already.
+    if (fd::help::open_topic("tledit.chm>NoNavi", static_cast<unsigned>(context_)) != fd::help::Opened::kNoPage)
+      return;
     TLE_TRACE("context does not exist.");
   }
-  if (!fd::help::open_contents("tledit.chm")) TLE_TRACE("Help file does not exist.");
+  if (fd::help::open_contents("tledit.chm") == fd::help::Opened::kNoPage) TLE_TRACE("Help file does not exist.");
 }

@@ -169,6 +169,30 @@ FD_UI_EXPORT QMessageBox* make_message_box(QWidget* owner, const std::string& te
 FD_UI_EXPORT int message_box(QWidget* owner, const std::string& text, const std::string& caption,
                              unsigned type);
 
+// Captions.  A toolkit window is as wide as its contents, and a window
+// manager cuts a caption that its title bar cannot hold ("Enter Passw...
+// Editor").  Every box and dialog whose contents may be narrower than its
+// caption goes through fit_caption.
+//
+// What a title bar takes besides the caption's text: the window-menu icon,
+// minimise, maximise and close (four buttons of about 22 pixels, as the
+// common themes draw them at their default sizes), the padding either side
+// of the caption and the frame's two borders (about 32 pixels together).
+constexpr int kCaptionAllowance = 120;
+// The advance of CAPTION in the bold form of the title-bar font (window
+// managers draw captions bold or at least as wide as the toolkit's font).
+FD_UI_EXPORT int caption_advance(const QString& caption);
+// caption_advance(CAPTION) + kCaptionAllowance.
+FD_UI_EXPORT int caption_width(const QString& caption);
+// Makes the top-level WINDOW at least caption_width(its title) wide, so that
+// its caption shows whole.  Call it once the title and contents are set:
+// a window with a grid or box layout gets a spacer item of that width,
+// which the layout honours (a QMessageBox ignores a minimum width of its
+// own and sizes itself to its layout when it is shown); a window without a
+// layout (children placed by hand) is widened, its children moved right by
+// half the gain so that they stay centred.  Never narrows a window.
+FD_UI_EXPORT void fit_caption(QWidget* window);
+
 enum class FileDialog { kOpen, kSave, kFolder, kOpenMany };
 struct FileDialogRequest {
   FileDialog kind;
