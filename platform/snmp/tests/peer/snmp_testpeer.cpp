@@ -1,11 +1,48 @@
 #include "snmp_testpeer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
 
 namespace fd::test {
+namespace {
+
+enum class Address { Free, Held, Refused };
+
+// Whether udp HOST:PORT can be had: a bind of our own succeeds (Free), is
+// refused because another socket holds it (Held), or for another cause
+// such as a privileged port (Refused).  An address that cannot be tried
+// here counts as free.
+Address address_state(const std::string& host, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return Address::Free;
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return Address::Free;
+  const int rc = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const int error = errno;
+  ::close(s);
+  return rc == 0 ? Address::Free : error == EADDRINUSE ? Address::Held : Address::Refused;
+}
+
+bool contains(const std::string& path, const char* text) {
+  try {
+    return read_text(path).find(text) != std::string::npos;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool snmp_peer_available(std::string* why) {
   if (find_program("snmpd").empty()) {
     *why = "snmpd is not installed";
@@ -53,12 +90,39 @@ SnmpAgent::SnmpAgent(const std::string& host, int rows, const std::string& data_
              "pass_persist ." + kDeviceArc + " /usr/bin/python3 " FD_SNMP_PEER_DIR "/device.py ." +
                  kDeviceArc + " " + std::to_string(rows) + " " + dir_.file("sets.log") + scripted + "\n" + printer);
   // Everything in our folder; only the modules the tests use.
-  std::vector<std::string> argv = {find_program("snmpd"), "-f", "-Lf", dir_.file("snmpd.log"), "-C", "-c", conf,
-                                   "-M", "/dev/null",
-                                   "udp:" + host + ":" + std::to_string(port_)};
-  process_ = std::make_unique<Process>(argv, dir_.file("process.log"),
-                                       std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + persist,
-                                                                "SNMPCONFPATH=" + persist});
+  const std::string log = dir_.file("snmpd.log");
+  const std::string endpoint = "udp:" + host + ":" + std::to_string(port_);
+  std::vector<std::string> argv = {find_program("snmpd"), "-f", "-Lf", log, "-C", "-c", conf, "-M", "/dev/null",
+                                   endpoint};
+  // An snmpd that cannot open its address ends at once, and the probe below
+  // would then be answered by whatever agent holds the address: on the
+  // standard port, the agent of the same test run from another build folder
+  // on this machine, which goes when that test ends and leaves this test
+  // with a device that no longer answers.  So the agent is started on a
+  // free address only, waiting while another program holds it, and counts
+  // as started once its own log says that it listens.
+  const auto held_until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  for (int lost = 0;;) {
+    if (address_state(host, port_) == Address::Held) {
+      if (std::chrono::steady_clock::now() >= held_until)
+        throw std::runtime_error(endpoint + " stays held by another program (another test run on this machine?)");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      continue;
+    }
+    process_ = std::make_unique<Process>(argv, dir_.file("process.log"),
+                                         std::vector<std::string>{"SNMP_PERSISTENT_DIR=" + persist,
+                                                                  "SNMPCONFPATH=" + persist});
+    const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    bool listens = false;
+    while (!(listens = contains(log, "NET-SNMP version")) && process_->running() &&
+           std::chrono::steady_clock::now() < started_by)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (listens) break;
+    // Taken by another program between the check and the start (and maybe
+    // given up since): wait for it again.
+    if (!process_->running() && address_state(host, port_) != Address::Refused && ++lost < 5) continue;
+    throw std::runtime_error("snmpd did not start on " + endpoint + ": " + read_text(log));
+  }
   const std::string target = host + ":" + std::to_string(port_);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -71,7 +135,7 @@ SnmpAgent::SnmpAgent(const std::string& host, int rows, const std::string& data_
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (std::chrono::steady_clock::now() >= deadline)
-    throw std::runtime_error("snmpd did not answer: " + read_text(dir_.file("snmpd.log")));
+    throw std::runtime_error("snmpd did not answer: " + read_text(log));
   // snmpd starts a subtree's script on its first request: start the
   // Printer MIB one now, so that no test request waits for it.
   if (!data_file.empty())

@@ -34,7 +34,9 @@ class SnmpAgent {
  public:
   // Starts snmpd on HOST (a 127.0.0.0/8 address) with ROWS rows in the test
   // column, on PORT (0: a free one; 161 for code that asks the standard
-  // port); throws when snmpd is missing or does not answer.
+  // port); throws when snmpd is missing or does not answer.  While another
+  // program (another test run's agent) holds HOST:PORT, waits for it, up to
+  // five minutes.
   explicit SnmpAgent(const std::string& host = "127.0.0.1", int rows = 5, const std::string& data_file = {},
                      int port = 0);
   ~SnmpAgent();
