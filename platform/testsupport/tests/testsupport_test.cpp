@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +88,39 @@ TEST(TestSupport, PortsAreClaimedForTheirHolder) {
               std::to_string(::getpid()));
 }
 
+// Raises the soft limit of open files to at least WANTED for its lifetime,
+// as far as the hard limit lets it; ok() tells whether it is that high now.
+class RaisedFileLimit {
+ public:
+  explicit RaisedFileLimit(rlim_t wanted) : wanted_(wanted) {
+    if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    rlimit raised = saved_;
+    if (raised.rlim_cur != RLIM_INFINITY && raised.rlim_cur < wanted) {
+      raised.rlim_cur = raised.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, raised.rlim_max);
+      changed_ = ::setrlimit(RLIMIT_NOFILE, &raised) == 0;
+      if (!changed_) raised = saved_;
+    }
+    ok_ = raised.rlim_cur == RLIM_INFINITY || raised.rlim_cur >= wanted;
+  }
+  ~RaisedFileLimit() {
+    if (changed_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  RaisedFileLimit(const RaisedFileLimit&) = delete;
+  RaisedFileLimit& operator=(const RaisedFileLimit&) = delete;
+
+  bool ok() const { return ok_; }
+  std::string why() const {
+    return "this test needs " + std::to_string(wanted_) + " open files, and the hard limit of open files is " +
+           std::to_string(saved_.rlim_max) + " (ulimit -Hn)";
+  }
+
+ private:
+  rlim_t wanted_;
+  rlimit saved_{};
+  bool changed_ = false;
+  bool ok_ = false;
+};
+
 // A pid of a process that has ended (and been reaped).
 pid_t EndedPid() {
   const pid_t child = ::fork();
@@ -104,6 +140,12 @@ TEST(TestSupport, ProgramsClaimingSideBySideNeverShareAPort) {
   fd::test::TempDir dir("claims");
   const std::string folder = dir.path();
   constexpr int kPorts = 3000;
+  // Each claim keeps its file open for its program's life, and either
+  // program may win nearly every port: it needs a descriptor for each, beside
+  // those it has from this one.  A login's soft limit (often 1024) is raised
+  // up to the hard one for this test and its programs.
+  const RaisedFileLimit limit(kPorts + 256);
+  ASSERT_TRUE(limit.ok()) << limit.why();
   std::vector<pid_t> dead;
   for (int i = 0; i < 8; ++i) dead.push_back(EndedPid());
   std::map<int, pid_t> stale;  // port -> the ended owner; 0 for an empty file
@@ -151,10 +193,18 @@ TEST(TestSupport, ProgramsClaimingSideBySideNeverShareAPort) {
       char c;
       while (::read(start[0], &c, 1) > 0) {
       }
-      std::string claimed;
-      for (int port = 0; port < kPorts; ++port)
-        if (fd::test::claim_port(folder, port)) claimed += std::to_string(port) + "\n";
-      fd::test::write_text(folder + "/.program" + std::to_string(p), claimed);
+      // A program that fails ends here and runs no further case.
+      try {
+        std::string claimed;
+        for (int port = 0; port < kPorts; ++port)
+          if (fd::test::claim_port(folder, port)) claimed += std::to_string(port) + "\n";
+        fd::test::write_text(folder + "/.program" + std::to_string(p), claimed);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "program %d: %s\n", p, e.what());
+        ::_exit(1);
+      } catch (...) {
+        ::_exit(1);
+      }
       if (::write(done[1], "x", 1) != 1) ::_exit(1);
       while (::read(end[0], &c, 1) > 0) {
       }
