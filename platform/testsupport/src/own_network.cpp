@@ -2,6 +2,7 @@
 
 #include "fd/testsupport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,8 +56,17 @@ OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::millise
       "\"$1\" link set lo up && \"$1\" route replace 255.255.255.255/32 dev lo && shift && exec \"$@\"", "sh", ip,
       self};
   argv.insert(argv.end(), args.begin(), args.end());
-  TempDir dir("fdownnet");
-  Process inside(argv, dir.file("out"), {std::string(kInsideVariable) + "=1"});
+  // Inside, every user is root (uid 0): what programs keep in the shared
+  // temporary folder under their uid (fleetdesk-tmp-0, a runtime folder
+  // without XDG_RUNTIME_DIR) would be real root's, or another user's copy's.
+  // The copy has a temporary folder of its own.
+  TempDir dir("ns");
+  const std::string temporary = dir.file("tmp");
+  if (::mkdir(temporary.c_str(), 0700) != 0) {
+    result.message = "no temporary folder can be made for the copy: " + temporary;
+    return result;
+  }
+  Process inside(argv, dir.file("out"), {std::string(kInsideVariable) + "=1", "TMPDIR=" + temporary});
   result.status = inside.wait(limit);
   if (result.status == -2) {
     inside.stop();

@@ -2,8 +2,10 @@
 // fresh user and network namespace (`unshare -rn`).  There only loopback
 // exists (brought up before the copy starts, with a route over it for the
 // limited broadcast); every datagram sent there, broadcasts included, stays
-// inside; a name lookup fails at once; and the mapped root may open the ports below 1024
-// (an SNMP agent on port 161, a trap receiver on port 162) as any user.
+// inside; a name lookup fails at once; and whoever runs the test is root
+// (uid 0) and may open the ports below 1024 (an SNMP agent on port 161, a
+// trap receiver on port 162).  The copy has a temporary folder (TMPDIR) of
+// its own, since what programs keep there under their uid is real root's.
 //
 //   TEST(Suite, Name) {
 //     FD_TEST_IN_OWN_NETWORK_NAMESPACE();
