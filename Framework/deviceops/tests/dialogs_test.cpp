@@ -395,14 +395,7 @@ TEST(AddDevice, RefusalByTheActiveServiceKeepsTheDialogOpenAndItsEntries) {
 }
 
 TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
-  if (!fd::test::netns::Inside()) {
-    std::string out, why;
-    const int rc = fd::test::netns::RunInside("AddDevice.CheckOnTheNetworkInOwnNetworkNamespace", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::netns::SimAgents agents({{"127.0.1.90", kTypeA, "right", "lab", "00AA90"},
                                      {"127.0.1.91", kTypeB, "other", "lab", "00AA91"},
                                      {"127.0.0.1", kTypeA, "local", "lab", "00AA92"}},
@@ -475,15 +468,7 @@ TEST(AddDevice, CheckOnTheNetworkInOwnNetworkNamespace) {
 // before any box is asked; then the box says the attributes could not be
 // read, and the dialog stays open.
 TEST(AddDevice, CheckOfAnUnansweredAddressLeavesTheWindowsResponsive) {
-  if (!fd::test::netns::Inside()) {
-    std::string out, why;
-    const int rc =
-        fd::test::netns::RunInside("AddDevice.CheckOfAnUnansweredAddressLeavesTheWindowsResponsive", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   World world;
   const struct {
     const char* address;
@@ -533,15 +518,7 @@ TEST(AddDevice, CheckOfAnUnansweredAddressLeavesTheWindowsResponsive) {
 // over simulated devices, with attribute reading: each runs through the
 // attribute question, the progress dialog and its reports.
 TEST(DeviceCommands, AddDeviceAndSearchRunThroughProgressAndReports) {
-  if (!fd::test::netns::Inside()) {
-    std::string out, why;
-    const int rc =
-        fd::test::netns::RunInside("DeviceCommands.AddDeviceAndSearchRunThroughProgressAndReports", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::netns::SimAgents agents(
       {{"127.0.1.90", kTypeA, "front", "lab", "00AA90"}, {"127.0.1.95", kTypeA, "back", "hall", "00AA95"}}, "kestra");
   if (agents.missing()) GTEST_SKIP() << agents.why();

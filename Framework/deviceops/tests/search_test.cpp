@@ -391,15 +391,7 @@ TEST(SearchAddMgr, OnlyDeviceServicesWithASearchMethodTakePart) {
 // 50 simulated devices on 127.0.1.1-50: .50 shares the MAC of .1, .41-.45 are
 // of a type no service supports, .2 is in the active service already.
 TEST(SearchOverSimulatedDevices, FindsFiltersAndAddsInOwnNetworkNamespace) {
-  if (!fd::test::netns::Inside()) {
-    std::string out, why;
-    const int rc = fd::test::netns::RunInside(
-        "SearchOverSimulatedDevices.FindsFiltersAndAddsInOwnNetworkNamespace", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::vector<fd::test::netns::Device> devices;
   for (int i = 1; i <= 50; ++i) {
     char mac[13];

@@ -1307,7 +1307,13 @@ TEST_F(Program, UnusableRuntimeFolderRefusesTheStart) {
       {"a link to a folder of root's", [&] { std::filesystem::create_directory_symlink("/", runtime); },
        "it is a symbolic link"},
       {"a lock file that cannot be opened",
-       [&] { std::filesystem::create_directories(runtime + "/RavelinBootMutex.lock"); },
+       [&] {
+         // The user's own folder, whatever the umask, with a folder where
+         // the lock file belongs.
+         std::filesystem::create_directories(runtime);
+         ::chmod(runtime.c_str(), 0700);
+         std::filesystem::create_directories(runtime + "/RavelinBootMutex.lock");
+       },
        "its lock file RavelinBootMutex.lock cannot be opened: Is a directory"},
   };
   ::unsetenv("XDG_RUNTIME_DIR");

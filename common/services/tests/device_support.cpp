@@ -13,6 +13,7 @@
 
 #include <fd/devicesim.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 #include <gtest/gtest.h>
 #include <snmp_testpeer.h>
 
@@ -55,7 +56,12 @@ DeviceWorld::DeviceWorld(const std::string& host, bool tls, const std::string& d
   ::setenv("FLEETDESK_PLUGINDIR", RV_DEVICE_TEST_PLUGINS, 1);
 
   // The device: SNMP on the standard port of its address, the management
-  // service on a free port of the same address.
+  // service on a free port of the same address.  Port 161 may be opened by
+  // any user only in a network namespace of the test's own.
+  if (info) {
+    EXPECT_TRUE(fd::test::inside_own_network_namespace())
+        << name << " starts a device's SNMP agent on port 161: it begins with FD_TEST_IN_OWN_NETWORK_NAMESPACE()";
+  }
   agent_ = std::make_unique<fd::test::SnmpAgent>(host_, 5, data_file, 161);
   device_ = std::make_unique<fd::test::DeviceSimulator>(fd::test::DeviceSimulatorOptions{.tls = tls, .host = host_});
   device_->add_user(kAccount, kPassword);

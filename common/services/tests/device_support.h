@@ -9,6 +9,10 @@
 // see RV_DEVICE_TEST_SHARE in CMakeLists.txt) holds the add-on's model
 // table, which serves the generic plug-in's model.
 //
+// A test with a device world runs in a network namespace of its own, where
+// the agent may open port 161 whoever runs the test:
+//
+//   FD_TEST_IN_OWN_NETWORK_NAMESPACE();
 //   rvdevice_test::DeviceWorld world("127.0.0.231");
 //   std::string id = world.AddTarget(rvdevice_test::kTypeV1);
 //   rvdevice_test::TestFunctionTarget target(id);

@@ -4,6 +4,7 @@
 // the device reports, the device's type and the failures on the way.
 #include "device_support.h"
 #include "log_tail.h"
+#include "netns_agents.h"
 
 #include <rvcommon/CRVDeviceTypeMgr.h>
 
@@ -15,6 +16,7 @@
 #include <fd/devicesim.h>
 #include <fd/registry.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 #include <gtest/gtest.h>
 #include <pmmPlugHost.h>
 #include <snmp_testpeer.h>
@@ -61,6 +63,7 @@ std::vector<fd::test::DeviceRequest> SslQueries(fd::test::DeviceSimulator& devic
 }
 
 TEST(DeviceAccess, ConnectsWithTheSslTheDeviceReports) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (PeersMissing(&why)) GTEST_SKIP() << why;
   // The cases below switch AllowDeviceCertificates, which the cases of this
@@ -149,6 +152,7 @@ TEST(DeviceAccess, ConnectsWithTheSslTheDeviceReports) {
 }
 
 TEST(DeviceAccess, DeviceObjectOverSnmpV1AndV3) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (PeersMissing(&why)) GTEST_SKIP() << why;
   DeviceWorld world(kSnmpHost);
@@ -187,51 +191,10 @@ TEST(DeviceAccess, DeviceObjectOverSnmpV1AndV3) {
   }
 }
 
-// snmpsim answering community "public" on port 161 of each address of
-// HOSTS with the sysObjectID of the same place in OIDS (v2c architecture:
-// each endpoint has a data file of its own).
-class SimulatedDevices {
- public:
-  SimulatedDevices(const std::vector<std::string>& hosts, const std::vector<std::string>& oids) : dir_("fdrvsim") {
-    const std::string simd = fd::test::find_program("snmpsimd");
-    if (simd.empty()) return;
-    const std::string data = dir_.file("data"), cache = dir_.file("cache");
-    fd::test::run({"/bin/mkdir", "-p", data + "/public", cache});
-    std::vector<std::string> argv = {simd, "--v2c-arch", "--data-dir=" + data, "--cache-dir=" + cache,
-                                     "--logging-method=file:" + dir_.file("sim.log")};
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-      // An endpoint's transport domain is that of UDP plus its position.
-      fd::test::write_text(data + "/public/1.3.6.1.6.1.1." + std::to_string(i) + ".snmprec",
-                           "1.3.6.1.2.1.1.2.0|6|" + oids[i] + "\n1.3.6.1.2.1.1.5.0|4|sim-" + std::to_string(i) + "\n");
-      argv.push_back("--agent-udpv4-endpoint=" + hosts[i] + ":161");
-    }
-    fd::test::run({"/bin/chmod", "-R", "a+rwX", dir_.path()});
-    if (geteuid() == 0) {
-      argv.push_back("--process-user=nobody");
-      argv.push_back("--process-group=nogroup");
-    }
-    process_ = std::make_unique<fd::test::Process>(argv, dir_.file("sim.out"));
-    const std::string last = "sim-" + std::to_string(hosts.size() - 1);
-    for (int i = 0; i < 150 && !up_; ++i) {
-      std::string out;
-      up_ = fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v1", "-c", "public", "-t", "0.3", "-r", "0",
-                           hosts.back(), "1.3.6.1.2.1.1.5.0"},
-                          &out) == 0 &&
-            out.find(last) != std::string::npos;
-      if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  bool up() const { return up_; }
-
- private:
-  fd::test::TempDir dir_;
-  std::unique_ptr<fd::test::Process> process_;
-  bool up_ = false;
-};
-
 // The device's type is the known type its sysObjectID names, else the
 // nearest known ancestor by whole arcs, else the unknown type.
 TEST(DeviceAccess, TypeOfTheDeviceFromItsSysObjectId) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (PeersMissing(&why)) GTEST_SKIP() << why;
   if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
@@ -249,13 +212,13 @@ TEST(DeviceAccess, TypeOfTheDeviceFromItsSysObjectId) {
       // Shares the known type's text but not its arcs.
       {"no known type", "127.0.2.4", known + "0", CRVDeviceTypeMgr::m_strDefaultOID.c_str()},
   };
-  std::vector<std::string> hosts, oids;
-  for (const Case& c : cases) {
-    hosts.push_back(c.host);
-    oids.push_back(c.sys_object_id);
-  }
-  SimulatedDevices devices(hosts, oids);
-  ASSERT_TRUE(devices.up());
+  // snmpsim answering community "public" on port 161 of each case's address
+  // with the case's sysObjectID.
+  std::vector<fd::test::netns::Device> hosts;
+  for (const Case& c : cases) hosts.push_back({c.host, c.sys_object_id, "sim", "", ""});
+  fd::test::netns::SimAgents devices(hosts, "public", 161,
+                                     {.records = "1.3.6.1.2.1.1.2.0|6|@SYSOBJECTID@\n1.3.6.1.2.1.1.5.0|4|@NAME@\n"});
+  ASSERT_TRUE(devices.ready()) << devices.why();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string id = world.AddTarget(rvdevice_test::kTypeV1, false, c.host);
@@ -268,6 +231,7 @@ TEST(DeviceAccess, TypeOfTheDeviceFromItsSysObjectId) {
 }
 
 TEST(DeviceAccess, EachFailureIsReported) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (PeersMissing(&why)) GTEST_SKIP() << why;
   DeviceWorld world(kFailureHost);

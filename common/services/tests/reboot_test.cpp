@@ -6,6 +6,7 @@
 #include <NVxmiParameter.h>
 #include <fd/devicesim.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 #include <gtest/gtest.h>
 #include <snmp_testpeer.h>
 
@@ -38,6 +39,7 @@ std::string ResetDataFile(const fd::test::TempDir& dir) {
 }
 
 TEST(Reboot, OverSnmpWithTheRightCommunity) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (Skip(&why)) GTEST_SKIP() << why;
   fd::test::TempDir dir("fdreboot");
@@ -64,6 +66,7 @@ TEST(Reboot, OverSnmpWithTheRightCommunity) {
 }
 
 TEST(Reboot, ThroughTheManagementService) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (Skip(&why)) GTEST_SKIP() << why;
   DeviceWorld world(kSoapRebootHost);
@@ -90,6 +93,7 @@ TEST(Reboot, ThroughTheManagementService) {
 // The management-service reboot tells the step that failed: the address,
 // the device, the SSL probe or the reboot itself.
 TEST(Reboot, ManagementServiceStatusNamesTheFailingStep) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (Skip(&why)) GTEST_SKIP() << why;
   DeviceWorld world(kSoapStepsHost);
@@ -128,6 +132,7 @@ TEST(Reboot, ManagementServiceStatusNamesTheFailingStep) {
 }
 
 TEST(SslProbes, StatusAndSwitch) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string why;
   if (Skip(&why)) GTEST_SKIP() << why;
   DeviceWorld world(kSslHost, true);

@@ -1,5 +1,7 @@
 #include "fd/testpeers.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -47,8 +49,12 @@ void TestCertificates::self_signed(const std::string& name, const std::string& c
 Nginx::Nginx(const std::string& folder, const std::string& servers, const std::vector<int>& ports) {
   const std::string& d = folder;
   for (const char* sub : {"/tmp", "/logs"}) std::filesystem::create_directories(d + sub);
+  // Started by root, nginx hands its temporary folders to the user nobody,
+  // whom the mapped root of a namespace of the test's own cannot give them
+  // to: they stay root's, whose peer this is.
+  const std::string user = ::geteuid() == 0 ? "user root root;\n" : "";
   std::string conf =
-      "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d + "/nginx.pid;\n"
+      "daemon off;\nmaster_process off;\nworker_processes 1;\n" + user + "pid " + d + "/nginx.pid;\n"
       "error_log " + d + "/logs/error.log;\n"
       "events { worker_connections 256; }\n"
       "http {\n  access_log off;\n  default_type application/octet-stream;\n"

@@ -1,8 +1,14 @@
 #include "fd/testsupport.h"
+#include "fd/testsupport/own_network.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,8 +16,13 @@
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +96,39 @@ TEST(TestSupport, PortsAreClaimedForTheirHolder) {
               std::to_string(::getpid()));
 }
 
+// Raises the soft limit of open files to at least WANTED for its lifetime,
+// as far as the hard limit lets it; ok() tells whether it is that high now.
+class RaisedFileLimit {
+ public:
+  explicit RaisedFileLimit(rlim_t wanted) : wanted_(wanted) {
+    if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    rlimit raised = saved_;
+    if (raised.rlim_cur != RLIM_INFINITY && raised.rlim_cur < wanted) {
+      raised.rlim_cur = raised.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, raised.rlim_max);
+      changed_ = ::setrlimit(RLIMIT_NOFILE, &raised) == 0;
+      if (!changed_) raised = saved_;
+    }
+    ok_ = raised.rlim_cur == RLIM_INFINITY || raised.rlim_cur >= wanted;
+  }
+  ~RaisedFileLimit() {
+    if (changed_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  RaisedFileLimit(const RaisedFileLimit&) = delete;
+  RaisedFileLimit& operator=(const RaisedFileLimit&) = delete;
+
+  bool ok() const { return ok_; }
+  std::string why() const {
+    return "this test needs " + std::to_string(wanted_) + " open files, and the hard limit of open files is " +
+           std::to_string(saved_.rlim_max) + " (ulimit -Hn)";
+  }
+
+ private:
+  rlim_t wanted_;
+  rlimit saved_{};
+  bool changed_ = false;
+  bool ok_ = false;
+};
+
 // A pid of a process that has ended (and been reaped).
 pid_t EndedPid() {
   const pid_t child = ::fork();
@@ -104,6 +148,12 @@ TEST(TestSupport, ProgramsClaimingSideBySideNeverShareAPort) {
   fd::test::TempDir dir("claims");
   const std::string folder = dir.path();
   constexpr int kPorts = 3000;
+  // Each claim keeps its file open for its program's life, and either
+  // program may win nearly every port: it needs a descriptor for each, beside
+  // those it has from this one.  A login's soft limit (often 1024) is raised
+  // up to the hard one for this test and its programs.
+  const RaisedFileLimit limit(kPorts + 256);
+  ASSERT_TRUE(limit.ok()) << limit.why();
   std::vector<pid_t> dead;
   for (int i = 0; i < 8; ++i) dead.push_back(EndedPid());
   std::map<int, pid_t> stale;  // port -> the ended owner; 0 for an empty file
@@ -151,10 +201,18 @@ TEST(TestSupport, ProgramsClaimingSideBySideNeverShareAPort) {
       char c;
       while (::read(start[0], &c, 1) > 0) {
       }
-      std::string claimed;
-      for (int port = 0; port < kPorts; ++port)
-        if (fd::test::claim_port(folder, port)) claimed += std::to_string(port) + "\n";
-      fd::test::write_text(folder + "/.program" + std::to_string(p), claimed);
+      // A program that fails ends here and runs no further case.
+      try {
+        std::string claimed;
+        for (int port = 0; port < kPorts; ++port)
+          if (fd::test::claim_port(folder, port)) claimed += std::to_string(port) + "\n";
+        fd::test::write_text(folder + "/.program" + std::to_string(p), claimed);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "program %d: %s\n", p, e.what());
+        ::_exit(1);
+      } catch (...) {
+        ::_exit(1);
+      }
       if (::write(done[1], "x", 1) != 1) ::_exit(1);
       while (::read(end[0], &c, 1) > 0) {
       }
@@ -258,6 +316,51 @@ TEST(TestSupport, PeersAndFoldersDoNotOutliveAKilledProgram) {
   EXPECT_TRUE(std::filesystem::exists(next.path()));
   if (!Ended(peer_child)) ::kill(peer_child, SIGKILL);  // the test failed: leave nothing running
   if (!Ended(peer)) ::kill(peer, SIGKILL);
+}
+
+// A test's own network: only loopback, up, where any user may open the
+// standard SNMP port and a datagram sent to it arrives.
+TEST(TestSupport, OwnNetworkNamespaceHasLoopbackAloneAndThePrivilegedPorts) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  EXPECT_TRUE(fd::test::inside_own_network_namespace());
+  std::vector<std::string> interfaces;
+  if (struct if_nameindex* names = ::if_nameindex()) {
+    for (const struct if_nameindex* n = names; n->if_index != 0; ++n) interfaces.push_back(n->if_name);
+    ::if_freenameindex(names);
+  }
+  EXPECT_EQ(interfaces, std::vector<std::string>{"lo"});
+  const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(161);
+  ASSERT_EQ(::inet_pton(AF_INET, "127.0.0.230", &addr.sin_addr), 1);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(::sendto(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 1) << std::strerror(errno);
+  char c = 0;
+  EXPECT_EQ(::recv(s, &c, 1, 0), 1);
+  EXPECT_EQ(c, 'x');
+  ::close(s);
+}
+
+// The run outside passes only on the copy's report that the test passed, and
+// where user namespaces are refused it says so, naming the cause.
+TEST(TestSupport, OwnNetworkRunsAreJudgedByTheCopysReport) {
+  using fd::test::OwnNetworkRun;
+  const OwnNetworkRun none = fd::test::run_test_in_own_network_namespace("TestSupport.NoSuchTest");
+  if (none.outcome == OwnNetworkRun::kRefused) GTEST_SKIP() << none.message;
+  EXPECT_EQ(none.outcome, OwnNetworkRun::kFailed);  // nothing ran: exit status 0 alone is no pass
+  EXPECT_NE(none.message.find("failed in its own network namespace"), std::string::npos) << none.message;
+
+  fd::test::TempDir bin("refusing");
+  fd::test::write_text(bin.file("unshare"), "#!/bin/sh\necho 'unshare: unshare failed: Operation not permitted' >&2\nexit 1\n");
+  ASSERT_EQ(::chmod(bin.file("unshare").c_str(), 0755), 0);
+  const fd::test::ScopedEnv path("PATH", bin.path() + ":" + std::getenv("PATH"));
+  const OwnNetworkRun refused =
+      fd::test::run_test_in_own_network_namespace("TestSupport.OwnNetworkNamespaceHasLoopbackAloneAndThePrivilegedPorts");
+  EXPECT_EQ(refused.outcome, OwnNetworkRun::kRefused);
+  EXPECT_NE(refused.message.find("user namespaces are refused here"), std::string::npos) << refused.message;
+  EXPECT_NE(refused.message.find("Operation not permitted"), std::string::npos) << refused.message;
 }
 
 }  // namespace

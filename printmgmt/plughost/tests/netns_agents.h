@@ -1,17 +1,19 @@
 // Simulated SNMP devices in a network namespace of the test's own, for the
 // tests and benchmarks of the device search.
 //
-// A test program re-runs itself (one test, by its filter) under
-// `unshare -rn`, where it brings loopback up; every datagram it sends there,
-// broadcasts included, stays inside the namespace, so the devices may sit
-// on any loopback address and on the standard SNMP port.  SimAgents then
-// starts snmpsim (one process, or several side by side for a large fleet)
-// with an endpoint per device, each answering from its own records
-// (sysObjectID, sysName, sysLocation, ifPhysAddress.1 and a printer row, or
-// the caller's template), selected by the read community and the endpoint.
+// A test enters a namespace of its own (FD_TEST_IN_OWN_NETWORK_NAMESPACE, a
+// benchmark fd::test::rerun_main_in_own_network_namespace); every datagram
+// it sends there, broadcasts included, stays inside the namespace, so the
+// devices may sit on any loopback address and on the standard SNMP port.
+// SimAgents then starts snmpsim (one process, or several side by side for a
+// large fleet) with an endpoint per device, each answering from its own
+// records (sysObjectID, sysName, sysLocation, ifPhysAddress.1 and a printer
+// row, or the caller's template), selected by the read community and the
+// endpoint.
 #pragma once
 
 #include "fd/testsupport.h"
+#include "fd/testsupport/own_network.h"
 
 #include <unistd.h>
 
@@ -26,73 +28,6 @@
 #include <vector>
 
 namespace fd::test::netns {
-
-// Set in the copy of the program that runs inside the namespace.
-inline bool Inside() { return std::getenv("FD_SEARCH_NETNS_CHILD") != nullptr; }
-
-// Runs FILTER of this program inside a fresh network namespace.  Returns
-// the exit status (output in OUT); -1 with WHY when namespaces cannot be
-// made here (the caller skips).
-inline int RunInside(const std::string& filter, std::string* out, std::string* why) {
-  const std::string unshare = find_program("unshare");
-  if (unshare.empty() || find_program("ip").empty()) {
-    *why = "unshare or ip is missing";
-    return -1;
-  }
-  if (run({unshare, "-rn", "true"}) != 0) {
-    *why = "network namespaces are not allowed here; the search over simulated devices is not run";
-    return -1;
-  }
-  char self[4096] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-    *why = "the program's own path is unknown";
-    return -1;
-  }
-  // Not run(): a run over a large fleet may take longer than its two
-  // minutes, and a copy stopped for time must fail, not look refused.
-  TempDir dir("fdnetnsrun");
-  Process inside({"/usr/bin/env", "FD_SEARCH_NETNS_CHILD=1", unshare, "-rn", self, "--gtest_filter=" + filter},
-                 dir.file("out"));
-  int status = inside.wait(std::chrono::minutes(20));
-  if (status == -2) {
-    inside.stop();
-    status = 124;
-  }
-  *out = read_text(dir.file("out"));
-  if (status == 124) *out += "\n(stopped after 20 minutes)";
-  return status == -1 ? 1 : status;
-}
-
-// For a benchmark's main: outside the namespace, runs this program with
-// its arguments inside a fresh one, copies its output and returns its exit
-// status in *STATUS (true); inside, or where namespaces are refused (WHY
-// set, *STATUS 0), returns false and the caller goes on or ends.
-inline bool RerunMainInside(int argc, char** argv, int* status, std::string* why) {
-  *status = 0;
-  if (Inside()) return false;
-  const std::string unshare = find_program("unshare");
-  char self[4096] = {};
-  if (unshare.empty() || find_program("ip").empty() || run({unshare, "-rn", "true"}) != 0 ||
-      readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-    *why = "network namespaces are not allowed here";
-    return false;
-  }
-  std::vector<std::string> child = {"/usr/bin/env", "FD_SEARCH_NETNS_CHILD=1", unshare, "-rn", self};
-  for (int i = 1; i < argc; ++i) child.push_back(argv[i]);
-  // A benchmark may run for long: run() would stop it after two minutes.
-  TempDir dir("fdnetnsmain");
-  Process program(child, dir.file("out"));
-  *status = program.wait(std::chrono::hours(1));
-  if (*status == -2) *status = program.stop();
-  std::fputs(read_text(dir.file("out")).c_str(), stdout);
-  return true;
-}
-
-// Inside the namespace: loopback up, and a route for the limited broadcast.
-inline bool PrepareLoopback() {
-  const std::string ip = find_program("ip");
-  return run({ip, "link", "set", "lo", "up"}) == 0 && run({ip, "route", "replace", "default", "dev", "lo"}) == 0;
-}
 
 struct Device {
   std::string host;           // listening address

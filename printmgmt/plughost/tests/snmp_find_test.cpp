@@ -176,14 +176,7 @@ TEST(SnmpFind, SettingsAndRefusedArguments) {
 }
 
 TEST(SnmpFind, SubnetHostAndBroadcastInOwnNetworkNamespace) {
-  if (!fd::test::netns::Inside()) {
-    std::string out, why;
-    const int rc = fd::test::netns::RunInside("SnmpFind.SubnetHostAndBroadcastInOwnNetworkNamespace", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::vector<fd::test::netns::Device> devices;
   for (int i = 1; i <= 4; ++i)
     devices.push_back({"127.0.1." + std::to_string(i * 10), "1.3.6.1.4.1.8072.9999.77." + std::to_string(i),
@@ -228,15 +221,7 @@ TEST(SnmpFind, SubnetHostAndBroadcastInOwnNetworkNamespace) {
 // some: its device is then reached with the default read community (the
 // agent here answers that one only).
 TEST(SnmpDeviceCreator, EmptyCommunitiesReachTheDeviceInOwnNetworkNamespace) {
-  if (!fd::test::netns::Inside()) {
-    std::string out, why;
-    const int rc =
-        fd::test::netns::RunInside("SnmpDeviceCreator.EmptyCommunitiesReachTheDeviceInOwnNetworkNamespace", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::netns::SimAgents agents({{"127.0.2.10", "1.3.6.1.4.1.8072.9999.77.1", "dev", "room", "0000AA000010"}},
                                     "kestra");
   if (agents.missing()) GTEST_SKIP() << agents.why();

@@ -1,6 +1,7 @@
 // The broadcast find method, loaded as the plug-in it is.
 #include "fd/dynlib.h"
 #include "fd/testsupport.h"
+#include "fd/testsupport/own_network.h"
 #include "pmfFindMethod.h"
 
 #include <gtest/gtest.h>
@@ -191,28 +192,14 @@ TEST_F(Find, NobodyAnsweringGivesAnEmptyListAndTheTimeOutCode) {
 // A real broadcast, only inside a network namespace of the test's own (the
 // loopback broadcast address there reaches nothing outside it).
 TEST_F(Find, BroadcastInsideOwnNetworkNamespace) {
-  if (std::getenv("FD_FIND_NETNS_CHILD")) {
-    ASSERT_EQ(fd::test::run({fd::test::find_program("ip"), "link", "set", "lo", "up"}), 0);
-    Responder device("0.0.0.0", {kReply});
-    ASSERT_TRUE(device.bound());
-    method_->set_broadcast_address(address("127.255.255.255").get());
-    method_->set_timeout(500);
-    std::vector<std::string> found;
-    EXPECT_EQ(find(&found), 0);
-    EXPECT_EQ(found, std::vector<std::string>{"127.0.0.1 Quillbay"});
-    return;
-  }
-  const std::string unshare = fd::test::find_program("unshare");
-  if (unshare.empty() || fd::test::find_program("ip").empty()) GTEST_SKIP() << "unshare or ip is missing";
-  if (fd::test::run({unshare, "-rn", "true"}) != 0)
-    GTEST_SKIP() << "network namespaces are not allowed here; the broadcast path is not run";
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string out;
-  int rc = fd::test::run({"/usr/bin/env", "FD_FIND_NETNS_CHILD=1", unshare, "-rn", self,
-                          "--gtest_filter=Find.BroadcastInsideOwnNetworkNamespace"},
-                         &out);
-  EXPECT_EQ(rc, 0) << out;
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  Responder device("0.0.0.0", {kReply});
+  ASSERT_TRUE(device.bound());
+  method_->set_broadcast_address(address("127.255.255.255").get());
+  method_->set_timeout(500);
+  std::vector<std::string> found;
+  EXPECT_EQ(find(&found), 0);
+  EXPECT_EQ(found, std::vector<std::string>{"127.0.0.1 Quillbay"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "trap_support.h"
 
 #include "fd/dynlib.h"
+#include "fd/testsupport/own_network.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -177,30 +178,15 @@ TEST_F(Receiving, RefusesBadArgumentsAndUnsupportedTransports) {
 // only a privileged process may open: the test runs itself inside a user
 // and network namespace of its own, where it may.
 TEST(StandardPort, TargetWithoutPortListensOn162) {
-  if (std::getenv("FD_TRAP_NETNS_CHILD")) {
-    ASSERT_EQ(fd::test::run({fd::test::find_program("ip"), "link", "set", "lo", "up"}), 0);
-    IPmtTrapManager* manager = pmt_create_trap_manager(false, nullptr);
-    RecordingObserver o;
-    TrapTarget t(make_trap_target("127.0.0.1", 161, 0));
-    ASSERT_EQ(manager->register_observer(&o, t.get()), 0);
-    send_trap(NPmtTrap::IP_TRAP_PORT, kTrapOid + ".1");
-    ASSERT_TRUE(o.wait_for(1));
-    EXPECT_EQ(unregister_when_idle(manager, &o), 0);
-    return;
-  }
-  const std::string unshare = fd::test::find_program("unshare");
-  if (unshare.empty() || fd::test::find_program("ip").empty() || fd::test::find_program("snmptrap").empty())
-    GTEST_SKIP() << "unshare, ip or snmptrap is missing";
-  if (fd::test::run({unshare, "-rn", "true"}) != 0)
-    GTEST_SKIP() << "network namespaces are not allowed here; port 162 is not tried";
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string out;
-  EXPECT_EQ(fd::test::run({"/usr/bin/env", "FD_TRAP_NETNS_CHILD=1", unshare, "-rn", self,
-                           "--gtest_filter=StandardPort.TargetWithoutPortListensOn162"},
-                          &out),
-            0)
-      << out;
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  if (fd::test::find_program("snmptrap").empty()) GTEST_SKIP() << "snmptrap is missing";
+  IPmtTrapManager* manager = pmt_create_trap_manager(false, nullptr);
+  RecordingObserver o;
+  TrapTarget t(make_trap_target("127.0.0.1", 161, 0));
+  ASSERT_EQ(manager->register_observer(&o, t.get()), 0);
+  send_trap(NPmtTrap::IP_TRAP_PORT, kTrapOid + ".1");
+  ASSERT_TRUE(o.wait_for(1));
+  EXPECT_EQ(unregister_when_idle(manager, &o), 0);
 }
 
 }  // namespace

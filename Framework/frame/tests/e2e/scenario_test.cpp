@@ -238,17 +238,10 @@ class AdministratorsDay : public ::testing::Test {
 };
 
 TEST_F(AdministratorsDay, InstalledProgramThroughItsWindows) {
-  if (!fd::test::netns::Inside()) {
-    if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
-    // The screenshots of this run only.
-    fs::remove_all(fd::e2e::ShotFolder());
-    std::string out, why;
-    const int rc = fd::test::netns::RunInside("AdministratorsDay.*", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(fd::test::netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  // The screenshots of this run only.
+  fs::remove_all(fd::e2e::ShotFolder());
   installation_ = std::make_unique<fd::e2e::Installation>(root_.path());
   const std::string read = installation_->secret_default("StandardDevice.ReadCommunity");
   const std::string write = installation_->secret_default("StandardDevice.WriteCommunity");

@@ -177,16 +177,8 @@ class Fleet : public ::testing::Test {
 };
 
 TEST_F(Fleet, AThousandDevices) {
-  if (!netns::Inside()) {
-    if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
-    std::string out, why;
-    const int rc = netns::RunInside("Fleet.*", &out, &why);
-    if (rc == -1) GTEST_SKIP() << why << "; the fleet run is not made";
-    std::cout << out;
-    EXPECT_EQ(rc, 0) << out;
-    return;
-  }
-  ASSERT_TRUE(netns::PrepareLoopback());
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
   installation_ = std::make_unique<fd::e2e::Installation>(root_.path());
   const std::string community = installation_->secret_default("StandardDevice.ReadCommunity");
   ASSERT_FALSE(community.empty());

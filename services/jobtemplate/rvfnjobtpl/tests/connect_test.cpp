@@ -16,6 +16,7 @@
 #include <fd/paths.h>
 #include <fd/registry.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ IRVFunctionTarget::EFunctionStatus run(CRVDSJTFunctionTarget& target, const char
 }  // namespace
 
 TEST(ThroughTheFramework, EveryCommand) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   rvdevice_test::DeviceWorld world(kHost);
   const std::string id = world.AddTarget(rvdevice_test::kTypeV1);
   const std::string document = document_base64();
@@ -146,6 +148,7 @@ TEST(ThroughTheFramework, EveryCommand) {
 }
 
 TEST(ThroughTheFramework, NoDeviceOrNoTarget) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   rvdevice_test::DeviceWorld world(kOtherHost);
   const std::string id = world.AddTarget(rvdevice_test::kTypeV1, false, kNobody);
   CRVDSJTFunctionTarget target;
@@ -160,6 +163,7 @@ TEST(ThroughTheFramework, NoDeviceOrNoTarget) {
 // only when the machine allows such certificates: without the setting its
 // job-template commands fail, and the failure's record names the setting.
 TEST(ThroughTheFramework, DeviceMadeCertificateNeedsTheMachineSetting) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   // The setting changes in machine settings of this case's own.
   fd::test::OwnSettingsFolder machine("FLEETDESK_ETC");
   rvdevice_test::DeviceWorld world(kTlsHost, true);

@@ -6,6 +6,7 @@
 #include <fd/devicesim.h>
 #include <fd/paths.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
 #include <rvcommon/CRVCommonTarget.h>
@@ -239,6 +240,7 @@ class DeviceOps : public ::testing::Test {
 };
 
 TEST_F(DeviceOps, OwnersAreWrittenAndATemplateGoneFromTheDeviceIsAddedAgain) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kOwnerHost, {Entry("jt0001", "alice", document), Entry("jt0009", "alice", document)}));
   CRVPropertyMap* first = Node("Root/JobTemplateList/JobTemplate#1");
   ASSERT_EQ(target->SetOneJobTemplateOwner(first, 1, "UserId", "bob", nullptr, true), NRVResult::kSuccess);
@@ -266,6 +268,7 @@ TEST_F(DeviceOps, OwnersAreWrittenAndATemplateGoneFromTheDeviceIsAddedAgain) {
 }
 
 TEST_F(DeviceOps, DeletesInTheApplicationAndOnTheDevice) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kDeleteHost, {Entry("jt0001", "alice", document), Entry("jt0002", "alice", document),
                                               Entry("", "alice", document, CRVPropertyMap::Added)}));
   CRVPropertyMap* first = Node("Root/JobTemplateList/JobTemplate#1");
@@ -290,6 +293,7 @@ TEST_F(DeviceOps, DeletesInTheApplicationAndOnTheDevice) {
 }
 
 TEST_F(DeviceOps, DeleteAllTellsThePrivateBoxesLastFirstAndEmptiesTheDevice) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(
       Start(kDeleteAllHost, {Entry("jt0001", "alice", document), Entry("jt0002", "alice", document)}));
   EXPECT_EQ(target->DeleteAllJobTemplate(CRVDSJTServiceTarget::kDeleteOnDevice), NRVResult::kSuccess);
@@ -300,6 +304,7 @@ TEST_F(DeviceOps, DeleteAllTellsThePrivateBoxesLastFirstAndEmptiesTheDevice) {
 }
 
 TEST_F(DeviceOps, ExportHoldsNoSecretAndASecureTemplateIsRefused) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string secure = Fixture();
   secure.replace(secure.find("Distribute/FileTransfer"), 23, "Distribute/SMTP/Secure");
   ASSERT_NO_FATAL_FAILURE(
@@ -345,6 +350,7 @@ TEST_F(DeviceOps, ExportHoldsNoSecretAndASecureTemplateIsRefused) {
 }
 
 TEST_F(DeviceOps, CopyAndExportCommandRows) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   std::string secure = Fixture();
   secure.replace(secure.find("Distribute/FileTransfer"), 23, "Distribute/SMTP/Secure");
   ASSERT_NO_FATAL_FAILURE(
@@ -467,6 +473,7 @@ class InstalledService : public ::testing::Test {
 };
 
 TEST_F(InstalledService, ImportOfThreeFilesOneForAnotherDeviceType) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kImportHost));
   ASSERT_EQ(ListOf(target)->count(), 2u);
   const std::string folder = std::string(FD_TEST_BINARY_DIR) + "/import_files/";
@@ -537,6 +544,7 @@ TEST_F(InstalledService, ImportOfThreeFilesOneForAnotherDeviceType) {
 // An import that cannot add the entry of a file ends with -1 and the list
 // as it was: never a success with nothing added.
 TEST_F(InstalledService, ImportThatCannotAddTheEntryFails) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kImportFailHost));
   const std::string file = std::string(FD_TEST_BINARY_DIR) + "/import_fail.xml";
   fd::test::write_text(file, Named("Imported"));
@@ -581,6 +589,7 @@ TEST_F(InstalledService, ImportThatCannotAddTheEntryFails) {
 }
 
 TEST_F(InstalledService, PasteOntoASecondDeviceAndDeleteOnBoth) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kPasteHost));
   // The second device: an agent and a simulator of its own, no job template.
   fd::test::SnmpAgent agent(kPasteSecondHost, 5, {}, 161);
@@ -703,6 +712,7 @@ std::vector<std::string> NamesOnDevice(fd::test::DeviceSimulator& device) {
 // before the command is handled before the command ends.  An import onto
 // the device has no progress window: its work runs on a worker all the same.
 TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kSlowHost));
   fd::test::SnmpAgent agent(kSlowSecondHost, 5, {}, 161);
   fd::test::DeviceSimulator second_device(fd::test::DeviceSimulatorOptions{.host = kSlowSecondHost});
@@ -800,6 +810,7 @@ TEST_F(InstalledService, SlowDeviceLeavesTheWindowsResponsive) {
 // Owner and delete rows of a target's entry and of the service, each on the
 // device, one after the other over the same three templates.
 TEST_F(InstalledService, OwnerAndDeleteRowsOfTheTargetAndTheService) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ASSERT_NO_FATAL_FAILURE(Start(kRowsHost));
   // A third template, so that each delete row has one to remove.
   const std::string third = Base64(Named("Third"));

@@ -18,6 +18,7 @@
 #include <fd/paths.h>
 #include <fd/ui_test_seam.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 
 #include <QApplication>
 
@@ -43,6 +44,7 @@ CRVPropertyMapListOrStruct* ListOf(CRVCommonServiceTarget* target) {
 }  // namespace
 
 TEST(JTEndToEnd, ReadAllAndNoAgent) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   app();
   rvdevice_test::DeviceWorld world("127.0.2.71");
   InstallServiceData(world.folder() + "/");
@@ -79,6 +81,7 @@ TEST(JTEndToEnd, ReadAllAndNoAgent) {
 }
 
 TEST(JTEndToEnd, AnotherDeviceType) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   app();
   rvdevice_test::DeviceWorld world("127.0.2.75");
   InstallServiceData(world.folder() + "/");
@@ -97,6 +100,7 @@ TEST(JTEndToEnd, AnotherDeviceType) {
 // Pending changes of the application written to the device in one run:
 // a template changed here, one deleted here, one added here.
 TEST(JTEndToEnd, SavePendingChanges) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   app();
   rvdevice_test::DeviceWorld world("127.0.2.73");
   InstallServiceData(world.folder() + "/");

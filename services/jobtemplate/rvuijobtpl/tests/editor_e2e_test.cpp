@@ -6,6 +6,7 @@
 // plug-in's Save dialog.
 #include "jt_support.h"
 #include "loaded_plugin.h"
+#include "netns_agents.h"
 
 #include <rvfnjobtpl/CRVDSTLEAccess.h>
 #include <rvfnjobtpl/JobTemplateKeys.h>
@@ -21,6 +22,7 @@
 #include <fd/devicesim.h>
 #include <fd/paths.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
 #include <fd/ui_test_seam.h>
 
 #include <QAction>
@@ -79,42 +81,18 @@ const std::string kAccounting = R"("StatusConfig": {"objects": [
 // HOST at the world device's port (which the world's targets carry).
 class EditorModelDevice {
  public:
-  EditorModelDevice(rvdevice_test::DeviceWorld& world, const std::string& host) : dir_("jtedit"), host_(host) {
+  EditorModelDevice(rvdevice_test::DeviceWorld& world, const std::string& host) : host_(host) {
     AddDeviceType(world);
-    const std::string simd = fd::test::find_program("snmpsimd");
-    if (simd.empty()) return;
-    const std::string data = dir_.file("data"), cache = dir_.file("cache");
-    fs::create_directories(data);
-    fs::create_directories(cache);
-    fd::test::write_text(data + "/public.snmprec", kAgentData);
-    fs::permissions(dir_.path(), fs::perms::all);
-    for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
-      fs::permissions(entry.path(), fs::perms::all);
-    std::vector<std::string> argv = {simd, "--data-dir=" + data, "--cache-dir=" + cache,
-                                     "--logging-method=file:" + dir_.file("sim.log"),
-                                     "--agent-udpv4-endpoint=" + host + ":161"};
-    if (::geteuid() == 0) {
-      argv.push_back("--process-user=nobody");
-      argv.push_back("--process-group=nogroup");
-    }
-    agent_ = std::make_unique<fd::test::Process>(argv, dir_.file("sim.out"));
-    for (int i = 0; i < 150 && !up_; ++i) {
-      std::string out;
-      up_ = fd::test::run({fd::test::find_program("snmpget"), "-m", "", "-v2c", "-c", "public", "-t", "0.3", "-r", "0",
-                           "-On", host + ":161", "1.3.6.1.2.1.1.5.0"},
-                          &out) == 0 &&
-            out.find("editor-model-name") != std::string::npos;
-      if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    agent_ = std::make_unique<fd::test::netns::SimAgents>(std::vector<fd::test::netns::Device>{{host, "", "", "", ""}},
+                                                          "public", 161, fd::test::netns::SimOptions{.records = kAgentData});
+    if (!agent_->ready()) return;
     device_ = std::make_unique<fd::test::DeviceSimulator>(
         fd::test::DeviceSimulatorOptions{.host = host, .port = world.device().port()});
     device_->add_user(rvdevice_test::kAccount, rvdevice_test::kPassword);
   }
 
-  bool up() const { return up_ && device_; }
-  std::string why() const {
-    return up_ ? std::string() : fd::test::read_text(dir_.file("sim.out"));
-  }
+  bool up() const { return agent_->ready() && device_; }
+  std::string why() const { return agent_->why(); }
   fd::test::DeviceSimulator& device() { return *device_; }
 
  private:
@@ -135,10 +113,8 @@ class EditorModelDevice {
     ASSERT_EQ(types->GetDeviceTypeByID(kEditorModel, known), NRVResult::kSuccess);
   }
 
-  fd::test::TempDir dir_;
   std::string host_;
-  bool up_ = false;
-  std::unique_ptr<fd::test::Process> agent_;
+  std::unique_ptr<fd::test::netns::SimAgents> agent_;
   std::unique_ptr<fd::test::DeviceSimulator> device_;
 };
 
@@ -320,6 +296,7 @@ bool Finish(const Driver& driver) {
 }  // namespace
 
 TEST(JTEditorEndToEnd, EditAndNewInTheRealEditor) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   app();
   if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
   rvdevice_test::DeviceWorld world("127.0.3.1");

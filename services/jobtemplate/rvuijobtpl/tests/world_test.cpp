@@ -21,6 +21,7 @@
 #include <fd/ui_test_seam.h>
 
 #include <fd/paths.h>
+#include <fd/testsupport/own_network.h>
 
 #include <QLabel>
 
@@ -84,6 +85,7 @@ void ReadTwo(ServiceWorld& w) {
 }  // namespace
 
 TEST(JTWorld, ReadAllThroughTheServiceCommand) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.61");
   fd::ui::BoxAnswerer boxes;
   Dialogs dialogs;
@@ -105,6 +107,7 @@ TEST(JTWorld, ReadAllThroughTheServiceCommand) {
 }
 
 TEST(JTWorld, ReadAllFailures) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.62");
   ReadTwo(w);
   const struct {
@@ -135,6 +138,7 @@ TEST(JTWorld, ReadAllFailures) {
 }
 
 TEST(JTWorld, EditKeepOrSaveToDevice) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.63");
   ReadTwo(w);
   fd::ui::BoxAnswerer boxes;
@@ -177,6 +181,7 @@ TEST(JTWorld, EditKeepOrSaveToDevice) {
 }
 
 TEST(JTWorld, EditRefusals) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.64");
   ReadTwo(w);
   fd::ui::BoxAnswerer boxes;
@@ -203,6 +208,7 @@ TEST(JTWorld, EditRefusals) {
 // An edited template whose header has no creation time: the Save dialog
 // shows an empty date, not the start of the epoch.
 TEST(JTWorld, TemplateWithoutCreationTimeShowsNoDate) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.77");
   ReadTwo(w);
   fd::ui::BoxAnswerer boxes;
@@ -225,6 +231,7 @@ TEST(JTWorld, TemplateWithoutCreationTimeShowsNoDate) {
 }
 
 TEST(JTWorld, NewTemplateKeptOrAdded) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.65");
   ReadTwo(w);
   OwnTemporaryFolder temp;
@@ -283,6 +290,7 @@ TEST(JTWorld, NewTemplateKeptOrAdded) {
 // A template changed on the device since it was read, and changed here too:
 // each answer of the overwrite question.
 TEST(JTWorld, OverwriteAnswers) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.66");
   ScriptedTarget* t = w.target();
   const struct {
@@ -322,6 +330,7 @@ TEST(JTWorld, OverwriteAnswers) {
 }
 
 TEST(JTWorld, SavePendingChanges) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.67");
   ScriptedTarget* t = w.target();
   w.device().templates = {{"jt1", "Gone", "UserId", "alice", Base64(Document("Gone"))},
@@ -374,6 +383,7 @@ TEST(JTWorld, SavePendingChanges) {
 // deleted and changed ones are as read from the device again, and each
 // selected target's view is refreshed; the device is not asked.
 TEST(JTWorld, UndoAllDropsTheChangesOfTheApplication) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.76");
   ScriptedTarget* t = w.target();
   ReadTwo(w);
@@ -401,6 +411,7 @@ TEST(JTWorld, UndoAllDropsTheChangesOfTheApplication) {
 }
 
 TEST(JTWorld, SavePendingFailuresGoOn) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.68");
   ScriptedTarget* t = w.target();
   ReadTwo(w);
@@ -421,6 +432,7 @@ TEST(JTWorld, SavePendingFailuresGoOn) {
 
 // Answering No for the only entry of a list gives -22.
 TEST(JTWorld, NoForTheOnlyEntry) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld one("127.0.2.69");
   one.device().templates = {{"jt1", "Only", "UserId", "alice", Base64(Document("Only"))}};
   ASSERT_EQ(one.target()->GetAllJobTemplate(), NRVResult::kSuccess);
@@ -433,6 +445,7 @@ TEST(JTWorld, NoForTheOnlyEntry) {
 }
 
 TEST(JTWorld, DeviceTypeChanges) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   ServiceWorld w("127.0.2.70");
   ReadTwo(w);
   ScriptedTarget* t = w.target();
