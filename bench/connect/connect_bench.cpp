@@ -10,6 +10,7 @@
 #include <snmp_testpeer.h>
 
 #include <benchmark/benchmark.h>
+#include <fd/testsupport/own_network.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
@@ -135,4 +136,13 @@ void BM_BareSnmpGetAndPost(benchmark::State& state) {
 BENCHMARK(BM_BareSnmpGetAndPost)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+// The device's SNMP agent listens on port 161, which only root may open:
+// the benchmark runs in a network namespace of its own, where it may.
+int main(int argc, char** argv) {
+  int status = 0;
+  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, "the connect benchmark", &status)) return status;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

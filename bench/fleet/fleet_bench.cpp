@@ -97,12 +97,7 @@ double Millis(F f) {
 
 int main(int argc, char** argv) {
   int status = 0;
-  std::string why;
-  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, &status, &why)) return status;
-  if (!fd::test::inside_own_network_namespace()) {
-    std::printf("%s; the fleet benchmark is not run\n", why.c_str());
-    return 0;
-  }
+  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, "the fleet benchmark", &status)) return status;
   if (fd::test::find_program("snmpbulkget").empty()) {
     std::printf("snmpbulkget is missing\n");
     return 1;

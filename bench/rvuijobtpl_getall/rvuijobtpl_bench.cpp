@@ -17,6 +17,7 @@
 #include <fd/devicesim.h>
 
 #include <benchmark/benchmark.h>
+#include <fd/testsupport/own_network.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,11 @@ void BM_FunctionTargetRunOnly(benchmark::State& state) {
 BENCHMARK(BM_ServiceGetAllJobTemplate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FunctionTargetRunOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The device's SNMP agent listens on port 161, which only root may open:
+// the benchmark runs in a network namespace of its own, where it may.
 int main(int argc, char** argv) {
+  int status = 0;
+  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, "the job-template list benchmark", &status)) return status;
   ::setenv("FLEETDESK_SHAREDIR", RV_DEVICE_TEST_SHARE, 1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -26,6 +26,7 @@
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
+#include <fd/testsupport/own_network.h>
 #include <libxml/parser.h>
 #include <openssl/evp.h>
 
@@ -238,7 +239,11 @@ BENCHMARK(BM_ImportCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
+// The device's SNMP agent listens on port 161, which only root may open:
+// the benchmark runs in a network namespace of its own, where it may.
 int main(int argc, char** argv) {
+  int status = 0;
+  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, "the job-template import benchmark", &status)) return status;
   // A temporary folder of the benchmark's own: the private temporary folder
   // under the shared one also holds other programs' job-template files, whose
   // names a burst of imports would compete for.

@@ -188,12 +188,7 @@ double Median(F f) {
 
 int main(int argc, char** argv) {
   int status = 0;
-  std::string why;
-  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, &status, &why)) return status;
-  if (!fd::test::inside_own_network_namespace()) {
-    std::printf("%s; the search benchmark is not run\n", why.c_str());
-    return 0;
-  }
+  if (fd::test::rerun_main_in_own_network_namespace(argc, argv, "the search benchmark", &status)) return status;
   if (fd::test::find_program("braa").empty() || fd::test::find_program("onesixtyone").empty()) {
     std::printf("braa or onesixtyone is missing\n");
     return 1;

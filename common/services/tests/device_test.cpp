@@ -35,8 +35,8 @@ using rvdevice_test::Connection;
 using rvdevice_test::DeviceWorld;
 using rvdevice_test::TestFunctionTarget;
 
-// Each test has a device address of its own: ctest runs them side by side,
-// and each device's agent listens on port 161 of its address.
+// The tests' device addresses.  Each test runs in a network namespace of its
+// own, where its device's agent may listen on port 161 of its address.
 constexpr const char* kSslHost = "127.0.0.230";
 constexpr const char* kSnmpHost = "127.0.0.234";
 constexpr const char* kFailureHost = "127.0.0.235";

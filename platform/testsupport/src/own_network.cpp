@@ -130,16 +130,19 @@ OwnNetworkRun run_test_in_own_network_namespace(const std::string& test) {
   return result;
 }
 
-bool rerun_main_in_own_network_namespace(int argc, char** argv, int* status, std::string* why) {
+bool rerun_main_in_own_network_namespace(int argc, char** argv, const char* what, int* status) {
   *status = 0;
   if (inside_own_network_namespace()) return false;
   const OwnNetworkRun result =
       run_self_in_own_network_namespace(std::vector<std::string>(argv + 1, argv + argc), std::chrono::hours(1));
-  if (result.outcome != OwnNetworkRun::kPassed) {
-    *why = result.message;
-    return false;
+  if (result.outcome == OwnNetworkRun::kPassed) {
+    *status = result.status;
+    return true;
   }
-  *status = result.status;
+  std::printf("%s; %s is not run\n", result.message.c_str(), what);
+  // Refused user namespaces are the machine's condition, like a skipped
+  // test; a namespace that could not be made otherwise is a failure.
+  *status = result.outcome == OwnNetworkRun::kRefused ? 0 : 1;
   return true;
 }
 

@@ -51,11 +51,15 @@ OwnNetworkRun run_self_in_own_network_namespace(const std::vector<std::string>& 
 // calls it with the running test's name.
 OwnNetworkRun run_test_in_own_network_namespace(const std::string& test);
 
-// For a benchmark's main: outside, runs this program with its arguments in
-// a fresh namespace, copies its output, puts its exit status in *STATUS and
-// returns true (main returns *STATUS).  Inside, returns false; where the
-// namespace cannot be made, returns false with *WHY set (and *STATUS 0).
-bool rerun_main_in_own_network_namespace(int argc, char** argv, int* status, std::string* why);
+// For a benchmark's main, its first statement:
+//   int status = 0;
+//   if (fd::test::rerun_main_in_own_network_namespace(argc, argv, "the X benchmark", &status)) return status;
+// Outside, runs this program with its arguments in a fresh namespace, copies
+// its output, puts its exit status in *STATUS and returns true; where the
+// namespace cannot be made, prints why and that WHAT is not run, puts 0 in
+// *STATUS where user namespaces are refused (1 for any other cause) and
+// returns true.  Inside, returns false: the benchmark goes on.
+bool rerun_main_in_own_network_namespace(int argc, char** argv, const char* what, int* status);
 
 }  // namespace fd::test
 
