@@ -34,6 +34,24 @@
 
 namespace {
 
+// Calls ON_QUIT when the application gets its quit (QEvent::Quit), before
+// the quit closes the windows.
+class QuitWatch : public QObject {
+ public:
+  QuitWatch(QObject* parent, std::function<void()> on_quit) : QObject(parent), m_onQuit(std::move(on_quit)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::Quit) m_onQuit();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_onQuit;
+};
+
 constexpr int kToolBarResource = 120;
 constexpr int kProgramIcon = 120;
 constexpr unsigned kExitCaption = 61491;
@@ -377,9 +395,8 @@ void CMainFrame::OnSize() {
   }
 }
 
-bool CMainFrame::OnClose() {
+void CMainFrame::SaveLayout() {
   using namespace tleframe;
-  CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnClose()");
   if (m_panes) {
     auto screen_rect = [](QWidget* pane) {
       const QPoint origin = pane->mapToGlobal(QPoint(0, 0));
@@ -396,6 +413,12 @@ bool CMainFrame::OnClose() {
   current.bottom = normal.top() + normal.height();
   WriteSettingValue("WindowPos", FormatWindowPos(PlacementForClose(current, isMinimized(), isMaximized(),
                                                                    m_bMinimized != 0, m_bMaximized != 0)));
+}
+
+bool CMainFrame::OnClose() {
+  using namespace tleframe;
+  CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnClose()");
+  SaveLayout();
 
   int answer;
   if (m_askExit) {
@@ -425,15 +448,54 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A window of another module that disabled the frame and runs its own
+  // loop (the embedded job-template editor) holds the frame as its owner:
+  // the window manager still hands the disabled frame its close (the close
+  // button, Alt+F4), which is refused without a question, and the window
+  // that holds the frame comes forward.  Closes the program makes itself
+  // (close(), the quit at the session's end) go on as always.
+  if (event->spontaneous() && !isEnabled()) {
+    event->ignore();
+    if (QWidget* holder = WindowHoldingTheFrame()) {
+      holder->raise();
+      holder->activateWindow();
+    }
+    return;
+  }
+  // The application quits for the desktop session's end, whose question
+  // has been answered and acted on: the frame closes without asking or
+  // saving again.
+  if (m_quitForSessionEnd) {
+    SaveLayout();
+    event->accept();
+    return;
+  }
   if (OnClose())
     event->accept();
   else
     event->ignore();
 }
 
+QWidget* CMainFrame::WindowHoldingTheFrame() const {
+  auto candidate = [this](QWidget* w) {
+    if (!w || w == this || !w->isVisible() || !w->isEnabled()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+  };
+  if (QWidget* active = QApplication::activeWindow(); candidate(active)) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (candidate(w)) return w;
+  return nullptr;
+}
+
 void CMainFrame::OnEndSession() {
+  // One session-end question at a time: a request that comes while an
+  // earlier one waits for a work's end, asks or saves adds nothing.
+  if (m_sessionEndPending || m_sessionEndAsking) return;
+  m_sessionEndPending = true;
   // A running save ends first; the question and the save of the answer follow.
   if (fd::ui::wait_for_work()) {
+    m_sessionEndPending = false;
     AskAtSessionEnd();
     return;
   }
@@ -441,8 +503,6 @@ void CMainFrame::OnEndSession() {
   // waits for: that work ends only once the user has answered it, and this
   // call returns at once.  The exit question and the save follow the work's
   // end, outside that question, once however often the request comes.
-  if (m_sessionEndPending) return;
-  m_sessionEndPending = true;
   fd::ui::after_work(this, [this] {
     m_sessionEndPending = false;
     AskAtSessionEnd();
@@ -450,6 +510,7 @@ void CMainFrame::OnEndSession() {
 }
 
 void CMainFrame::AskAtSessionEnd() {
+  m_sessionEndAsking = true;
   CRVExitMsgDlg dialog;
   dialog.m_strCaption = tleframe::FrameString(kExitCaption);
   dialog.m_strText = tleframe::FrameString(kExitText);
@@ -458,6 +519,18 @@ void CMainFrame::AskAtSessionEnd() {
     fd::ui::run_with_progress(nullptr, [] { CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp); });
   else if (answer == fd::ui::IDNO)
     CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
+  m_sessionEndAsking = false;
+  // The session manager ends the session with the application's quit: from
+  // now on that quit closes the frame as the answer left it.
+  if (!m_quitWatch) m_quitWatch = new QuitWatch(this, [this] { OnQuitAfterSessionEnd(); });
+}
+
+void CMainFrame::OnQuitAfterSessionEnd() {
+  // The windows close inside the quit's handling.  A quit that a window
+  // refuses leaves the application running, and the frame's closes ask
+  // again.
+  m_quitForSessionEnd = true;
+  QTimer::singleShot(0, this, [this] { m_quitForSessionEnd = false; });
 }
 
 bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {

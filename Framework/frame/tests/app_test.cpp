@@ -569,8 +569,9 @@ TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
 // asked on the GUI thread (a CSV import whose service asks, as the device
 // type question of an import does): the session's end returns at once and
 // leaves the question to the user; once it is answered the work ends, and
-// then the exit question is asked and the job status saved, once.  The
-// saved files load again.
+// then the exit question is asked and the job status saved, once, also when
+// the session manager asks again after the work's question was answered and
+// before the work ended.  The saved files load again.
 TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
   fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.SessionEndDuringAWorksQuestionFollowsTheWork");
   {
@@ -608,17 +609,102 @@ TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
         question.exec();
         order.push_back("question answered");
       });
+      // The session's end asked again while the work still runs: the work
+      // ends only once that request is being handled.
+      Gate handled;
+      QMetaObject::invokeMethod(
+          frame,
+          [&] {
+            order.push_back("second session end");
+            handled.open();
+            frame->OnEndSession();
+            order.push_back("second session end returned");
+          },
+          Qt::QueuedConnection);
+      handled.wait();
     };
     fd::ui::FileDialogAnswerer files({csv});
     OnNextModal<CRVFileImportDlg>([](CRVFileImportDlg* options) { options->OnOK(); });
     frame->OnCommand(tleframe::kCmdFileImport, 0);
     probe.work_hook = {};
-    EXPECT_EQ(order, (std::vector<std::string>{"session end returned", "question answered", "exit asked after the work"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"session end returned", "question answered", "second session end",
+                                               "second session end returned", "exit asked after the work"}));
     EXPECT_EQ(probe.finalize_calls, finalized + 1);
     EXPECT_FALSE(fd::ui::work_running());
     CloseWithoutSaving(app);
   }
   ExpectSavedDevices(2, {fd::ui::IDOK});
+}
+
+// The desktop session ends as the session manager ends it, inside the
+// application's own loop as the program runs it: the save request (the exit
+// question), then the quit.  The session's answer stands: one question; Yes
+// saves the job status once (not again at the exit), No saves nothing, so a
+// device added during the session is there at the next start only after
+// Yes.  A save request the session goes on after (a checkpoint) leaves the
+// user's Exit asking again.
+TEST_F(Program, SessionEndAsksOnceAndSavesOnce) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.SessionEndAsksOnceAndSavesOnce");
+  const struct {
+    int answer;
+    const char* added;  // the address of the device added during the session
+  } cases[] = {{fd::ui::IDYES, "127.0.2.147"}, {fd::ui::IDNO, "127.0.2.148"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer == fd::ui::IDYES ? "Yes" : "No");
+    int devices = 0;
+    {
+      CRavelinApp app;
+      fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+      ASSERT_TRUE(Start(app, boxes));
+      CMainFrame* frame = app.GetMainFrame();
+      IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
+      devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
+      // The target list keeps the device added at once: later starts take
+      // only the devices the service saved.
+      Defaults().add_managed_devices = false;
+      IRVServiceTarget* added = nullptr;
+      ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),
+                NRVResult::kSuccess);
+      int saves = 0;
+      static_cast<CTestService*>(service)->Probe().finalize_hook = [&saves] { ++saves; };
+      int asked = 0;
+      frame->SetExitQuestion([&] {
+        ++asked;
+        return c.answer;
+      });
+      const std::size_t log_start_here = LogSince().size();
+      // The quit comes once the save request has been handled.
+      QTimer::singleShot(0, frame, [frame] {
+        frame->OnEndSession();
+        QTimer::singleShot(0, [] {
+          QEvent quit(QEvent::Quit);
+          QCoreApplication::sendEvent(qApp, &quit);
+        });
+      });
+      EXPECT_EQ(App().exec(), 0);
+      EXPECT_EQ(asked, 1);
+      EXPECT_FALSE(frame->isVisible());
+      EXPECT_EQ(app.ExitInstance(), 0);
+      EXPECT_EQ(saves, c.answer == fd::ui::IDYES ? 1 : 0);
+      EXPECT_EQ(LogSince().substr(log_start_here).find("successfully save data files"), std::string::npos);
+    }
+    ExpectSavedDevices(c.answer == fd::ui::IDYES ? devices + 1 : devices, {fd::ui::IDOK});
+  }
+
+  // A checkpoint: the save request answered, the session goes on.
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  std::vector<int> answers = {fd::ui::IDYES, fd::ui::IDNO};
+  int asked = 0;
+  frame->SetExitQuestion([&] { return answers.at(asked++); });
+  frame->OnEndSession();
+  EXPECT_EQ(asked, 1);
+  frame->OnCommand(tleframe::kCmdExit, 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 // A Delete Device command that the list pane posted (its Delete key) just

@@ -55,6 +55,9 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // the exit question and saves or discards accordingly (the window is not
   // closed here).  Inside a question a running work asked (and waits for),
   // it returns at once and the question and the save follow the work's end.
+  // A request while an earlier one waits, asks or saves adds nothing.  Once
+  // it has been answered, the application's quit (the session manager's end
+  // of the session) closes the frame without asking or saving again.
   void OnEndSession();
 
   CRVLeftView* GetLeftView() const;
@@ -122,9 +125,15 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   void OnSize();
   // The exit question of the session's end and the save or discard it asks for.
   void AskAtSessionEnd();
-  // Saves "PanePos" and "WindowPos"; then the exit question.  True when the
-  // window may close.
+  // Saves "PanePos" and "WindowPos".
+  void SaveLayout();
+  // Saves the layout; then the exit question.  True when the window may close.
   bool OnClose();
+  // The visible window that holds the frame disabled (the active one, else
+  // the first visible enabled top-level window); null when there is none.
+  QWidget* WindowHoldingTheFrame() const;
+  // The application's quit after a session end's answer.
+  void OnQuitAfterSessionEnd();
   void OpenURL(const std::string& address);
   // The handler of frame command ID; false when the table has none.
   bool RunFrameCommand(int id);
@@ -147,6 +156,13 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool m_refreshAfterWork = false;
   // A session end waits for a running work's end.
   bool m_sessionEndPending = false;
+  // The session end's question is open or its save runs.
+  bool m_sessionEndAsking = false;
+  // Watches for the application's quit once a session end's question has
+  // been answered; null before.
+  QObject* m_quitWatch = nullptr;
+  // The application quits after the session end's answer.
+  bool m_quitForSessionEnd = false;
   std::map<int, QAction*> m_actions;
   std::function<int()> m_askExit;
   tleframe::FramePaneFactory m_paneFactory;

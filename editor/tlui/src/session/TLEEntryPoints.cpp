@@ -131,6 +131,9 @@ int UIC_InitEx(QWidget* owner, const char* sysoid, const char* model_code, const
   TLEFrameIf* frame = create_frame(info);
   if (!frame) return TLEGetLastResult();
   QPointer<QWidget> window(frame->Window());
+  // The window belongs to the calling module: closing it ends the session,
+  // never the caller's application (even when it is the last window shown).
+  window->setAttribute(Qt::WA_QuitOnClose, false);
   QPointer<QWidget> caller(owner);
   caller->setEnabled(false);
   if (!frame->OpenDocument(xml)) {

@@ -19,6 +19,9 @@
 
 #include <rvcommonui/CRVDialogTestSeam.h>
 
+#include <frame/CMainFrame.h>
+#include <frame/FramePanes.h>
+
 #include <fd/devicesim.h>
 #include <fd/paths.h>
 #include <fd/testsupport.h>
@@ -27,11 +30,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 #include <QWizard>
 
 #include <gtest/gtest.h>
@@ -293,39 +300,164 @@ bool Finish(const Driver& driver) {
   return driver.finished();
 }
 
+
+// A device of the editor's model holding one job template ("Monthly
+// report"), the plug-in loaded over a world beside it and the device's
+// target read: what a case edits.  The plug-in goes first at the end.
+class EditorWorld {
+ public:
+  void Start(const char* world_host, const char* device_host) {
+    world_ = std::make_unique<rvdevice_test::DeviceWorld>(world_host);
+    InstallServiceData(world_->folder() + "/");
+    model_ = std::make_unique<EditorModelDevice>(*world_, device_host);
+    ASSERT_TRUE(model_->up()) << model_->why();
+    const std::string original =
+        fd::test::read_text(std::string(FD_SOURCE_DIR) + "/editor/tlui/tests/data/frame/scan_to_mail.xml");
+    model_->device().seed(R"({"JobTemplate": {"templates": [
+      {"id": "jt0001", "document": ")" + Base64(original) + R"(", "owner": {"type": "UserID", "id": "admin"}}],
+      "next_id": 2},
+    "User": {"users": [{"id": "admin"}]},)" + kAccounting + "}");
+    // The private temporary folder of this test alone.
+    temp_ = std::make_unique<OwnTemporaryFolder>();
+    share_ = std::make_unique<ShareWithEditorData>();
+    plugin_ = std::make_unique<LoadedPlugin>(world_->folder() + "/", &events_, &box_);
+    ASSERT_TRUE(plugin_->service());
+    target = plugin_->Add(world_->AddTarget(kEditorModel, false, device_host));
+    ASSERT_TRUE(target);
+    ASSERT_EQ(plugin_->service()->GetProperty(target), NRVResult::kSuccess);
+    list = ListOf(target);
+    ASSERT_EQ(list->count(), 1u);
+    EXPECT_EQ(Text((*list)[0], K::kName), "Monthly report");
+    path = (*list)[0]->getFullPath().c_str();
+  }
+
+  EditorModelDevice& model() { return *model_; }
+  PrivateBoxDouble& box() { return box_; }
+  LoadedPlugin& plugin() { return *plugin_; }
+
+  CRVCommonServiceTarget* target = nullptr;
+  CRVPropertyMapListOrStruct* list = nullptr;
+  std::string path;  // of the template
+
+ private:
+  std::unique_ptr<rvdevice_test::DeviceWorld> world_;
+  std::unique_ptr<EditorModelDevice> model_;
+  std::unique_ptr<OwnTemporaryFolder> temp_;
+  std::unique_ptr<ShareWithEditorData> share_;
+  EventObserver events_;
+  PrivateBoxDouble box_;
+  std::unique_ptr<LoadedPlugin> plugin_;
+};
+
+// Panes of nothing: the main window here only owns the editor.
+class BlankPanes : public tleframe::FramePanes {
+ public:
+  explicit BlankPanes(QSplitter* splitter) : tree_(new QTreeView(splitter)), list_(new QTreeView(splitter)) {}
+  QWidget* TreeWidget() override { return tree_; }
+  QWidget* ListWidget() override { return list_; }
+  void TreeDispatch(unsigned int, std::intptr_t) override {}
+  CRVItem* GetSelectedItem() override { return nullptr; }
+  CRVServiceItem* GetSelectedServiceItem() override { return nullptr; }
+  void SelectNode(RVTreeNodeHandle) override {}
+  void DeleteChildNodes(RVTreeNodeHandle) override {}
+  void InsertChildItems(CRVItem*, RVTreeNodeHandle) override {}
+  void InsertItems(const std::vector<std::pair<RVTreeNodeHandle, CRVItem*>>&) override {}
+  void DeleteNode(RVTreeNodeHandle) override {}
+  void RefreshTargetItem(CRVServiceTargetItem*) override {}
+  void RefreshAllIcons() override {}
+  void ApplyMappingChanges() override {}
+  void DeleteSelectedTarget() override {}
+  void ListDispatch(unsigned int, std::intptr_t) override {}
+  void GetSelectedItems(std::vector<CRVItem*>& items) override { items.clear(); }
+  CRVItem* GetFocusedFirstItem() override { return nullptr; }
+  CRVItem* GetFirstItem() override { return nullptr; }
+  void SelectAll() override {}
+  void ShowItem(CRVItem*) override {}
+  void DeleteSelectedTargets() override {}
+
+ private:
+  QTreeView* tree_;
+  QTreeView* list_;
+};
+
+// Runs the event loop until DONE holds (false when it never does).
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The program's main window, shown and active, over blank panes: its exit
+// question is counted and answered with ANSWER, and the closes it gets are
+// recorded (whether each came from the window system).
+class MainWindow : public QObject {
+ public:
+  MainWindow() : frame([](QSplitter* splitter, tleframe::FrameHost*) { return std::make_unique<BlankPanes>(splitter); }) {
+    frame.SetExitQuestion([this] {
+      ++asked;
+      return answer;
+    });
+    frame.installEventFilter(this);
+    frame.resize(700, 450);
+    Show();
+  }
+  void Show() {
+    frame.show();
+    frame.activateWindow();
+    EXPECT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == &frame; }));
+  }
+  // A close as the window manager sends it (its close button, Alt+F4): to
+  // the window's handle, which hands it on to the widget.
+  void CloseFromWindowManager() {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(frame.windowHandle(), &close);
+  }
+
+  CMainFrame frame;
+  int asked = 0;
+  int answer = fd::ui::IDCANCEL;
+  std::vector<bool> spontaneous_closes;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &frame && event->type() == QEvent::Close) spontaneous_closes.push_back(event->spontaneous());
+    return false;
+  }
+};
+
+// STEP, and once it is done, THEN.
+Driver::Step AndThen(Driver::Step step, std::function<void()> then) {
+  return [step = std::move(step), then = std::move(then)] {
+    if (!step()) return false;
+    then();
+    return true;
+  };
+}
+
+// The editor's window, once it is up with no dialog of its own open.
+QWidget* IdleEditor() {
+  QWidget* editor = Visible(QStringLiteral("TLEFrame"));
+  QWidget* modal = QApplication::activeModalWidget();
+  return editor && (!modal || modal == editor) ? editor : nullptr;
+}
+
 }  // namespace
 
 TEST(JTEditorEndToEnd, EditAndNewInTheRealEditor) {
   FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   app();
   if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
-  rvdevice_test::DeviceWorld world("127.0.3.1");
-  InstallServiceData(world.folder() + "/");
-  EditorModelDevice model(world, "127.0.3.2");
-  ASSERT_TRUE(model.up()) << model.why();
-  const std::string original =
-      fd::test::read_text(std::string(FD_SOURCE_DIR) + "/editor/tlui/tests/data/frame/scan_to_mail.xml");
-  model.device().seed(R"({"JobTemplate": {"templates": [
-      {"id": "jt0001", "document": ")" + Base64(original) + R"(", "owner": {"type": "UserID", "id": "admin"}}],
-      "next_id": 2},
-    "User": {"users": [{"id": "admin"}]},)" + kAccounting + "}");
-  // The private temporary folder of this test alone.
-  OwnTemporaryFolder temp;
-  ShareWithEditorData share;
-
-  EventObserver events;
-  PrivateBoxDouble box;
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.1", "127.0.3.2"));
+  EditorModelDevice& model = edited.model();
+  PrivateBoxDouble& box = edited.box();
+  LoadedPlugin& plugin = edited.plugin();
+  CRVCommonServiceTarget* target = edited.target;
+  CRVPropertyMapListOrStruct* list = edited.list;
+  const std::string path = edited.path;
   {
-    LoadedPlugin plugin(world.folder() + "/", &events, &box);
-    ASSERT_TRUE(plugin.service());
-    CRVCommonServiceTarget* target = plugin.Add(world.AddTarget(kEditorModel, false, "127.0.3.2"));
-    ASSERT_TRUE(target);
-    ASSERT_EQ(plugin.service()->GetProperty(target), NRVResult::kSuccess);
-    CRVPropertyMapListOrStruct* list = ListOf(target);
-    ASSERT_EQ(list->count(), 1u);
-    EXPECT_EQ(Text((*list)[0], K::kName), "Monthly report");
-    const std::string path = (*list)[0]->getFullPath().c_str();
-
     // The window the editor belongs to, as the main window would be.
     QWidget owner;
     owner.resize(300, 200);
@@ -399,4 +531,128 @@ TEST(JTEditorEndToEnd, EditAndNewInTheRealEditor) {
     // No temporary job-template file stays behind.
     EXPECT_EQ(TemporaryTemplates(), 0);
   }
+}
+
+// The main window closed through the window manager while the editor runs
+// over it (the editor has the main window disabled and runs its own loop):
+// refused without a question, and the editor comes forward; the edit the
+// user then saves on closing the editor reaches the Save dialog and the
+// device.  Without the editor the same close asks the exit question.
+TEST(JTEditorEndToEnd, WindowManagerCloseOfTheMainWindowUnderTheEditor) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "JTEditorEndToEnd.WindowManagerCloseOfTheMainWindowUnderTheEditor");
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.3", "127.0.3.4"));
+  MainWindow main;
+  ASSERT_TRUE(main.frame.IsCreated());
+  fd::ui::BoxAnswerer boxes({fd::ui::IDYES});  // the editor's "save the changes?"
+  rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+
+  main.CloseFromWindowManager();
+  EXPECT_EQ(main.asked, 1);
+  EXPECT_TRUE(main.frame.isVisible());
+  // The close came as the window system's.
+  EXPECT_EQ(main.spontaneous_closes, std::vector<bool>{true});
+
+  int asked_under_editor = -1;
+  bool visible_under_editor = false;
+  bool editor_forward = false;
+  QPointer<QWidget> editor;
+  Driver driver({Command(kProperties), Rename("Kept under a close"),
+                 // The main window made active, as a click on its title bar does.
+                 [&] {
+                   editor = IdleEditor();
+                   if (!editor) return false;
+                   main.frame.activateWindow();
+                   return true;
+                 },
+                 [&] {
+                   if (QApplication::activeWindow() != &main.frame) return false;
+                   main.CloseFromWindowManager();
+                   asked_under_editor = main.asked;
+                   visible_under_editor = main.frame.isVisible();
+                   return true;
+                 },
+                 // The activation the close asked for has come in by the next step.
+                 [&] {
+                   editor_forward = editor && QApplication::activeWindow() == editor;
+                   return true;
+                 },
+                 CloseEditor(), AnswerSaveDialog(kSaveToDevice)});
+  EXPECT_EQ(RunOn(edited.target, 30202, edited.path), 1);
+  EXPECT_TRUE(Finish(driver)) << driver.done();
+  EXPECT_EQ(asked_under_editor, 1);
+  EXPECT_TRUE(visible_under_editor);
+  EXPECT_TRUE(editor_forward);
+  EXPECT_EQ(main.spontaneous_closes, (std::vector<bool>{true, true}));
+  EXPECT_EQ(NameOnDevice(edited.model().device(), 0), "Kept under a close");
+  EXPECT_TRUE(main.frame.isVisible());
+  EXPECT_TRUE(main.frame.isEnabled());
+}
+
+// The editor's session inside the application's own loop, as the program
+// runs it.  The main window hidden while the editor is open (and its exit
+// question answered Yes, should it come): closing the editor with its save
+// still reaches the Save dialog and the device, and the application's loop
+// goes on until the dialog is answered.  Then, with
+// the editor open again, the desktop session's end (the save request, then
+// the quit) closes the main window under it, asking once.
+TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "JTEditorEndToEnd.EditorSessionInsideTheApplicationsLoop");
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.5", "127.0.3.6"));
+  MainWindow main;
+  ASSERT_TRUE(main.frame.IsCreated());
+  rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+  std::vector<std::string> order;
+  {
+    fd::ui::BoxAnswerer boxes({fd::ui::IDYES});  // the editor's "save the changes?"
+    main.answer = fd::ui::IDYES;
+    Driver driver({Command(kProperties), Rename("Saved after a hide"),
+                   [&] {
+                     if (!IdleEditor()) return false;
+                     main.frame.hide();
+                     return true;
+                   },
+                   CloseEditor(), AndThen(AnswerSaveDialog(kSaveToDevice), [&] { order.push_back("save dialog"); })});
+    int result = 0;
+    QTimer::singleShot(0, [&] {
+      result = RunOn(edited.target, 30202, edited.path);
+      order.push_back("runner returned");
+      QCoreApplication::exit(0);
+    });
+    app().exec();
+    order.push_back("loop returned");
+    EXPECT_EQ(order, (std::vector<std::string>{"save dialog", "runner returned", "loop returned"}));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(NameOnDevice(edited.model().device(), 0), "Saved after a hide");
+  }
+
+  main.answer = fd::ui::IDCANCEL;
+  main.Show();
+  const int asked = main.asked;
+  bool closed_by_the_quit = false;
+  Driver driver({[&] {
+    QWidget* editor = IdleEditor();
+    if (!editor) return false;
+    main.frame.OnEndSession();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    closed_by_the_quit = !main.frame.isVisible();
+    // A quit refused leaves the editor open: it is closed here.
+    if (editor->isVisible()) QMetaObject::invokeMethod(editor, "close", Qt::QueuedConnection);
+    return true;
+  }});
+  QTimer::singleShot(0, [&] {
+    RunOn(edited.target, 30202, edited.path);
+    QCoreApplication::exit(0);
+  });
+  app().exec();
+  EXPECT_TRUE(Finish(driver));
+  EXPECT_TRUE(closed_by_the_quit);
+  EXPECT_FALSE(main.frame.isVisible());
+  EXPECT_EQ(main.asked, asked + 1);
 }
