@@ -539,6 +539,7 @@ TEST(JTEditorEndToEnd, EditAndNewInTheRealEditor) {
 // user then saves on closing the editor reaches the Save dialog and the
 // device.  Without the editor the same close asks the exit question.
 TEST(JTEditorEndToEnd, WindowManagerCloseOfTheMainWindowUnderTheEditor) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::Watchdog watchdog(std::chrono::seconds(180), "JTEditorEndToEnd.WindowManagerCloseOfTheMainWindowUnderTheEditor");
   app();
   if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
@@ -599,6 +600,7 @@ TEST(JTEditorEndToEnd, WindowManagerCloseOfTheMainWindowUnderTheEditor) {
 // the editor open again, the desktop session's end (the save request, then
 // the quit) closes the main window under it, asking once.
 TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::Watchdog watchdog(std::chrono::seconds(180), "JTEditorEndToEnd.EditorSessionInsideTheApplicationsLoop");
   app();
   if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
