@@ -85,8 +85,7 @@ World::World(int count, const std::string& installation) {
   } else {
     // The device-type manager copies the installed file into the empty
     // data folder, as it does at a user's first start.
-    if (const char* share = std::getenv("FLEETDESK_SHAREDIR")) m_savedShare = share;
-    ::setenv("FLEETDESK_SHAREDIR", (installation + "/share/fleetdesk").c_str(), 1);
+    m_share = std::make_unique<fd::test::ScopedEnv>("FLEETDESK_SHAREDIR", installation + "/share/fleetdesk");
     fs::copy_file(installation + "/var/lib/fleetdesk/Plugin/DeviceSettingJobTemplate/BLRVSupportedDeviceType.xml",
                   plugin + "BLRVSupportedDeviceType.xml", fs::copy_options::overwrite_existing);
     ::setenv("FLEETDESK_PLUGINDIR", (installation + "/lib/fleetdesk/devices").c_str(), 1);
@@ -131,7 +130,6 @@ World::~World() {
   delete targets;
   delete types;
   ::unsetenv("FLEETDESK_PLUGINDIR");
-  if (!m_savedShare.empty()) ::setenv("FLEETDESK_SHAREDIR", m_savedShare.c_str(), 1);
 }
 
 void World::Activate(int index) { active = items[static_cast<std::size_t>(index)].get(); }

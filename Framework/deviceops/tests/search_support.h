@@ -7,6 +7,8 @@
 
 #include "test_service.h"
 
+#include <fd/testsupport.h>
+
 #include <qvstd/CQVString.h>
 
 #include <QApplication>
@@ -70,7 +72,7 @@ class World {
   CRVServiceItem* active = nullptr;
 
  private:
-  std::string m_savedShare;  // FLEETDESK_SHAREDIR before an installation's world
+  std::unique_ptr<fd::test::ScopedEnv> m_share;  // an installation's share folder
 };
 
 // Saves WIDGET's picture as <build>/screenshots/NAME.png; false when empty.
