@@ -3,6 +3,7 @@
 #include "deviceops/CRVSearchDialogs.h"
 #include "deviceops/CRVSearchMethodMgr.h"
 #include "deviceops/DeviceOpsText.h"
+#include "SoftwareVersionChoice.h"
 
 #include <shell/CRVServiceMgr.h>
 #include <shell/LogSession.h>
@@ -190,13 +191,13 @@ void CRVDeviceDisplayNameSetDlg::FillSoftwareVersions(const qvstd::CQVString& wa
   m_software->setEnabled(false);
   auto* version = static_cast<CRVDeviceVersion*>(m_type->currentData().value<void*>());
   if (version == nullptr || version->GetSoftwareVersionCount() == 0) return;
-  int chosen = -1;
   for (int i = 0; i < version->GetSoftwareVersionCount(); ++i) {
     CRVSoftwareVersion* software = version->GetSoftwareVersion(i);
     m_software->addItem(software->GetSoftwareVersionName().c_str(), QVariant::fromValue(static_cast<void*>(software)));
-    if (!wanted.empty() && software->GetSoftwareVersion() == wanted) chosen = i;
   }
-  m_software->setCurrentIndex(chosen >= 0 ? chosen : CRVDeviceVersion::DefaultIndexAdjust(version));
+  // The target's own software version, an empty text included (a type that
+  // is its device version itself), so that OK without a change keeps it.
+  m_software->setCurrentIndex(deviceops::PreselectedSoftwareVersion(version, wanted));
   m_software->setEnabled(true);
 }
 

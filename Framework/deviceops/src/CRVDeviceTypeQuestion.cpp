@@ -1,6 +1,7 @@
 #include "deviceops/CRVDeviceTypeQuestion.h"
 
 #include "DeviceSettingsUi.h"
+#include "SoftwareVersionChoice.h"
 
 #include <shell/LogSession.h>
 
@@ -119,8 +120,8 @@ void CRVDeviceSpecifyDlg::OnInitDialog() {
       const CRVSoftwareVersion* software = device->GetSoftwareVersion(i);
       m_list->addItem(Q(software->GetSoftwareVersionName()), QVariant::fromValue(static_cast<qlonglong>(i)));
     }
-    // No software version is wanted yet, so the default row is chosen.
-    m_list->setCurrentIndex(CRVDeviceVersion::DefaultIndexAdjust(device));
+    // No software version is wanted yet: an empty-text one, else the default row.
+    m_list->setCurrentIndex(deviceops::PreselectedSoftwareVersion(device, qvstd::CQVString()));
     m_list->setEnabled(true);
   }
 

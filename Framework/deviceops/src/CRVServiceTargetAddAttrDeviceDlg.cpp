@@ -3,11 +3,14 @@
 #include "deviceops/CRVSearchDialogs.h"
 #include "deviceops/CRVSearchMethodMgr.h"
 #include "deviceops/DeviceOpsText.h"
+#include "SoftwareVersionChoice.h"
 
 #include <shell/CRVController.h>
 #include <shell/CRVServiceMgr.h>
+#include <shell/LogSession.h>
 
 #include <BlAddrRes.h>
+#include <BlLogging.h>
 #include <IPmdDevice.h>
 #include <IPmdObject.h>
 #include <pmcNetKit.h>
@@ -99,8 +102,10 @@ enum class DeviceCheck {
 // sysObjectID's compatible device type against WANTED.  A failure to set
 // up the address or the plug-ins, an empty model name, an unreadable
 // sysObjectID or one no known type is compatible with end the check
-// without a message.  Touches no window: a worker runs it.
-DeviceCheck CheckDeviceAt(bool by_host, const std::string& at, const qvstd::CQVString& wanted) {
+// without a message.  The type found is left in *FOUND.  Touches no window:
+// a worker runs it.
+DeviceCheck CheckDeviceAt(bool by_host, const std::string& at, const qvstd::CQVString& wanted,
+                          qvstd::CQVString* found) {
   std::string dotted = at;
   if (by_host) {
     mfcstd::CString resolved;
@@ -138,10 +143,9 @@ DeviceCheck CheckDeviceAt(bool by_host, const std::string& at, const qvstd::CQVS
       static_cast<IPmdDeviceType*>(type_part)->get_device_type(&sys_object_id) != 0 || sys_object_id == nullptr)
     return DeviceCheck::kEnded;
   CRVDeviceTypeMgr* types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
-  qvstd::CQVString found;
-  if (types == nullptr || types->GetCompatibleDeviceType(sys_object_id, found) != NRVResult::kSuccess)
+  if (types == nullptr || types->GetCompatibleDeviceType(sys_object_id, *found) != NRVResult::kSuccess)
     return DeviceCheck::kEnded;
-  return found == wanted ? DeviceCheck::kSameType : DeviceCheck::kOtherType;
+  return *found == wanted ? DeviceCheck::kSameType : DeviceCheck::kOtherType;
 }
 
 }  // namespace
@@ -277,7 +281,8 @@ void CRVServiceTargetAddAttrDeviceDlg::OnDeviceVersionChanged() {
       m_software->addItem(software->GetSoftwareVersionName().c_str(),
                           QVariant::fromValue(static_cast<void*>(software)));
     }
-    m_software->setCurrentIndex(CRVDeviceVersion::DefaultIndexAdjust(version));
+    // No software version is wanted here: an empty-text one is preselected.
+    m_software->setCurrentIndex(deviceops::PreselectedSoftwareVersion(version, qvstd::CQVString()));
     m_software->setEnabled(true);
   }
   UpdateOk();
@@ -382,7 +387,9 @@ bool CRVServiceTargetAddAttrDeviceDlg::CheckDevice(const qvstd::CQVString& addre
   const bool by_host = !m_ipRadio->isChecked();
   const std::string at = by_host ? m_strHostName.c_str() : m_strIPAddress.c_str();
   const qvstd::CQVString wanted = m_strDeviceTypeOID;
-  switch (fd::ui::run_with_progress(nullptr, [by_host, at, wanted] { return CheckDeviceAt(by_host, at, wanted); })) {
+  qvstd::CQVString found;
+  switch (fd::ui::run_with_progress(nullptr,
+                                    [by_host, at, wanted, &found] { return CheckDeviceAt(by_host, at, wanted, &found); })) {
     case DeviceCheck::kSameType:
       return true;
     case DeviceCheck::kUnresolved:
@@ -392,6 +399,10 @@ bool CRVServiceTargetAddAttrDeviceDlg::CheckDevice(const qvstd::CQVString& addre
       Error(not_read, address_control);
       return false;
     case DeviceCheck::kOtherType:
+      // The message names neither type; the log keeps both, so that a
+      // refused device can be told from a wrong choice afterwards.
+      GetLogSession()->LogWrite(1, "Add Device: the device at %s is of device type %s, not of the chosen %s",
+                                address.c_str(), found.c_str(), wanted.c_str());
       Error(Text(deviceops::kOtherDeviceType), address_control);
       return false;
     case DeviceCheck::kEnded:

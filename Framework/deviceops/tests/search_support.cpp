@@ -60,7 +60,7 @@ QApplication& App() {
   return app;
 }
 
-World::World(int count) {
+World::World(int count, const std::string& installation) {
   App();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = (fs::path(FD_TEST_BINARY_DIR) / "world" / (std::string(info->test_suite_name()) + "." + info->name()))
@@ -68,21 +68,30 @@ World::World(int count) {
   fs::remove_all(folder);
   data = folder + "/data/";
   fs::create_directories(data + "Target/Device");
-  fd::test::write_text(data + "Target/Device/BLRVDeviceType.xml",
-                       "<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList>" + Type(kTypeA, kTypeAName) +
-                           Type(kTypeA5, "Search Model A 5", "6.1") + Type(kTypeB, kTypeBName) + "</DeviceTypeList>");
   const std::string plugin = data + "Plugin/TestService/";
   fs::create_directories(plugin);
   for (const auto& entry : fs::directory_iterator(RV_TEST_SERVICE_DATA))
     fs::copy_file(entry.path(), plugin + entry.path().filename().string());
-  fd::test::write_text(plugin + "BLRVSupportedDeviceType.xml",
-                       std::string("<?xml version='1.0' encoding='utf-8'?><SupportedDeviceTypeList supportAll='false'>"
-                                   "<SupportedDeviceType><OID>") +
-                           kTypeA + "</OID></SupportedDeviceType><SupportedDeviceType><OID>" + kTypeA5 +
-                           "</OID></SupportedDeviceType></SupportedDeviceTypeList>");
+  if (installation.empty()) {
+    fd::test::write_text(data + "Target/Device/BLRVDeviceType.xml",
+                         "<?xml version='1.0' encoding='utf-8' ?><DeviceTypeList>" + Type(kTypeA, kTypeAName) +
+                             Type(kTypeA5, "Search Model A 5", "6.1") + Type(kTypeB, kTypeBName) + "</DeviceTypeList>");
+    fd::test::write_text(plugin + "BLRVSupportedDeviceType.xml",
+                         std::string("<?xml version='1.0' encoding='utf-8'?><SupportedDeviceTypeList supportAll='false'>"
+                                     "<SupportedDeviceType><OID>") +
+                             kTypeA + "</OID></SupportedDeviceType><SupportedDeviceType><OID>" + kTypeA5 +
+                             "</OID></SupportedDeviceType></SupportedDeviceTypeList>");
+    ::setenv("FLEETDESK_PLUGINDIR", SEARCH_DEVICE_PLUGIN_DIR, 1);
+  } else {
+    // The device-type manager copies the installed file into the empty
+    // data folder, as it does at a user's first start.
+    m_share = std::make_unique<fd::test::ScopedEnv>("FLEETDESK_SHAREDIR", installation + "/share/fleetdesk");
+    fs::copy_file(installation + "/var/lib/fleetdesk/Plugin/DeviceSettingJobTemplate/BLRVSupportedDeviceType.xml",
+                  plugin + "BLRVSupportedDeviceType.xml", fs::copy_options::overwrite_existing);
+    ::setenv("FLEETDESK_PLUGINDIR", (installation + "/lib/fleetdesk/devices").c_str(), 1);
+  }
   ::setenv("FLEETDESK_ETC", (folder + "/etc").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-  ::setenv("FLEETDESK_PLUGINDIR", SEARCH_DEVICE_PLUGIN_DIR, 1);
 
   static SilentObserver silent;
   const qvstd::CQVString path = data.c_str();

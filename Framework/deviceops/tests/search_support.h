@@ -7,6 +7,8 @@
 
 #include "test_service.h"
 
+#include <fd/testsupport.h>
+
 #include <qvstd/CQVString.h>
 
 #include <QApplication>
@@ -43,7 +45,11 @@ QApplication& App();
 class World {
  public:
   // SERVICES test services named "Fax", "Mail", ... (the first active).
-  explicit World(int services = 1);
+  // With INSTALLATION (the prefix of an installation of this build) the
+  // world is that installation's instead of the search's own: its device
+  // types, the job-template service's list of supported types for the test
+  // services, and its device plug-ins.
+  explicit World(int services = 1, const std::string& installation = {});
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -64,6 +70,9 @@ class World {
   std::vector<IRVService*> services;
   std::vector<std::unique_ptr<CRVServiceItem>> items;
   CRVServiceItem* active = nullptr;
+
+ private:
+  std::unique_ptr<fd::test::ScopedEnv> m_share;  // an installation's share folder
 };
 
 // Saves WIDGET's picture as <build>/screenshots/NAME.png; false when empty.

@@ -5,6 +5,7 @@
 
 #include "log_tail.h"
 
+#include <fd/testsupport.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -228,14 +229,18 @@ TEST(DeviceTypeMgr, DataFolderAndInstalledFile) {
   EXPECT_EQ(CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr), mgr);
   EXPECT_EQ(mgr->GetInitializeState(), NRVResult::kSuccess);
   EXPECT_TRUE(fs::exists(folder + "/Target/Device/BLRVDeviceType.xml"));
-  EXPECT_EQ(mgr->GetDeviceTypeCount(), 36u);
+  EXPECT_EQ(mgr->GetDeviceTypeCount(), 18u);
   CRVDeviceType t;
-  EXPECT_EQ(mgr->GetDeviceTypeByID(std::string(kBase).append(".3").c_str(), t), NRVResult::kSuccess);
-  EXPECT_EQ(std::string(t.GetSoftwareVersion().c_str()), "3");
-  // The models of the per-model device plug-ins, by either product id.
-  for (const char* id : {"1.3.6.1.4.1.253.8.62.1.20.4.22", "1.3.6.1.4.1.253.8.62.1.30.2.1.1"}) {
-    ASSERT_EQ(mgr->GetDeviceTypeByID(id, t), NRVResult::kSuccess) << id;
-    EXPECT_TRUE(t.IsSupportKorrin()) << id;
+  // The models of the per-model device plug-ins, by either product id: the
+  // primary one is its device version itself, the second adds "1".
+  const struct {
+    const char* id;
+    const char* software_version;
+  } models[] = {{"1.3.6.1.4.1.253.8.62.1.20.4.22", ""}, {"1.3.6.1.4.1.253.8.62.1.30.2.1.1", "1"}};
+  for (const auto& m : models) {
+    ASSERT_EQ(mgr->GetDeviceTypeByID(m.id, t), NRVResult::kSuccess) << m.id;
+    EXPECT_TRUE(t.IsSupportKorrin()) << m.id;
+    EXPECT_STREQ(t.GetSoftwareVersion().c_str(), m.software_version) << m.id;
   }
   // The identifiers of the test device plug-in.
   EXPECT_TRUE(mgr->IsSupportedByHarrow("test-product"));
@@ -253,9 +258,25 @@ TEST(DeviceTypeMgr, DataFolderAndInstalledFile) {
   fs::last_write_time(old + "/Target/Device/BLRVDeviceType.xml", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
   Manager refreshed(old + "/");
   EXPECT_EQ(refreshed.GetInitializeState(), NRVResult::kSuccess);
-  EXPECT_EQ(refreshed.GetDeviceTypeCount(), 36u);
+  EXPECT_EQ(refreshed.GetDeviceTypeCount(), 18u);
   EXPECT_FALSE(refreshed.IsSupportedByHarrow("test-product"));
   EXPECT_TRUE(refreshed.IsSupportedByHarrow(CRVDeviceTypeMgr::m_strDefaultOID));
+}
+
+// A file of grouped types (three software versions of each device version)
+// is read with each type's versions.
+TEST(DeviceTypeMgr, GroupedTypesKeepTheirVersions) {
+  PluginFolder none(data_folder("grouped_plugins"));
+  const std::string text = fd::test::read_text(FD_TEST_SOURCE_DIR "/data/grouped_device_types.xml");
+  const std::string folder = with_file("grouped", "");
+  std::ofstream(folder + "/Target/Device/BLRVDeviceType.xml") << text;
+  Manager grouped(folder);
+  ASSERT_EQ(grouped.GetInitializeState(), NRVResult::kSuccess);
+  EXPECT_EQ(grouped.GetDeviceTypeCount(), 18u);
+  CRVDeviceType t;
+  ASSERT_EQ(grouped.GetDeviceTypeByID(std::string(kBase).append(".3").c_str(), t), NRVResult::kSuccess);
+  EXPECT_STREQ(t.GetDeviceVersion().c_str(), kBase);
+  EXPECT_STREQ(t.GetSoftwareVersion().c_str(), "3");
 }
 
 TEST(DeviceTypeMgr, OidReasoning) {
