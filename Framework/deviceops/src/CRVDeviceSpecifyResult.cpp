@@ -61,6 +61,8 @@ void CRVDeviceSpecifyResult::OnInitDialog() {
   palette.setColor(QPalette::Base, this->palette().color(QPalette::Button));
   m_list->setPalette(palette);
   m_list->setReadOnly(true);
+  // The caption names the service: as long as the plug-in's name.
+  fd::ui::fit_caption(this);
 }
 
 int CRVDeviceSpecifyResult::DoModal() {

@@ -63,6 +63,7 @@ CRVTargetNameSetDlg::CRVTargetNameSetDlg(QWidget* parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, [this] { done(fd::ui::IDCANCEL); });
   connect(help, &QPushButton::clicked, this, [] { ShowFrameHelp(kHelpContext, "TargetName Set"); });
   connect(this, &QDialog::rejected, this, [this] { setResult(fd::ui::IDCANCEL); });
+  fd::ui::fit_caption(this);
 }
 
 void CRVTargetNameSetDlg::CheckRadio(int id) {

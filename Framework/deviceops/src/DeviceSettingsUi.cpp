@@ -6,6 +6,7 @@
 
 #include <BlLogging.h>
 #include <fd/help.h>
+#include <fd/ui.h>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ ProgressWindowControls BuildProgressWindow(QDialog* dialog, int template_id) {
   buttons->addStretch();
   buttons->addWidget(c.cancel);
   layout->addLayout(buttons);
+  fd::ui::fit_caption(dialog);
   return c;
 }
 

@@ -1,5 +1,6 @@
 #include "deviceops_support.h"
 #include "label_check.h"
+#include <fd/testsupport/caption_check.h>
 
 #include <shell/CRVServiceMgr.h>
 #include <views/CRVServiceItem.h>
@@ -24,6 +25,7 @@ QApplication& App() {
 
 void Screenshot(QWidget* widget, const char* name) {
   EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
+  EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
   const QPixmap shot = widget->grab();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(shot.width(), 100);

@@ -1,5 +1,6 @@
 #include "search_support.h"
 #include "label_check.h"
+#include <fd/testsupport/caption_check.h>
 
 #include <deviceops/CRVProgressBar.h>
 #include <deviceops/DeviceOpsText.h>
@@ -148,6 +149,7 @@ bool World::Holds(int index, const std::string& target_id) const {
 
 bool Screenshot(QWidget* widget, const std::string& name) {
   EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
+  EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
   const std::string dir = std::string(FD_TEST_BINARY_DIR) + "/screenshots";
   fs::create_directories(dir);
   const QPixmap picture = widget->grab();

@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -352,6 +353,7 @@ TEST_F(Program, LoginMainWindowAndExitWithoutSaving) {
   EXPECT_TRUE(frame->GetAction(tleframe::kCmdTargetAddAttr)->isEnabled());
   frame->resize(1000, 560);
   QApplication::processEvents();
+  EXPECT_EQ(fd::test::CutCaptions(frame), std::vector<std::string>{}) << "program_main_window";
   EXPECT_TRUE(frame->grab().save(QString(FD_TEST_BINARY_DIR) + "/program_main_window.png"));
 
   // No, then Yes to "all changes will be lost": nothing is saved.
@@ -1312,6 +1314,7 @@ TEST(FrameReports, ImportStatusAndPasteReports) {
   OnNextModal<CRVDeviceSpecifyResult>([&](CRVDeviceSpecifyResult* dialog) {
     title = dialog->windowTitle().toStdString();
     text = dialog->findChild<QTextEdit*>()->toPlainText().toStdString();
+    EXPECT_EQ(fd::test::CutCaptions(dialog), std::vector<std::string>{}) << "import_status";
     EXPECT_TRUE(dialog->grab().save(QString(FD_TEST_BINARY_DIR) + "/import_status.png"));
     dialog->accept();
   });
@@ -1326,6 +1329,7 @@ TEST(FrameReports, ImportStatusAndPasteReports) {
     text = dialog->findChild<QTextEdit*>()->toPlainText().toStdString();
     for (QLabel* label : dialog->findChildren<QLabel*>())
       if (label->isVisibleTo(dialog)) labels.push_back(label->text().toStdString());
+    EXPECT_EQ(fd::test::CutCaptions(dialog), std::vector<std::string>{}) << "paste_report";
     EXPECT_TRUE(dialog->grab().save(QString(FD_TEST_BINARY_DIR) + "/paste_report.png"));
     dialog->accept();
   });

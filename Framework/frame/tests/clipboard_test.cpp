@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -313,6 +314,7 @@ TEST(ImportOption, OkGivesTheCheckedChoice) {
   CRVFileImportDlg shown;
   shown.show();
   QApplication::processEvents();
+  EXPECT_EQ(fd::test::CutCaptions(&shown), std::vector<std::string>{}) << "import_options";
   EXPECT_TRUE(shown.grab().save(QString(FD_TEST_BINARY_DIR) + "/import_options.png"));
 }
 

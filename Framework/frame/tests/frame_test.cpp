@@ -2,6 +2,7 @@
 // accelerators, where commands go, the layout kept between runs and the
 // exit question; screenshots of the window, a menu and the question.
 #include "label_check.h"
+#include <fd/testsupport/caption_check.h>
 
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
@@ -106,6 +107,7 @@ class Frame : public ::testing::Test {
 
   static void Save(QWidget* widget, const char* name) {
     EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
+    EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
     const QString path = QString(FD_TEST_BINARY_DIR) + "/" + name + ".png";
     EXPECT_TRUE(widget->grab().save(path)) << name;
   }

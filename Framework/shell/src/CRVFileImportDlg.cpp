@@ -46,6 +46,7 @@ CRVFileImportDlg::CRVFileImportDlg(QWidget* parent) : QDialog(parent) {
   connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
   m_add->setChecked(true);
   m_overwrite->setChecked(false);
+  fd::ui::fit_caption(this);
 }
 
 int CRVFileImportDlg::DoModal() {

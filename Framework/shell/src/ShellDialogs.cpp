@@ -168,6 +168,7 @@ CRVPasswordChangeDlg::CRVPasswordChangeDlg(QWidget* parent) : QDialog(parent) {
   grid->addWidget(new QLabel("(4 to 16 characters)", this), r, 1);
   layout->addLayout(grid);
   layout->addLayout(tleframe::OkCancelHelpRow(this, 3, 12, [this] { OnOK(); }));
+  fd::ui::fit_caption(this);
 }
 
 QLineEdit* CRVPasswordChangeDlg::Field(int id) const {

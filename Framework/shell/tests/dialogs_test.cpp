@@ -14,6 +14,7 @@
 #include <fd/help.h>
 #include <fd/registry.h>
 #include <fd/sync.h>
+#include <fd/testsupport/caption_check.h>
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ QApplication& App() {
 void Screenshot(QWidget* widget, const char* name) {
   widget->adjustSize();
   EXPECT_EQ(label_check::LoneMnemonicLabels(widget), std::vector<std::string>{}) << name;
+  EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
   const QPixmap shot = widget->grab();
   EXPECT_FALSE(shot.isNull());
   EXPECT_GT(shot.width(), 100);

@@ -2,6 +2,7 @@
 // of the service manager, its two display modes (screenshots), OK disabled
 // when the service's definitions cannot be copied, a message after export.
 #include "label_check.h"
+#include <fd/testsupport/caption_check.h>
 #include "model_support.h"
 
 #include "views/CRVAttrCustomizeDlg.h"
@@ -68,6 +69,7 @@ class AttrDialog : public ::testing::Test {
   }
   void Save(QWidget& widget, const char* name) {
     EXPECT_EQ(label_check::LoneMnemonicLabels(&widget), std::vector<std::string>{}) << name;
+    EXPECT_EQ(fd::test::CutCaptions(&widget), std::vector<std::string>{}) << name;
     EXPECT_TRUE(widget.grab().toImage().save(QString(FD_TEST_BINARY_DIR) + "/" + name));
   }
 

@@ -1,10 +1,14 @@
 #include "ui_app.h"
 
+#include <fd/testsupport/caption_check.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 void EnsureApp() {
   static int argc = 1;
@@ -32,6 +36,7 @@ void ClickControl(QWidget* dialog, int id) {
 }
 
 bool SaveScreenshot(QWidget* dialog, const QString& name) {
+  EXPECT_EQ(fd::test::CutCaptions(dialog), std::vector<std::string>{}) << name.toStdString();
   QImage image = dialog->grab().toImage();
   return !image.isNull() && image.save(QString(FD_TEST_BINARY_DIR) + "/" + name + ".png");
 }

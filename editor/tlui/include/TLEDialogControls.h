@@ -28,6 +28,9 @@ class TLUI_EXPORT TLEDetailDialog : public QDialog {
   QPushButton* OkButton() const { return ok_; }
   // The box the dialog's own controls go into (above the buttons).
   QBoxLayout* Body() const { return body_; }
+  // Made wide enough for its caption as it is shown: the dialogs set their
+  // own caption, if any, after this base was made.
+  void setVisible(bool visible) override;
 
  private:
   int template_id_;

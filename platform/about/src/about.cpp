@@ -2,6 +2,8 @@
 
 #include "OemKit.h"
 
+#include <fd/ui.h>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -55,6 +57,7 @@ QDialog* CreateDialog(const char* title, QWidget* parent, bool show_links) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   layout->addWidget(buttons);
+  fd::ui::fit_caption(dialog);
   return dialog;
 }
 

@@ -2,6 +2,7 @@
 
 #include "OemKit.h"
 
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,8 @@ TEST(About, ShowsIdentityAndLinksFromTheProductSettings) {
   ASSERT_EQ(links.size(), 2);
   EXPECT_TRUE(links[0]->text().contains(NOemKit::c_objProductHomePage.m_lpszUrl));
   EXPECT_TRUE(links[1]->text().contains(NOemKit::c_objVendorHomePage.m_lpszUrl));
+  box->show();
+  EXPECT_EQ(fd::test::CutCaptions(box.get()), std::vector<std::string>{}) << "about";
   EXPECT_FALSE(box->grab().isNull());
 
   std::unique_ptr<QDialog> plain(NBlAbout::CreateDialog(nullptr, nullptr, false));

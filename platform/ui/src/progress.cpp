@@ -1,4 +1,5 @@
 #include "fd/ui.h"
+#include "fd/keep_above.h"
 #include "fd/ui_test_seam.h"
 #include "thread_call.h"
 
@@ -219,35 +220,14 @@ class Run : public QObject {
   // A parentless dialog is, to the window system, a dialog of the program as
   // a whole, and a click on a blocked window brings that window above it.
   // Made transient for the window it blocks, it stays above that window as
-  // a modal dialog does.  The window system reads the transient parent when
-  // a window is mapped, so a dialog the caller showed already is shown anew.
+  // a modal dialog does (shown anew when the caller showed it already).
   void KeepAboveBlocked() {
     QWidget* own = OwnWindow();
     QWidget* over = own ? WindowToKeepAbove() : nullptr;
-    if (!over) return;
-    own->winId();
-    over->winId();
-    QWindow* handle = own->windowHandle();
-    QWindow* parent = over->windowHandle();
-    if (!handle || !parent || handle->transientParent() == parent) return;
-    // A blocked window that is itself kept above the dialog stays so.
-    for (QWindow* w = parent; w; w = w->transientParent())
-      if (w == handle) return;
-    m_oldTransientParent = handle->transientParent();
-    m_setTransientParent = true;
-    handle->setTransientParent(parent);
-    if (own->isVisible() && !own->isModal()) {
-      own->hide();
-      own->show();
-    }
+    if (over && make_transient_for(own, over, &m_oldTransientParent)) m_setTransientParent = true;
   }
 
-  void BringDialogForward() {
-    QWidget* window = m_dialog ? m_dialog->window() : nullptr;
-    if (!window || !window->isVisible()) return;
-    window->raise();
-    window->activateWindow();
-  }
+  void BringDialogForward() { bring_forward(m_dialog); }
 
   void finish() {
     // The worker posted the end as its last step: the join waits for

@@ -1,4 +1,5 @@
 #include "fd/ui.h"
+#include "fd/keep_above.h"
 #include "fd/ui_test_seam.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,55 @@ TEST_F(UiTest, TheRunsWindowStaysAboveTheWindowItBlocks) {
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(progress.windowHandle()->transientParent(), nullptr);
   }
+}
+
+// A window over the owner it disables (the owner given may be a widget
+// inside the owner's window): transient for the owner's window, shown anew
+// when it was shown already; a press on that window, which the test makes
+// active as a window manager does on a click, brings the window back while
+// the owner is disabled, and not once it is enabled again; at the end the
+// window gets back its transient parent (none).
+TEST_F(UiTest, AWindowStaysAboveTheDisabledOwnerItRunsOver) {
+  QWidget main_window;
+  auto* owner = new QPushButton("owner", &main_window);
+  main_window.show();
+  ASSERT_TRUE(MakeActive(&main_window));
+  QWidget editor;
+  editor.resize(200, 80);
+  editor.show();
+  int shows = 0;
+  struct ShowCounter : QObject {
+    int* count;
+    explicit ShowCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) ++*count;
+      return false;
+    }
+  } counter(&shows);
+  editor.installEventFilter(&counter);
+  const auto press_main = [&] {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, main_window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    return QApplication::sendEvent(main_window.windowHandle(), &press);
+  };
+  {
+    main_window.setEnabled(false);
+    fd::ui::KeepAboveOwner keep_above(&editor, owner);
+    EXPECT_EQ(editor.windowHandle()->transientParent(), main_window.windowHandle());
+    EXPECT_EQ(shows, 1);  // mapped anew, so that the window system reads it
+    ASSERT_TRUE(MakeActive(&main_window));
+    EXPECT_TRUE(press_main());  // swallowed
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &editor; }));
+
+    main_window.setEnabled(true);
+    ASSERT_TRUE(MakeActive(&main_window));
+    press_main();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main_window);
+  }
+  EXPECT_EQ(editor.windowHandle()->transientParent(), nullptr);
+  EXPECT_TRUE(editor.isVisible());
 }
 
 // No worker thread to be had: the work runs on the calling thread, its

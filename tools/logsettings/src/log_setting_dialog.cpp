@@ -50,6 +50,7 @@ LogSettingDialog::LogSettingDialog(LogSettingLogic& logic, QWidget* parent) : QD
   layout->addLayout(grid);
   layout->addStretch(1);
   layout->addWidget(buttons);
+  fd::ui::fit_caption(this);
   resize(sizeHint().expandedTo(QSize(320, 180)));
 }
 

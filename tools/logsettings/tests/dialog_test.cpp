@@ -2,6 +2,7 @@
 #include "log_setting_dialog.h"
 
 #include "fd/registry.h"
+#include <fd/testsupport/caption_check.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +88,7 @@ TEST_F(DialogTest, ScreenshotOfTheWindow) {
   logic.load("/nowhere");
   LogSettingDialog dialog(logic);
   dialog.show();
+  EXPECT_EQ(fd::test::CutCaptions(&dialog), std::vector<std::string>{}) << "log setting";
   QImage image = dialog.grab().toImage();
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(dialog.windowTitle(), "Debug Log Setting Tool");

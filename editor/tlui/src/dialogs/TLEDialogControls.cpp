@@ -3,6 +3,8 @@
 #include "TLEHelp.h"
 #include "dialogs/TLEDialogSupport.h"
 
+#include <fd/ui.h>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -28,6 +30,11 @@ TLEDetailDialog::TLEDetailDialog(int template_id, int help_topic, int help_butto
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this,
           [this] { TLEHelp().SetContext(help_topic_).Show(this); });
+}
+
+void TLEDetailDialog::setVisible(bool visible) {
+  if (visible) fd::ui::fit_caption(this);
+  QDialog::setVisible(visible);
 }
 
 void TLEChoiceBox::Fill(const std::vector<std::pair<int, unsigned>>& rows, int default_value) {

@@ -13,6 +13,8 @@
 #include <tldevadapter.h>
 #include <tldevbase.h>
 
+#include <fd/keep_above.h>
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +32,11 @@ void report_adapter_failure(const TLEInstructionInfo& info) {
 }
 
 // Makes the session's frame and hands it the session's settings; null (result
-// 1008 stored) when no frame factory is registered or it makes none.
-TLEFrameIf* create_frame(const TLEInstructionInfo& info) {
+// 1008 stored) when no frame factory is registered or it makes none.  An
+// embedded session's frame is transient for its OWNER's window before it is
+// first shown: the window system reads that when the window is mapped, and
+// keeps the frame above the window it disables.
+TLEFrameIf* create_frame(const TLEInstructionInfo& info, QWidget* owner = nullptr) {
   TLUI::NLogic::TLEInstallSecurityDialogs();
   // The start node's panel button opens the panel setting editor (no parent).
   TLEItemButton::SetPanelOpener([](QWidget*) { return TLERunPanelSetting(nullptr); });
@@ -44,6 +49,7 @@ TLEFrameIf* create_frame(const TLEInstructionInfo& info) {
   }
   frame->SetReadOnly(TLEIsReadOnly());
   frame->SetInstructionFilePath(TLEInstructionFilePath());
+  if (owner) fd::ui::make_transient_for(frame->Window(), owner);
   frame->Window()->show();
   frame->SetInstructionInfo(info);
   return frame;
@@ -128,7 +134,7 @@ int UIC_InitEx(QWidget* owner, const char* sysoid, const char* model_code, const
     return TLE_ADAPTER_FAILED;
   }
 
-  TLEFrameIf* frame = create_frame(info);
+  TLEFrameIf* frame = create_frame(info, owner);
   if (!frame) return TLEGetLastResult();
   QPointer<QWidget> window(frame->Window());
   // The window belongs to the calling module: closing it ends the session,
@@ -136,6 +142,9 @@ int UIC_InitEx(QWidget* owner, const char* sysoid, const char* model_code, const
   window->setAttribute(Qt::WA_QuitOnClose, false);
   QPointer<QWidget> caller(owner);
   caller->setEnabled(false);
+  // A click on the disabled owner brings the editor forward, as on a window
+  // under a modal dialog.
+  fd::ui::KeepAboveOwner keep_above(window, owner);
   if (!frame->OpenDocument(xml)) {
     frame->Close();
   } else {

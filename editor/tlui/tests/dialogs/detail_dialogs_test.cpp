@@ -7,6 +7,7 @@
 #include <TLCore/TLDirectionsDocument.h>
 #include <TLCore/TLHeaderInfo.h>
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -147,6 +148,7 @@ TEST_F(DetailDialogShots, EveryDialogOpensWithAScreenshot) {
   std::vector<QString> names;
   for (auto& dialog : dialogs) {
     dialog->show();
+    EXPECT_EQ(fd::test::CutCaptions(dialog.get()), std::vector<std::string>{}) << dialog->objectName().toStdString();
     QImage shot = dialog->grab().toImage();
     ASSERT_FALSE(shot.isNull()) << dialog->objectName().toStdString();
     EXPECT_TRUE(shot.save(QString(FD_TEST_BINARY_DIR) + "/" + dialog->objectName() + ".png"));

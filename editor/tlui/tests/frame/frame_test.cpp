@@ -33,6 +33,7 @@
 #include <fd/testsupport.h>
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -143,6 +144,7 @@ QPoint ValuePoint(TLEAttributePane* view, int row) {
 }
 
 void Shot(QWidget* widget, const char* name) {
+  EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
   const QImage image = widget->grab().toImage();
   EXPECT_FALSE(image.isNull());
   EXPECT_TRUE(image.save(QString(FD_TEST_BINARY_DIR) + "/" + name));

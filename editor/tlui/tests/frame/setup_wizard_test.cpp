@@ -8,6 +8,7 @@
 
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -51,6 +52,7 @@ class Wizard : public ::testing::Test {
   static QAbstractButton* Button(TLESetupWizard& w, QWizard::WizardButton b) { return w.button(b); }
   static void Next(TLESetupWizard& w) { QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton); }
   static void Shot(QWidget* widget, const char* name) {
+    EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
     const QImage image = widget->grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QString(FD_TEST_BINARY_DIR) + "/" + name));

@@ -1,3 +1,4 @@
+#include <fd/testsupport/caption_check.h>
 #include "TLEPanelListCtrl.h"
 #include "TLEPanelSetting.h"
 #include "TLEPanelTree.h"
@@ -204,6 +205,7 @@ TEST_F(PanelDocument, DialogMovesAnItemIntoThePreviousGroupOnOk) {
   for (QAction* action : menu->actions())
     EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
 
+  EXPECT_EQ(fd::test::CutCaptions(&dialog), std::vector<std::string>{}) << "4068";
   QImage shot = dialog.grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(QString(FD_TEST_BINARY_DIR) + "/4068.png"));

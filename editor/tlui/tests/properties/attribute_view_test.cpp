@@ -17,6 +17,7 @@
 #include <TLCore/TLServiceItemMeta.h>
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 #include <tldevadapter.h>
 
@@ -112,6 +113,7 @@ class AttributeViews : public ::testing::Test {
     return "<missing>";
   }
   void Shot(QWidget* widget, const char* name) {
+    EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
     const QImage image = widget->grab().toImage();
     EXPECT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QString(FD_TEST_BINARY_DIR) + "/" + name));

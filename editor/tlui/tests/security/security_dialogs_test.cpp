@@ -13,6 +13,7 @@
 #include <TLCore/TLDocumentProcess.h>
 #include <fd/testsupport.h>
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -182,6 +183,7 @@ TEST_F(SecurityDialogs, EveryDialogOpensWithAScreenshot) {
   std::vector<int> templates;
   for (auto& dialog : dialogs) {
     dialog->show();
+    EXPECT_EQ(fd::test::CutCaptions(dialog.get()), std::vector<std::string>{}) << dialog->TemplateId();
     QImage shot = dialog->grab().toImage();
     ASSERT_FALSE(shot.isNull()) << dialog->TemplateId();
     EXPECT_TRUE(shot.save(QString(FD_TEST_BINARY_DIR) + "/" +

@@ -2,6 +2,7 @@
 
 #include <fd/paths.h>
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -48,6 +49,7 @@ TEST_F(SessionHelpers, MessageBoxScreenshotOffscreen) {
       nullptr, TLELoadString(1012).replace(9, 2, "/data/job.xml"), TLELoadString(200),
       fd::ui::MB_ICONERROR));
   box->show();
+  EXPECT_EQ(fd::test::CutCaptions(box.get()), std::vector<std::string>{}) << "message box";
   QImage shot = box->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_GT(shot.width(), 100);

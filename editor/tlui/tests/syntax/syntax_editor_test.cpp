@@ -1,3 +1,4 @@
+#include <fd/testsupport/caption_check.h>
 #include "TLEModelInfo.h"
 #include "TLESyntaxBaseDlg.h"
 #include "TLESyntaxConversion.h"
@@ -220,6 +221,7 @@ TEST_F(SyntaxDialog, EveryPageOpensWithAScreenshot) {
   ASSERT_EQ(dialog.SyntaxCombo()->count(), 8);
   EXPECT_EQ(dialog.CurrentPage()->GetSyntaxKind(), TLE_SYNTAX_TEXT);  // the existing input's
   EXPECT_EQ(dialog.LabelEdit()->text(), "Subject");
+  EXPECT_EQ(fd::test::CutCaptions(&dialog), std::vector<std::string>{}) << "4027";
   QImage whole = dialog.grab().toImage();
   ASSERT_FALSE(whole.isNull());
   EXPECT_TRUE(whole.save(QString(FD_TEST_BINARY_DIR) + "/4027.png"));

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 using qvstd::CQVString;
@@ -102,6 +103,7 @@ TEST_F(JobTemplateDialogs, OwnerDialogOfMixedOwnersWaitsForAChoiceAndRefusesABad
     Control<QPushButton>(d, 30334)->click();
     EXPECT_TRUE(d->isVisible());  // refused: the dialog stays
     EXPECT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(fd::test::CutCaptions(d), std::vector<std::string>{}) << "30001";
     const QImage shot = d->grab().toImage();
     EXPECT_TRUE(shot.save(FD_TEST_BINARY_DIR "/rvuijobtpl_owner_30001.png"));
     user->lineEdit()->setText("carol");
@@ -157,6 +159,7 @@ TEST_F(JobTemplateDialogs, ImportDialogAsksForFilesFirst) {
   EXPECT_EQ(files.requests()[0].filter, "XML Files (*.xml)");
   rvuijobtpl::testing::JTDialogAnswerer answerer([&](int id, QDialog* d) {
     EXPECT_EQ(id, 30004);
+    EXPECT_EQ(fd::test::CutCaptions(d), std::vector<std::string>{}) << "30004";
     EXPECT_TRUE(d->grab().toImage().save(FD_TEST_BINARY_DIR "/rvuijobtpl_import_30004.png"));
     Control<QPushButton>(d, 1002)->click();  // declined: stays open
     EXPECT_TRUE(d->isVisible());

@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -657,4 +658,63 @@ TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
   EXPECT_TRUE(closed_by_the_quit);
   EXPECT_FALSE(main.frame.isVisible());
   EXPECT_EQ(main.asked, asked + 1);
+}
+
+// The editor disables the main window it runs over, and stays above it: its
+// window is transient for the main window when the window system maps it
+// (read at its last show), and a click on the disabled main window, which
+// the window manager still activates, brings the editor back to the front.
+TEST(JTEditorEndToEnd, TheEditorStaysAboveTheMainWindowItDisables) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "JTEditorEndToEnd.TheEditorStaysAboveTheMainWindowItDisables");
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.7", "127.0.3.8"));
+  MainWindow main;
+  ASSERT_TRUE(main.frame.IsCreated());
+  rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+
+  // The transient parent of the editor's window at each of its shows.
+  struct ShowWatch : QObject {
+    std::vector<QWindow*> parents;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Show && widget && widget->objectName() == "TLEFrame" && widget->isWindow())
+        parents.push_back(widget->windowHandle() ? widget->windowHandle()->transientParent() : nullptr);
+      return false;
+    }
+  } shows;
+  qApp->installEventFilter(&shows);
+
+  QPointer<QWidget> editor;
+  bool frame_disabled = false, editor_forward = false;
+  Driver driver({[&] {
+                   editor = IdleEditor();
+                   if (!editor) return false;
+                   main.frame.activateWindow();
+                   return true;
+                 },
+                 [&] {
+                   if (QApplication::activeWindow() != &main.frame) return false;
+                   frame_disabled = !main.frame.isEnabled();
+                   const QPointF inside(40, 40);
+                   QMouseEvent press(QEvent::MouseButtonPress, inside, main.frame.mapToGlobal(inside), Qt::LeftButton,
+                                     Qt::LeftButton, Qt::NoModifier);
+                   QCoreApplication::sendEvent(main.frame.windowHandle(), &press);
+                   return true;
+                 },
+                 [&] {
+                   editor_forward = editor && QApplication::activeWindow() == editor;
+                   return true;
+                 },
+                 CloseEditor()});
+  EXPECT_EQ(RunOn(edited.target, 30202, edited.path), -19);
+  qApp->removeEventFilter(&shows);
+  EXPECT_TRUE(Finish(driver)) << driver.done();
+  ASSERT_FALSE(shows.parents.empty());
+  EXPECT_EQ(shows.parents.back(), main.frame.windowHandle());
+  EXPECT_TRUE(frame_disabled);
+  EXPECT_TRUE(editor_forward);
+  EXPECT_TRUE(main.frame.isEnabled());
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -191,6 +192,7 @@ TEST_F(ProgressDialog, FiveTargetsCancelledAtItemTwoEndWithOKAtPositionTwo) {
         QApplication::sendEvent(dialog_ptr, &enter);
         dialog_ptr->close();
         EXPECT_TRUE(dialog_ptr->isVisible());
+        EXPECT_EQ(fd::test::CutCaptions(dialog_ptr), std::vector<std::string>{}) << "progress";
         shot = dialog_ptr->grab().toImage();
         dialog_ptr->findChild<QPushButton*>("20011")->click();
       });

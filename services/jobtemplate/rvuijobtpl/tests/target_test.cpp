@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 
+#include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -274,6 +275,7 @@ TEST(JTSaveDialog, FieldsButtonsAndScreenshot) {
     EXPECT_EQ(mode, b.mode) << b.button;
     EXPECT_EQ(dialog.isVisible(), !b.ended) << b.button;
     if (std::string(b.button) == "4" && !b.ended) {
+      EXPECT_EQ(fd::test::CutCaptions(&dialog), std::vector<std::string>{}) << "save dialog";
       const QImage shot = dialog.grab().toImage();
       EXPECT_GT(shot.width(), 200);
       shot.save(QString::fromStdString(std::string(FD_TEST_BINARY_DIR) + "/rvuijobtpl_save_dialog_unit.png"));
