@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSplitter>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
@@ -34,23 +35,44 @@
 
 namespace {
 
-// Calls ON_QUIT when the application gets its quit (QEvent::Quit), before
-// the quit closes the windows.
-class QuitWatch : public QObject {
+// Tells the frame of the application's quit (QEvent::Quit, before the quit
+// closes the windows; ON_QUIT answers true when the quit is to wait) and of
+// every key and mouse press in a window of the program.
+class QuitAndInputWatch : public QObject {
  public:
-  QuitWatch(QObject* parent, std::function<void()> on_quit) : QObject(parent), m_onQuit(std::move(on_quit)) {
+  QuitAndInputWatch(QObject* parent, std::function<bool()> on_quit, std::function<void()> on_press)
+      : QObject(parent), m_onQuit(std::move(on_quit)), m_onPress(std::move(on_press)) {
     qApp->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == qApp && event->type() == QEvent::Quit) m_onQuit();
+    switch (event->type()) {
+      case QEvent::Quit:
+        if (watched == qApp && m_onQuit()) return true;
+        break;
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (watched->isWidgetType() || watched->isWindowType()) m_onPress();
+        break;
+      default:
+        break;
+    }
     return false;
   }
 
  private:
-  std::function<void()> m_onQuit;
+  std::function<bool()> m_onQuit;
+  std::function<void()> m_onPress;
 };
+
+// How many event loops run on the GUI thread (the application's own, the
+// local loops of dialogs and sessions inside it).
+int LoopLevel() { return QThread::currentThread()->loopLevel(); }
+
+// How often a quit that waits checks whether control is back in its loop.
+constexpr int kLoopWatchInterval = 20;
 
 constexpr int kToolBarResource = 120;
 constexpr int kProgramIcon = 120;
@@ -105,6 +127,10 @@ std::vector<int> ToolbarStripImages() {
 CMainFrame::CMainFrame(tleframe::FramePaneFactory panes)
     : m_paneFactory(panes ? std::move(panes) : tleframe::DefaultPaneFactory()) {
   setObjectName("CMainFrame");
+  m_loopWatch = new QTimer(this);
+  m_loopWatch->setInterval(kLoopWatchInterval);
+  connect(m_loopWatch, &QTimer::timeout, this, [this] { OnLoopWatch(); });
+  m_quitWatch = new QuitAndInputWatch(this, [this] { return OnQuit(); }, [this] { EndSessionEndAnswer(); });
   {
     CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnCreate()");
     m_bCreated = CreateToolBar();
@@ -379,11 +405,6 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
   activateWindow();
 }
 
-void CMainFrame::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) OnSize();
-}
-
 void CMainFrame::OnSize() {
   if (isMinimized()) {
     m_bMinimized = 1;
@@ -449,24 +470,29 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   // A window of another module that disabled the frame and runs its own
-  // loop (the embedded job-template editor) holds the frame as its owner:
-  // the window manager still hands the disabled frame its close (the close
-  // button, Alt+F4), which is refused without a question, and the window
-  // that holds the frame comes forward.  Closes the program makes itself
-  // (close(), the quit at the session's end) go on as always.
-  if (event->spontaneous() && !isEnabled()) {
+  // loop (the embedded job-template editor) holds the frame as its owner.
+  if (!isEnabled()) {
     event->ignore();
-    if (QWidget* holder = WindowHoldingTheFrame()) {
-      holder->raise();
-      holder->activateWindow();
+    if (event->spontaneous()) {
+      // The window manager still hands the disabled frame its close (the
+      // close button, Alt+F4): refused without a question, and the window
+      // that holds the frame comes forward.
+      if (QWidget* holder = WindowHoldingTheFrame()) {
+        holder->raise();
+        holder->activateWindow();
+      }
+    } else {
+      // A close the program makes: the application's quit.
+      PutOffQuit();
     }
     return;
   }
   // The application quits for the desktop session's end, whose question
-  // has been answered and acted on: the frame closes without asking or
-  // saving again.
-  if (m_quitForSessionEnd) {
+  // has been answered and acted on: the frame closes without asking again.
+  if (!event->spontaneous() && m_sessionEndAnswered && m_sessionQuitLevel >= 0) {
     SaveLayout();
+    if (m_saveAtTheQuit)
+      if (CRavelinApp* app = CRavelinApp::GetApp()) app->SetSaveOnExit(true);
     event->accept();
     return;
   }
@@ -474,6 +500,57 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
   else
     event->ignore();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) OnSize();
+  // The frame is disabled by the window that is to hold it, from the command
+  // that opens that window: the loop that ran the command runs at this level.
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) m_heldFromLevel = LoopLevel();
+}
+
+void CMainFrame::PutOffQuit() {
+  // The held window's session goes first: the quit closes it (it asks its
+  // own question), and the command that opened it finishes what it does
+  // after it (the editor's Save dialog and its save); then the program
+  // quits by itself (OnLoopWatch).  Quits that come meanwhile wait as well.
+  if (!m_quitPutOff) {
+    m_quitPutOff = true;
+    // The session end's save came before the held window's session ended:
+    // what that session changes is saved at the exit.
+    m_saveAtTheQuit = m_sessionEndAnswered && m_sessionEndAnswer == fd::ui::IDYES;
+    m_loopWatch->start();
+  }
+  QWidget* holder = WindowHoldingTheFrame();
+  if (holder && !holder->close()) {
+    // The user keeps that window (its question was cancelled): the program
+    // runs on, and a later close asks as usual.
+    m_quitPutOff = false;
+    m_saveAtTheQuit = false;
+    m_sessionEndAnswered = false;
+  }
+}
+
+void CMainFrame::OnLoopWatch() {
+  const int level = LoopLevel();
+  if (m_sessionQuitLevel >= 0 && level <= m_sessionQuitLevel) {
+    // The closes of the session end's quit are over.  When the program still
+    // runs and no quit waits, a window refused its close: the user works on
+    // there, and the next quit asks.
+    m_sessionQuitLevel = -1;
+    if (!m_quitPutOff && isVisible()) m_sessionEndAnswered = false;
+  }
+  // Control is back in the loop that ran the command that opened the held
+  // window, and nothing of it runs any more: the quit that waited comes now.
+  if (m_quitPutOff && level <= m_heldFromLevel && isEnabled() && !fd::ui::work_running() &&
+      !QApplication::activeModalWidget()) {
+    m_quitPutOff = false;
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    m_saveAtTheQuit = false;
+  }
+  if (m_sessionQuitLevel < 0 && !m_quitPutOff) m_loopWatch->stop();
 }
 
 QWidget* CMainFrame::WindowHoldingTheFrame() const {
@@ -520,17 +597,34 @@ void CMainFrame::AskAtSessionEnd() {
   else if (answer == fd::ui::IDNO)
     CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
   m_sessionEndAsking = false;
-  // The session manager ends the session with the application's quit: from
-  // now on that quit closes the frame as the answer left it.
-  if (!m_quitWatch) m_quitWatch = new QuitWatch(this, [this] { OnQuitAfterSessionEnd(); });
+  // The session manager ends the session with the application's quit: that
+  // quit closes the frame as the answer left it, unless the user works on
+  // first.  The watch is installed again, last, so that it sees the quit
+  // before the application's other filters.
+  m_sessionEndAnswered = true;
+  m_sessionEndAnswer = answer;
+  qApp->removeEventFilter(m_quitWatch);
+  qApp->installEventFilter(m_quitWatch);
 }
 
-void CMainFrame::OnQuitAfterSessionEnd() {
-  // The windows close inside the quit's handling.  A quit that a window
-  // refuses leaves the application running, and the frame's closes ask
-  // again.
-  m_quitForSessionEnd = true;
-  QTimer::singleShot(0, this, [this] { m_quitForSessionEnd = false; });
+bool CMainFrame::OnQuit() {
+  // A quit that comes while an earlier one waits waits with it.
+  if (m_quitPutOff) return true;
+  // The windows close inside the quit's handling, in an order of their own;
+  // until control is back in this loop the closes are the quit's (and what
+  // the user answers in them is no work of their own).
+  if (m_sessionEndAnswered && m_sessionQuitLevel < 0) {
+    m_sessionQuitLevel = LoopLevel();
+    m_loopWatch->start();
+  }
+  return false;
+}
+
+void CMainFrame::EndSessionEndAnswer() {
+  // What the session end itself asks (its question, and during its quit the
+  // held window's question and what follows it) is answered under the answer.
+  if (m_sessionEndAsking || m_quitPutOff || m_sessionQuitLevel >= 0) return;
+  m_sessionEndAnswered = false;
 }
 
 bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {
@@ -539,6 +633,8 @@ bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {
   // began, the run's own loop): the command is refused, never run beside
   // the work or later.
   if (fd::ui::work_running()) return false;
+  // A command is the user's work after a session end's answer.
+  EndSessionEndAnswer();
   const unsigned id = static_cast<unsigned>(wparam & 0xFFFF);
   bool handled = true;
   if (tleframe::RouteCommand(wparam) == tleframe::CommandRoute::kFrameTable) {

@@ -709,6 +709,66 @@ TEST_F(Program, SessionEndAsksOnceAndSavesOnce) {
   EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+// After a checkpoint (the save request answered Yes, the session goes on)
+// the user adds a device and works on: a frame command, or a key press the
+// window system hands the main window.  The session manager's quit that then
+// comes without a new save request asks the exit question, and Yes saves the
+// device.  Without such input, even after two seconds of the event loop, the
+// quit is the one of the answered session end and closes without asking.
+TEST_F(Program, QuitAfterACheckpointAndTheUsersWorkAsks) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.QuitAfterACheckpointAndTheUsersWorkAsks");
+  enum Input { kNone, kFrameCommand, kKeyPress };
+  const struct {
+    const char* name;
+    Input input;
+    const char* added;  // the address of the device added after the checkpoint
+  } cases[] = {{"frame command", kFrameCommand, "127.0.2.150"},
+               {"key press", kKeyPress, "127.0.2.151"},
+               {"no input", kNone, "127.0.2.152"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int devices = 0;
+    {
+      CRavelinApp app;
+      fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+      ASSERT_TRUE(Start(app, boxes));
+      CMainFrame* frame = app.GetMainFrame();
+      IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
+      devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
+      Defaults().add_managed_devices = false;
+      int asked = 0;
+      frame->SetExitQuestion([&] {
+        ++asked;
+        return fd::ui::IDYES;
+      });
+      QElapsedTimer since;
+      QTimer::singleShot(0, frame, [&] {
+        frame->OnEndSession();
+        since.start();
+        IRVServiceTarget* added = nullptr;
+        ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),
+                  NRVResult::kSuccess);
+        if (c.input == kFrameCommand) frame->OnCommand(tleframe::kCmdSelectAll, 0);
+        if (c.input == kKeyPress) QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
+      });
+      // The quit, after two seconds of the loop without input.
+      QTimer quit;
+      QObject::connect(&quit, &QTimer::timeout, [&] {
+        if (!since.isValid() || since.elapsed() < 2000) return;
+        quit.stop();
+        QEvent event(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &event);
+      });
+      quit.start(50);
+      EXPECT_EQ(App().exec(), 0);
+      EXPECT_EQ(asked, c.input == kNone ? 1 : 2);
+      EXPECT_FALSE(frame->isVisible());
+      EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    ExpectSavedDevices(c.input == kNone ? devices : devices + 1, {fd::ui::IDOK});
+  }
+}
+
 // A Delete Device command that the list pane posted (its Delete key) just
 // before Save Current Job Status started, and one posted just before a
 // command's run, reach the frame while the work runs: they are refused,

@@ -91,6 +91,9 @@ class TLUI_EXPORT TLEFrame : public QMainWindow, public TLEFrameIf {
   bool IsCommandEnabled(unsigned command) const;
   QAction* CommandAction(unsigned command) const;
   void Save();
+  // Validates and writes the document (the result becomes success); false
+  // when it stays unsaved (a message has told why).
+  bool SaveDocument();
   void Exit();
   void ChooseModels();
   void ShowInformation();

@@ -138,6 +138,7 @@ BoxAnswerer::~BoxAnswerer() {
 
 int BoxAnswerer::answer(const BoxRequest& request) {
   requests_.push_back(request);
+  if (while_asked_) while_asked_(request);
   if (answers_.empty()) return default_answer_;
   int a = answers_.front();
   answers_.pop_front();

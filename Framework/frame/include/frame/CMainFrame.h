@@ -25,6 +25,7 @@ class CRVUIMgr;
 class QAction;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
 namespace tleframe {
 struct CDeviceCommandViews;
@@ -57,7 +58,14 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // it returns at once and the question and the save follow the work's end.
   // A request while an earlier one waits, asks or saves adds nothing.  Once
   // it has been answered, the application's quit (the session manager's end
-  // of the session) closes the frame without asking or saving again.
+  // of the session) closes the frame without asking or saving again, until
+  // the user works on (a key or mouse press in a window of the program, a
+  // frame command): the next quit then asks as any close does.
+  // A quit while a window of another module holds the frame (the embedded
+  // editor) closes that window first, which asks its own question, and waits
+  // for the end of the command that opened it; then the program quits by
+  // itself.  When that window stays open (its question cancelled), the
+  // program runs on.
   void OnEndSession();
 
   CRVLeftView* GetLeftView() const;
@@ -132,8 +140,15 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The visible window that holds the frame disabled (the active one, else
   // the first visible enabled top-level window); null when there is none.
   QWidget* WindowHoldingTheFrame() const;
-  // The application's quit after a session end's answer.
-  void OnQuitAfterSessionEnd();
+  // The application's quit, before it closes the windows; true when it is
+  // to wait.
+  bool OnQuit();
+  // The user works on after a session end's answer: the next quit asks.
+  void EndSessionEndAnswer();
+  // The application's quit while another module's window holds the frame.
+  void PutOffQuit();
+  // Checks whether control is back in the loop a quit waits for.
+  void OnLoopWatch();
   void OpenURL(const std::string& address);
   // The handler of frame command ID; false when the table has none.
   bool RunFrameCommand(int id);
@@ -158,11 +173,23 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool m_sessionEndPending = false;
   // The session end's question is open or its save runs.
   bool m_sessionEndAsking = false;
-  // Watches for the application's quit once a session end's question has
-  // been answered; null before.
+  // The answer of the last session end (and the answer itself) stands: the
+  // quit closes the frame without asking.  Ends when the user works on.
+  bool m_sessionEndAnswered = false;
+  int m_sessionEndAnswer = 0;
+  // While the closes of the session end's quit run: the loop level the quit
+  // came in at; -1 otherwise.
+  int m_sessionQuitLevel = -1;
+  // The loop level of the command that opened the window holding the frame.
+  int m_heldFromLevel = 0;
+  // A quit waits for the end of that command.
+  bool m_quitPutOff = false;
+  // The quit that waited saves the job status at the exit.
+  bool m_saveAtTheQuit = false;
+  // Watches for the application's quit and the user's presses.
   QObject* m_quitWatch = nullptr;
-  // The application quits after the session end's answer.
-  bool m_quitForSessionEnd = false;
+  // Runs while a quit waits or the session end's quit closes the windows.
+  QTimer* m_loopWatch = nullptr;
   std::map<int, QAction*> m_actions;
   std::function<int()> m_askExit;
   tleframe::FramePaneFactory m_paneFactory;

@@ -515,23 +515,28 @@ void TLEFrame::OnCommand(unsigned command) {
 }
 
 void TLEFrame::Save() {
+  if (!SaveDocument()) return;
+  close_confirmed_ = true;
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+bool TLEFrame::SaveDocument() {
   if (QWidget* page = pane_->GetActiveView();
       page && fd::ui::send_message(page, WM_TLE_CANLEAVEPAGE) == 0)
-    return;
-  if (!flow_->GetController().ValidateForSave()) return;
+    return false;
+  if (!flow_->GetController().ValidateForSave()) return false;
   if (!read_only_) {
     flow_->GetController().CommitToDocument();
     StampHeader();
     TLCore::TLCoreConfiguration::GetInstance().SetOption(TLA_IsSupportedFunc(3, 0) != 0);
     if (document_->HasInvalidCombination()) {
       TLEMessageBox(57352u, fd::ui::MB_ICONEXCLAMATION, this);
-      return;
+      return false;
     }
-    if (!WriteDocument()) return;
+    if (!WriteDocument()) return false;
   }
-  close_confirmed_ = true;
   TLESetLastResult(TLE_SUCCESS);
-  QTimer::singleShot(0, this, [this] { close(); });
+  return true;
 }
 
 bool TLEFrame::WriteDocument() {
@@ -607,13 +612,16 @@ void TLEFrame::closeEvent(QCloseEvent* event) {
         return;
       }
       if (answer == fd::ui::IDYES) {
-        // A save that works closes the window again by itself.
-        event->ignore();
-        Save();
-        return;
+        // The window closes once the document is saved, in this close: the
+        // closer (the program's quit) learns whether the window went.
+        if (!SaveDocument()) {
+          event->ignore();
+          return;
+        }
+        close_confirmed_ = true;
       }
     }
-    if (TLEGetLastResult() == TLE_SUCCESS) TLESetLastResult(TLE_CANCELED);
+    if (!close_confirmed_ && TLEGetLastResult() == TLE_SUCCESS) TLESetLastResult(TLE_CANCELED);
   }
   event->accept();
 }

@@ -34,11 +34,16 @@ class FD_UI_EXPORT BoxAnswerer {
 
   int answer(const BoxRequest& request);
   const std::vector<BoxRequest>& requests() const { return requests_; }
+  // Runs RUN with each request before it is answered: the time a shown box
+  // would take, spent in a local event loop of the test's own as the box's
+  // exec() spends it (and the key or mouse press that answers it).
+  void while_asked(std::function<void(const BoxRequest&)> run) { while_asked_ = std::move(run); }
 
  private:
   std::deque<int> answers_;
   int default_answer_;
   std::vector<BoxRequest> requests_;
+  std::function<void(const BoxRequest&)> while_asked_;
 };
 
 class FD_UI_EXPORT FileDialogAnswerer {

@@ -20,6 +20,7 @@
 #include <rvcommonui/CRVDialogTestSeam.h>
 
 #include <frame/CMainFrame.h>
+#include <frame/CRavelinApp.h>
 #include <frame/FramePanes.h>
 
 #include <fd/devicesim.h>
@@ -31,6 +32,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -444,6 +448,24 @@ QWidget* IdleEditor() {
   return editor && (!modal || modal == editor) ? editor : nullptr;
 }
 
+// Closes the window FIRST names on each application quit before the quit's
+// own closes run, as those come in an order of their own; a refused close
+// ends the quit there, as the quit's own closes end at a refusal.
+class CloseFirstOnQuit : public QObject {
+ public:
+  std::function<QWidget*()> first;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != qApp || event->type() != QEvent::Quit || !first) return false;
+    QWidget* window = first();
+    if (!window || !window->isVisible() || !window->windowHandle()) return false;
+    return !window->windowHandle()->close();
+  }
+};
+
+constexpr const char* kEditorQuestion = "The job template has been changed. Do you want to save it?";
+
 }  // namespace
 
 TEST(JTEditorEndToEnd, EditAndNewInTheRealEditor) {
@@ -598,8 +620,9 @@ TEST(JTEditorEndToEnd, WindowManagerCloseOfTheMainWindowUnderTheEditor) {
 // question answered Yes, should it come): closing the editor with its save
 // still reaches the Save dialog and the device, and the application's loop
 // goes on until the dialog is answered.  Then, with
-// the editor open again, the desktop session's end (the save request, then
-// the quit) closes the main window under it, asking once.
+// the editor open again and unchanged, the desktop session's end (the save
+// request, then the quit) closes the editor without a question and, once the
+// command that opened it has returned, the main window, asking once.
 TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
   FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::Watchdog watchdog(std::chrono::seconds(180), "JTEditorEndToEnd.EditorSessionInsideTheApplicationsLoop");
@@ -637,25 +660,26 @@ TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
   main.answer = fd::ui::IDCANCEL;
   main.Show();
   const int asked = main.asked;
-  bool closed_by_the_quit = false;
+  bool editor_closed_by_the_quit = false;
+  bool frame_kept_by_the_quit = false;
   Driver driver({[&] {
     QWidget* editor = IdleEditor();
     if (!editor) return false;
     main.frame.OnEndSession();
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
-    closed_by_the_quit = !main.frame.isVisible();
-    // A quit refused leaves the editor open: it is closed here.
-    if (editor->isVisible()) QMetaObject::invokeMethod(editor, "close", Qt::QueuedConnection);
+    // The unchanged editor closes without a question; the main window waits
+    // for the command that opened the editor.
+    editor_closed_by_the_quit = !editor->isVisible();
+    frame_kept_by_the_quit = main.frame.isVisible();
     return true;
   }});
-  QTimer::singleShot(0, [&] {
-    RunOn(edited.target, 30202, edited.path);
-    QCoreApplication::exit(0);
-  });
+  QTimer::singleShot(0, [&] { RunOn(edited.target, 30202, edited.path); });
+  // The program ends by itself once the command has returned.
   app().exec();
   EXPECT_TRUE(Finish(driver));
-  EXPECT_TRUE(closed_by_the_quit);
+  EXPECT_TRUE(editor_closed_by_the_quit);
+  EXPECT_TRUE(frame_kept_by_the_quit);
   EXPECT_FALSE(main.frame.isVisible());
   EXPECT_EQ(main.asked, asked + 1);
 }
@@ -717,4 +741,166 @@ TEST(JTEditorEndToEnd, TheEditorStaysAboveTheMainWindowItDisables) {
   EXPECT_TRUE(frame_disabled);
   EXPECT_TRUE(editor_forward);
   EXPECT_TRUE(main.frame.isEnabled());
+}
+
+// The desktop session ends with a renamed template open in the editor, as
+// the session manager ends it inside the application's loop: the save
+// request (the exit question, answered Yes), then after a while the quit.
+// Each box is answered from a local loop of its own with a key press in its
+// window, as a shown box is; the quit's closes are forced into either order.
+// Whatever the order: the exit question comes once and the editor's
+// question once; after its Yes the Save dialog's save completes and the
+// program ends by itself, saving the job status again at the exit; after its
+// No the program ends by itself with nothing changed; after its Cancel the
+// program runs on (the main window shown and disabled under the editor), and
+// a later Exit asks.  A save request the session goes on after (a
+// checkpoint) leaves the editor open.
+TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  fd::test::Watchdog watchdog(std::chrono::seconds(300),
+                              "JTEditorEndToEnd.SessionEndUnderAChangedTemplateEndsTheProgramOnce");
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.7", "127.0.3.8"));
+  // Installed before the main window's own watch of the quit.
+  CloseFirstOnQuit order;
+  qApp->installEventFilter(&order);
+  MainWindow main;
+  ASSERT_TRUE(main.frame.IsCreated());
+  // The application object, for the save-on-exit flag the main window sets.
+  CRavelinApp program;
+  rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+
+  enum Ending { kQuit, kCheckpoint };
+  const struct {
+    const char* name;
+    Ending ending;
+    int exit;         // the answer to the exit question
+    int editor;       // the answer to the editor's question
+    int save_button;  // of the Save dialog, 0 when it does not come
+    bool editor_first;
+  } cases[] = {
+      {"Yes, Save to Device; editor first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kSaveToDevice, true},
+      {"Yes, Save to Device; main window first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kSaveToDevice, false},
+      {"Yes, OK; editor first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kOK, true},
+      {"Yes, OK; main window first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kOK, false},
+      {"No; editor first", kQuit, fd::ui::IDYES, fd::ui::IDNO, 0, true},
+      {"No; main window first", kQuit, fd::ui::IDYES, fd::ui::IDNO, 0, false},
+      {"Cancel; editor first", kQuit, fd::ui::IDYES, fd::ui::IDCANCEL, 0, true},
+      {"Cancel; main window first", kQuit, fd::ui::IDYES, fd::ui::IDCANCEL, 0, false},
+      {"exit question No, then Yes, OK", kQuit, fd::ui::IDNO, fd::ui::IDYES, kOK, false},
+      {"checkpoint", kCheckpoint, fd::ui::IDYES, 0, 0, false},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Session end " + std::to_string(++round);
+    const std::string on_device = NameOnDevice(edited.model().device(), 0);
+    const std::string in_list = Text((*edited.list)[0], K::kName);
+    main.Show();
+    main.asked = 0;
+    main.answer = c.exit;
+    program.SetSaveOnExit(false);
+    order.first = [&]() -> QWidget* {
+      return c.editor_first ? Visible(QStringLiteral("TLEFrame")) : static_cast<QWidget*>(&main.frame);
+    };
+    const bool ends = c.ending == kQuit && c.editor != fd::ui::IDCANCEL;
+    // The editor's question; the device save's confirmation; when the
+    // program runs on, the editor closed later without saving.
+    std::deque<int> answers = {c.editor};
+    if (c.save_button == kSaveToDevice) answers.push_back(fd::ui::IDYES);
+    if (!ends) answers = {c.ending == kQuit ? c.editor : fd::ui::IDNO, fd::ui::IDNO};
+    fd::ui::BoxAnswerer boxes(answers, fd::ui::IDOK);
+    boxes.while_asked([](const fd::ui::BoxRequest& request) {
+      QWidget* window = request.owner ? request.owner->window() : nullptr;
+      if (window && window->windowHandle()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(window->windowHandle(), &press);
+      }
+      QEventLoop loop;
+      QTimer::singleShot(30, &loop, &QEventLoop::quit);
+      loop.exec();
+    });
+
+    bool runner_returned = false;
+    QElapsedTimer since;
+    std::size_t editor_questions_at_the_end = 0;
+    bool ran_on = false, shown_disabled = false, editor_open = false, still_running = false;
+    auto editor_questions = [&] {
+      std::size_t n = 0;
+      for (const auto& request : boxes.requests()) n += request.text == kEditorQuestion;
+      return n;
+    };
+    std::deque<Driver::Step> steps = {Command(kProperties), Rename(QString::fromStdString(name)), [&] {
+                                        if (!IdleEditor()) return false;
+                                        main.frame.OnEndSession();
+                                        since.start();
+                                        return true;
+                                      }};
+    steps.push_back([&] {
+      if (since.elapsed() < 300) return false;
+      if (c.ending == kQuit) {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+      }
+      return true;
+    });
+    if (c.save_button) steps.push_back(AnswerSaveDialog(c.save_button));
+    if (!ends) {
+      steps.push_back([&] {
+        editor_questions_at_the_end = editor_questions();
+        shown_disabled = main.frame.isVisible() && !main.frame.isEnabled();
+        editor_open = IdleEditor() != nullptr;
+        return true;
+      });
+      // The user closes the editor, then chooses Exit.
+      steps.push_back(CloseEditor());
+      steps.push_back([&] {
+        if (!runner_returned) return false;
+        since.restart();
+        return true;
+      });
+      steps.push_back([&] {
+        if (since.elapsed() < 300) return false;
+        ran_on = main.frame.isVisible();
+        main.answer = fd::ui::IDNO;
+        main.frame.OnCommand(tleframe::kCmdExit, 0);
+        still_running = true;
+        QCoreApplication::exit(0);
+        return true;
+      });
+    }
+    Driver driver(std::move(steps));
+    QTimer::singleShot(0, [&] {
+      RunOn(edited.target, 30202, edited.path);
+      runner_returned = true;
+    });
+    // Returns by itself when the program ends (the watchdog fails the test
+    // otherwise).
+    app().exec();
+    EXPECT_TRUE(Finish(driver)) << driver.done();
+    EXPECT_TRUE(runner_returned);
+    EXPECT_FALSE(main.frame.isVisible());
+    if (ends) {
+      EXPECT_EQ(main.asked, 1);
+      EXPECT_EQ(editor_questions(), 1u);
+      EXPECT_FALSE(still_running);
+      // After the session end's Yes the job status is saved again at the
+      // exit; after its No nothing is saved.
+      EXPECT_EQ(program.GetSaveOnExit(), c.exit == fd::ui::IDYES);
+    } else {
+      EXPECT_EQ(editor_questions_at_the_end, c.ending == kQuit ? 1u : 0u);
+      EXPECT_TRUE(shown_disabled);
+      EXPECT_TRUE(editor_open);
+      EXPECT_TRUE(ran_on);
+      // Exit asked.
+      EXPECT_EQ(main.asked, 2);
+      EXPECT_FALSE(program.GetSaveOnExit());
+    }
+    const bool saved = c.editor == fd::ui::IDYES;
+    EXPECT_EQ(NameOnDevice(edited.model().device(), 0), saved && c.save_button == kSaveToDevice ? name : on_device);
+    EXPECT_EQ(Text((*edited.list)[0], K::kName), saved ? name : in_list);
+  }
+  qApp->removeEventFilter(&order);
 }
