@@ -21,7 +21,8 @@ class RVCOMMON_EXPORT CRVSecretText {
   static const char* const kMark;
 
   // STORED = the marked protected form of PLAIN; false (STORED untouched)
-  // when the installation key cannot be made or read.
+  // when neither the installation key nor the user's can be made or read
+  // (fd::secret::protect).
   static bool Protect(const qvstd::CQVString& plain, qvstd::CQVString& stored);
   // PLAIN = the text STORED holds: unprotected when marked, else decoded
   // from Base64.  False, and PLAIN empty, for a marked text that does not
