@@ -195,8 +195,13 @@ bool CRavelinApp::InitInstance() {
     return false;
   }
   if (!controller->IsAdministrator()) {
-    ShowError(kNotAdministrator);
-    log->LogWrite(1, "The current user does not have the Administrator's privilege");
+    // The administrators are whoever may write the settings folder: the
+    // box and the log name it, so that the user knows what to ask for.
+    const std::string need = "this user may not write " + CRVController::AdministrationFolder();
+    std::string text = tleframe::FrameString(kNotAdministrator).c_str();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    tleframe::FrameMessage(text + " : " + need, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+    log->LogWrite(1, "The current user does not have the Administrator's privilege: %s", need.c_str());
     return false;
   }
   if (!CheckSingleInstance()) return false;

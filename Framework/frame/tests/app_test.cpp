@@ -42,6 +42,8 @@
 #include <fd/registry.h>
 #include <fd/sync.h>
 #include <fd/testsupport.h>
+#include <fd/testsupport/own_network.h>
+#include <fd/testsupport/read_only_folder.h>
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 
@@ -1498,6 +1500,49 @@ TEST_F(Program, UnusableRuntimeFolderRefusesTheStart) {
   }
   ::unsetenv("TMPDIR");
   ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+}
+
+// The program of the Program tests, set up only in the namespace of the
+// test's own: the copy there makes the test's folders afresh, and this
+// process keeps its log where its first test put it.
+class ProgramInOwnNamespace : public Program {
+ protected:
+  void SetUp() override {
+    if (fd::test::inside_own_network_namespace()) Program::SetUp();
+  }
+  void TearDown() override {
+    if (fd::test::inside_own_network_namespace()) Program::TearDown();
+  }
+};
+
+// Whoever may not write the installation's settings folder is refused before
+// the login, with message 61590 and the folder it needs.  The folder is
+// bound read-only in a mount namespace of the test's own, so that the refusal
+// holds for root too (in the namespace the test is root).
+TEST_F(ProgramInOwnNamespace, UserWhoMayNotWriteTheSettingsFolderIsRefused) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  const std::string etc = fd::paths::machine_dir();
+  ASSERT_EQ(etc, world->folder + "/etc");
+  ASSERT_TRUE(CRVController::GetInstance()->IsAdministrator());  // as the other tests start
+  ASSERT_EQ(fd::test::bind_read_only(etc), "");
+
+  fd::ui::BoxAnswerer boxes;
+  ModalWatch dialogs([](QDialog* dialog) { dialog->reject(); });
+  CRavelinApp app;
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front();  // no login
+  EXPECT_EQ(app.ExitCode(), CRavelinApp::kExitRefused);
+  ASSERT_EQ(boxes.requests().size(), 1u);
+  const fd::ui::BoxRequest& box = boxes.requests()[0];
+  EXPECT_EQ(box.text, "You have to have the Administrator's privilege (member of Administrators Group) to start "
+                      "Task Line Editor. : this user may not write " + etc);
+  EXPECT_EQ(box.caption, "Task Line Editor");
+  EXPECT_EQ(box.type, fd::ui::MB_OK | fd::ui::MB_ICONERROR);
+  EXPECT_EQ(box.owner, nullptr);
+  const std::string log = LogSince();
+  const std::string line = "ERROR The current user does not have the Administrator's privilege: this user may not write ";
+  EXPECT_NE(log.find(line + etc), std::string::npos) << log;
+  EXPECT_EQ(app.ExitInstance(), CRavelinApp::kExitRefused);
 }
 
 TEST_F(Program, SecondStartAsksTheFirstForwardAndEnds) {

@@ -103,9 +103,10 @@ int CRVController::CheckRuntime() {
   return 1;
 }
 
+std::string CRVController::AdministrationFolder() { return fd::paths::machine_dir(); }
+
 bool CRVController::IsAdministrator() {
-  // Whoever may change the installation's settings administers it.
-  const std::string folder = fd::paths::machine_dir();
+  const std::string folder = AdministrationFolder();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return ::access(folder.c_str(), W_OK | X_OK) == 0;

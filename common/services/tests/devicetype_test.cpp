@@ -7,6 +7,7 @@
 
 #include <fd/testsupport.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +278,36 @@ TEST(DeviceTypeMgr, GroupedTypesKeepTheirVersions) {
   ASSERT_EQ(grouped.GetDeviceTypeByID(std::string(kBase).append(".3").c_str(), t), NRVResult::kSuccess);
   EXPECT_STREQ(t.GetDeviceVersion().c_str(), kBase);
   EXPECT_STREQ(t.GetSoftwareVersion().c_str(), "3");
+}
+
+// A data folder its group may write is shared by a group of administrators:
+// the folders made there for the device-type file are the group's too
+// (elsewhere the user's alone), and a copy another administrator made, which
+// this user may not write, is renewed all the same.
+TEST(DeviceTypeMgr, DataFolderSharedByAGroupStaysTheGroups) {
+  const std::string file = "/Target/Device/BLRVDeviceType.xml";
+  struct Case {
+    mode_t data;
+    mode_t made;
+  } cases[] = {{02770, 02770}, {0755, 0700}};
+  for (const Case& c : cases) {
+    const std::string folder = data_folder("mode" + std::to_string(c.data));
+    ASSERT_EQ(::chmod(folder.c_str(), c.data), 0);
+    const mode_t saved = ::umask(022);
+    Manager mgr(folder + "/");
+    ::umask(saved);
+    EXPECT_EQ(mgr.GetInitializeState(), NRVResult::kSuccess);
+    for (const char* made : {"/Target", "/Target/Device"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((folder + made).c_str(), &st), 0) << made;
+      EXPECT_EQ(st.st_mode & 07777, c.made) << folder << made;
+    }
+  }
+  const std::string other = with_file("others_copy", entry("9.9"));
+  ::chmod((other + file).c_str(), 0444);
+  fs::last_write_time(other + file, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
+  Manager renewed(other + "/");
+  EXPECT_EQ(renewed.GetDeviceTypeCount(), 18u);
 }
 
 TEST(DeviceTypeMgr, OidReasoning) {

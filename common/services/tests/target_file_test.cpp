@@ -493,6 +493,120 @@ TEST(TargetFile, DeviceFileThatIsNoRegularFileFailsTheStartAtOnce) {
   }
 }
 
+// One administrator of an installation for as long as the object lives:
+// a settings folder (and user's key) of their own; the data folder and the
+// installation's settings folder are the same for every administrator.
+class AsUser {
+ public:
+  explicit AsUser(const std::string& config) {
+    const char* now = std::getenv("XDG_CONFIG_HOME");
+    m_had = now != nullptr;
+    if (now) m_before = now;
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  }
+  ~AsUser() {
+    if (m_had) ::setenv("XDG_CONFIG_HOME", m_before.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  bool m_had = false;
+  std::string m_before;
+};
+
+// The devices one administrator saved open with every credential for
+// another one, whose save opens for the first again.
+TEST(TargetFile, CredentialsOneAdministratorSavedOpenForAnother) {
+  Types types;
+  Observer observer;
+  const std::string folder = target_test::fresh_folder("targetfile");
+  const std::string alice = folder + "/alice", bob = folder + "/bob";
+  {
+    AsUser as(alice);
+    auto mgr = make(folder, &observer);
+    Target t;
+    ASSERT_EQ(mgr->AddTarget(Target::kDevice, "1.1", "10.0.0.1", t), NRVResult::kSuccess);
+    fill(t);
+    ASSERT_EQ(mgr->SetTarget(t, 0), NRVResult::kSuccess);
+    ASSERT_EQ(mgr->SaveFile(), NRVResult::kSuccess);
+  }
+  Target expected;
+  fill(expected);
+  for (const std::string& user : {bob, alice}) {
+    SCOPED_TRACE(user);
+    AsUser as(user);
+    LogTail log;
+    auto mgr = make(folder, &observer);
+    ASSERT_EQ(mgr->GetTargetCount(), 1u);
+    Target t;
+    mgr->GetTargetByIndex(0, t);
+    EXPECT_EQ(t.GetPassword(), expected.GetPassword());
+    EXPECT_EQ(t.GetCommunity(), expected.GetCommunity());
+    EXPECT_EQ(t.GetWriteCommunity(), expected.GetWriteCommunity());
+    EXPECT_EQ(t.GetAuthPassword(), expected.GetAuthPassword());
+    EXPECT_EQ(t.GetPrivPassword(), expected.GetPrivPassword());
+    EXPECT_FALSE(log.has_own("Stored credential not readable")) << log.text();
+    ASSERT_EQ(mgr->SaveFile(), NRVResult::kSuccess);
+  }
+}
+
+// A credential that no key of this user opens (protected under another
+// user's own key) is written back as it was stored unless it was changed:
+// whoever can read it still can.  One that was changed is saved anew.
+TEST(TargetFile, CredentialNoKeyOpensIsKeptAsStoredUntilChanged) {
+  Types types;
+  const struct {
+    const CQVString* element;
+    std::string stored;  // intact in form, under a key nobody here has
+    const char* change;  // null: left alone; "": set to the empty text it reads as
+    void (Target::*set)(const CQVString&);
+  } cases[] = {
+      {&CRVCommonTargetMgr::m_strPathPassword, "{fdsecret}AUFBQUFBQUFBQUFBQXNlYWxhYWFhYWFhYWFhYWFhYWFh", nullptr,
+       &Target::SetPassword},
+      {&CRVCommonTargetMgr::m_strPathCommunity, "{fdsecret}AUJCQkJCQkJCQkJCQnNlYWxiYmJiYmJiYmJiYmJiYmJi", "comm-new",
+       &Target::SetCommunity},
+      {&CRVCommonTargetMgr::m_strPathWriteCommunity, "{fdsecret}AUNDQ0NDQ0NDQ0NDQ3NlYWxjY2NjY2NjY2NjY2NjY2Nj", "",
+       &Target::SetWriteCommunity},
+      {&CRVCommonTargetMgr::m_strPathAuthPassword, "{fdsecret}AURERERERERERERERHNlYWxkZGRkZGRkZGRkZGRkZGRk", nullptr,
+       &Target::SetAuthPassword},
+      {&CRVCommonTargetMgr::m_strPathPrivPassword, "{fdsecret}AUVFRUVFRUVFRUVFRXNlYWxlZWVlZWVlZWVlZWVlZWVl", "priv-new",
+       &Target::SetPrivPassword},
+  };
+  std::string fields;
+  for (const auto& c : cases)
+    fields += "<" + std::string(c.element->c_str()) + ">" + c.stored + "</" + c.element->c_str() + ">";
+  const std::string folder = with_file(file_of("3.0.3", target_of("D1", "1.1", fields)));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Observer observer;
+    LogTail log;
+    auto mgr = make(folder, &observer);
+    ASSERT_EQ(mgr->GetInitializeState(), NRVResult::kSuccess);
+    Target t;
+    ASSERT_EQ(mgr->GetTargetByIndex(0, t), NRVResult::kSuccess);
+    for (const auto& c : cases) {
+      const bool unreadable = round == 0 || !c.change || !*c.change;
+      EXPECT_EQ(log.has_own(std::string("left empty:D1 ") + c.element->c_str()), unreadable) << c.element->c_str();
+      if (round == 0 && c.change) (t.*c.set)(c.change);
+    }
+    t.SetKorrinPort(8080);  // a change of another field
+    ASSERT_EQ(mgr->SetTarget(t, 0), NRVResult::kSuccess);
+    ASSERT_EQ(mgr->SaveFile(), NRVResult::kSuccess);
+    const std::string saved = fd::test::read_text(device_file(folder));
+    for (const auto& c : cases) {
+      const bool kept = !c.change || !*c.change;
+      EXPECT_EQ(saved.find(">" + c.stored + "<") != std::string::npos, kept) << c.element->c_str() << "\n" << saved;
+    }
+  }
+  Observer observer;
+  auto mgr = make(folder, &observer);
+  Target t;
+  ASSERT_EQ(mgr->GetTargetByIndex(0, t), NRVResult::kSuccess);
+  EXPECT_EQ(t.GetCommunity(), "comm-new");
+  EXPECT_EQ(t.GetPrivPassword(), "priv-new");
+  EXPECT_TRUE(t.GetPassword().empty());
+}
+
 TEST(TargetFile, FullDiskKeepsTheEarlierFile) {
   fd::test::FullDisk disk(4 * 1024 * 1024);
   if (!disk.available()) GTEST_SKIP() << disk.reason();

@@ -145,6 +145,32 @@ bool ensure_dir(const std::string& folder) {
   return fs::is_directory(folder, ec);
 }
 
+bool ensure_shared_dir(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  fs::path p;
+  struct stat above {};
+  bool known = false;  // ABOVE describes the folder P is made in
+  for (const auto& part : fs::path(folder)) {
+    p /= part;
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      above = st;
+      known = true;
+      continue;
+    }
+    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    // The kernel carries the group and the set-group-ID bit into the new
+    // folder; the umask may have taken the group's rights away again.
+    if (known && S_ISDIR(above.st_mode) && (above.st_mode & S_IWGRP) != 0)
+      ::chmod(p.c_str(), S_ISGID | 0770);
+    if (::stat(p.c_str(), &above) != 0) return false;
+    known = true;
+  }
+  return fs::is_directory(folder, ec);
+}
+
 std::string make_temp_file(const std::string& folder, const std::string& prefix,
                            const std::string& suffix) {
   std::string dir = folder.empty() ? temp_dir() : folder;

@@ -75,6 +75,13 @@ bool make_folder(const std::string& folder, Hive hive) {
 }
 
 // Holds an exclusive flock on the hive's lock file for its lifetime.
+//
+// Whoever may write the machine hive's folder administers the installation,
+// and several administrators may share it as members of the folder's group.
+// Each must be able to take the lock another one's first write made: the
+// lock is opened for reading only (a flock needs no more), and the machine
+// hive's lock file is readable by its group whatever the umask of its maker
+// (mode 0640; the user hive's stays 0600).  It holds nothing.
 class FileLock {
  public:
   FileLock(const std::string& folder, Hive hive) {
@@ -83,11 +90,15 @@ class FileLock {
       return;
     }
     std::string path = folder + "/registry.lock";
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const mode_t mode = hive == Hive::LocalMachine ? 0640 : 0600;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
     if (m_fd < 0) {
       detail::set_error("cannot open " + path + ": " + std::strerror(errno));
       return;
     }
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) != mode)
+      ::fchmod(m_fd, mode);
     while (::flock(m_fd, LOCK_EX) != 0) {
       if (errno != EINTR) {
         detail::set_error("cannot lock " + path + ": " + std::strerror(errno));

@@ -243,4 +243,41 @@ TEST_F(Registry, CorruptHiveIsReportedAndKeptAside) {
   }
 }
 
+// Every member of the machine hive folder's group may write the hive: the
+// lock file one writer made must serve the others.  It is taken for reading
+// only and is the group's to read whatever the umask (the user hive's stays
+// private).
+TEST_F(Registry, MachineHiveLockServesTheFoldersGroup) {
+  struct Case {
+    Hive hive;
+    mode_t umask;
+    mode_t before;  // mode of a lock file left by an earlier writer; 0: none
+    mode_t lock;
+  } cases[] = {
+      {HKEY_LOCAL_MACHINE, 077, 0, 0640},
+      {HKEY_LOCAL_MACHINE, 002, 0, 0640},
+      {HKEY_LOCAL_MACHINE, 022, 0440, 0640},  // one this user may only read
+      {HKEY_CURRENT_USER, 002, 0, 0600},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = fs::path(fd::registry::hive_file(c.hive)).parent_path().string();
+    SCOPED_TRACE(folder + " umask " + std::to_string(c.umask));
+    fs::remove_all(folder);
+    const std::string lock = folder + "/registry.lock";
+    if (c.before) {
+      fs::create_directories(folder);
+      fd::test::write_text(lock, "");
+      ::chmod(lock.c_str(), c.before);
+    }
+    const mode_t saved = ::umask(c.umask);
+    Key key;
+    const bool written = key.create(c.hive, "Software\\Vendor\\Product") && key.set_dword("x", 1);
+    ::umask(saved);
+    EXPECT_TRUE(written) << fd::registry::last_error();
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.lock);
+  }
+}
+
 }  // namespace

@@ -36,14 +36,34 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-bool read_key(const std::string& path, Key& key) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// Where a key is kept and who may read it.
+struct KeyPlace {
+  std::string path;
+  mode_t mode;  // 0600: the user's alone; 0640: the group of its folder too
+};
+
+KeyPlace place_of(Scope scope) {
+  if (scope == Scope::Installation) return {key_file(scope), 0640};
+  return {key_file(scope), 0600};
+}
+
+// Reads the key at PLACE.  The user's key must be the user's own; the
+// installation key may be another administrator's (whoever needed it
+// first), read through the group.  A key with more rights than its place
+// gives is brought back to them when it is ours, and refused when not:
+// others must never read or replace it.
+bool read_key(const KeyPlace& place, Key& key) {
+  int fd = ::open(place.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            st.st_size == static_cast<off_t>(kKeySize);
-  // A key readable by others is made private again before it is used.
-  if (ok && (st.st_mode & 077)) ok = ::fchmod(fd, 0600) == 0;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeySize);
+  const bool ours = ok && st.st_uid == ::geteuid();
+  if (ok && !ours && place.mode == 0600) ok = false;
+  if (ok && (st.st_mode & 0777 & ~place.mode)) {
+    if (ours) ok = ::fchmod(fd, place.mode) == 0;
+    else ok = (st.st_mode & 0007) == 0;  // another administrator's, that others may not use
+  }
+  if (!ok) errno = EPERM;  // the key is there: it must not be made again
   std::size_t got = 0;
   while (ok && got < kKeySize) {
     ssize_t n = ::read(fd, key.data() + got, kKeySize - got);
@@ -51,52 +71,72 @@ bool read_key(const std::string& path, Key& key) {
     if (n <= 0) ok = false;
     else got += static_cast<std::size_t>(n);
   }
+  const int saved = errno;
   ::close(fd);
+  errno = saved;
   return ok;
 }
 
-// Makes the key file unless another process has just made it: the new key
-// is written to a private temporary file and linked into place, which fails
-// when the name exists.
-bool make_key(const std::string& path) {
+// Makes the key file at PLACE unless another process has just made it: the
+// new key is written to a temporary file of mode 0600 in the same folder,
+// given its mode (and the folder's group, which a folder without the
+// set-group-ID bit does not hand down), and linked into place, which fails
+// when the name exists.  The umask plays no part.
+bool make_key(const KeyPlace& place) {
   Key key;
   if (RAND_bytes(key.data(), kKeySize) != 1) return false;
-  std::string folder = path.substr(0, path.rfind('/'));
+  std::string folder = place.path.substr(0, place.path.rfind('/'));
   if (!fd::paths::ensure_dir(folder)) return false;
   std::string tmp = fd::paths::make_temp_file(folder, ".secret.key.", ".new");
   if (tmp.empty()) return false;
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  bool ok = fd >= 0 && ::write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize) &&
-            ::fsync(fd) == 0;
+  bool ok = fd >= 0 && ::write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
+  struct stat above {};
+  if (ok && (place.mode & 0070) && ::stat(folder.c_str(), &above) == 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_gid != above.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), above.st_gid);
+  }
+  ok = ok && ::fchmod(fd, place.mode) == 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   OPENSSL_cleanse(key.data(), kKeySize);
-  if (ok && ::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
+  if (ok && ::link(tmp.c_str(), place.path.c_str()) != 0 && errno != EEXIST) ok = false;
   ::unlink(tmp.c_str());
   return ok;
 }
 
-// The installation key, read once per key file.
-bool installation_key(Key& key) {
+const char* name_of(Scope scope) { return scope == Scope::Installation ? "installation key" : "user's key"; }
+
+// The key of SCOPE, read once per key file.  A missing key is made only
+// when MAKE (a text is to be protected under it): reading never makes one.
+bool scope_key(Scope scope, bool make, Key& key) {
+  struct Cached {
+    std::string place;  // the folder (user) or key file (installation) of KEY
+    Key key;
+  };
   static std::mutex mutex;
-  static std::string cached_dir;  // the configuration folder of the key in CACHED
-  static Key cached;
+  static Cached cached[2];
   std::lock_guard<std::mutex> guard(mutex);
-  // Asked once per protected text: the folder is compared without building
-  // the key file's path.
-  const std::string& dir = fd::paths::current_config_dir();
-  if (!cached_dir.empty() && dir == cached_dir) {
-    key = cached;
+  Cached& c = cached[scope == Scope::Installation ? 1 : 0];
+  // The user's key is asked for once per protected text: its folder is
+  // compared without building the key file's path.
+  std::string installation_file;
+  const std::string& place_now = scope == Scope::User ? fd::paths::current_config_dir()
+                                                      : (installation_file = key_file(Scope::Installation));
+  if (!c.place.empty() && place_now == c.place) {
+    key = c.key;
     return true;
   }
-  std::string path = key_file();
-  if (!read_key(path, key)) {
-    if (errno != ENOENT || !make_key(path) || !read_key(path, key)) {
-      std::fprintf(stderr, "secret: the installation key %s cannot be used\n", path.c_str());
+  const KeyPlace place = place_of(scope);
+  if (!read_key(place, key)) {
+    // A read only goes on to the other key; a protect says why it fails.
+    if (!make) return false;
+    if (errno != ENOENT || !make_key(place) || !read_key(place, key)) {
+      std::fprintf(stderr, "secret: the %s %s cannot be used\n", name_of(scope), place.path.c_str());
       return false;
     }
   }
-  cached_dir = dir;
-  cached = key;
+  c.place = place_now;
+  c.key = key;
   return true;
 }
 
@@ -172,19 +212,21 @@ bool next_nonce(unsigned char* nonce) {
   return true;
 }
 
-// A cipher context of this thread set up with KEY for one direction.  The
-// key schedule and the context itself are made once per key: for the short
-// texts of a settings or target file they cost more than the encryption.
-// Each use gives the context a fresh nonce, which starts a new message.
-EVP_CIPHER_CTX* keyed_context(const Key& key, bool encrypt) {
+// A cipher context of this thread set up with KEY of SCOPE for one
+// direction.  The key schedule and the context itself are made once per key:
+// for the short texts of a settings or target file they cost more than the
+// encryption.  Each scope has its own, so that texts of both keys read in
+// turn do not set up a context for each.  Each use gives the context a fresh
+// nonce, which starts a new message.
+EVP_CIPHER_CTX* keyed_context(const Key& key, Scope scope, bool encrypt) {
   struct Keyed {
     Ctx ctx;
     Key key{};
     bool ready = false;
     ~Keyed() { OPENSSL_cleanse(key.data(), kKeySize); }
   };
-  thread_local Keyed keyed[2];
-  Keyed& k = keyed[encrypt ? 1 : 0];
+  thread_local Keyed keyed[2][2];
+  Keyed& k = keyed[scope == Scope::Installation ? 1 : 0][encrypt ? 1 : 0];
   if (k.ready && CRYPTO_memcmp(k.key.data(), key.data(), kKeySize) == 0) return k.ctx.get();
   k.ready = false;
   k.ctx.reset(EVP_CIPHER_CTX_new());
@@ -196,13 +238,49 @@ EVP_CIPHER_CTX* keyed_context(const Key& key, bool encrypt) {
   return k.ctx.get();
 }
 
+// Decrypts the decoded text IN (IN_SIZE bytes, version checked) under the
+// key of SCOPE into OUT (room for the cipher text); false when the key is
+// missing or is not the one the text was made with.
+bool open_under(Scope scope, const unsigned char* in, std::size_t in_size, unsigned char* out) {
+  Key key;
+  if (!scope_key(scope, false, key)) return false;
+  const unsigned char* nonce = in + 1;
+  const unsigned char* body = nonce + kNonceSize;
+  const std::size_t body_size = in_size - 1 - kNonceSize - kTagSize;
+  unsigned char tag[kTagSize];
+  std::memcpy(tag, body + body_size, kTagSize);
+  EVP_CIPHER_CTX* ctx = keyed_context(key, scope, false);
+  int len = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
+            EVP_DecryptUpdate(ctx, nullptr, &len, in, 1) == 1 &&
+            EVP_DecryptUpdate(ctx, out, &len, body, static_cast<int>(body_size)) == 1;
+  const int total = len;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+       EVP_DecryptFinal_ex(ctx, out + total, &len) == 1;
+  OPENSSL_cleanse(key.data(), kKeySize);
+  return ok;
+}
+
 }  // namespace
 
-std::string key_file() { return fd::paths::config_dir() + "/secret.key"; }
+std::string key_file(Scope scope) {
+  if (scope == Scope::Installation) return fd::paths::machine_dir() + "/secret.key";
+  return fd::paths::config_dir() + "/secret.key";
+}
 
-bool protect(std::string_view plain, std::string& text) {
+bool protect(std::string_view plain, std::string& text, Scope scope) {
+  if (plain.size() > 0x7FFFFFF0) return false;
   Key key;
-  if (!installation_key(key) || plain.size() > 0x7FFFFFF0) return false;
+  bool have = scope_key(scope, true, key);
+  if (!have && scope == Scope::Installation) {
+    // Whoever may not make or read the installation key (not one of its
+    // administrators) still saves: under the user's key, which only this
+    // user reads back.
+    std::fprintf(stderr, "secret: protected under the user's key instead\n");
+    scope = Scope::User;
+    have = scope_key(scope, true, key);
+  }
+  if (!have) return false;
   // Short texts (every password and community) stay on the stack.
   const std::size_t size = 1 + kNonceSize + plain.size() + kTagSize;
   unsigned char small[512];
@@ -216,7 +294,7 @@ bool protect(std::string_view plain, std::string& text) {
   unsigned char* nonce = out + 1;
   unsigned char* body = nonce + kNonceSize;
   bool ok = next_nonce(nonce);
-  EVP_CIPHER_CTX* ctx = ok ? keyed_context(key, true) : nullptr;
+  EVP_CIPHER_CTX* ctx = ok ? keyed_context(key, scope, true) : nullptr;
   int len = 0;
   ok = ok && ctx && EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
        EVP_EncryptUpdate(ctx, nullptr, &len, out, 1) == 1 &&
@@ -232,37 +310,26 @@ bool protect(std::string_view plain, std::string& text) {
 
 bool unprotect(std::string_view text, std::string& plain) {
   if (text.size() > 0x7FFFFFF0) return false;
+  // IN holds the decoded text and, behind it, room for the plain text.
   const std::size_t room = text.size() / 4 * 3;
-  unsigned char small[512];
+  unsigned char small[1024];
   std::unique_ptr<unsigned char[]> large;
   unsigned char* in = small;
-  if (room > sizeof small) {
-    large.reset(new unsigned char[room]);
+  if (2 * room > sizeof small) {
+    large.reset(new unsigned char[2 * room]);
     in = large.get();
   }
   std::size_t in_size = 0;
   if (!base64_decode(text, in, in_size) || in_size < 1 + kNonceSize + kTagSize || in[0] != kVersion)
     return false;
-  Key key;
-  if (!installation_key(key)) return false;
-  const unsigned char* nonce = in + 1;
-  const unsigned char* body = nonce + kNonceSize;
-  std::size_t body_size = in_size - 1 - kNonceSize - kTagSize;
-  unsigned char tag[kTagSize];
-  std::memcpy(tag, body + body_size, kTagSize);
-  // Decrypted in place: the plain text is never longer than the cipher text.
-  unsigned char* out = in + 1 + kNonceSize;
-  EVP_CIPHER_CTX* ctx = keyed_context(key, false);
-  int len = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, nonce) == 1 &&
-            EVP_DecryptUpdate(ctx, nullptr, &len, in, 1) == 1 &&
-            EVP_DecryptUpdate(ctx, out, &len, body, static_cast<int>(body_size)) == 1;
-  const int total = len;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-       EVP_DecryptFinal_ex(ctx, out + total, &len) == 1;
-  OPENSSL_cleanse(key.data(), kKeySize);
-  if (ok) plain.assign(reinterpret_cast<const char*>(out), body_size);
-  OPENSSL_cleanse(in, in_size);
+  unsigned char* out = in + room;
+  const std::size_t out_size = in_size - 1 - kNonceSize - kTagSize;
+  // The installation's key first (the shared data's texts), then the
+  // user's own (the user's settings, and shared data written before the
+  // installation had a key of its own).
+  const bool ok = open_under(Scope::Installation, in, in_size, out) || open_under(Scope::User, in, in_size, out);
+  if (ok) plain.assign(reinterpret_cast<const char*>(out), out_size);
+  OPENSSL_cleanse(in, 2 * room);
   return ok;
 }
 

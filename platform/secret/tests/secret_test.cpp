@@ -74,6 +74,88 @@ TEST_F(Secret, AlteredOrForeignTextsFail) {
   EXPECT_TRUE(fd::secret::unprotect(text, plain));
 }
 
+// The data an installation's administrators share is protected under the
+// installation key, which every one of them reads; a user's own settings
+// (and shared data written before the installation had a key) under the
+// user's key, which only that user reads.  Unprotecting tries both, and a
+// read never makes a key.
+TEST_F(Secret, InstallationKeyOpensForEveryUserTheUsersKeyForItsOwnerOnly) {
+  using fd::secret::Scope;
+  const std::string etc = dir.path() + "/etc", alice = dir.path() + "/alice", bob = dir.path() + "/bob";
+  ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+  use_config(alice);
+  std::string text, plain;
+  ASSERT_TRUE(fd::secret::protect("own", text));
+  ASSERT_TRUE(fd::secret::unprotect(text, plain));
+  EXPECT_FALSE(fs::exists(fd::secret::key_file(Scope::Installation)));
+  EXPECT_EQ(fd::secret::key_file(Scope::Installation), etc + "/secret.key");
+
+  struct Case {
+    Scope scope;
+    std::string writer, reader, etc;  // the reader's settings folders
+    bool opens;
+  } cases[] = {
+      {Scope::Installation, alice, bob, etc, true},
+      {Scope::Installation, alice, alice, etc, true},
+      {Scope::User, alice, alice, etc, true},  // past the installation key, which exists now
+      {Scope::User, alice, bob, etc, false},
+      {Scope::Installation, alice, bob, dir.path() + "/other-etc", false},  // another installation
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scope == Scope::User ? "user" : "installation") + " key, read by " + c.reader);
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    use_config(c.writer);
+    ASSERT_TRUE(fd::secret::protect("Comm-" + c.reader, text, c.scope));
+    ASSERT_TRUE(fs::exists(fd::secret::key_file(Scope::Installation)));
+    ::setenv("FLEETDESK_ETC", c.etc.c_str(), 1);
+    use_config(c.reader);
+    plain = "unchanged";
+    EXPECT_EQ(fd::secret::unprotect(text, plain), c.opens);
+    EXPECT_EQ(plain, c.opens ? "Comm-" + c.reader : "unchanged");
+  }
+}
+
+// The installation key is made readable by the group of the installation's
+// settings folder (and nobody else), whatever the umask of whoever needs it
+// first; the user's key stays the user's alone.
+TEST_F(Secret, KeyFilesModesWhateverTheUmask) {
+  using fd::secret::Scope;
+  const struct {
+    Scope scope;
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{Scope::Installation, 077, 0640}, {Scope::Installation, 002, 0640},
+               {Scope::Installation, 022, 0640}, {Scope::User, 002, 0600}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.umask) + (c.scope == Scope::User ? "-user" : "-installation");
+    SCOPED_TRACE(name);
+    const std::string etc = dir.path() + "/etc-" + name;
+    fs::create_directories(etc);
+    // As root the folder is given a group the maker is not in, so that the
+    // key gets the folder's group only when it is handed over.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(etc.c_str(), 0, 4242), 0);
+    }
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    use_config(dir.path() + "/config-" + name);
+    const mode_t saved = ::umask(c.umask);
+    std::string text;
+    const bool made = fd::secret::protect("x", text, c.scope);
+    ::umask(saved);
+    ASSERT_TRUE(made);
+    struct stat st {}, folder {};
+    ASSERT_EQ(::stat(fd::secret::key_file(c.scope).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    ASSERT_EQ(::stat(fs::path(fd::secret::key_file(c.scope)).parent_path().c_str(), &folder), 0);
+    if (c.scope == Scope::Installation) {
+      EXPECT_EQ(st.st_gid, folder.st_gid);
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(etc)) ++files;
+    EXPECT_EQ(files, c.scope == Scope::Installation ? 1 : 0);  // the key, no temporary file left
+  }
+}
+
 TEST_F(Secret, ForkedChildNeverRepeatsItsParentsNonce) {
   // The same text under the same key and nonce would give the same result:
   // parent and child must each draw nonces of their own after a fork.

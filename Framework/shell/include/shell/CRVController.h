@@ -39,7 +39,12 @@ class CRVController {
   bool IsSupportedOS();
   // Non-zero when the XML layer and the management client can run.
   int CheckRuntime();
+  // Whoever may write the installation's settings folder (AdministrationFolder)
+  // administers it and may start the program: there is no group of
+  // administrators of the system's own.  The folder is made when missing.
   bool IsAdministrator();
+  // The folder IsAdministrator asks about: the installation's settings.
+  static std::string AdministrationFolder();
 
   // Reads "DataDir" and "InstallDir" of the installation settings (each
   // ending in "/" afterwards) and makes sure the user's product key exists.

@@ -15,6 +15,7 @@
 
 #include <qvstd/CQVString.h>
 
+#include <utility>
 #include <vector>
 
 // A credential setting by name.  The value is read once per process and
@@ -86,7 +87,10 @@ class RVCOMMON_EXPORT CRVCommonTarget {
   void SetAccountName(const qvstd::CQVString& name) { m_strAccountName = name; }
   // Held in clear in memory only; never log it.
   const qvstd::CQVString& GetPassword() const { return m_strPassword; }
-  void SetPassword(const qvstd::CQVString& password) { m_strPassword = password; }
+  void SetPassword(const qvstd::CQVString& password) {
+    Changing(kPasswordCredential, m_strPassword, password);
+    m_strPassword = password;
+  }
   unsigned int GetKorrinPort() const { return m_nKorrinPort; }
   void SetKorrinPort(unsigned int port) { m_nKorrinPort = port; }
   unsigned int GetSNMPPort() const { return m_nSNMPPort; }
@@ -103,9 +107,15 @@ class RVCOMMON_EXPORT CRVCommonTarget {
   void SetUpgradeState(EUpgradeState state) { m_eUpgradeState = state; }
 
   const qvstd::CQVString& GetCommunity() const { return m_SNMPContext.GetCommunity(); }
-  void SetCommunity(const qvstd::CQVString& c) { m_SNMPContext.SetCommunity(c); }
+  void SetCommunity(const qvstd::CQVString& c) {
+    Changing(kCommunityCredential, GetCommunity(), c);
+    m_SNMPContext.SetCommunity(c);
+  }
   const qvstd::CQVString& GetWriteCommunity() const { return m_SNMPContext.GetWriteCommunity(); }
-  void SetWriteCommunity(const qvstd::CQVString& c) { m_SNMPContext.SetWriteCommunity(c); }
+  void SetWriteCommunity(const qvstd::CQVString& c) {
+    Changing(kWriteCommunityCredential, GetWriteCommunity(), c);
+    m_SNMPContext.SetWriteCommunity(c);
+  }
   CRVSNMPContext::RVSNMPMode GetSNMPMode() const { return m_SNMPContext.GetSNMPMode(); }
   void SetSNMPMode(CRVSNMPContext::RVSNMPMode mode) { m_SNMPContext.SetSNMPMode(mode); }
   const qvstd::CQVString& GetSecurityName() const { return m_SNMPContext.GetSecurityName(); }
@@ -115,11 +125,34 @@ class RVCOMMON_EXPORT CRVCommonTarget {
   NPmsSnmpPacket::EAuthProtocol GetAuthProtocol() const { return m_SNMPContext.GetAuthProtocol(); }
   void SetAuthProtocol(NPmsSnmpPacket::EAuthProtocol p) { m_SNMPContext.SetAuthProtocol(p); }
   const qvstd::CQVString& GetAuthPassword() const { return m_SNMPContext.GetAuthPassword(); }
-  void SetAuthPassword(const qvstd::CQVString& p) { m_SNMPContext.SetAuthPassword(p); }
+  void SetAuthPassword(const qvstd::CQVString& p) {
+    Changing(kAuthPasswordCredential, GetAuthPassword(), p);
+    m_SNMPContext.SetAuthPassword(p);
+  }
   NPmsSnmpPacket::EPrivProtocol GetPrivProtocol() const { return m_SNMPContext.GetPrivProtocol(); }
   void SetPrivProtocol(NPmsSnmpPacket::EPrivProtocol p) { m_SNMPContext.SetPrivProtocol(p); }
   const qvstd::CQVString& GetPrivPassword() const { return m_SNMPContext.GetPrivPassword(); }
-  void SetPrivPassword(const qvstd::CQVString& p) { m_SNMPContext.SetPrivPassword(p); }
+  void SetPrivPassword(const qvstd::CQVString& p) {
+    Changing(kPrivPasswordCredential, GetPrivPassword(), p);
+    m_SNMPContext.SetPrivPassword(p);
+  }
+
+  // The credentials the target file stores protected.
+  enum ECredential : int {
+    kPasswordCredential,
+    kCommunityCredential,
+    kWriteCommunityCredential,
+    kAuthPasswordCredential,
+    kPrivPasswordCredential,
+  };
+  // A credential that the target file holds protected under a key this user
+  // cannot read (another administrator's own) reads as empty; its stored
+  // text is kept here, so that a save writes it back as it was, for whoever
+  // can read it, as long as the credential stays empty.  Setting the
+  // credential to another value lets the kept text go.
+  void KeepUnreadable(ECredential which, const qvstd::CQVString& stored);
+  // The kept text of WHICH; empty when there is none.
+  const qvstd::CQVString& GetUnreadable(ECredential which) const;
 
   // CRVCommonUtility::IsValidIPAddress of TEXT.
   bool IsIPAddress(const qvstd::CQVString& text) const;
@@ -152,6 +185,13 @@ class RVCOMMON_EXPORT CRVCommonTarget {
   bool m_bJTIdInit = false;
   EUpgradeState m_eUpgradeState = kUpgradeNone;
   CRVSNMPContext m_SNMPContext;
+  // The kept texts (KeepUnreadable); empty for nearly every target.
+  std::vector<std::pair<ECredential, qvstd::CQVString>> m_unreadable;
+
+  void Changing(ECredential which, const qvstd::CQVString& now, const qvstd::CQVString& next) {
+    if (!m_unreadable.empty() && next != now) Forget(which);
+  }
+  void Forget(ECredential which);
 };
 
 class RVCOMMON_EXPORT CRVCommonTargetList {

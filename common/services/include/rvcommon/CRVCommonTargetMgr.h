@@ -18,7 +18,10 @@
 //
 // The file keeps the credentials (password, communities, SNMPv3 pass
 // phrases) protected (CRVSecretText); files of versions before "3.0.3" are
-// read in their older forms and written protected at the next save.
+// read in their older forms and written protected at the next save.  A
+// protected credential that does not unprotect here reads as empty and is
+// written back as it was stored while it stays empty
+// (CRVCommonTarget::KeepUnreadable).
 #pragma once
 
 #include <rvcommon_export.h>

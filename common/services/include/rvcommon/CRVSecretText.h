@@ -3,7 +3,10 @@
 // them.
 //
 // Written: the mark "{fdsecret}" followed by the text protected under the
-// installation key (fd::secret).  The mark holds characters that Base64
+// installation key (fd::secret::Scope::Installation: the files are in the
+// data folder that the installation's administrators share).  Texts an
+// earlier version protected under the writer's own key still read, for
+// their writer.  The mark holds characters that Base64
 // never uses, so a stored text is told apart from the plain Base64 of older
 // files (and installed defaults), which still read.  An empty text is
 // stored empty.
@@ -18,11 +21,13 @@ class RVCOMMON_EXPORT CRVSecretText {
   static const char* const kMark;
 
   // STORED = the marked protected form of PLAIN; false (STORED untouched)
-  // when the installation key cannot be made or read.
+  // when neither the installation key nor the user's can be made or read
+  // (fd::secret::protect).
   static bool Protect(const qvstd::CQVString& plain, qvstd::CQVString& stored);
   // PLAIN = the text STORED holds: unprotected when marked, else decoded
   // from Base64.  False, and PLAIN empty, for a marked text that does not
-  // unprotect (altered, or from another installation).
+  // unprotect (altered, from another installation, or under the key of
+  // another user).
   static bool Reveal(const qvstd::CQVString& stored, qvstd::CQVString& plain);
   static bool IsProtected(const qvstd::CQVString& stored);
 };

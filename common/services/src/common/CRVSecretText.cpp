@@ -21,7 +21,10 @@ bool CRVSecretText::Protect(const CQVString& plain, CQVString& stored) {
     return true;
   }
   std::string sealed;
-  if (!fd::secret::protect(std::string_view(plain.c_str(), plain.length()), sealed)) return false;
+  // The framework's files live in the installation's data folder, which its
+  // administrators share: their texts are the installation's.
+  if (!fd::secret::protect(std::string_view(plain.c_str(), plain.length()), sealed, fd::secret::Scope::Installation))
+    return false;
   stored = (std::string(kMark) + sealed).c_str();
   return true;
 }

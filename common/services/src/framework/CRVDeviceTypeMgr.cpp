@@ -67,6 +67,10 @@ unsigned int decimal(const CQVString& text) {
 
 // Copies the installed device-type file to TARGET when TARGET is missing or
 // older than it.  Failures leave TARGET as it was; the read reports them.
+// The data folder may be shared by a group of administrators: its folder is
+// made for that group (fd::paths::ensure_shared_dir), and the copy replaces
+// TARGET rather than writing into it, so that another administrator's copy
+// is renewed too.
 void refresh_from_installation(const std::string& target) {
   const fs::path installed = fs::path(fd::paths::share_dir()) / kTargetPath / kDevicePath /
                              Mgr::STR_DEVICETYPE_FILENAME.c_str();
@@ -75,8 +79,10 @@ void refresh_from_installation(const std::string& target) {
   if (ec) return;
   const auto target_time = fs::last_write_time(target, ec);
   if (!ec && target_time >= installed_time) return;
-  if (!fd::paths::ensure_dir(fs::path(target).parent_path().string())) return;
-  fs::copy_file(installed, target, fs::copy_options::overwrite_existing, ec);
+  if (!fd::paths::ensure_shared_dir(fs::path(target).parent_path().string())) return;
+  std::string content;
+  if (!fd::paths::read_file(installed.string(), content)) return;
+  fd::paths::write_file_atomic(target, content, 0644);
 }
 
 // The values of one entry's fields: for each name, the first child element

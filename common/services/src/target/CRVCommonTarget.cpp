@@ -82,6 +82,26 @@ void CRVCommonTarget::SetDeviceTypeRelated() {
   }
 }
 
+void CRVCommonTarget::KeepUnreadable(ECredential which, const CQVString& stored) {
+  Forget(which);
+  if (!stored.empty()) m_unreadable.emplace_back(which, stored);
+}
+
+const CQVString& CRVCommonTarget::GetUnreadable(ECredential which) const {
+  static const CQVString none;
+  for (const auto& [credential, stored] : m_unreadable)
+    if (credential == which) return stored;
+  return none;
+}
+
+void CRVCommonTarget::Forget(ECredential which) {
+  for (auto it = m_unreadable.begin(); it != m_unreadable.end(); ++it) {
+    if (it->first != which) continue;
+    m_unreadable.erase(it);
+    return;
+  }
+}
+
 void CRVCommonTarget::SetNameStyle(bool show_device_type, bool show_address) {
   if (!show_device_type && !show_address) return;
   m_bShowDeviceType = show_device_type;

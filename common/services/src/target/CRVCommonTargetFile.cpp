@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 using qvstd::CQVString;
@@ -74,19 +75,25 @@ namespace {
 
 BlLogging* log() { return GetCommonLogger(); }
 
+constexpr int kCredentials = CRVCommonTarget::kPrivPasswordCredential + 1;
+
 // How a credential of an older file is stored when it is not protected.
 enum class OldForm { Clear, Base64 };
 
 // Reads a stored credential.  A protected value is unprotected.  Only files
 // older than "3.0.3" may hold the older forms; in a newer file, and for a
 // protected value that does not unprotect, the credential stays empty and a
-// warning names the target and the element (never the value).
+// warning names the target and the element (never the value).  A protected
+// value that does not unprotect (another administrator's own key) is handed
+// to UNREADABLE, so that the next save can write it back unchanged.
 CQVString read_credential(const CQVString& stored, bool current_file, OldForm old_form, const CQVString& id,
-                          const CQVString& element) {
+                          const CQVString& element, CQVString& unreadable) {
+  unreadable = "";
   if (stored.empty()) return CQVString();
   CQVString plain;
   if (CRVSecretText::IsProtected(stored)) {
     if (CRVSecretText::Reveal(stored, plain)) return plain;
+    unreadable = stored;
   } else if (!current_file) {
     if (old_form == OldForm::Clear) return stored;
     CRVPropertyMapReader::Base64Decode(stored, plain);
@@ -388,25 +395,30 @@ ECode Mgr::LoadFile(CQVString path) {
     auto child = [&](const CQVString& name, CQVString& value) { return content.Value(fields, name, value); };
     const bool current = !old_file;
     CQVString account, password, community, write_community;
+    CQVString unreadable[kCredentials];  // by CRVCommonTarget::ECredential
     child(m_strPathAccountName, account);
     child(m_strPathPassword, text);
-    password = read_credential(text, current, password_form, id, m_strPathPassword);
+    password = read_credential(text, current, password_form, id, m_strPathPassword,
+                               unreadable[CRVCommonTarget::kPasswordCredential]);
     child(m_strPathCommunity, text);
-    community = read_credential(text, current, OldForm::Clear, id, m_strPathCommunity);
+    community = read_credential(text, current, OldForm::Clear, id, m_strPathCommunity,
+                                unreadable[CRVCommonTarget::kCommunityCredential]);
     child(m_strPathWriteCommunity, text);
-    write_community = read_credential(text, current, OldForm::Clear, id, m_strPathWriteCommunity);
+    write_community = read_credential(text, current, OldForm::Clear, id, m_strPathWriteCommunity,
+                                      unreadable[CRVCommonTarget::kWriteCommunityCredential]);
     CRVSNMPContext::RVSNMPMode snmp_mode = CRVSNMPContext::SNMPV1;
     if (child(m_strPathSNMPMode, text)) CVI::GetSNMPModeFromString(text, snmp_mode);
     CQVString security_name = read.GetSecurityName();
     CQVString auth_password = read.GetAuthPassword(), priv_password = read.GetPrivPassword();
-    for (auto [name, value] : {std::pair{&m_strPathSecurityName, &security_name},
-                               std::pair{&m_strPathAuthPassword, &auth_password},
-                               std::pair{&m_strPathPrivPassword, &priv_password}}) {
+    for (auto [name, value, kept] :
+         {std::tuple{&m_strPathSecurityName, &security_name, static_cast<CQVString*>(nullptr)},
+          std::tuple{&m_strPathAuthPassword, &auth_password, &unreadable[CRVCommonTarget::kAuthPasswordCredential]},
+          std::tuple{&m_strPathPrivPassword, &priv_password, &unreadable[CRVCommonTarget::kPrivPasswordCredential]}}) {
       if (!child(*name, text)) {
         log()->LogWrite(16, "Node %s not found in BLRVCommonTarget.xml, use default value", name->c_str());
         continue;
       }
-      *value = name == &m_strPathSecurityName ? text : read_credential(text, current, OldForm::Base64, id, *name);
+      *value = kept ? read_credential(text, current, OldForm::Base64, id, *name, *kept) : text;
     }
     NPmsSnmpPacket::ESecurityLevel level = NPmsSnmpPacket::AuthPriv;
     if (child(m_strPathSecurityLevel, text)) CVI::GetSecurityLevelFromString(text, level);
@@ -463,6 +475,9 @@ ECode Mgr::LoadFile(CQVString path) {
     stored->SetSecurityLevel(level);
     stored->SetJTIdInit(jt_id_init);
     stored->SetNameStyle(show_device_type, show_address);
+    for (int which = 0; which < kCredentials; ++which)
+      if (!unreadable[which].empty())
+        stored->KeepUnreadable(static_cast<CRVCommonTarget::ECredential>(which), unreadable[which]);
   }
   return NRVResult::kSuccess;
 }
@@ -526,9 +541,20 @@ ECode Mgr::AddTargetNode(CRVCommonTarget* target, std::string& document) {
   if (!target) return NRVResult::kInvalidArgument;
   const std::size_t start = document.size();
   auto add = [&](const CQVString& name, const CQVString& value) { append_element(document, name, value); };
-  auto add_secret = [&](const CQVString& name, const CQVString& value) {
+  // STORED = what the file keeps of credential WHICH: the text it was read
+  // from when that did not unprotect and the credential is still empty, else
+  // VALUE protected anew.
+  auto stored_form = [&](CRVCommonTarget::ECredential which, const CQVString& value, CQVString& stored) {
+    const CQVString& kept = target->GetUnreadable(which);
+    if (value.empty() && !kept.empty()) {
+      stored = kept;
+      return true;
+    }
+    return CRVSecretText::Protect(value, stored);
+  };
+  auto add_secret = [&](const CQVString& name, CRVCommonTarget::ECredential which, const CQVString& value) {
     CQVString stored;
-    if (!CRVSecretText::Protect(value, stored)) {
+    if (!stored_form(which, value, stored)) {
       log()->LogWrite(1, "CRVCommonTargetMgr:AddTargetNode , Base64Encode failed");
       document.resize(start);
       return false;
@@ -549,7 +575,7 @@ ECode Mgr::AddTargetNode(CRVCommonTarget* target, std::string& document) {
   add(m_strPathDeviceType, target->GetDeviceType());
   add(m_strPathAccountName, target->GetAccountName());
   CQVString text;
-  if (!CRVSecretText::Protect(target->GetPassword(), text)) {
+  if (!stored_form(CRVCommonTarget::kPasswordCredential, target->GetPassword(), text)) {
     document.resize(start);
     return NRVResult::kFailed;
   }
@@ -557,8 +583,8 @@ ECode Mgr::AddTargetNode(CRVCommonTarget* target, std::string& document) {
   if (!CVI::GetStringFromSNMPMode(target->GetSNMPMode(), text)) return fail("GetStringFromSNMPMode");
   add(m_strPathSNMPMode, text);
   log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV1 node begin");
-  if (!add_secret(m_strPathCommunity, target->GetCommunity()) ||
-      !add_secret(m_strPathWriteCommunity, target->GetWriteCommunity()))
+  if (!add_secret(m_strPathCommunity, CRVCommonTarget::kCommunityCredential, target->GetCommunity()) ||
+      !add_secret(m_strPathWriteCommunity, CRVCommonTarget::kWriteCommunityCredential, target->GetWriteCommunity()))
     return NRVResult::kFailed;
   log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV1 node end");
   log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV3 node begin");
@@ -567,10 +593,12 @@ ECode Mgr::AddTargetNode(CRVCommonTarget* target, std::string& document) {
   add(m_strPathSecurityLevel, text);
   if (!CVI::GetStringFromAuthProtocol(target->GetAuthProtocol(), text)) return fail("GetStringFromAuthProtocol");
   add(m_strPathAuthProtocol, text);
-  if (!add_secret(m_strPathAuthPassword, target->GetAuthPassword())) return NRVResult::kFailed;
+  if (!add_secret(m_strPathAuthPassword, CRVCommonTarget::kAuthPasswordCredential, target->GetAuthPassword()))
+    return NRVResult::kFailed;
   if (!CVI::GetStringFromPrivProtocol(target->GetPrivProtocol(), text)) return fail("GetStringFromPrivProtocol");
   add(m_strPathPrivProtocol, text);
-  if (!add_secret(m_strPathPrivPassword, target->GetPrivPassword())) return NRVResult::kFailed;
+  if (!add_secret(m_strPathPrivPassword, CRVCommonTarget::kPrivPasswordCredential, target->GetPrivPassword()))
+    return NRVResult::kFailed;
   log()->LogWrite(16, "CRVCommonTargetMgr:AddTargetNode , add SNMPV3 node end");
   for (auto [name, port] : {std::pair{&m_strPathKorrinPort, target->GetKorrinPort()},
                             std::pair{&m_strPathSNMPPort, target->GetSNMPPort()},

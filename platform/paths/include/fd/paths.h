@@ -38,6 +38,14 @@ FD_PATHS_EXPORT bool ensure_runtime_dir(std::string* error = nullptr);
 // folder exists afterwards.
 FD_PATHS_EXPORT bool ensure_dir(const std::string& folder);
 
+// Creates FOLDER and its parents as ensure_dir does, except that a folder
+// made inside a folder that its group may write (the data folder of an
+// installation shared by a group of administrators) is that group's too:
+// group read, write and search, and the set-group-ID bit, so that what is
+// made below it keeps the group, whatever the umask.  Others get nothing
+// either way.  True when the folder exists afterwards.
+FD_PATHS_EXPORT bool ensure_shared_dir(const std::string& folder);
+
 // Creates a new, empty file with a unique unpredictable name in FOLDER (the
 // temp folder when empty), mode 0600, and returns its path; empty on failure.
 // PREFIX and SUFFIX frame the random part.
