@@ -35,14 +35,6 @@ namespace {
 
 constexpr const char kJobTemplate[] = "DeviceSettingJobTemplate";
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tleframe_shell_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 std::string ProductKey() { return NOemKit::GetOemInfoString("ProductRegKey"); }
 
 fd::registry::Key MachineKey() {

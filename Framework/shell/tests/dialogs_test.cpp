@@ -34,14 +34,6 @@ using namespace shell_test;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tleframe_shell_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 // Saves a screenshot of WIDGET as NAME.png in the test folder; the picture
 // must have a size.
 void Screenshot(QWidget* widget, const char* name) {

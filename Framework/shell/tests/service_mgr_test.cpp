@@ -32,14 +32,6 @@ namespace {
 
 constexpr const char kJobTemplate[] = "DeviceSettingJobTemplate";
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tleframe_shell_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 class ServiceMgr : public ::testing::Test {
  protected:
   void SetUp() override {

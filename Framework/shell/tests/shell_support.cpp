@@ -11,9 +11,12 @@
 #include <rvcommon/CRVSettingsMgr.h>
 
 #include <fd/dynlib.h>
+#include <fd/log.h>
 #include <fd/paths.h>
 #include <fd/testsupport.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +45,9 @@ class SilentObserver : public IRVTargetObserver {
   }
 };
 
+// Where the running test's records begin in the log (see World).
+std::size_t own_log_start = 0;
+
 }  // namespace
 
 std::string PluginList(const std::vector<Plugin>& plugins) {
@@ -66,6 +72,10 @@ std::string Category(const std::string& name, const std::string& children) {
 std::string Service(const std::string& id) { return "<Service>" + id + "</Service>"; }
 
 World::World() {
+  // Every earlier test of this process ran on this thread too: their records
+  // end here.
+  fd::log::flush();
+  own_log_start = LogText().size();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   folder = (fs::path(FD_TEST_BINARY_DIR) / "shell" / (std::string(info->test_suite_name()) + "." + info->name()))
                .string();
@@ -119,6 +129,16 @@ std::string World::AddDevice(const char* address) {
   return added.GetTargetID().c_str();
 }
 
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tleframe_shell_test";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the test library's input devices outlive static
+  // objects at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
 TestServiceProbe& Defaults() {
   static TestServiceProbe* defaults = [] {
     std::string error;
@@ -135,8 +155,12 @@ TestServiceProbe& Defaults() {
 std::string LogText() { return fd::test::read_text(fd::paths::log_dir() + "/TasklineEditor.log"); }
 
 std::string OwnLogText() {
+  fd::log::flush();
   const std::string mark = " [" + std::to_string(::syscall(SYS_gettid)) + "] ";
-  std::istringstream all(LogText());
+  std::string text = LogText();
+  // A log that shrank was started afresh: all of it is new.
+  if (own_log_start <= text.size()) text.erase(0, own_log_start);
+  std::istringstream all(text);
   std::string own, line;
   while (std::getline(all, line))
     if (line.find(mark) != std::string::npos) own += line + '\n';

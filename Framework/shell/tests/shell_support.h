@@ -12,6 +12,7 @@
 #include <vector>
 
 class CRVCommonTargetMgr;
+class QApplication;
 class CRVDeviceTypeMgr;
 class CRVSettingsMgr;
 
@@ -54,13 +55,20 @@ class World {
   CRVSettingsMgr* settings = nullptr;
 };
 
+// The program's one application object, made at the first call.  Every
+// source of the program uses this one: a second would replace the first as
+// Qt's instance, and both would be torn down at exit.
+QApplication& App();
+
 // The knobs every new test service starts from (the module stays loaded).
 TestServiceProbe& Defaults();
 // The application log so far.
 std::string LogText();
-// The records of LogText written by the calling thread.  The cases of a test
-// program run side by side as processes of their own and write one log file:
-// a record another case wrote is not this case's.
+// The records of LogText written by the calling thread since the running
+// test made its World.  The cases of a test program run side by side as
+// processes of their own and write one log file, and run one after another
+// on one thread when the program runs whole: a record another case wrote is
+// not this case's.
 std::string OwnLogText();
 // Deletes the shell's managers and the tree between tests of one process.
 void ResetShell();

@@ -3,6 +3,7 @@
 // context menu merged with the service's items and reset again, the
 // service menu of the menu bar, and the image lists.
 #include "model_support.h"
+#include "shell_support.h"
 
 #include <shell/CRVUIMenuMgr.h>
 #include <shell/CRVUIMgr.h>
@@ -29,14 +30,6 @@ using namespace views_test;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tleframe_shell_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 const std::vector<int> kGeneral = {32773, 32789, 32790, 32791, 32788, 32802, 32784, 32820};
 
 std::vector<int> General(std::initializer_list<int> added) {
@@ -57,7 +50,7 @@ std::vector<std::string> Items(QMenu* popup) {
 }
 
 TEST(UIMenuMgr, CommandListsPerKind) {
-  App();
+  shell_test::App();
   CRVUIMenuMgr mgr;
   ASSERT_TRUE(mgr.Init());
   const std::pair<int, std::vector<int>> rows[] = {
@@ -90,7 +83,7 @@ TEST(UIMenuMgr, CommandListsPerKind) {
 class UIMgr : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    shell_test::App();
     ui = CRVUIMgr::GetInstance();
     ui->Init();
     top = std::make_unique<CRVTopItem>();

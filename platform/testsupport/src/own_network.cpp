@@ -1,6 +1,7 @@
 #include "fd/testsupport/own_network.h"
 
 #include "fd/testsupport.h"
+#include "fd/testsupport/own_process.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,17 +82,6 @@ OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::millise
   return result;
 }
 
-// Whether OUTPUT holds GoogleTest's line TAG for TEST ("[       OK ] Suite.Name (5 ms)").
-bool Reports(const std::string& output, const std::string& tag, const std::string& test) {
-  const std::string line = tag + " " + test;
-  for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
-    const std::size_t end = at + line.size();
-    if ((at == 0 || output[at - 1] == '\n') && (end == output.size() || output[end] == ' ' || output[end] == '\n'))
-      return true;
-  }
-  return false;
-}
-
 void Copy(const std::string& output) {
   std::fputs(output.c_str(), stdout);
   std::fflush(stdout);
@@ -117,8 +107,8 @@ OwnNetworkRun run_test_in_own_network_namespace(const std::string& test) {
   Copy(output);
   // Judged by the copy's report of this test: a status of 0 alone would also
   // pass a copy whose filter matched nothing.
-  if (result.status == 0 && Reports(output, "[       OK ]", test)) return result;
-  if (result.status == 0 && Reports(output, "[  SKIPPED ]", test)) {
+  if (result.status == 0 && output_reports(output, "[       OK ]", test)) return result;
+  if (result.status == 0 && output_reports(output, "[  SKIPPED ]", test)) {
     result.outcome = OwnNetworkRun::kSkipped;
     result.message = "skipped in its own network namespace (its output is above)";
     return result;

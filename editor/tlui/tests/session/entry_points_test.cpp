@@ -30,6 +30,9 @@ class EntryPoints : public ::testing::Test {
     UIC_TermEx();
     install_fake_frame(false);
     TLESetCurrentDocument(nullptr);
+    // The options of the command line live as long as the process: a later
+    // test of another suite would find a session read-only.
+    TLEResetCommandLineForTest();
   }
   fd::ui::BoxAnswerer boxes_;
 };

@@ -1,6 +1,7 @@
 #include "TLESession.h"
 
 #include <fd/paths.h>
+#include <fd/testsupport/own_process.h>
 #include <fd/ui_test_seam.h>
 #include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
@@ -92,6 +93,7 @@ TEST(SessionNames, UniqueTimeStampAndTemporaryNames) {
 }
 
 TEST(SessionResources, MissingModuleShowsTheBuiltInText) {
+  FD_TEST_IN_OWN_PROCESS();  // the module stays loaded once an earlier test loaded it
   ::setenv("FLEETDESK_LIBDIR", "/nonexistent", 1);
   fd::ui::BoxAnswerer boxes;
   EXPECT_FALSE(TLELoadResourceLibrary());

@@ -9,6 +9,7 @@
 #include <fd/log.h>
 #include <fd/log/settings.h>
 #include <fd/registry.h>
+#include <fd/testsupport/own_process.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -538,6 +539,7 @@ TEST_F(KCMIChannelWrite, RAMStorageAreaSizes) {
 // The NetWare passwords travel only in the SET and the reply: no log line
 // (at the most detailed level) nor any other file holds them.
 TEST(KCMIChannelSecrets, NetWarePasswordsNeverLogged) {
+  FD_TEST_IN_OWN_PROCESS();  // the log is opened once per process, in the folders set here
   namespace NW = NPmdChannelNetWareProperty;
   std::string why;
   if (!fd::test::snmp_peer_available(&why)) GTEST_SKIP() << why;

@@ -10,6 +10,7 @@
 #include <fd/log.h>
 #include <fd/log/settings.h>
 #include <fd/registry.h>
+#include <fd/testsupport/own_process.h>
 #include <fd/secret_setting.h>
 
 #include <cstdio>
@@ -87,6 +88,7 @@ std::string all_files_under(const std::string& folder) {
 // protected); neither shows in any log or file of the run at the most
 // verbose level.
 TEST(LegacySecrets, CommunitiesAreSettingsNeverLoggedNorStoredInTheClear) {
+  FD_TEST_IN_OWN_PROCESS();  // the log is opened once per process, in the folders set here
   fd::test::TempDir config, data;
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);

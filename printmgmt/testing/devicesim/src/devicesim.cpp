@@ -241,13 +241,17 @@ void DeviceSimulator::start_tls() {
   nginx_ = std::make_unique<Nginx>(d + "/nginx", servers, tls_ports_);
   // The tests of one program run side by side, each in its own process: a
   // machine settings folder of this process's own keeps them from trusting
-  // each other's authorities.  What the folder held so far comes along.
-  const std::string etc = d + "/etc";
+  // each other's authorities.  What the folder held so far comes along,
+  // the authorities trusted so far too: run whole, a program's tests use
+  // every simulator it started, whichever started last.
+  etc_ = d + "/etc";
   std::error_code ec;
-  std::filesystem::create_directories(etc);
-  std::filesystem::copy(fd::paths::machine_dir(), etc, std::filesystem::copy_options::recursive, ec);
-  ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
-  write_text(fd::paths::machine_dir() + "/trusted-ca.pem", read_text(c.ca_file()));
+  std::filesystem::create_directories(etc_);
+  std::filesystem::copy(fd::paths::machine_dir(), etc_, std::filesystem::copy_options::recursive, ec);
+  if (const char* previous = std::getenv("FLEETDESK_ETC")) previous_etc_ = previous;
+  ::setenv("FLEETDESK_ETC", etc_.c_str(), 1);
+  const std::string trusted = fd::paths::machine_dir() + "/trusted-ca.pem";
+  write_text(trusted, read_text(trusted) + read_text(c.ca_file()));
 }
 
 void DeviceSimulator::start_proxies() {
@@ -273,7 +277,16 @@ std::string DeviceSimulator::ca_file() const {
   return certificates_->ca_file();
 }
 
-DeviceSimulator::~DeviceSimulator() = default;
+DeviceSimulator::~DeviceSimulator() {
+  // The folder goes with this simulator: the machine settings folder is the
+  // one before it again, unless a later one took its place meanwhile.
+  const char* now = std::getenv("FLEETDESK_ETC");
+  if (etc_.empty() || !now || now != etc_) return;
+  if (previous_etc_)
+    ::setenv("FLEETDESK_ETC", previous_etc_->c_str(), 1);
+  else
+    ::unsetenv("FLEETDESK_ETC");
+}
 
 std::string DeviceSimulator::url(const std::string& path) const {
   return "http://" + host_ + ":" + std::to_string(port_) + path;

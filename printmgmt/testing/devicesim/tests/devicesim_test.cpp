@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,31 @@ TEST(DeviceSimulatorFronts, HttpsFrontsByCertificate) {
   Reply r = post(secured);
   EXPECT_EQ(r.status, 401);
   EXPECT_NE(r.headers.find("WWW-Authenticate: Basic"), std::string::npos) << r.headers;
+}
+
+// Two simulators with HTTPS fronts in one process: while the later runs, the
+// client still trusts the earlier's fronts (the tests of a program run whole
+// use both); when it ends, the machine settings folder is the earlier's again.
+TEST(DeviceSimulatorFronts, EveryRunningSimulatorStaysTrusted) {
+  using C = DeviceSimulator::Certificate;
+  DeviceSimulator& first = fronted();
+  const std::string before = std::getenv("FLEETDESK_ETC");
+  // As the HTTP client reads it: the authorities of the machine settings folder.
+  auto answers = [](DeviceSimulator& d) {
+    Post p = state_request("", "IsOperating", {}, d);
+    p.url = d.tls_url(C::Trusted, "/vxm/Management/Anonymous/ServiceState");
+    p.ca_file = fd::paths::machine_dir() + "/trusted-ca.pem";
+    const Reply r = post(p);
+    return r.code == CURLE_OK ? "trusted" : curl_easy_strerror(r.code);
+  };
+  {
+    DeviceSimulator second({.tls = true});
+    EXPECT_NE(std::getenv("FLEETDESK_ETC"), before);
+    EXPECT_STREQ(answers(second), "trusted");
+    EXPECT_STREQ(answers(first), "trusted");
+  }
+  EXPECT_EQ(std::getenv("FLEETDESK_ETC"), before);
+  EXPECT_STREQ(answers(first), "trusted");
 }
 
 TEST(DeviceSimulatorFronts, ThroughTheProxies) {

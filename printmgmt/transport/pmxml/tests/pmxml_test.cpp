@@ -1,10 +1,13 @@
-// Parser factories, the selection policy and indent_xml.  Every case runs in
-// a process of its own, so each starts with the policy unfixed and nothing
-// logged.
+// Parser factories, the selection policy and indent_xml.  The policy is fixed
+// once per process, each kind of parser is logged once per process and the
+// classes a case unregisters stay so: every case runs in a process of its
+// own, so each starts with the policy unfixed, every class registered and
+// nothing logged, in whatever order the cases run.
 #include <pmxml.h>
 #include <pmxmlTesting.h>
 
 #include <fd/paths.h>
+#include <fd/testsupport/own_process.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,7 @@ struct Buffer {
 }  // namespace
 
 TEST_F(Pmxml, GetDoesNotFixThePolicy) {
+  FD_TEST_IN_OWN_PROCESS();
   EXPECT_EQ(get_parser_selection_policy(), 0);
   EXPECT_TRUE(set_parser_selection_policy(1));
   EXPECT_EQ(get_parser_selection_policy(), 1);
@@ -64,6 +68,7 @@ TEST_F(Pmxml, GetDoesNotFixThePolicy) {
 }
 
 TEST_F(Pmxml, FirstCreationFixesPolicyZero) {
+  FD_TEST_IN_OWN_PROCESS();
   NXMLUtility::create_dom_document();
   EXPECT_FALSE(set_parser_selection_policy(1));
   EXPECT_TRUE(set_parser_selection_policy(0));
@@ -77,6 +82,7 @@ TEST_F(Pmxml, FirstCreationFixesPolicyZero) {
 }
 
 TEST_F(Pmxml, FirstSetterWins) {
+  FD_TEST_IN_OWN_PROCESS();
   EXPECT_TRUE(set_parser_selection_policy(2));
   EXPECT_FALSE(set_parser_selection_policy(3));
   EXPECT_EQ(get_parser_selection_policy(), 2);
@@ -85,6 +91,7 @@ TEST_F(Pmxml, FirstSetterWins) {
 }
 
 TEST_F(Pmxml, MissingClassIsSkippedSilently) {
+  FD_TEST_IN_OWN_PROCESS();
   ASSERT_TRUE(pmxml_set_class_registered("DOMDocument40", false));
   EXPECT_FALSE(pmxml_set_class_registered("DOMDocument30", false));
   fd::xml::Document doc = NXMLUtility::create_dom_document();
@@ -93,6 +100,7 @@ TEST_F(Pmxml, MissingClassIsSkippedSilently) {
 }
 
 TEST_F(Pmxml, NoClassRaisesAndIndentFails) {
+  FD_TEST_IN_OWN_PROCESS();
   pmxml_set_class_registered("DOMDocument40", false);
   pmxml_set_class_registered("DOMDocument60", false);
   try {
@@ -109,6 +117,7 @@ TEST_F(Pmxml, NoClassRaisesAndIndentFails) {
 }
 
 TEST_F(Pmxml, IndentXml) {
+  FD_TEST_IN_OWN_PROCESS();
   struct Case {
     const char* in;
     bool ok;

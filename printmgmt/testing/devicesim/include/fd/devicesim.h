@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,8 +109,10 @@ class DeviceSimulator {
   // [::1] when the machine has it), and what OPTIONS ask for; throws when
   // something cannot be started.  With tls, FLEETDESK_ETC is pointed at a
   // folder of the simulator's own (a copy of the machine settings folder so
-  // far) and the test authority is written there as trusted-ca.pem, where
-  // the HTTP client takes its extra trusted authorities from.
+  // far) and the test authority is added there to trusted-ca.pem, where the
+  // HTTP client takes its extra trusted authorities from; the destructor
+  // gives FLEETDESK_ETC back its earlier value while it still names that
+  // folder.
   explicit DeviceSimulator(const DeviceSimulatorOptions& options = {});
   ~DeviceSimulator();
   DeviceSimulator(const DeviceSimulator&) = delete;
@@ -180,6 +183,8 @@ class DeviceSimulator {
   int auth_proxy_port_ = 0;
   std::unique_ptr<Tinyproxy> proxy_;
   std::unique_ptr<Tinyproxy> auth_proxy_;
+  std::string etc_;                           // the machine settings folder of the HTTPS fronts' own
+  std::optional<std::string> previous_etc_;  // FLEETDESK_ETC before it
 };
 
 }  // namespace fd::test

@@ -1,0 +1,78 @@
+#include "fd/testsupport.h"
+#include "fd/testsupport/own_process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using fd::test::OwnProcessRun;
+
+// Changed by every run of the test below in this process.
+int runs_of_fresh_copy_test = 0;
+
+// The body after the macro runs in a copy of its own: that copy has not seen
+// what this process did before (it counts its own run alone) and is another
+// process than the one the test started in.
+TEST(OwnProcess, RunsTheTestInAFreshCopy) {
+  ++runs_of_fresh_copy_test;
+  const char* first = std::getenv("FD_TEST_FIRST_PROCESS");
+  const fd::test::ScopedEnv started_in("FD_TEST_FIRST_PROCESS", first ? first : std::to_string(::getpid()));
+  FD_TEST_IN_OWN_PROCESS();
+  EXPECT_EQ(runs_of_fresh_copy_test, 1);
+  EXPECT_NE(std::getenv("FD_TEST_FIRST_PROCESS"), std::to_string(::getpid()));
+}
+
+// A run passes only on the copy's report that the test passed: a copy whose
+// filter matched nothing ends with status 0 too.  A copy that outlives its
+// time is stopped and fails.
+TEST(OwnProcess, RunsAreJudgedByTheCopysReport) {
+  struct Case {
+    const char* test;
+    std::chrono::milliseconds limit;
+    OwnProcessRun::Outcome outcome;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"OwnProcess.RunsTheTestInAFreshCopy", std::chrono::minutes(5), OwnProcessRun::kPassed, 0, ""},
+      {"OwnProcess.NoSuchTest", std::chrono::minutes(5), OwnProcessRun::kFailed, 0,
+       "failed in a process of its own, exit status 0"},
+      {"OwnProcess.RunsTheTestInAFreshCopy", std::chrono::milliseconds(0), OwnProcessRun::kFailed, 124,
+       "stopped in a process of its own"},
+  };
+  // The copy of the test above is started here, as its own run would.
+  const fd::test::ScopedEnv started_in("FD_TEST_FIRST_PROCESS", std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.test);
+    const OwnProcessRun run = fd::test::run_test_in_own_process(c.test, c.limit);
+    EXPECT_EQ(run.outcome, c.outcome);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.message.find(c.message), 0u) << run.message;
+  }
+}
+
+TEST(OwnProcess, OutputReportsOnlyTheWholeLineOfThatTest) {
+  struct Case {
+    const char* output;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"[       OK ] Suite.Name (5 ms)\n", true},
+      {"[ RUN      ] Suite.Name\n[       OK ] Suite.Name (0 ms)", true},
+      {"[       OK ] Suite.Name", true},
+      {"[       OK ] Suite.NameTwo (5 ms)\n", false},
+      {"[       OK ] Suite.Nam (5 ms)\n", false},
+      {"note: [       OK ] Suite.Name (5 ms)\n", false},
+      {"[  FAILED  ] Suite.Name (5 ms)\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fd::test::output_reports(c.output, "[       OK ]", "Suite.Name"), c.reported) << c.output;
+}
+
+}  // namespace
