@@ -154,6 +154,38 @@ TEST(Load, LargeFileIsWrittenAsSaveToBytes) {
   EXPECT_EQ(back.documentElement().lastChild().text(), std::string(60, 'a' + 39999 % 26) + " & <39999>");
 }
 
+// A document saved in a folder shared by a group (group-writable, set-group-ID
+// bit) stays readable by the group whatever the umask; elsewhere the umask
+// rules as before.
+TEST(Load, SaveInAFolderSharedByAGroupStaysReadableByTheGroup) {
+  struct Case {
+    mode_t folder;
+    mode_t umask;
+    mode_t file;
+  } cases[] = {
+      {02770, 077, 0640},
+      {02770, 022, 0644},
+      {0770, 077, 0600},
+      {02750, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/shared%04o", static_cast<unsigned>(c.folder));
+    const std::string folder = temp_dir() + name;
+    mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder), 0);
+    Document doc;
+    ASSERT_TRUE(doc.loadXML("<a/>"));
+    const mode_t saved = umask(c.umask);
+    doc.save(folder + "/a.xml");
+    umask(saved);
+    struct stat st {};
+    ASSERT_EQ(stat((folder + "/a.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.file) << std::oct << c.folder << " umask " << c.umask;
+    chmod(folder.c_str(), 0700);
+  }
+}
+
 TEST(Load, FileErrors) {
   Document doc;
   EXPECT_FALSE(doc.load(temp_dir() + "/missing.xml"));
