@@ -190,7 +190,8 @@ endfunction()
 # A GoogleTest executable; each test case becomes one CTest test.  Tests never
 # touch the user's folders: the data, config and machine-settings folders point
 # into the build tree unless the test sets its own.  Each case has 300 s; in a
-# sanitizer build 1200 s, or SANITIZER_TIMEOUT where a test needs more.
+# sanitizer build 1200 s, or SANITIZER_TIMEOUT where a test needs more (a
+# TIMEOUT of its own, which ctest's --timeout does not change).
 function(fd_test name)
   if(NOT FLEETDESK_TESTS)
     return()
@@ -216,13 +217,17 @@ function(fd_test name)
   # check-asan and check-tsan runs allow, or more where the test says so.
   if(FLEETDESK_ASAN OR FLEETDESK_TSAN)
     if(A_SANITIZER_TIMEOUT)
-      set(props TIMEOUT ${A_SANITIZER_TIMEOUT})
+      set(timeout ${A_SANITIZER_TIMEOUT})
     else()
-      set(props TIMEOUT 1200)
+      set(timeout 1200)
     endif()
   else()
-    set(props TIMEOUT 300)
+    set(timeout 300)
   endif()
+  # The test is told its time-out (fd::test::within_time_out): its long
+  # waits end before it with a message of their own, where CTest would kill
+  # the test with SIGKILL and say only that it was killed.
+  set(props TIMEOUT ${timeout} ENVIRONMENT FD_TEST_TIMEOUT=${timeout})
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()

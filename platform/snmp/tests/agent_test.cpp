@@ -2,7 +2,14 @@
 // itself, never through another agent that holds the address.
 #include "common.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <memory>
@@ -47,6 +54,40 @@ TEST(SnmpTestAgent, AnAddressHeldByAnotherAgentIsWaitedFor) {
             0)
       << out;
   EXPECT_NE(out.find(fd::test::kSysObjectId), std::string::npos) << out;
+}
+
+// An address that stays held ends the wait before the test's time-out, with
+// the agent's own message, where the test runner would kill the test and
+// say only "Killed".
+TEST(SnmpTestAgent, AnAddressThatStaysHeldFailsBeforeTheTestsTimeOut) {
+  SKIP_WITHOUT_SNMP_PEER();
+  const std::string host = "127.0.9.42";
+  const int port = fd::test::free_port(false);
+  ASSERT_GT(port, 0);
+  const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(::inet_pton(AF_INET, host.c_str(), &address.sin_addr), 1);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  // A time-out that leaves this test a few seconds beyond what it keeps to report.
+  const auto time_out = std::chrono::ceil<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                fd::test::program_start() + fd::test::kTimeOutReserve +
+                                                                std::chrono::seconds(3));
+  const fd::test::ScopedEnv told("FD_TEST_TIMEOUT", std::to_string(time_out.count()));
+  std::string failure;
+  try {
+    fd::test::SnmpAgent agent(host, 5, std::string(), port);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  const auto taken = std::chrono::steady_clock::now() - fd::test::program_start();
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(taken).count(), time_out.count())
+      << "seconds since the program's start, against its time-out";
+  ::close(holder);
+  EXPECT_NE(failure.find(host + ":" + std::to_string(port) + " stays held by another program"), std::string::npos)
+      << failure;
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 #include "fd/testsupport.h"
 #include "fd/testsupport/own_process.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fd::test {
 
@@ -21,8 +27,73 @@ std::string TrimmedEnd(std::string text) {
   return text;
 }
 
-// Runs this program with ARGS in a fresh namespace; its output in *OUTPUT.
-// kPassed here means only that it ran (its status says how).
+// Where CI is set (and not empty), a system that refuses the namespace fails
+// the tests that need one: a CI run that skipped them all would pass without
+// having tested a device.
+bool RefusalFails() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0';
+}
+
+// The option of unshare that makes the namespace here: root needs no user
+// namespace for a network namespace ("-n"); any other user, or root where
+// that is refused too (a container without the right to), makes it inside
+// a user namespace of its own ("-rn").  Empty where neither may, with
+// *REFUSAL saying what each try answered.
+std::string NamespaceOption(const std::string& unshare, std::string* refusal) {
+  std::vector<std::string> options;
+  if (::geteuid() == 0) options.push_back("-n");
+  options.push_back("-rn");
+  for (const std::string& option : options) {
+    std::string answer;
+    if (run({unshare, option, "true"}, &answer) == 0) return option;
+    *refusal += (refusal->empty() ? "" : "; ") + ("unshare " + option + ": " + TrimmedEnd(answer));
+  }
+  return {};
+}
+
+// Copies to standard output what a running program appends to its log, as
+// it comes, and keeps all of it.  A program that hangs has then shown where
+// it stopped when the test runner kills the test program.  The program
+// writes to a file, not to a pipe, so it never waits for the reader.
+class LogFollower {
+ public:
+  explicit LogFollower(std::string path) : path_(std::move(path)) {}
+  ~LogFollower() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LogFollower(const LogFollower&) = delete;
+  LogFollower& operator=(const LogFollower&) = delete;
+
+  // Copies what was appended since the last call.
+  void follow() {
+    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // made by the program's start
+    if (fd_ < 0) return;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      std::fwrite(buffer, 1, static_cast<std::size_t>(n), stdout);
+      text_.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::fflush(stdout);
+  }
+  // Adds a line of the caller's own to the copy and to what is kept.
+  void add(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+    text_ += line;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string text_;
+};
+
+// Runs this program with ARGS in a fresh namespace for at most LIMIT (less
+// where the test's time-out comes first); its output is copied to standard
+// output as it comes and kept in *OUTPUT.  kPassed here means only that it
+// ran (its status says how).
 OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::milliseconds limit, std::string* output) {
   OwnNetworkRun result;
   if (inside_own_network_namespace()) return result;
@@ -33,14 +104,17 @@ OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::millise
     result.message = "a network namespace of the test's own needs unshare (util-linux) and ip (iproute2)";
     return result;
   }
-  // The one cause for a skip: the system does not let this user make a user
-  // namespace (a kernel without them, a setting that switches them off, a
-  // container that forbids them).
+  // The one cause for a skip: the system does not let this user make the
+  // namespace (a kernel without user namespaces, a setting that switches
+  // them off, a container that forbids them); under CI a failure.
   std::string refusal;
-  if (run({unshare, "-rn", "true"}, &refusal) != 0) {
-    result.outcome = OwnNetworkRun::kRefused;
-    result.message = "user namespaces are refused here, so no network namespace of the test's own can be made "
-                     "(unshare -rn: " + TrimmedEnd(refusal) + ")";
+  const std::string option = NamespaceOption(unshare, &refusal);
+  if (option.empty()) {
+    result.outcome = RefusalFails() ? OwnNetworkRun::kFailed : OwnNetworkRun::kRefused;
+    result.message = std::string(::geteuid() == 0 ? "namespaces" : "user namespaces") +
+                     " are refused here, so no network namespace of the test's own can be made (" + refusal + ")";
+    if (result.outcome == OwnNetworkRun::kFailed)
+      result.message += "; with CI set that fails the test instead of skipping it";
     return result;
   }
   char self[4096] = {};
@@ -53,7 +127,7 @@ OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::millise
   // lookup would then wait for a name server it cannot reach, where now it
   // fails at once as on a machine without a network.
   std::vector<std::string> argv = {
-      unshare, "-rn", "/bin/sh", "-c",
+      unshare, option, "/bin/sh", "-c",
       "\"$1\" link set lo up && \"$1\" route replace 255.255.255.255/32 dev lo && shift && exec \"$@\"", "sh", ip,
       self};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -67,24 +141,29 @@ OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::millise
     result.message = "no temporary folder can be made for the copy: " + temporary;
     return result;
   }
-  Process inside(argv, dir.file("out"), {std::string(kInsideVariable) + "=1", "TMPDIR=" + temporary});
-  result.status = inside.wait(limit);
-  if (result.status == -2) {
-    inside.stop();
-    result.status = 124;
+  // The copy is stopped before the test's time-out, and is told when, as
+  // its time-out: its own waits end before that, each with a message.
+  limit = within_time_out(limit);
+  const auto seconds = std::max<std::chrono::seconds::rep>(
+      1, std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+  LogFollower log(dir.file("out"));
+  const auto stop_at = std::chrono::steady_clock::now() + limit;
+  Process inside(argv, dir.file("out"),
+                 {std::string(kInsideVariable) + "=1", "TMPDIR=" + temporary,
+                  "FD_TEST_TIMEOUT=" + std::to_string(seconds)});
+  while ((result.status = inside.wait(std::chrono::milliseconds(50))) == -2) {
+    log.follow();
+    if (std::chrono::steady_clock::now() >= stop_at) {
+      inside.stop();
+      result.status = 124;
+      break;
+    }
   }
-  *output = read_text(dir.file("out"));
-  if (result.status == 124) {
-    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(limit).count();
-    *output += "\n(stopped after " + std::to_string(minutes) + " minutes)\n";
-  }
+  log.follow();
+  if (result.status == 124) log.add("\n(stopped after " + std::to_string(seconds) + " s)\n");
+  *output = log.text();
   result.outcome = OwnNetworkRun::kPassed;
   return result;
-}
-
-void Copy(const std::string& output) {
-  std::fputs(output.c_str(), stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -94,17 +173,15 @@ bool inside_own_network_namespace() { return std::getenv(kInsideVariable) != nul
 OwnNetworkRun run_self_in_own_network_namespace(const std::vector<std::string>& args,
                                                 std::chrono::milliseconds limit) {
   std::string output;
-  OwnNetworkRun result = RunSelf(args, limit, &output);
-  Copy(output);
-  return result;
+  return RunSelf(args, limit, &output);
 }
 
 OwnNetworkRun run_test_in_own_network_namespace(const std::string& test) {
-  // Longer than any test's own time limit, which ends the run first.
+  // Cut short where the test has a time-out (see RunSelf); by hand, nothing
+  // else would end a copy that hangs.
   std::string output;
   OwnNetworkRun result = RunSelf({"--gtest_filter=" + test}, std::chrono::minutes(20), &output);
   if (result.outcome != OwnNetworkRun::kPassed) return result;
-  Copy(output);
   // Judged by the copy's report of this test: a status of 0 alone would also
   // pass a copy whose filter matched nothing.
   if (result.status == 0 && output_reports(output, "[       OK ]", test)) return result;
@@ -130,8 +207,9 @@ bool rerun_main_in_own_network_namespace(int argc, char** argv, const char* what
     return true;
   }
   std::printf("%s; %s is not run\n", result.message.c_str(), what);
-  // Refused user namespaces are the machine's condition, like a skipped
-  // test; a namespace that could not be made otherwise is a failure.
+  // A refused namespace is the machine's condition, like a skipped test
+  // (under CI a failure, see RefusalFails); a namespace that could not be
+  // made otherwise is a failure.
   *status = result.outcome == OwnNetworkRun::kRefused ? 0 : 1;
   return true;
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +34,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Set before main(): the test runner's clock for the time-out starts with the process.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 // Every test folder lives in one shared folder and is named after the pid
 // of the program that made it ("<pid>-<prefix>XXXXXX"), so that folders of
@@ -505,6 +509,21 @@ bool wait_for_file(const std::string& path, std::chrono::milliseconds timeout) {
     std::this_thread::sleep_for(20ms);
   }
   return false;
+}
+
+std::chrono::steady_clock::time_point program_start() { return kProgramStart; }
+
+std::chrono::milliseconds within_time_out(std::chrono::milliseconds longest) {
+  const char* setting = std::getenv("FD_TEST_TIMEOUT");
+  if (setting == nullptr || *setting == '\0') return longest;
+  char* end = nullptr;
+  const double seconds = std::strtod(setting, &end);
+  if (end == setting || *end != '\0' || !(seconds > 0)) return longest;  // 0: none, as for CTest
+  const auto time_out = kProgramStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(seconds));
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      time_out - kTimeOutReserve - std::chrono::steady_clock::now());
+  return std::clamp(left, std::chrono::milliseconds(0), longest);
 }
 
 int run(const std::vector<std::string>& argv, std::string* output) {

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -343,8 +345,27 @@ TEST(TestSupport, OwnNetworkNamespaceHasLoopbackAloneAndThePrivilegedPorts) {
   ::close(s);
 }
 
+// A stand-in for unshare, first in PATH for its lifetime: SCRIPT.
+class StandInUnshare {
+ public:
+  explicit StandInUnshare(const std::string& script) : bin_("unshare"), path_("PATH", Folder(bin_, script)) {}
+
+ private:
+  static std::string Folder(const fd::test::TempDir& bin, const std::string& script) {
+    fd::test::write_text(bin.file("unshare"), script);
+    if (::chmod(bin.file("unshare").c_str(), 0755) != 0) throw std::runtime_error("cannot make the stand-in");
+    return bin.path() + ":" + std::getenv("PATH");
+  }
+  fd::test::TempDir bin_;
+  fd::test::ScopedEnv path_;
+};
+
+// What a system that refuses the namespace answers.
+const char* const kRefusingUnshare =
+    "#!/bin/sh\necho 'unshare: unshare failed: Operation not permitted' >&2\nexit 1\n";
+
 // The run outside passes only on the copy's report that the test passed, and
-// where user namespaces are refused it says so, naming the cause.
+// where the namespace is refused it says so, naming the cause.
 TEST(TestSupport, OwnNetworkRunsAreJudgedByTheCopysReport) {
   using fd::test::OwnNetworkRun;
   const OwnNetworkRun none = fd::test::run_test_in_own_network_namespace("TestSupport.NoSuchTest");
@@ -352,15 +373,165 @@ TEST(TestSupport, OwnNetworkRunsAreJudgedByTheCopysReport) {
   EXPECT_EQ(none.outcome, OwnNetworkRun::kFailed);  // nothing ran: exit status 0 alone is no pass
   EXPECT_NE(none.message.find("failed in its own network namespace"), std::string::npos) << none.message;
 
-  fd::test::TempDir bin("refusing");
-  fd::test::write_text(bin.file("unshare"), "#!/bin/sh\necho 'unshare: unshare failed: Operation not permitted' >&2\nexit 1\n");
-  ASSERT_EQ(::chmod(bin.file("unshare").c_str(), 0755), 0);
-  const fd::test::ScopedEnv path("PATH", bin.path() + ":" + std::getenv("PATH"));
+  const StandInUnshare refusing(kRefusingUnshare);
+  const fd::test::ScopedEnv not_ci("CI", "");
   const OwnNetworkRun refused =
       fd::test::run_test_in_own_network_namespace("TestSupport.OwnNetworkNamespaceHasLoopbackAloneAndThePrivilegedPorts");
   EXPECT_EQ(refused.outcome, OwnNetworkRun::kRefused);
-  EXPECT_NE(refused.message.find("user namespaces are refused here"), std::string::npos) << refused.message;
+  EXPECT_NE(refused.message.find("namespaces are refused here"), std::string::npos) << refused.message;
   EXPECT_NE(refused.message.find("Operation not permitted"), std::string::npos) << refused.message;
+}
+
+// This test program's own path, to run it as a child.
+std::string ThisProgram() {
+  char self[4096] = {};
+  if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {};
+  return self;
+}
+
+// A test that needs a network of its own, run as a child: skipped naming the
+// cause where the system refuses the namespace, and failed naming it where CI
+// is set (a CI run must not pass with its device tests skipped).  As root,
+// where a network namespace alone is refused, one inside a user namespace
+// serves.
+TEST(TestSupport, OwnNetworkRefusalIsASkipOutsideCiAndAFailureInCi) {
+  const std::string test = "TestSupport.OwnNetworkNamespaceHasLoopbackAloneAndThePrivilegedPorts";
+  const std::string real_unshare = fd::test::find_program("unshare");
+  ASSERT_FALSE(real_unshare.empty());
+  const std::string refusing_network_alone =
+      "#!/bin/sh\nif [ \"$1\" = -n ]; then echo 'unshare: unshare failed: Operation not permitted' >&2; exit 1; fi\n"
+      "exec " + real_unshare + " \"$@\"\n";
+  const bool user_namespaces = fd::test::run({real_unshare, "-rn", "true"}) == 0;
+  struct Case {
+    std::string unshare;
+    const char* ci;
+    int status;
+    const char* verdict;
+    const char* cause;  // in the output, or nullptr
+  };
+  const Case cases[] = {
+      {kRefusingUnshare, "", 0, "[  SKIPPED ] ", "namespaces are refused here"},
+      {kRefusingUnshare, "true", 1, "[  FAILED  ] ", "namespaces are refused here"},
+      {refusing_network_alone, "true", 0, "[       OK ] ", nullptr},
+  };
+  for (const Case& c : cases) {
+    if (c.cause == nullptr && !user_namespaces) continue;  // this system refuses the real one too
+    SCOPED_TRACE(std::string("CI=") + c.ci + ", " + c.verdict);
+    const StandInUnshare unshare(c.unshare);
+    const fd::test::ScopedEnv ci("CI", c.ci);
+    std::string out;
+    EXPECT_EQ(fd::test::run({ThisProgram(), "--gtest_filter=" + test}, &out), c.status) << out;
+    EXPECT_NE(out.find(c.verdict + test), std::string::npos) << out;
+    if (c.cause == nullptr) continue;
+    EXPECT_NE(out.find(c.cause), std::string::npos) << out;
+    EXPECT_NE(out.find("Operation not permitted"), std::string::npos) << out;
+  }
+}
+
+// Prints where it is and hangs, in its own network.  Run only by the tests
+// below, through HangingTestProgram.
+constexpr const char* kHangsHere = "the copy hangs here, pid ";
+
+TEST(TestSupport, DISABLED_HangsInOwnNetwork) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  std::printf("%s%d\n", kHangsHere, static_cast<int>(::getpid()));
+  std::fflush(stdout);
+  ::pause();
+}
+
+// This program run as a child on the test above, as the test runner runs a
+// test (given TIME_OUT, FD_TEST_TIMEOUT, when not empty): its output goes to
+// a file.  Killed with SIGKILL at the end where it still runs.
+class HangingTestProgram {
+ public:
+  explicit HangingTestProgram(const std::string& time_out) : dir_("hangs"), log_(dir_.file("out")) {
+    const std::string self = ThisProgram(), filter = "--gtest_filter=TestSupport.DISABLED_HangsInOwnNetwork";
+    const fd::test::ScopedEnv disabled("GTEST_ALSO_RUN_DISABLED_TESTS", "1");
+    std::unique_ptr<fd::test::ScopedEnv> told;
+    if (!time_out.empty()) told = std::make_unique<fd::test::ScopedEnv>("FD_TEST_TIMEOUT", time_out);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(127);
+      ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~HangingTestProgram() { kill(); }
+  HangingTestProgram(const HangingTestProgram&) = delete;
+  HangingTestProgram& operator=(const HangingTestProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Whether the program ends by itself within LIMIT.
+  bool ends_within(std::chrono::milliseconds limit) { return Ends(limit, false); }
+  // Whether it ends by itself before the copy has shown where it hangs (or LIMIT has passed).
+  bool ends_before_the_copy_hangs(std::chrono::milliseconds limit) { return Ends(limit, true); }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+    pid_ = -1;
+  }
+  int exit_status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+  std::string output() const { return fd::test::read_text(log_); }
+  bool skipped() const { return output().find("[  SKIPPED ] ") != std::string::npos; }  // the namespace is refused
+  // The pid of the copy where its line is complete, else 0.
+  pid_t copy() const {
+    const std::string text = output();
+    const std::size_t at = text.find(kHangsHere);
+    if (at == std::string::npos || text.find('\n', at) == std::string::npos) return 0;
+    return static_cast<pid_t>(std::atoi(text.c_str() + at + std::strlen(kHangsHere)));
+  }
+
+ private:
+  bool Ends(std::chrono::milliseconds limit, bool until_the_copy_hangs) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!(until_the_copy_hangs && copy() > 0) && std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  fd::test::TempDir dir_;
+  std::string log_;
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+// A test that hangs in its own network and is killed (SIGKILL: no
+// destructor, no last words) has shown where it stopped, since the copy's
+// output reaches the test's own as it comes; and the copy ends with it.
+TEST(TestSupport, OwnNetworkCopyShowsWhereItHangsWhenTheTestIsKilled) {
+  HangingTestProgram program("");
+  ASSERT_TRUE(program.started());
+  const bool ended = program.ends_before_the_copy_hangs(std::chrono::minutes(1));
+  if (ended && program.skipped()) GTEST_SKIP() << program.output();
+  ASSERT_FALSE(ended) << program.output();
+  program.kill();
+  const pid_t copy = program.copy();
+  ASSERT_GT(copy, 0) << program.output();
+  const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Ended(copy) && std::chrono::steady_clock::now() < gone_by)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Ended(copy)) << "the copy outlived its test";
+  if (!Ended(copy)) ::kill(copy, SIGKILL);  // the test failed: leave nothing running
+}
+
+// A copy that hangs is stopped before the test's time-out, so that the test
+// fails saying so, with what the copy printed, where the runner would kill it.
+TEST(TestSupport, OwnNetworkCopyThatHangsIsStoppedBeforeTheTestsTimeOut) {
+  const auto time_out = fd::test::kTimeOutReserve + std::chrono::seconds(5);
+  HangingTestProgram program(std::to_string(time_out.count()));
+  ASSERT_TRUE(program.started());
+  const bool ended = program.ends_within(time_out);
+  if (ended && program.skipped()) GTEST_SKIP() << program.output();
+  ASSERT_TRUE(ended) << "still running at its time-out:\n" << program.output();
+  EXPECT_EQ(program.exit_status(), 1) << program.output();
+  EXPECT_GT(program.copy(), 0) << program.output();
+  EXPECT_NE(program.output().find("stopped in its own network namespace"), std::string::npos) << program.output();
 }
 
 }  // namespace

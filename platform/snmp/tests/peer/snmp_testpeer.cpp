@@ -100,8 +100,10 @@ SnmpAgent::SnmpAgent(const std::string& host, int rows, const std::string& data_
   // on this machine, which goes when that test ends and leaves this test
   // with a device that no longer answers.  So the agent is started on a
   // free address only, waiting while another program holds it, and counts
-  // as started once its own log says that it listens.
-  const auto held_until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  // as started once its own log says that it listens.  The wait outlasts
+  // such a test (up to five minutes) but ends before this test's time-out,
+  // so that the test fails saying why instead of being killed.
+  const auto held_until = std::chrono::steady_clock::now() + within_time_out(std::chrono::minutes(5));
   for (int lost = 0;;) {
     if (address_state(host, port_) == Address::Held) {
       if (std::chrono::steady_clock::now() >= held_until)

@@ -36,7 +36,8 @@ class SnmpAgent {
   // column, on PORT (0: a free one; 161 for code that asks the standard
   // port); throws when snmpd is missing or does not answer.  While another
   // program (another test run's agent) holds HOST:PORT, waits for it, up to
-  // five minutes.
+  // five minutes and never past the test's time-out (within_time_out), then
+  // throws saying that the address stays held.
   explicit SnmpAgent(const std::string& host = "127.0.0.1", int rows = 5, const std::string& data_file = {},
                      int port = 0);
   ~SnmpAgent();

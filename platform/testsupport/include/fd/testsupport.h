@@ -127,6 +127,21 @@ int run(const std::vector<std::string>& argv, std::string* output = nullptr);
 // standard error in *ERRORS.
 int run(const std::vector<std::string>& argv, std::string* output, std::string* errors);
 
+// The test runner ends a test that outlasts its time-out with SIGKILL, and
+// its output then says only "Killed".  A wait that may last that long (for
+// a copy of the test, for an address another program holds) is bounded by
+// this instead, so that it ends with a message of its own: LONGEST, cut to
+// what is left of the test's time-out less kTimeOutReserve, which the test
+// keeps to stop what it started and to report.  The time-out is the
+// environment's FD_TEST_TIMEOUT (seconds from this program's start; fd_test
+// sets it for each test beside its TIMEOUT); without it (a program started
+// by hand, which nothing ends) LONGEST stands.
+inline constexpr std::chrono::seconds kTimeOutReserve{30};
+std::chrono::milliseconds within_time_out(std::chrono::milliseconds longest);
+
+// When this program started (its time-out is counted from then).
+std::chrono::steady_clock::time_point program_start();
+
 // Ends the test program with a failure (exit status 1, WHAT on stderr) when
 // it is not destroyed within LIMIT: a test whose fault would hang fails
 // instead of holding up the run.
