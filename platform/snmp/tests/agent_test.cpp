@@ -2,6 +2,8 @@
 // itself, never through another agent that holds the address.
 #include "common.h"
 
+#include <fd/testsupport/own_process.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -60,6 +62,9 @@ TEST(SnmpTestAgent, AnAddressHeldByAnotherAgentIsWaitedFor) {
 // the agent's own message, where the test runner would kill the test and
 // say only "Killed".
 TEST(SnmpTestAgent, AnAddressThatStaysHeldFailsBeforeTheTestsTimeOut) {
+  // The time-out holds for a program that runs one test, as the test runner
+  // starts each: a program run whole gives this test a copy of its own.
+  FD_TEST_IN_OWN_PROCESS();
   SKIP_WITHOUT_SNMP_PEER();
   const std::string host = "127.0.9.42";
   const int port = fd::test::free_port(false);

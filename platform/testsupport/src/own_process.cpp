@@ -39,6 +39,7 @@ OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::mill
     result.message = "the test program's own path is unknown, so the test gets no process of its own";
     return result;
   }
+  limit = within_time_out(limit);
   TempDir dir("own");
   Process copy({self, "--gtest_filter=" + test}, dir.file("out"), {std::string(kCopyVariable) + "=" + test});
   result.status = copy.wait(limit);

@@ -513,9 +513,33 @@ bool wait_for_file(const std::string& path, std::chrono::milliseconds timeout) {
 
 std::chrono::steady_clock::time_point program_start() { return kProgramStart; }
 
+namespace {
+
+// Whether this program runs one test it was given by name: an exact
+// --gtest_filter (or GTEST_FILTER), as CTest hands each test's process and as
+// a copy of a test is started.  Test names have no wildcard, ':' or '-'.
+bool runs_one_named_test() {
+  std::string filter;
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  for (std::string arg; std::getline(cmdline, arg, '\0');) {
+    if (arg.rfind("--gtest_filter=", 0) == 0) filter = arg.substr(15);
+  }
+  if (filter.empty()) {
+    const char* from_environment = std::getenv("GTEST_FILTER");
+    if (from_environment != nullptr) filter = from_environment;
+  }
+  return !filter.empty() && filter.find_first_of("*?:-") == std::string::npos;
+}
+
+}  // namespace
+
 std::chrono::milliseconds within_time_out(std::chrono::milliseconds longest) {
   const char* setting = std::getenv("FD_TEST_TIMEOUT");
   if (setting == nullptr || *setting == '\0') return longest;
+  // The time-out is one test's; a program run whole runs many tests under no
+  // runner's limit, and its later tests must not inherit a spent one.
+  static const bool one_test = runs_one_named_test();
+  if (!one_test) return longest;
   char* end = nullptr;
   const double seconds = std::strtod(setting, &end);
   if (end == setting || *end != '\0' || !(seconds > 0)) return longest;  // 0: none, as for CTest

@@ -134,8 +134,10 @@ int run(const std::vector<std::string>& argv, std::string* output, std::string* 
 // what is left of the test's time-out less kTimeOutReserve, which the test
 // keeps to stop what it started and to report.  The time-out is the
 // environment's FD_TEST_TIMEOUT (seconds from this program's start; fd_test
-// sets it for each test beside its TIMEOUT); without it (a program started
-// by hand, which nothing ends) LONGEST stands.
+// sets it for each test beside its TIMEOUT), and it holds only where the
+// program runs one test named by an exact filter, as the test runner starts
+// each test; without it (a program started by hand, which nothing ends) and
+// in a program run whole LONGEST stands.
 inline constexpr std::chrono::seconds kTimeOutReserve{30};
 std::chrono::milliseconds within_time_out(std::chrono::milliseconds longest);
 
