@@ -2,7 +2,7 @@
 // status list.
 #include "deviceops_support.h"
 
-#include <deviceops/CRVDeviceSpecifyResult.h>
+#include <deviceops/CRVUntypedDevicesStatus.h>
 #include <deviceops/CRVDeviceTypeQuestion.h>
 #include <deviceops/CRVDuplicatedMsgDlg.h>
 #include <deviceops/CRVReportResultDlg.h>

@@ -2,7 +2,7 @@
 
 #include "frame/CMainFrame.h"
 
-#include <deviceops/CRVDeviceSpecifyResult.h>
+#include <deviceops/CRVUntypedDevicesStatus.h>
 #include <deviceops/CRVReportResultDlg.h>
 #include <shell/FrameMessage.h>
 #include <shell/LogSession.h>

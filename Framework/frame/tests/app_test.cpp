@@ -7,7 +7,7 @@
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
 
-#include <deviceops/CRVDeviceSpecifyResult.h>
+#include <deviceops/CRVUntypedDevicesStatus.h>
 #include <deviceops/CRVReportResultDlg.h>
 #include <deviceops/CRVSTMappingDlg.h>
 #include <deviceops/CRVTargetComSetDlg.h>

@@ -1,4 +1,5 @@
-// CRVDeviceSpecifyResult (window 306, "<service> - Status"): after an import
+// CRVDeviceSpecifyResult, the status window of the devices left without a
+// device type (window 306, "<service> - Status"): after an import
 // in which the user cancelled the device-type question for some devices,
 // lists those devices (their settings were not imported), one a line.
 #pragma once

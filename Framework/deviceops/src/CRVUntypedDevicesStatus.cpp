@@ -1,4 +1,4 @@
-#include "deviceops/CRVDeviceSpecifyResult.h"
+#include "deviceops/CRVUntypedDevicesStatus.h"
 
 #include "DeviceSettingsUi.h"
 
