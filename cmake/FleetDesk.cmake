@@ -287,6 +287,10 @@ function(fd_fuzzer name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
     BUILD_RPATH "${FD_BUILD_LIBDIR}")
+  # The folders of a test program's environment, so that what a fuzzer saves
+  # (protected texts make the installation's key in its settings folder)
+  # stays in the build tree.
+  fd_program_environment(${name} ${CMAKE_CURRENT_BINARY_DIR}/env-${name})
   # New inputs go to a corpus folder in the build tree; the source corpus only seeds it.
   set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
   file(MAKE_DIRECTORY ${work_corpus})
