@@ -1,18 +1,15 @@
 #include "fd/testsupport/own_network.h"
 
 #include "fd/testsupport.h"
-#include "fd/testsupport/own_process.h"
+#include "test_copy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace fd::test {
@@ -51,44 +48,6 @@ std::string NamespaceOption(const std::string& unshare, std::string* refusal) {
   }
   return {};
 }
-
-// Copies to standard output what a running program appends to its log, as
-// it comes, and keeps all of it.  A program that hangs has then shown where
-// it stopped when the test runner kills the test program.  The program
-// writes to a file, not to a pipe, so it never waits for the reader.
-class LogFollower {
- public:
-  explicit LogFollower(std::string path) : path_(std::move(path)) {}
-  ~LogFollower() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LogFollower(const LogFollower&) = delete;
-  LogFollower& operator=(const LogFollower&) = delete;
-
-  // Copies what was appended since the last call.
-  void follow() {
-    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);  // made by the program's start
-    if (fd_ < 0) return;
-    char buffer[8192];
-    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-      std::fwrite(buffer, 1, static_cast<std::size_t>(n), stdout);
-      text_.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::fflush(stdout);
-  }
-  // Adds a line of the caller's own to the copy and to what is kept.
-  void add(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-    text_ += line;
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  std::string text_;
-};
 
 // Runs this program with ARGS in a fresh namespace for at most LIMIT (less
 // where the test's time-out comes first); its output is copied to standard
@@ -141,27 +100,8 @@ OwnNetworkRun RunSelf(const std::vector<std::string>& args, std::chrono::millise
     result.message = "no temporary folder can be made for the copy: " + temporary;
     return result;
   }
-  // The copy is stopped before the test's time-out, and is told when, as
-  // its time-out: its own waits end before that, each with a message.
-  limit = within_time_out(limit);
-  const auto seconds = std::max<std::chrono::seconds::rep>(
-      1, std::chrono::duration_cast<std::chrono::seconds>(limit).count());
-  LogFollower log(dir.file("out"));
-  const auto stop_at = std::chrono::steady_clock::now() + limit;
-  Process inside(argv, dir.file("out"),
-                 {std::string(kInsideVariable) + "=1", "TMPDIR=" + temporary,
-                  "FD_TEST_TIMEOUT=" + std::to_string(seconds)});
-  while ((result.status = inside.wait(std::chrono::milliseconds(50))) == -2) {
-    log.follow();
-    if (std::chrono::steady_clock::now() >= stop_at) {
-      inside.stop();
-      result.status = 124;
-      break;
-    }
-  }
-  log.follow();
-  if (result.status == 124) log.add("\n(stopped after " + std::to_string(seconds) + " s)\n");
-  *output = log.text();
+  result.status = detail::run_copy(argv, dir.file("out"), {std::string(kInsideVariable) + "=1", "TMPDIR=" + temporary},
+                                   limit, output);
   result.outcome = OwnNetworkRun::kPassed;
   return result;
 }
@@ -182,18 +122,16 @@ OwnNetworkRun run_test_in_own_network_namespace(const std::string& test) {
   std::string output;
   OwnNetworkRun result = RunSelf({"--gtest_filter=" + test}, std::chrono::minutes(20), &output);
   if (result.outcome != OwnNetworkRun::kPassed) return result;
-  // Judged by the copy's report of this test: a status of 0 alone would also
-  // pass a copy whose filter matched nothing.
-  if (result.status == 0 && output_reports(output, "[       OK ]", test)) return result;
-  if (result.status == 0 && output_reports(output, "[  SKIPPED ]", test)) {
-    result.outcome = OwnNetworkRun::kSkipped;
-    result.message = "skipped in its own network namespace (its output is above)";
-    return result;
+  switch (detail::judge_copy(result.status, output, test, "in its own network namespace", &result.message)) {
+    case detail::CopyVerdict::kPassed:
+      break;
+    case detail::CopyVerdict::kSkipped:
+      result.outcome = OwnNetworkRun::kSkipped;
+      break;
+    case detail::CopyVerdict::kFailed:
+      result.outcome = OwnNetworkRun::kFailed;
+      break;
   }
-  result.outcome = OwnNetworkRun::kFailed;
-  result.message = result.status == 124 ? "stopped in its own network namespace (its output is above)"
-                                        : "failed in its own network namespace, exit status " +
-                                              std::to_string(result.status) + " (its output is above)";
   return result;
 }
 

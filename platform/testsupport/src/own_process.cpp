@@ -1,6 +1,7 @@
 #include "fd/testsupport/own_process.h"
 
 #include "fd/testsupport.h"
+#include "test_copy.h"
 
 #include <unistd.h>
 
@@ -39,32 +40,20 @@ OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::mill
     result.message = "the test program's own path is unknown, so the test gets no process of its own";
     return result;
   }
-  limit = within_time_out(limit);
   TempDir dir("own");
-  Process copy({self, "--gtest_filter=" + test}, dir.file("out"), {std::string(kCopyVariable) + "=" + test});
-  result.status = copy.wait(limit);
-  if (result.status == -2) {
-    copy.stop();
-    result.status = 124;
-  }
-  std::string output = read_text(dir.file("out"));
-  if (result.status == 124) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    output += "\n(stopped after " + std::to_string(seconds) + " s)\n";
-  }
-  std::fputs(output.c_str(), stdout);
-  std::fflush(stdout);
-  if (result.status == 0 && output_reports(output, "[       OK ]", test)) {
-    result.outcome = OwnProcessRun::kPassed;
-  } else if (result.status == 0 && output_reports(output, "[  SKIPPED ]", test)) {
-    result.outcome = OwnProcessRun::kSkipped;
-    result.message = "skipped in a process of its own (its output is above)";
-  } else {
-    result.message = result.status == 124 ? "stopped in a process of its own (its output is above)"
-                     : result.status == -1
-                         ? "ended by a signal in a process of its own (its output is above)"
-                         : "failed in a process of its own, exit status " + std::to_string(result.status) +
-                               " (its output is above)";
+  std::string output;
+  result.status =
+      detail::run_copy({self, "--gtest_filter=" + test}, dir.file("out"), {std::string(kCopyVariable) + "=" + test},
+                       limit, &output);
+  switch (detail::judge_copy(result.status, output, test, "in a process of its own", &result.message)) {
+    case detail::CopyVerdict::kPassed:
+      result.outcome = OwnProcessRun::kPassed;
+      break;
+    case detail::CopyVerdict::kSkipped:
+      result.outcome = OwnProcessRun::kSkipped;
+      break;
+    case detail::CopyVerdict::kFailed:
+      break;
   }
   return result;
 }

@@ -31,8 +31,9 @@ struct OwnProcessRun {
 };
 
 // Runs the test of this name ("Suite.Name") alone in a copy of this program
-// and waits at most LIMIT for it (it is stopped then); the copy's output is
-// copied to standard output.  In that copy, for that test, returns kInside.
+// and waits at most LIMIT for it, less where the test's time-out comes first
+// (it is stopped then); the copy's output is copied to standard output as it
+// comes.  In that copy, for that test, returns kInside.
 OwnProcessRun run_test_in_own_process(const std::string& test,
                                       std::chrono::milliseconds limit = std::chrono::minutes(20));
 
