@@ -110,7 +110,7 @@ const char* name_of(Scope scope) { return scope == Scope::Installation ? "instal
 // when MAKE (a text is to be protected under it): reading never makes one.
 bool scope_key(Scope scope, bool make, Key& key) {
   struct Cached {
-    std::string place;  // the folder (user) or key file (installation) of KEY
+    std::string place;  // the folder of KEY's file
     Key key;
   };
   static std::mutex mutex;
@@ -119,9 +119,9 @@ bool scope_key(Scope scope, bool make, Key& key) {
   Cached& c = cached[scope == Scope::Installation ? 1 : 0];
   // The user's key is asked for once per protected text: its folder is
   // compared without building the key file's path.
-  std::string installation_file;
-  const std::string& place_now = scope == Scope::User ? fd::paths::current_config_dir()
-                                                      : (installation_file = key_file(Scope::Installation));
+  std::string machine_dir;
+  const std::string& place_now =
+      scope == Scope::User ? fd::paths::current_config_dir() : (machine_dir = fd::paths::machine_dir());
   if (!c.place.empty() && place_now == c.place) {
     key = c.key;
     return true;
