@@ -145,28 +145,24 @@ bool ensure_dir(const std::string& folder) {
   return fs::is_directory(folder, ec);
 }
 
+bool shared_by_group(const std::string& folder) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWGRP) != 0;
+}
+
 bool ensure_shared_dir(const std::string& folder) {
   if (folder.empty()) return false;
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return true;
   fs::path p;
-  struct stat above {};
-  bool known = false;  // ABOVE describes the folder P is made in
   for (const auto& part : fs::path(folder)) {
+    const fs::path above = p;
     p /= part;
-    struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
-      above = st;
-      known = true;
-      continue;
-    }
+    if (fs::exists(p, ec)) continue;
     if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
     // The kernel carries the group and the set-group-ID bit into the new
     // folder; the umask may have taken the group's rights away again.
-    if (known && S_ISDIR(above.st_mode) && (above.st_mode & S_IWGRP) != 0)
-      ::chmod(p.c_str(), S_ISGID | 0770);
-    if (::stat(p.c_str(), &above) != 0) return false;
-    known = true;
+    if (!above.empty() && shared_by_group(above.string())) ::chmod(p.c_str(), S_ISGID | 0770);
   }
   return fs::is_directory(folder, ec);
 }

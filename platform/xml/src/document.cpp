@@ -1,6 +1,8 @@
 // Documents: loading (safely), saving, properties and node factories.
 #include "tree.h"
 
+#include <fd/paths.h>
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
@@ -280,12 +282,11 @@ void write_file(const std::string& path, Write&& write) {
     int e = errno;
     raise(hresult_from_errno(e), "Cannot save to " + path + ": " + std::strerror(e));
   }
-  // A folder that its group may write and that hands its group down (the
-  // set-group-ID bit) is shared by a group of users, such as the data folder
-  // of an installation several administrators keep: what one of them saves
-  // there stays readable by the others even under a umask that keeps the
-  // group out (077), or the next one to start could not read it.
-  if ((st.st_mode & (S_ISGID | S_IWGRP)) == (S_ISGID | S_IWGRP)) {
+  // In a folder shared by its group (the data folder of an installation
+  // several administrators keep) what one of them saves stays readable by
+  // the others even under a umask that keeps the group out (077), or the
+  // next one to start could not read it.
+  if (fd::paths::shared_by_group(dir)) {
     struct stat made {};
     if (::fstat(fd, &made) == 0) ::fchmod(fd, (made.st_mode & 07777) | S_IRGRP);
   }

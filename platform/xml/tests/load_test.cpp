@@ -154,8 +154,8 @@ TEST(Load, LargeFileIsWrittenAsSaveToBytes) {
   EXPECT_EQ(back.documentElement().lastChild().text(), std::string(60, 'a' + 39999 % 26) + " & <39999>");
 }
 
-// A document saved in a folder shared by a group (group-writable, set-group-ID
-// bit) stays readable by the group whatever the umask; elsewhere the umask
+// A document saved in a folder shared by its group (the group may write in
+// it) stays readable by the group whatever the umask; elsewhere the umask
 // rules as before.
 TEST(Load, SaveInAFolderSharedByAGroupStaysReadableByTheGroup) {
   struct Case {
@@ -165,7 +165,7 @@ TEST(Load, SaveInAFolderSharedByAGroupStaysReadableByTheGroup) {
   } cases[] = {
       {02770, 077, 0640},
       {02770, 022, 0644},
-      {0770, 077, 0600},
+      {0770, 077, 0640},
       {02750, 077, 0600},
   };
   for (const Case& c : cases) {

@@ -38,9 +38,13 @@ FD_PATHS_EXPORT bool ensure_runtime_dir(std::string* error = nullptr);
 // folder exists afterwards.
 FD_PATHS_EXPORT bool ensure_dir(const std::string& folder);
 
+// Whether FOLDER is shared by its group: a folder its group may write, such
+// as the data folder of an installation that a group of administrators
+// keeps.  What is made in it is made for the group whatever the umask.
+FD_PATHS_EXPORT bool shared_by_group(const std::string& folder);
+
 // Creates FOLDER and its parents as ensure_dir does, except that a folder
-// made inside a folder that its group may write (the data folder of an
-// installation shared by a group of administrators) is that group's too:
+// made inside a folder shared by its group (shared_by_group) is that group's too:
 // group read, write and search, and the set-group-ID bit, so that what is
 // made below it keeps the group, whatever the umask.  Others get nothing
 // either way.  True when the folder exists afterwards.
