@@ -29,23 +29,25 @@ build: configure
 # started beside a thousand others; a test that loses a race under that load
 # is run once more on its own, and the list of such tests is printed.  A test
 # that fails twice fails the run, and so does a ctest that fails without
-# naming a failed test (it could not read or start the tests).
+# naming a failed test (it could not read or start the tests).  Every ctest
+# here fails where it finds no test (--no-tests=error): a build without
+# tests, or a label that matches none, must not pass as a run of them.
 # The tests labelled `peer` spend most of their time waiting for their peers,
 # so they run PEER_JOBS at a time, after the others have run JOBS at a time.
 PEER_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 FAILED = $(BUILD)/Testing/Temporary
 test: build
 	@rm -f $(FAILED)/FailedBothRuns.log $(FAILED)/LastTestsFailed.log; \
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE 'fuzz|peer' --timeout 600 \
+	ctest --test-dir $(BUILD) --no-tests=error --output-on-failure -j $(JOBS) -LE 'fuzz|peer' --timeout 600 \
 	  || { cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log || exit 1; }; \
 	rm -f $(FAILED)/LastTestsFailed.log; \
-	ctest --test-dir $(BUILD) --output-on-failure -j $(PEER_JOBS) -L peer --timeout 600 \
+	ctest --test-dir $(BUILD) --no-tests=error --output-on-failure -j $(PEER_JOBS) -L peer --timeout 600 \
 	  || { cat $(FAILED)/LastTestsFailed.log >> $(FAILED)/FailedBothRuns.log || exit 1; }; \
 	if [ -e $(FAILED)/FailedBothRuns.log ]; then \
 	  echo "== running the failed tests once more, one at a time =="; \
 	  cat $(FAILED)/FailedBothRuns.log; \
 	  cp $(FAILED)/FailedBothRuns.log $(FAILED)/LastTestsFailed.log; \
-	  ctest --test-dir $(BUILD) --output-on-failure --rerun-failed --timeout 600; \
+	  ctest --test-dir $(BUILD) --no-tests=error --output-on-failure --rerun-failed --timeout 600; \
 	fi
 
 install: build
@@ -66,7 +68,7 @@ bench: build
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz $(GENERATOR_FLAGS) -DFLEETDESK_FUZZ=ON -DFLEETDESK_BENCH=OFF
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
-	ctest --test-dir $(BUILD)-fuzz --output-on-failure -j $(JOBS) -L fuzz
+	ctest --test-dir $(BUILD)-fuzz --no-tests=error --output-on-failure -j $(JOBS) -L fuzz
 
 # Sanitizer builds: a build folder each, every test run; not part of `make test`.
 # Suppressions cover third-party code only; each is explained in its file.
@@ -81,13 +83,13 @@ check-asan: deps
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=1 \
 	LSAN_OPTIONS=suppressions=$(SANITIZERS)/lsan.supp:print_suppressions=0 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
+	  ctest --test-dir $(BUILD)-asan --no-tests=error --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
 
 check-tsan: deps
 	cmake -S . -B $(BUILD)-tsan $(SANITIZER_FLAGS) -DFLEETDESK_TSAN=ON
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	TSAN_OPTIONS=suppressions=$(SANITIZERS)/tsan.supp:print_suppressions=0:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
-	  ctest --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
+	  ctest --test-dir $(BUILD)-tsan --no-tests=error --output-on-failure -j $(JOBS) -LE fuzz --timeout 1200
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-asan $(BUILD)-tsan

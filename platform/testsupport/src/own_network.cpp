@@ -120,7 +120,7 @@ OwnNetworkRun run_test_in_own_network_namespace(const std::string& test) {
   // Cut short where the test has a time-out (see RunSelf); by hand, nothing
   // else would end a copy that hangs.
   std::string output;
-  OwnNetworkRun result = RunSelf({"--gtest_filter=" + test}, std::chrono::minutes(20), &output);
+  OwnNetworkRun result = RunSelf(detail::test_copy_arguments(test), std::chrono::minutes(20), &output);
   if (result.outcome != OwnNetworkRun::kPassed) return result;
   switch (detail::judge_copy(result.status, output, test, "in its own network namespace", &result.message)) {
     case detail::CopyVerdict::kPassed:

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace fd::test {
@@ -21,16 +22,18 @@ constexpr const char* kCopyVariable = "FD_OWN_PROCESS_TEST";
 }  // namespace
 
 bool output_reports(const std::string& output, const std::string& tag, const std::string& test) {
+  // GoogleTest starts its line where the test's own output stopped, which
+  // need not be at a line's start: a test may write without a line end.
   const std::string line = tag + " " + test;
   for (std::size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
     const std::size_t end = at + line.size();
-    if ((at == 0 || output[at - 1] == '\n') && (end == output.size() || output[end] == ' ' || output[end] == '\n'))
-      return true;
+    if (end == output.size() || output[end] == ' ' || output[end] == '\n') return true;
   }
   return false;
 }
 
-OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::milliseconds limit) {
+OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::milliseconds limit,
+                                      const std::vector<std::string>& environment) {
   OwnProcessRun result;
   if (const char* running = std::getenv(kCopyVariable); running && test == running) return result;
   result.outcome = OwnProcessRun::kFailed;
@@ -41,10 +44,12 @@ OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::mill
     return result;
   }
   TempDir dir("own");
+  std::vector<std::string> argv = {self};
+  for (std::string& argument : detail::test_copy_arguments(test)) argv.push_back(std::move(argument));
   std::string output;
-  result.status =
-      detail::run_copy({self, "--gtest_filter=" + test}, dir.file("out"), {std::string(kCopyVariable) + "=" + test},
-                       limit, &output);
+  std::vector<std::string> copy_environment = environment;
+  copy_environment.push_back(std::string(kCopyVariable) + "=" + test);
+  result.status = detail::run_copy(argv, dir.file("out"), copy_environment, limit, &output);
   switch (detail::judge_copy(result.status, output, test, "in a process of its own", &result.message)) {
     case detail::CopyVerdict::kPassed:
       result.outcome = OwnProcessRun::kPassed;

@@ -81,6 +81,11 @@ int run_copy(const std::vector<std::string>& argv, const std::string& log, std::
   return status;
 }
 
+std::vector<std::string> test_copy_arguments(const std::string& test) {
+  // Flags take precedence over GoogleTest's environment variables.
+  return {"--gtest_filter=" + test, "--gtest_color=no", "--gtest_brief=0"};
+}
+
 CopyVerdict judge_copy(int status, const std::string& output, const std::string& test, const std::string& where,
                        std::string* message) {
   if (status == 0 && output_reports(output, "[       OK ]", test)) return CopyVerdict::kPassed;

@@ -20,6 +20,12 @@ namespace fd::test::detail {
 int run_copy(const std::vector<std::string>& argv, const std::string& log, std::vector<std::string> extra_env,
              std::chrono::milliseconds limit, std::string* output);
 
+// The arguments that make a copy of this program run TEST ("Suite.Name")
+// alone and print GoogleTest's report of it as judge_copy reads it: plain
+// (no colours) and whole (every test's result line), whatever GTEST_COLOR or
+// GTEST_BRIEF in the environment ask for.
+std::vector<std::string> test_copy_arguments(const std::string& test);
+
 enum class CopyVerdict { kPassed, kSkipped, kFailed };
 
 // Judges the copy that ran TEST ("Suite.Name") by its report of that test:

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -56,6 +58,27 @@ TEST(OwnProcess, RunsAreJudgedByTheCopysReport) {
   }
 }
 
+// A test whose own output ends without a line end: GoogleTest's report of
+// it follows that output on the same line, and the copy is still judged by it.
+TEST(OwnProcess, OutputWithoutALineEndBeforeTheReport) {
+  FD_TEST_IN_OWN_PROCESS();
+  std::printf("written without a line end");
+  std::fflush(stdout);
+}
+
+// A copy prints its report as it is judged, whatever the environment asks of
+// GoogleTest's output (colours, only the failures).
+TEST(OwnProcess, CopiesAreJudgedWhateverTheEnvironmentAsksOfTheReport) {
+  const fd::test::ScopedEnv started_in("FD_TEST_FIRST_PROCESS", std::to_string(::getpid()));
+  const std::pair<const char*, const char*> settings[] = {{"GTEST_COLOR", "yes"}, {"GTEST_BRIEF", "1"}};
+  for (const auto& [name, value] : settings) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    const fd::test::ScopedEnv asked(name, value);
+    const OwnProcessRun run = fd::test::run_test_in_own_process("OwnProcess.RunsTheTestInAFreshCopy");
+    EXPECT_EQ(run.outcome, OwnProcessRun::kPassed) << run.message;
+  }
+}
+
 TEST(OwnProcess, OutputReportsOnlyTheWholeLineOfThatTest) {
   struct Case {
     const char* output;
@@ -67,7 +90,7 @@ TEST(OwnProcess, OutputReportsOnlyTheWholeLineOfThatTest) {
       {"[       OK ] Suite.Name", true},
       {"[       OK ] Suite.NameTwo (5 ms)\n", false},
       {"[       OK ] Suite.Nam (5 ms)\n", false},
-      {"note: [       OK ] Suite.Name (5 ms)\n", false},
+      {"written without a line end[       OK ] Suite.Name (5 ms)\n", true},
       {"[  FAILED  ] Suite.Name (5 ms)\n", false},
       {"", false},
   };

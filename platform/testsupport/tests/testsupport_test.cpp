@@ -372,6 +372,14 @@ TEST(TestSupport, OwnNetworkRunsAreJudgedByTheCopysReport) {
   if (none.outcome == OwnNetworkRun::kRefused) GTEST_SKIP() << none.message;
   EXPECT_EQ(none.outcome, OwnNetworkRun::kFailed);  // nothing ran: exit status 0 alone is no pass
   EXPECT_NE(none.message.find("failed in its own network namespace"), std::string::npos) << none.message;
+  {
+    // Whatever the environment asks of GoogleTest's output.
+    const fd::test::ScopedEnv colour("GTEST_COLOR", "yes");
+    const fd::test::ScopedEnv brief("GTEST_BRIEF", "1");
+    const OwnNetworkRun run =
+        fd::test::run_test_in_own_network_namespace("TestSupport.OwnNetworkNamespaceHasLoopbackAloneAndThePrivilegedPorts");
+    EXPECT_EQ(run.outcome, OwnNetworkRun::kPassed) << run.message;
+  }
 
   const StandInUnshare refusing(kRefusingUnshare);
   const fd::test::ScopedEnv not_ci("CI", "");

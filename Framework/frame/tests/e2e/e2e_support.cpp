@@ -77,7 +77,7 @@ std::string Frame::log() const {
 
 bool Frame::LogIn(std::string* why) {
   if (!ui_.Connected()) {
-    *why = "the driver did not answer: " + log();
+    *why = "the driver did not answer (" + ui_.ConnectError() + "): " + log();
     return false;
   }
   if (!ui_.WaitWindow("231")) {

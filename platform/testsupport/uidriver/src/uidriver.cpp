@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace fd::uidriver {
@@ -25,25 +27,36 @@ Client::~Client() {
 bool Client::Connect(const std::string& socket, std::chrono::milliseconds timeout) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socket.size() >= sizeof address.sun_path) return false;
+  // The path and its end mark must fit the address: a longer one would name
+  // another socket than the program listens on (or none).
+  if (socket.size() >= sizeof address.sun_path) {
+    connect_error_ = "the socket path is too long (" + std::to_string(socket.size()) + " bytes, at most " +
+                     std::to_string(sizeof address.sun_path - 1) + " fit a local socket's address): " + socket;
+    return false;
+  }
   std::memcpy(address.sun_path, socket.c_str(), socket.size());
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      connect_error_ = std::string("no local socket can be made: ") + std::strerror(errno);
+      return false;
+    }
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       fd_ = fd;
+      connect_error_.clear();
       return true;
     }
     close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < end);
+  connect_error_ = "nothing answered on " + socket + " within " + std::to_string(timeout.count()) + " ms";
   return false;
 }
 
 QJsonObject Client::Call(const QJsonObject& request) {
-  auto fail = [](const char* why) { return QJsonObject{{"ok", false}, {"error", why}}; };
-  if (fd_ < 0) return fail("not connected");
+  auto fail = [](const std::string& why) { return QJsonObject{{"ok", false}, {"error", QString::fromStdString(why)}}; };
+  if (fd_ < 0) return fail(connect_error_.empty() ? "not connected" : "not connected: " + connect_error_);
   const QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
   for (qsizetype sent = 0; sent < line.size();) {
     const ssize_t n = ::send(fd_, line.constData() + sent, line.size() - sent, MSG_NOSIGNAL);

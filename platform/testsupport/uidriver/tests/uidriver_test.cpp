@@ -122,4 +122,15 @@ TEST_F(UiDriverTest, NamesWhatIsNotThere) {
   EXPECT_GE(stall["max_ms"].toDouble(), 0.0);
 }
 
+// A socket path longer than a local socket's address holds is refused,
+// saying so and naming the path, also to the requests that follow.
+TEST(UiDriverClient, ASocketPathTooLongIsRefusedNamingIt) {
+  const std::string socket = "/tmp/" + std::string(200, 'd') + "/driver";
+  Client client;
+  EXPECT_FALSE(client.Connect(socket, std::chrono::seconds(1)));
+  const QString error = client.Do("ping").value("error").toString();
+  EXPECT_TRUE(error.contains("too long")) << error.toStdString();
+  EXPECT_TRUE(error.contains(QString::fromStdString(socket))) << error.toStdString();
+}
+
 }  // namespace

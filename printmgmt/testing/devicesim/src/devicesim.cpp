@@ -12,12 +12,25 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
 namespace fd::test {
 namespace {
+
+// The simulators of this process that hold a machine settings folder of
+// their own, and the lock over them and over FLEETDESK_ETC's changes.
+std::mutex& etc_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<DeviceSimulator*>& etc_holders() {
+  static std::vector<DeviceSimulator*> holders;
+  return holders;
+}
 
 // The system's interpreter when there is one: a version-manager shim on the
 // search path costs seconds per start.
@@ -248,8 +261,12 @@ void DeviceSimulator::start_tls() {
   std::error_code ec;
   std::filesystem::create_directories(etc_);
   std::filesystem::copy(fd::paths::machine_dir(), etc_, std::filesystem::copy_options::recursive, ec);
-  if (const char* previous = std::getenv("FLEETDESK_ETC")) previous_etc_ = previous;
-  ::setenv("FLEETDESK_ETC", etc_.c_str(), 1);
+  {
+    const std::lock_guard<std::mutex> hold(etc_lock());
+    if (const char* previous = std::getenv("FLEETDESK_ETC")) previous_etc_ = previous;
+    ::setenv("FLEETDESK_ETC", etc_.c_str(), 1);
+    etc_holders().push_back(this);
+  }
   const std::string trusted = fd::paths::machine_dir() + "/trusted-ca.pem";
   write_text(trusted, read_text(trusted) + read_text(c.ca_file()));
 }
@@ -278,10 +295,18 @@ std::string DeviceSimulator::ca_file() const {
 }
 
 DeviceSimulator::~DeviceSimulator() {
-  // The folder goes with this simulator: the machine settings folder is the
-  // one before it again, unless a later one took its place meanwhile.
+  // The folder goes with this simulator, whichever order the simulators end
+  // in.  Where it is the machine settings folder now, the one before it is
+  // again; where a later simulator took its place, that one goes back to
+  // the folder before this one when it ends, never to this removed one.
+  if (etc_.empty()) return;
+  const std::lock_guard<std::mutex> hold(etc_lock());
+  std::vector<DeviceSimulator*>& holders = etc_holders();
+  holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+  for (DeviceSimulator* later : holders)
+    if (later->previous_etc_ == etc_) later->previous_etc_ = previous_etc_;
   const char* now = std::getenv("FLEETDESK_ETC");
-  if (etc_.empty() || !now || now != etc_) return;
+  if (!now || now != etc_) return;
   if (previous_etc_)
     ::setenv("FLEETDESK_ETC", previous_etc_->c_str(), 1);
   else

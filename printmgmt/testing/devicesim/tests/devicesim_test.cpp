@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -465,6 +467,27 @@ TEST(DeviceSimulatorFronts, EveryRunningSimulatorStaysTrusted) {
   }
   EXPECT_EQ(std::getenv("FLEETDESK_ETC"), before);
   EXPECT_STREQ(answers(first), "trusted");
+}
+
+// Two simulators with HTTPS fronts ended in the order they started: while
+// the later runs, its folder stays the machine settings folder; when both
+// are gone, the folder before them is again, not the earlier's removed one.
+TEST(DeviceSimulatorFronts, SimulatorsEndedInTheOrderTheyStartedLeaveTheFolderBeforeThem) {
+  const std::string before = std::getenv("FLEETDESK_ETC");
+  auto first = std::make_unique<DeviceSimulator>(fd::test::DeviceSimulatorOptions{.tls = true});
+  const std::string first_folder = std::getenv("FLEETDESK_ETC");
+  auto second = std::make_unique<DeviceSimulator>(fd::test::DeviceSimulatorOptions{.tls = true});
+  const std::string second_folder = std::getenv("FLEETDESK_ETC");
+  ASSERT_NE(first_folder, before);
+  ASSERT_NE(second_folder, first_folder);
+
+  first.reset();
+  EXPECT_FALSE(std::filesystem::exists(first_folder));
+  EXPECT_EQ(std::getenv("FLEETDESK_ETC"), second_folder);
+  second.reset();
+  const char* now = std::getenv("FLEETDESK_ETC");
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now, before);
 }
 
 TEST(DeviceSimulatorFronts, ThroughTheProxies) {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace fd::test {
 
@@ -33,14 +34,17 @@ struct OwnProcessRun {
 // Runs the test of this name ("Suite.Name") alone in a copy of this program
 // and waits at most LIMIT for it, less where the test's time-out comes first
 // (it is stopped then); the copy's output is copied to standard output as it
-// comes.  In that copy, for that test, returns kInside.
+// comes.  ENVIRONMENT (NAME=VALUE entries) is added to the copy's.  In that
+// copy, for that test, returns kInside.
 OwnProcessRun run_test_in_own_process(const std::string& test,
-                                      std::chrono::milliseconds limit = std::chrono::minutes(20));
+                                      std::chrono::milliseconds limit = std::chrono::minutes(20),
+                                      const std::vector<std::string>& environment = {});
 
 // Whether OUTPUT, a test program's output, holds GoogleTest's line TAG
 // ("[       OK ]", "[  SKIPPED ]") for TEST ("Suite.Name"): what a copy of the
 // program says of the one test it ran.  Its exit status alone would also
-// pass a copy whose filter matched nothing.
+// pass a copy whose filter matched nothing.  The line may follow output of
+// the test that did not end its line.
 bool output_reports(const std::string& output, const std::string& tag, const std::string& test);
 
 }  // namespace fd::test

@@ -48,12 +48,16 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  // Connects to SOCKET, retrying until TIMEOUT (the program may still be starting).
+  // Connects to SOCKET, retrying until TIMEOUT (the program may still be
+  // starting).  A path longer than the system allows for a local socket is
+  // refused at once.  On failure ConnectError() says why, naming the path.
   bool Connect(const std::string& socket, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   bool Connected() const { return fd_ >= 0; }
+  const std::string& ConnectError() const { return connect_error_; }
 
   // Sends REQUEST and waits for its answer; {"ok":false,"error":...} when
-  // the program does not answer within the client's time-out.
+  // the program does not answer within the client's time-out, or when the
+  // client is not connected (the error then says why Connect failed).
   QJsonObject Call(const QJsonObject& request);
   // Call() with "cmd" set to CMD and the other FIELDS.
   QJsonObject Do(const QString& cmd, QJsonObject fields = {});
@@ -75,6 +79,7 @@ class Client {
  private:
   int fd_ = -1;
   std::string buffer_;
+  std::string connect_error_;
   std::chrono::milliseconds timeout_ = std::chrono::seconds(60);
 };
 
