@@ -212,11 +212,16 @@ TEST(ServiceFiles, CredentialNoKeyOpensIsKeptAsStoredUntilChanged) {
 
 // Where the installation key cannot be used, what is protected goes under
 // the user's own key, which no other administrator opens: the program's
-// log says so once per run, naming the key and why.
+// log says so once per run, naming the key and why, and names a key it
+// refuses once too.
 TEST(ServiceFiles, FallbackToTheUsersKeyIsLoggedOnce) {
   fd::test::OwnSettingsFolder machine("FLEETDESK_ETC");
   fd::test::OwnSettingsFolder user("XDG_CONFIG_HOME");
-  ASSERT_EQ(::chmod(machine.path().c_str(), 0777), 0);  // a folder no key is made in
+  // A folder every user may write, where anyone may have put a key: none
+  // is made or used there.
+  fd::test::write_text(machine.path() + "/secret.key", std::string(32, 'k'));
+  ASSERT_EQ(::chmod((machine.path() + "/secret.key").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(machine.path().c_str(), 0777), 0);
   LogTail log;
   qvstd::CQVString stored, plain;
   for (const char* secret : {"one", "two"}) {
@@ -229,7 +234,11 @@ TEST(ServiceFiles, FallbackToTheUsersKeyIsLoggedOnce) {
                              " could not be used (the folder " + machine.path();
   EXPECT_EQ(log.count(record), 1) << log.text();
   EXPECT_TRUE(log.has_own("chmod o-w " + machine.path())) << log.text();
+  EXPECT_EQ(log.count("CRVSecretText:Key refused:the folder " + machine.path()), 1) << log.text();
   ::chmod(machine.path().c_str(), 0755);
+  // Under the planted key the texts do not open.
+  fd::test::ScopedEnv other("XDG_CONFIG_HOME", user.path() + "/other");
+  EXPECT_FALSE(CRVSecretText::Reveal(stored, plain));
 }
 
 TEST(ServiceFiles, BeginLoadRefusesOlderData) {
