@@ -6,12 +6,18 @@
 #include <rvcommon/CRVAttributeDisplayStyle.h>
 #include <rvcommon/CRVDeviceType.h>
 #include <rvcommon/CRVPropertyMap.h>
+#include <rvcommon/CRVPropertyMapReader.h>
+#include <rvcommon/CRVSecretText.h>
+
+#include <fd/secret.h>
 
 #include <fd/testsupport.h>
 #include <fd/testsupport/full_disk.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace service_test;
@@ -117,6 +123,122 @@ TEST(ServiceFiles, NewPropertyFlagCollectsEveryUpgradedTarget) {
   ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
   EXPECT_EQ(loaded.test()->Probe().adjusts.size(), 2u);
   EXPECT_EQ(loaded.service->IsNewPropertyAdded(), 1);
+}
+
+// One user of the installation for as long as the object lives: a
+// settings folder (and user's key) of their own.
+class AsUser {
+ public:
+  explicit AsUser(const std::string& config) : env_("XDG_CONFIG_HOME", config) {}
+
+ private:
+  fd::test::ScopedEnv env_;
+};
+
+// A service target of the current version whose Password holds STORED.
+std::string WithPassword(const std::string& id, const std::string& stored) {
+  return "<ServiceTarget><CommonTargetID>" + id + "</CommonTargetID><TargetSourceType>Other</TargetSourceType>"
+         "<PropertyMap attrInfo=\"Structure/Root/Origin/ReadWrite/\"><AttributeValue><Length>6</Length><AttributeType>"
+         "<PropertyMap attrInfo=\"String/Name/Origin/ReadWrite/\"><AttributeValue>n</AttributeValue><AttributeValueOld>n</AttributeValueOld></PropertyMap>"
+         "<PropertyMap attrInfo=\"String/Password/Origin/ReadWriteSecurity/\"><AttributeValue>" + stored +
+         "</AttributeValue><AttributeValueOld>" + stored + "</AttributeValueOld></PropertyMap>"
+         "<PropertyMap attrInfo=\"NumberUnsigned/Port/Origin/ReadWrite/\"><AttributeValue>1</AttributeValue><AttributeValueOld>1</AttributeValueOld></PropertyMap>"
+         "<PropertyMap attrInfo=\"Boolean/Enabled/Origin/ReadWrite/\"><AttributeValue>false</AttributeValue><AttributeValueOld>false</AttributeValueOld></PropertyMap>"
+         "<PropertyMap attrInfo=\"List/Hosts/Origin/ReadWrite/\"><AttributeValue><Length>0</Length><AttributeType></AttributeType></AttributeValue></PropertyMap>"
+         "<PropertyMap attrInfo=\"Structure/Paper/Origin/ReadWrite/\"><AttributeValue>1x2</AttributeValue></PropertyMap>"
+         "</AttributeType></AttributeValue></PropertyMap></ServiceTarget>";
+}
+
+// A credential of a service's targets that no key of this user opens (an
+// administrator stored it under their own key) reads as empty, and is saved
+// back as it was stored while it stays so: its writer still opens it.  One
+// that was changed is saved anew.
+TEST(ServiceFiles, CredentialNoKeyOpensIsKeptAsStoredUntilChanged) {
+  World world;
+  const std::string a = world.AddDevice(kProduct, "10.0.0.1");
+  const std::string alice = world.folder + "/alice", bob = world.folder + "/bob";
+  std::string sealed;
+  {
+    AsUser as(alice);
+    ASSERT_TRUE(fd::secret::protect("alice-pw", sealed, fd::secret::Scope::User));
+  }
+  const std::string stored = CRVSecretText::kMark + sealed;
+  const std::string file = world.ServiceFolder() + "/BLRVServiceTarget.xml";
+  WriteTargets(world, " version=\"3.0.3\"", WithPassword(a, stored));
+  const auto count = [](const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+  };
+  {
+    AsUser as(bob);
+    LogTail log;
+    LoadedService loaded;
+    ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+    EXPECT_EQ(StringAt(loaded.Target(0), "Root/Password"), "");
+    EXPECT_TRUE(log.has_own("CRVPropertyMapReader:Protected value unreadable:Password"));
+    // A copy of the map, as the service's upgrades and device-type changes
+    // make, keeps it too.
+    CRVPropertyMap* copy = nullptr;
+    ASSERT_EQ(CRVPropertyMapReader::CreatePropertyMapCopy(loaded.Target(0)->GetPropertyMap(), &copy),
+              NRVResult::kSuccess);
+    EXPECT_EQ(copy->getNodeByPath("Root/Password")->getPropertyMapString()->getUnreadable(), stored.c_str());
+    delete copy;
+    ASSERT_EQ(loaded.Finish(IRVService::kFinalizeModeTemp), NRVResult::kSuccess);
+  }
+  EXPECT_EQ(count(fd::test::read_text(file), ">" + stored + "<"), 2);  // value and origin value
+  {
+    AsUser as(alice);
+    LoadedService loaded;
+    ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+    EXPECT_EQ(StringAt(loaded.Target(0), "Root/Password"), "alice-pw");
+  }
+  {
+    AsUser as(bob);
+    LoadedService loaded;
+    ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+    loaded.Target(0)->GetPropertyMap()->getNodeByPath("Root/Password")->getPropertyMapString()->setValueAndMaintenanceState(
+        "bob-pw");
+    ASSERT_EQ(loaded.Finish(IRVService::kFinalizeModeTemp), NRVResult::kSuccess);
+  }
+  EXPECT_EQ(count(fd::test::read_text(file), ">" + stored + "<"), 1);  // the origin value, not changed
+  {
+    AsUser as(bob);
+    LoadedService loaded;
+    ASSERT_EQ(loaded.Init(world), NRVResult::kSuccess);
+    EXPECT_EQ(StringAt(loaded.Target(0), "Root/Password"), "bob-pw");
+  }
+}
+
+// Where the installation key cannot be used, what is protected goes under
+// the user's own key, which no other administrator opens: the program's
+// log says so once per run, naming the key and why, and names a key it
+// refuses once too.
+TEST(ServiceFiles, FallbackToTheUsersKeyIsLoggedOnce) {
+  fd::test::OwnSettingsFolder machine("FLEETDESK_ETC");
+  fd::test::OwnSettingsFolder user("XDG_CONFIG_HOME");
+  // A folder every user may write, where anyone may have put a key: none
+  // is made or used there.
+  fd::test::write_text(machine.path() + "/secret.key", std::string(32, 'k'));
+  ASSERT_EQ(::chmod((machine.path() + "/secret.key").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(machine.path().c_str(), 0777), 0);
+  LogTail log;
+  qvstd::CQVString stored, plain;
+  for (const char* secret : {"one", "two"}) {
+    ASSERT_TRUE(CRVSecretText::Protect(secret, stored));
+    ASSERT_TRUE(CRVSecretText::Reveal(stored, plain));
+    EXPECT_EQ(plain, secret);
+  }
+  const std::string record = "CRVSecretText:Installation key not used, protected under the user's own key:the "
+                             "installation key " + fd::secret::key_file(fd::secret::Scope::Installation) +
+                             " could not be used (the folder " + machine.path();
+  EXPECT_EQ(log.count(record), 1) << log.text();
+  EXPECT_TRUE(log.has_own("chmod o-w " + machine.path())) << log.text();
+  EXPECT_EQ(log.count("CRVSecretText:Key refused:the folder " + machine.path()), 1) << log.text();
+  ::chmod(machine.path().c_str(), 0755);
+  // Under the planted key the texts do not open.
+  fd::test::ScopedEnv other("XDG_CONFIG_HOME", user.path() + "/other");
+  EXPECT_FALSE(CRVSecretText::Reveal(stored, plain));
 }
 
 TEST(ServiceFiles, BeginLoadRefusesOlderData) {

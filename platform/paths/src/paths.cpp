@@ -133,14 +133,14 @@ std::string share_dir() {
   return (fs::path(lib_dir()) / ".." / ".." / "share" / "fleetdesk").lexically_normal().string();
 }
 
-bool ensure_dir(const std::string& folder) {
+bool ensure_dir(const std::string& folder, unsigned mode) {
   if (folder.empty()) return false;
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return true;
   fs::path p;
   for (const auto& part : fs::path(folder)) {
     p /= part;
-    if (!fs::exists(p, ec)) ::mkdir(p.c_str(), 0700);
+    if (!fs::exists(p, ec)) ::mkdir(p.c_str(), static_cast<mode_t>(mode));
   }
   return fs::is_directory(folder, ec);
 }
@@ -148,6 +148,40 @@ bool ensure_dir(const std::string& folder) {
 bool shared_by_group(const std::string& folder) {
   struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWGRP) != 0;
+}
+
+unsigned administrators_mode(const std::string& folder, unsigned* group) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  // A group that may write the folder administers it: its members may
+  // replace the file anyway.  A group that may only read it (or a group
+  // the folder merely has) must not read what its administrators keep.
+  if ((st.st_mode & S_IWGRP) == 0) return 0600;
+  if (group) *group = st.st_gid;
+  return 0640;
+}
+
+unsigned give_administrators_mode(int fd, const std::string& folder) {
+  unsigned group = 0;
+  unsigned mode = administrators_mode(folder, &group);
+  struct stat st {};
+  if (mode == 0 || ::fstat(fd, &st) != 0) return 0;
+  if ((st.st_mode & 07777) == mode && ((mode & 0070) == 0 || st.st_gid == group)) return mode;
+  // Closed first, so that the group is never handed a file that others
+  // or the old group may still read.
+  if (::fchmod(fd, 0600) != 0) return 0;
+  if ((mode & 0070) != 0 && st.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) mode = 0600;
+  if (mode != 0600 && ::fchmod(fd, mode) != 0) return 0600;
+  return mode;
+}
+
+bool within_administrators_mode(int fd, const std::string& folder) {
+  unsigned group = 0;
+  const unsigned mode = administrators_mode(folder, &group);
+  struct stat st {};
+  if (mode == 0 || ::fstat(fd, &st) != 0) return false;
+  if ((st.st_mode & 0777 & ~mode) != 0) return false;
+  return (st.st_mode & 0070) == 0 || st.st_gid == group;
 }
 
 bool ensure_shared_dir(const std::string& folder) {
@@ -167,19 +201,29 @@ bool ensure_shared_dir(const std::string& folder) {
   return fs::is_directory(folder, ec);
 }
 
+int open_temp_file(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                   std::string& path) {
+  const std::string dir = folder.empty() ? temp_dir() : folder;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = dir + "/" + prefix + random_token() + suffix;
+    int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      path = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 std::string make_temp_file(const std::string& folder, const std::string& prefix,
                            const std::string& suffix) {
-  std::string dir = folder.empty() ? temp_dir() : folder;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = dir + "/" + prefix + random_token() + suffix;
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
+  std::string path;
+  const int fd = open_temp_file(folder, prefix, suffix, path);
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
 }
 
 std::string private_temp_dir() {
@@ -222,13 +266,11 @@ bool write_file_atomic(const std::string& path, const std::string& content, unsi
   };
   fs::path target(path);
   std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-  std::string tmp = make_temp_file(dir, "." + target.filename().string() + ".", ".new");
-  if (tmp.empty()) return fail("cannot create a temporary file in " + dir);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    ::unlink(tmp.c_str());
-    return fail("cannot open " + tmp);
-  }
+  // Written through the descriptor that made the file: its name, in a
+  // folder others may write, may stand for another file by now.
+  std::string tmp;
+  const int fd = open_temp_file(dir, "." + target.filename().string() + ".", ".new", tmp);
+  if (fd < 0) return fail("cannot create a temporary file in " + dir);
   const char* p = content.data();
   std::size_t left = content.size();
   while (left > 0) {
@@ -244,7 +286,7 @@ bool write_file_atomic(const std::string& path, const std::string& content, unsi
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  ::fchmod(fd, mode);
+  ::fchmod(fd, static_cast<mode_t>(mode));
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     int saved = errno;
     ::unlink(tmp.c_str());

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 
 namespace fd::registry {
@@ -66,12 +65,10 @@ std::string folder_of(Hive hive) {
 }
 
 // The machine hive is readable by every user, so its folder is too (mode
-// 0755 under the usual umask); the user hive's folder is private.
+// 0755, whatever the umask gives beyond it: never a folder others may
+// write); the user hive's folder is private.
 bool make_folder(const std::string& folder, Hive hive) {
-  if (hive == Hive::CurrentUser) return fd::paths::ensure_dir(folder);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return std::filesystem::is_directory(folder, ec);
+  return fd::paths::ensure_dir(folder, hive == Hive::CurrentUser ? 0700 : 0755);
 }
 
 // Holds an exclusive flock on the hive's lock file for its lifetime.
@@ -80,8 +77,12 @@ bool make_folder(const std::string& folder, Hive hive) {
 // and several administrators may share it as members of the folder's group.
 // Each must be able to take the lock another one's first write made: the
 // lock is opened for reading only (a flock needs no more), and the machine
-// hive's lock file is readable by its group whatever the umask of its maker
-// (mode 0640; the user hive's stays 0600).  It holds nothing.
+// hive's lock file is readable by the folder's group where that group may
+// write the folder, else by its maker alone, whatever the umask
+// (fd::paths::administrators_mode): whoever may open it may hold every
+// writer back, so no one who does not administer the installation may.  A
+// lock of ours found with other rights is brought to them.  The user hive's
+// lock is the user's alone (0600).  It holds nothing.
 class FileLock {
  public:
   FileLock(const std::string& folder, Hive hive) {
@@ -90,15 +91,16 @@ class FileLock {
       return;
     }
     std::string path = folder + "/registry.lock";
-    const mode_t mode = hive == Hive::LocalMachine ? 0640 : 0600;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) {
       detail::set_error("cannot open " + path + ": " + std::strerror(errno));
       return;
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) != mode)
-      ::fchmod(m_fd, mode);
+    if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid()) {
+      if (hive == Hive::LocalMachine) fd::paths::give_administrators_mode(m_fd, folder);
+      else if ((st.st_mode & 0077) != 0) ::fchmod(m_fd, 0600);
+    }
     while (::flock(m_fd, LOCK_EX) != 0) {
       if (errno != EINTR) {
         detail::set_error("cannot lock " + path + ": " + std::strerror(errno));

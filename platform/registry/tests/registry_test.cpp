@@ -243,29 +243,51 @@ TEST_F(Registry, CorruptHiveIsReportedAndKeptAside) {
   }
 }
 
-// Every member of the machine hive folder's group may write the hive: the
-// lock file one writer made must serve the others.  It is taken for reading
-// only and is the group's to read whatever the umask (the user hive's stays
-// private).
+// A group files may be handed to other than this process's own: any group
+// for root, else one of its supplementary groups; its own group when it has
+// no other.
+gid_t other_group() {
+  if (::geteuid() == 0) return 4242;
+  gid_t groups[64];
+  const int n = ::getgroups(64, groups);
+  for (int i = 0; i < n; ++i)
+    if (groups[i] != ::getegid()) return groups[i];
+  return ::getegid();
+}
+
+// Every member of the machine hive folder's group may write the hive where
+// that group may write its folder: the lock file one writer made must serve
+// the others, whatever the umask.  Where the group may only read the folder
+// (and for the user hive) whoever may open the lock could hold every
+// writer back: it is its maker's alone.  A lock found with other rights is
+// brought to them.
 TEST_F(Registry, MachineHiveLockServesTheFoldersGroup) {
   struct Case {
     Hive hive;
+    mode_t folder;  // 0770: a group of administrators (without the set-group-ID bit)
     mode_t umask;
     mode_t before;  // mode of a lock file left by an earlier writer; 0: none
     mode_t lock;
   } cases[] = {
-      {HKEY_LOCAL_MACHINE, 077, 0, 0640},
-      {HKEY_LOCAL_MACHINE, 002, 0, 0640},
-      {HKEY_LOCAL_MACHINE, 022, 0440, 0640},  // one this user may only read
-      {HKEY_CURRENT_USER, 002, 0, 0600},
+      {HKEY_LOCAL_MACHINE, 0770, 077, 0, 0640},   {HKEY_LOCAL_MACHINE, 0770, 022, 0, 0640},
+      {HKEY_LOCAL_MACHINE, 0770, 077, 0640, 0640}, {HKEY_LOCAL_MACHINE, 0770, 022, 0644, 0640},
+      {HKEY_LOCAL_MACHINE, 0755, 077, 0, 0600},   {HKEY_LOCAL_MACHINE, 0755, 022, 0, 0600},
+      {HKEY_LOCAL_MACHINE, 0755, 077, 0640, 0600}, {HKEY_LOCAL_MACHINE, 0755, 022, 0640, 0600},
+      {HKEY_LOCAL_MACHINE, 0755, 022, 0440, 0600},  // one this user may only read
+      {HKEY_CURRENT_USER, 0700, 002, 0, 0600},
   };
+  const gid_t group = other_group();
   for (const Case& c : cases) {
     const std::string folder = fs::path(fd::registry::hive_file(c.hive)).parent_path().string();
-    SCOPED_TRACE(folder + " umask " + std::to_string(c.umask));
+    SCOPED_TRACE(folder + " mode " + std::to_string(c.folder) + " umask " + std::to_string(c.umask) + " lock " +
+                 std::to_string(c.before));
     fs::remove_all(folder);
+    fs::create_directories(folder);
+    // The group is handed over by the writer: the folder does not pass it on.
+    ASSERT_EQ(::chown(folder.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
     const std::string lock = folder + "/registry.lock";
     if (c.before) {
-      fs::create_directories(folder);
       fd::test::write_text(lock, "");
       ::chmod(lock.c_str(), c.before);
     }
@@ -276,8 +298,29 @@ TEST_F(Registry, MachineHiveLockServesTheFoldersGroup) {
     EXPECT_TRUE(written) << fd::registry::last_error();
     struct stat st {};
     ASSERT_EQ(::stat(lock.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, c.lock);
+    EXPECT_EQ(st.st_mode & 07777, c.lock);
+    if (c.lock == 0640) {
+      EXPECT_EQ(st.st_gid, group);
+    }
   }
+}
+
+// The machine hive's folder is made readable by everyone and writable by
+// its maker alone, whatever the umask: a folder every user may write would
+// let anyone replace the hive or hold its lock.
+TEST_F(Registry, MachineHiveFolderIsNeverMadeOpenToAll) {
+  const std::string folder = fs::path(fd::registry::hive_file(HKEY_LOCAL_MACHINE)).parent_path().string();
+  fs::remove_all(folder);
+  const mode_t saved = ::umask(0);
+  Key key;
+  const bool written = key.create(HKEY_LOCAL_MACHINE, "Software\\Vendor\\Product") && key.set_dword("x", 1);
+  ::umask(saved);
+  ASSERT_TRUE(written) << fd::registry::last_error();
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  ASSERT_EQ(::stat(fd::registry::hive_file(HKEY_LOCAL_MACHINE).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 }  // namespace

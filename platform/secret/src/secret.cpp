@@ -5,6 +5,8 @@
 #include "fd/paths.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,33 +38,126 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-// Where a key is kept and who may read it.
+// Where a key is kept.
 struct KeyPlace {
+  Scope scope;
+  std::string folder;
   std::string path;
-  mode_t mode;  // 0600: the user's alone; 0640: the group of its folder too
 };
 
 KeyPlace place_of(Scope scope) {
-  if (scope == Scope::Installation) return {key_file(scope), 0640};
-  return {key_file(scope), 0600};
+  std::string path = key_file(scope);
+  std::string folder = path.substr(0, path.rfind('/'));
+  return {scope, std::move(folder), std::move(path)};
 }
 
-// Reads the key at PLACE.  The user's key must be the user's own; the
-// installation key may be another administrator's (whoever needed it
-// first), read through the group.  A key with more rights than its place
-// gives is brought back to them when it is ours, and refused when not:
-// others must never read or replace it.
-bool read_key(const KeyPlace& place, Key& key) {
-  int fd = ::open(place.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeySize);
-  const bool ours = ok && st.st_uid == ::geteuid();
-  if (ok && !ours && place.mode == 0600) ok = false;
-  if (ok && (st.st_mode & 0777 & ~place.mode)) {
-    if (ours) ok = ::fchmod(fd, place.mode) == 0;
-    else ok = (st.st_mode & 0007) == 0;  // another administrator's, that others may not use
+std::string octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::string user_name(uid_t uid) {
+  struct passwd pw {}, *found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+std::string group_name(gid_t gid) {
+  struct group gr {}, *found = nullptr;
+  char buffer[1024];
+  if (::getgrgid_r(gid, &gr, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
+  return "gid " + std::to_string(gid);
+}
+
+// Why a key cannot be used, for whoever logs it; REFUSED when the key or
+// its folder is there but is not fit for it (rather than missing or
+// closed to this user).
+struct Trouble {
+  std::string why;
+  bool refused = false;
+  void refuse(std::string text) {
+    why = std::move(text);
+    refused = true;
   }
+};
+
+// The installation key's folder must be one that only its owner and the
+// administrators of its group may write: anyone else could put a key of
+// their own in place, or take the name the new key is linked to.
+bool folder_fit(const KeyPlace& place, Trouble& trouble) {
+  if (place.scope != Scope::Installation) return true;
+  struct stat st {};
+  if (::stat(place.folder.c_str(), &st) != 0) return errno == ENOENT;  // made later, for its owner
+  if (S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) == 0) return true;
+  trouble.refuse("the folder " + place.folder + " (owner " + user_name(st.st_uid) + ", group " +
+                 group_name(st.st_gid) + ", mode " + octal(st.st_mode) +
+                 ") may be written by every user, so no key is made or used in it; its owner or root closes it "
+                 "to them (chmod o-w " + place.folder + ")");
+  errno = EPERM;
+  return false;
+}
+
+// Whether the key open as FD, found in PLACE, may be used.  The user's key
+// must be the user's own.  The installation key may be another
+// administrator's (whoever needed it first): read for the folder's group
+// only where that group may write the folder, else its owner's alone
+// (fd::paths::administrators_mode).  A key of ours with other rights is
+// brought to them; another's with more rights than that, or one of a user
+// who may not write a folder that is no group's, is refused: others may
+// read it or know it.
+bool key_fit(int fd, const struct stat& st, const KeyPlace& place, Trouble& trouble) {
+  const bool ours = st.st_uid == ::geteuid();
+  const auto refuse = [&](const std::string& what) {
+    trouble.refuse(place.path + " (owner " + user_name(st.st_uid) + ", group " + group_name(st.st_gid) + ", mode " +
+                   octal(st.st_mode) + ") " + what);
+    return false;
+  };
+  if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kKeySize))
+    return refuse("is not a key; an administrator moves it away (the next save makes a new key)");
+  if (place.scope == Scope::User) {
+    if (!ours) return refuse("belongs to another user");
+    return (st.st_mode & 0077) == 0 || ::fchmod(fd, 0600) == 0;
+  }
+  if (ours) {
+    if (fd::paths::give_administrators_mode(fd, place.folder) != 0) return true;
+    return refuse("cannot be given its rights: " + std::string(std::strerror(errno)));
+  }
+  // The group's write right is left to the owner to take back: where the
+  // group may write the folder its members may replace the key anyway, and
+  // the README's recipe for a group of administrators gives it.
+  unsigned group = 0;
+  const bool group_writes = fd::paths::administrators_mode(place.folder, &group) == 0640 && st.st_gid == group &&
+                            (st.st_mode & 0777) == 0660;
+  if (!group_writes && !fd::paths::within_administrators_mode(fd, place.folder))
+    return refuse(std::string("may be read by users who do not administer ") + place.folder +
+                  "; its owner or root gives it the rights of the folder's administrators (chmod 0600 " +
+                  place.path + ", or chgrp to the folder's group and chmod 0640 where that group may write the "
+                  "folder)");
+  struct stat above {};
+  if (::stat(place.folder.c_str(), &above) != 0) return refuse("is in a folder that cannot be examined");
+  if ((above.st_mode & S_IWGRP) == 0 && st.st_uid != above.st_uid)
+    return refuse("belongs to a user who may not write " + place.folder +
+                  "; root gives it to the folder's owner (chown " + user_name(above.st_uid) + " " + place.path +
+                  ") or, when that user is no administrator, moves it away");
+  return true;
+}
+
+// Reads the key at PLACE.  False with errno ENOENT when there is none (it
+// may be made), else false with errno EPERM or the reason it cannot be
+// opened, and TROUBLE says why.
+bool read_key(const KeyPlace& place, Key& key, Trouble& trouble) {
+  if (!folder_fit(place, trouble)) return false;
+  int fd = ::open(place.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    const int saved = errno;
+    if (saved != ENOENT) trouble.why = place.path + " cannot be read by this user: " + std::strerror(saved);
+    errno = saved;
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && key_fit(fd, st, place, trouble);
   if (!ok) errno = EPERM;  // the key is there: it must not be made again
   std::size_t got = 0;
   while (ok && got < kKeySize) {
@@ -71,6 +166,7 @@ bool read_key(const KeyPlace& place, Key& key) {
     if (n <= 0) ok = false;
     else got += static_cast<std::size_t>(n);
   }
+  if (!ok && trouble.why.empty()) trouble.why = place.path + " cannot be read: " + std::strerror(errno);
   const int saved = errno;
   ::close(fd);
   errno = saved;
@@ -78,37 +174,48 @@ bool read_key(const KeyPlace& place, Key& key) {
 }
 
 // Makes the key file at PLACE unless another process has just made it: the
-// new key is written to a temporary file of mode 0600 in the same folder,
-// given its mode (and the folder's group, which a folder without the
-// set-group-ID bit does not hand down), and linked into place, which fails
-// when the name exists.  The umask plays no part.
-bool make_key(const KeyPlace& place) {
+// new key is written through the descriptor of a new temporary file in the
+// same folder (never opened again by its name), given its rights (for the
+// installation key fd::paths::give_administrators_mode: the folder's group
+// where that group may write the folder, else its maker's alone), and
+// linked into place, which fails when the name exists.  The umask plays no
+// part.  A folder that is missing is made as the registry makes the
+// installation's (mode 0755: never one others may write).
+bool make_key(const KeyPlace& place, Trouble& trouble) {
+  const auto fail = [&](const std::string& what) {
+    trouble.why = "the key " + place.path + " cannot be made: " + what + ": " + std::strerror(errno);
+    return false;
+  };
   Key key;
-  if (RAND_bytes(key.data(), kKeySize) != 1) return false;
-  std::string folder = place.path.substr(0, place.path.rfind('/'));
-  if (!fd::paths::ensure_dir(folder)) return false;
-  std::string tmp = fd::paths::make_temp_file(folder, ".secret.key.", ".new");
-  if (tmp.empty()) return false;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  bool ok = fd >= 0 && ::write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
-  struct stat above {};
-  if (ok && (place.mode & 0070) && ::stat(folder.c_str(), &above) == 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_gid != above.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), above.st_gid);
+  if (RAND_bytes(key.data(), kKeySize) != 1) return fail("no random bytes");
+  if (!fd::paths::ensure_dir(place.folder, place.scope == Scope::Installation ? 0755 : 0700))
+    return fail("its folder cannot be made");
+  std::string tmp;
+  const int fd = fd::paths::open_temp_file(place.folder, ".secret.key.", ".new", tmp);
+  if (fd < 0) {
+    OPENSSL_cleanse(key.data(), kKeySize);
+    return fail("no file can be made in " + place.folder);
   }
-  ok = ok && ::fchmod(fd, place.mode) == 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
+  bool ok = ::write(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
   OPENSSL_cleanse(key.data(), kKeySize);
+  if (ok && place.scope == Scope::Installation) ok = fd::paths::give_administrators_mode(fd, place.folder) != 0;
+  ok = ok && ::fsync(fd) == 0;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
   if (ok && ::link(tmp.c_str(), place.path.c_str()) != 0 && errno != EEXIST) ok = false;
+  const int failed = errno;
   ::unlink(tmp.c_str());
-  return ok;
+  errno = failed;
+  return ok || fail("it cannot be written");
 }
 
 const char* name_of(Scope scope) { return scope == Scope::Installation ? "installation key" : "user's key"; }
 
 // The key of SCOPE, read once per key file.  A missing key is made only
 // when MAKE (a text is to be protected under it): reading never makes one.
-bool scope_key(Scope scope, bool make, Key& key) {
+// TROUBLE says why the key cannot be used.
+bool scope_key(Scope scope, bool make, Key& key, Trouble& trouble) {
   struct Cached {
     std::string place;  // the folder of KEY's file
     Key key;
@@ -127,11 +234,11 @@ bool scope_key(Scope scope, bool make, Key& key) {
     return true;
   }
   const KeyPlace place = place_of(scope);
-  if (!read_key(place, key)) {
+  if (!read_key(place, key, trouble)) {
     // A read only goes on to the other key; a protect says why it fails.
     if (!make) return false;
-    if (errno != ENOENT || !make_key(place) || !read_key(place, key)) {
-      std::fprintf(stderr, "secret: the %s %s cannot be used\n", name_of(scope), place.path.c_str());
+    if (errno != ENOENT || !make_key(place, trouble) || !read_key(place, key, trouble)) {
+      if (trouble.why.empty()) trouble.why = place.path + " cannot be used";
       return false;
     }
   }
@@ -241,9 +348,9 @@ EVP_CIPHER_CTX* keyed_context(const Key& key, Scope scope, bool encrypt) {
 // Decrypts the decoded text IN (IN_SIZE bytes, version checked) under the
 // key of SCOPE into OUT (room for the cipher text); false when the key is
 // missing or is not the one the text was made with.
-bool open_under(Scope scope, const unsigned char* in, std::size_t in_size, unsigned char* out) {
+bool open_under(Scope scope, const unsigned char* in, std::size_t in_size, unsigned char* out, Trouble& trouble) {
   Key key;
-  if (!scope_key(scope, false, key)) return false;
+  if (!scope_key(scope, false, key, trouble)) return false;
   const unsigned char* nonce = in + 1;
   const unsigned char* body = nonce + kNonceSize;
   const std::size_t body_size = in_size - 1 - kNonceSize - kTagSize;
@@ -268,19 +375,27 @@ std::string key_file(Scope scope) {
   return fd::paths::config_dir() + "/secret.key";
 }
 
-bool protect(std::string_view plain, std::string& text, Scope scope) {
+bool protect(std::string_view plain, std::string& text, Scope scope, std::string* fallback) {
   if (plain.size() > 0x7FFFFFF0) return false;
   Key key;
-  bool have = scope_key(scope, true, key);
+  Trouble trouble;
+  bool have = scope_key(scope, true, key, trouble);
   if (!have && scope == Scope::Installation) {
     // Whoever may not make or read the installation key (not one of its
-    // administrators) still saves: under the user's key, which only this
-    // user reads back.
-    std::fprintf(stderr, "secret: protected under the user's key instead\n");
+    // administrators, or the key or its folder is refused) still saves:
+    // under the user's key, which only this user reads back.  The caller
+    // logs it: this library has no log of its own.
+    if (fallback) *fallback = "the installation key " + key_file(Scope::Installation) + " could not be used (" +
+                              trouble.why + "); protected under the user's key " + key_file(Scope::User) +
+                              " instead, which only this user opens";
     scope = Scope::User;
-    have = scope_key(scope, true, key);
+    trouble = Trouble{};
+    have = scope_key(scope, true, key, trouble);
   }
-  if (!have) return false;
+  if (!have) {
+    std::fprintf(stderr, "secret: the %s cannot be used: %s\n", name_of(scope), trouble.why.c_str());
+    return false;
+  }
   // Short texts (every password and community) stay on the stack.
   const std::size_t size = 1 + kNonceSize + plain.size() + kTagSize;
   unsigned char small[512];
@@ -308,7 +423,7 @@ bool protect(std::string_view plain, std::string& text, Scope scope) {
   return true;
 }
 
-bool unprotect(std::string_view text, std::string& plain) {
+bool unprotect(std::string_view text, std::string& plain, std::string* refused) {
   if (text.size() > 0x7FFFFFF0) return false;
   // IN holds the decoded text and, behind it, room for the plain text.
   const std::size_t room = text.size() / 4 * 3;
@@ -327,7 +442,12 @@ bool unprotect(std::string_view text, std::string& plain) {
   // The installation's key first (the shared data's texts), then the
   // user's own (the user's settings, and shared data written before the
   // installation had a key of its own).
-  const bool ok = open_under(Scope::Installation, in, in_size, out) || open_under(Scope::User, in, in_size, out);
+  Trouble installation, user;
+  const bool ok = open_under(Scope::Installation, in, in_size, out, installation) ||
+                  open_under(Scope::User, in, in_size, out, user);
+  // A key that is missing or closed to this user is no news; one that is
+  // there and refused is, for whoever administers it.
+  if (refused) *refused = installation.refused ? installation.why : user.refused ? user.why : std::string();
   if (ok) plain.assign(reinterpret_cast<const char*>(out), out_size);
   OPENSSL_cleanse(in, 2 * room);
   return ok;

@@ -1,4 +1,12 @@
-// Prints the secret stored protected in the user hive under KEY NAME.
+// A second process of the secret tests, as a restarted program (or another
+// user) would run:
+//   probe KEY NAME        prints the secret stored protected in the user
+//                         hive under KEY NAME;
+//   probe protect PLAIN   prints PLAIN protected under the installation key
+//                         (on standard error why the user's key was taken
+//                         instead);
+//   probe unprotect TEXT  prints what TEXT holds (exit 4 when it does not
+//                         open; on standard error why a key was refused).
 #include "fd/registry.h"
 #include "fd/secret.h"
 
@@ -7,8 +15,22 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
+  const std::string mode = argv[1];
+  std::string text, plain, why;
+  if (mode == "protect") {
+    if (!fd::secret::protect(argv[2], text, fd::secret::Scope::Installation, &why)) return 5;
+    std::fputs(why.c_str(), stderr);
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  if (mode == "unprotect") {
+    const bool opens = fd::secret::unprotect(argv[2], plain, &why);
+    std::fputs(why.c_str(), stderr);
+    if (!opens) return 4;
+    std::fwrite(plain.data(), 1, plain.size(), stdout);
+    return 0;
+  }
   fd::registry::Key key;
-  std::string text, plain;
   if (!key.open(HKEY_CURRENT_USER, argv[1]) || !key.get_string(argv[2], text)) return 3;
   if (!fd::secret::unprotect(text, plain)) return 4;
   std::fwrite(plain.data(), 1, plain.size(), stdout);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -115,45 +117,234 @@ TEST_F(Secret, InstallationKeyOpensForEveryUserTheUsersKeyForItsOwnerOnly) {
   }
 }
 
-// The installation key is made readable by the group of the installation's
-// settings folder (and nobody else), whatever the umask of whoever needs it
-// first; the user's key stays the user's alone.
-TEST_F(Secret, KeyFilesModesWhateverTheUmask) {
+// A group files may be handed to other than this process's own: any group
+// for root, else one of its supplementary groups; its own group when it has
+// no other.
+gid_t other_group() {
+  if (::geteuid() == 0) return 4242;
+  gid_t groups[64];
+  const int n = ::getgroups(64, groups);
+  for (int i = 0; i < n; ++i)
+    if (groups[i] != ::getegid()) return groups[i];
+  return ::getegid();
+}
+
+const std::string kPlantedKey(32, 'k');
+
+// The installation key is readable by the settings folder's group (and
+// nobody else) only where that group may write the folder: its members
+// administer the installation.  Where the group may only read it, the key
+// is its maker's alone.  Whatever the umask, made fresh or found with other
+// rights or another group (a key of ours is brought to the rule, the same
+// key); the user's key stays the user's alone.
+TEST_F(Secret, KeyFilesFollowTheirFoldersGroupWhateverTheUmask) {
   using fd::secret::Scope;
+  enum Found { kNone, kWider, kOtherGroup };
   const struct {
     Scope scope;
+    mode_t folder;
     mode_t umask;
+    Found found;
     mode_t mode;
-  } cases[] = {{Scope::Installation, 077, 0640}, {Scope::Installation, 002, 0640},
-               {Scope::Installation, 022, 0640}, {Scope::User, 002, 0600}};
+  } cases[] = {
+      {Scope::Installation, 0770, 022, kNone, 0640},       {Scope::Installation, 0770, 077, kNone, 0640},
+      {Scope::Installation, 0770, 022, kWider, 0640},      {Scope::Installation, 0770, 077, kOtherGroup, 0640},
+      {Scope::Installation, 0755, 022, kNone, 0600},       {Scope::Installation, 0755, 077, kNone, 0600},
+      {Scope::Installation, 0755, 022, kWider, 0600},      {Scope::Installation, 0755, 077, kOtherGroup, 0600},
+      {Scope::Installation, 02775, 002, kNone, 0640},      {Scope::User, 0700, 002, kNone, 0600},
+  };
+  const gid_t group = other_group();
+  int n = 0;
   for (const auto& c : cases) {
-    const std::string name = std::to_string(c.umask) + (c.scope == Scope::User ? "-user" : "-installation");
-    SCOPED_TRACE(name);
-    const std::string etc = dir.path() + "/etc-" + name;
-    fs::create_directories(etc);
-    // As root the folder is given a group the maker is not in, so that the
-    // key gets the folder's group only when it is handed over.
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::chown(etc.c_str(), 0, 4242), 0);
-    }
+    const std::string name = std::to_string(++n);
+    SCOPED_TRACE("case " + name + " folder " + std::to_string(c.folder) + " umask " + std::to_string(c.umask) +
+                 " found " + std::to_string(c.found));
+    const std::string etc = dir.path() + "/etc-" + name, config = dir.path() + "/config-" + name;
     ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
-    use_config(dir.path() + "/config-" + name);
+    use_config(config);
+    const std::string folder = fs::path(fd::secret::key_file(c.scope)).parent_path().string();
+    fs::create_directories(folder);
+    // The folder's group is one the maker hands over itself.
+    ASSERT_EQ(::chown(folder.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+    const std::string key = fd::secret::key_file(c.scope);
+    if (c.found != kNone) {
+      fd::test::write_text(key, kPlantedKey);
+      ASSERT_EQ(::chmod(key.c_str(), c.found == kWider ? 0644 : 0640), 0);
+      ASSERT_EQ(::chown(key.c_str(), static_cast<uid_t>(-1), c.found == kWider ? group : ::getegid()), 0);
+    }
     const mode_t saved = ::umask(c.umask);
-    std::string text;
-    const bool made = fd::secret::protect("x", text, c.scope);
+    std::string text, plain, fallback;
+    const bool made = fd::secret::protect("x", text, c.scope, &fallback);
     ::umask(saved);
     ASSERT_TRUE(made);
-    struct stat st {}, folder {};
-    ASSERT_EQ(::stat(fd::secret::key_file(c.scope).c_str(), &st), 0);
+    EXPECT_EQ(fallback, "");
+    EXPECT_TRUE(fd::secret::unprotect(text, plain));
+    struct stat st {}, above {};
+    ASSERT_EQ(::stat(key.c_str(), &st), 0);
+    ASSERT_EQ(::stat(folder.c_str(), &above), 0);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
-    ASSERT_EQ(::stat(fs::path(fd::secret::key_file(c.scope)).parent_path().c_str(), &folder), 0);
-    if (c.scope == Scope::Installation) {
-      EXPECT_EQ(st.st_gid, folder.st_gid);
+    if (c.mode == 0640) {
+      EXPECT_EQ(st.st_gid, above.st_gid);
+    }
+    if (c.found != kNone) {
+      EXPECT_EQ(fd::test::read_text(key), kPlantedKey);
     }
     int files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(etc)) ++files;
-    EXPECT_EQ(files, c.scope == Scope::Installation ? 1 : 0);  // the key, no temporary file left
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1);  // the key, no temporary file left
   }
+}
+
+// In a settings folder that every user may write anyone could put a key
+// of their own in place: no installation key is made or used there, and
+// the caller is told why and what to do.  The texts go under the user's
+// own key meanwhile.
+TEST_F(Secret, NoInstallationKeyInAFolderEveryUserMayWrite) {
+  using fd::secret::Scope;
+  const std::string etc = dir.path() + "/etc", key = etc + "/secret.key";
+  ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+  fs::create_directories(etc);
+  ASSERT_EQ(::chmod(etc.c_str(), 0755), 0);
+  // Made by another process: this one keeps a key it has read.
+  std::string before, plain;
+  use_config(dir.path() + "/writer");
+  ASSERT_EQ(fd::test::run({SECRET_PROBE, "protect", "made before"}, &before), 0);
+
+  for (const mode_t open_to_all : {01777, 0777}) {
+    SCOPED_TRACE(open_to_all);
+    ASSERT_EQ(::chmod(etc.c_str(), open_to_all), 0);
+    // The key that is there now may be anyone's.
+    use_config(dir.path() + "/reader");
+    std::string refused;
+    EXPECT_FALSE(fd::secret::unprotect(before, plain, &refused));
+    EXPECT_NE(refused.find("the folder " + etc), std::string::npos) << refused;
+    EXPECT_NE(refused.find("may be written by every user"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("chmod o-w " + etc), std::string::npos) << refused;
+
+    // A planted key is not used, nor is one made.
+    fs::remove(key);
+    use_config(dir.path() + "/writer");
+    std::string text, fallback;
+    ASSERT_TRUE(fd::secret::protect("after", text, Scope::Installation, &fallback));
+    EXPECT_FALSE(fs::exists(key));
+    EXPECT_NE(fallback.find("the installation key " + key + " could not be used"), std::string::npos) << fallback;
+    EXPECT_NE(fallback.find("chmod o-w " + etc), std::string::npos) << fallback;
+    EXPECT_NE(fallback.find(fd::secret::key_file(Scope::User)), std::string::npos) << fallback;
+    fd::test::write_text(key, kPlantedKey);
+    fallback.clear();
+    ASSERT_TRUE(fd::secret::protect("after", text, Scope::Installation, &fallback));
+    EXPECT_NE(fallback.find("may be written by every user"), std::string::npos) << fallback;
+    EXPECT_TRUE(fd::secret::unprotect(text, plain));  // the writer's own key
+    EXPECT_EQ(plain, "after");
+    ASSERT_EQ(::chmod(etc.c_str(), 0755), 0);
+    use_config(dir.path() + "/reader");
+    EXPECT_EQ(fd::test::run({SECRET_PROBE, "unprotect", text}, &plain), 4);  // not under the planted key
+    fs::remove(key);
+  }
+}
+
+// The probe run as user UID with GROUPS (the first its primary group), the
+// given settings folders and ARGS; its exit status, with standard output
+// in OUT and standard error in ERR.  For root only.
+int run_as(uid_t uid, const std::vector<gid_t>& groups, const std::string& etc, const std::string& config,
+           const std::vector<std::string>& args, std::string& out, std::string& err) {
+  int pipes[2][2];
+  if (::pipe(pipes[0]) != 0 || ::pipe(pipes[1]) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::dup2(pipes[0][1], 1);
+    ::dup2(pipes[1][1], 2);
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(SECRET_PROBE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(groups[0], groups[0], groups[0]) != 0 ||
+        ::setresuid(uid, uid, uid) != 0)
+      ::_exit(9);
+    ::execv(SECRET_PROBE, argv.data());
+    ::_exit(8);
+  }
+  ::close(pipes[0][1]);
+  ::close(pipes[1][1]);
+  out.clear();
+  err.clear();
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipes[0][0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  for (ssize_t n; (n = ::read(pipes[1][0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  ::close(pipes[0][0]);
+  ::close(pipes[1][0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// With real users of this machine: the administrators of a group that may
+// write the settings folder open each other's credentials; a member of a
+// group that may only read it, and anyone else, open none.  A key its
+// maker cannot hand the folder's group is the maker's alone, and a key of
+// another user that others may read is refused.
+TEST_F(Secret, RealUsersOpenOnlyWhatTheirAdministratorsProtected) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root: only root runs a process as another user and gives folders to other users";
+  const gid_t admins = 4300, other = 4305;
+  const uid_t alice = 4301, bob = 4302, reader = 4303, outsider = 4304;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  auto config_of = [&](uid_t uid) {
+    const std::string config = dir.path() + "/config-" + std::to_string(uid);
+    fs::create_directories(config);
+    EXPECT_EQ(::chown(config.c_str(), uid, uid), 0);
+    return config;
+  };
+  auto folder = [&](const std::string& name, uid_t owner, gid_t group, mode_t mode) {
+    const std::string path = dir.path() + "/" + name;
+    fs::create_directories(path);
+    EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  };
+  std::string text, out, err;
+  struct stat st {};
+
+  // The README's recipe: root gives the group the folder, set-group-ID.
+  const std::string shared = folder("shared", 0, admins, 02770);
+  ASSERT_EQ(run_as(alice, {alice, admins}, shared, config_of(alice), {"protect", "alice-pw"}, text, err), 0) << err;
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(::stat((shared + "/secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_gid, admins);
+  EXPECT_EQ(run_as(bob, {bob, admins}, shared, config_of(bob), {"unprotect", text}, out, err), 0) << err;
+  EXPECT_EQ(out, "alice-pw");
+  EXPECT_EQ(run_as(outsider, {outsider}, shared, config_of(outsider), {"unprotect", text}, out, err), 4);
+
+  // A root-owned installation whose group may only read its settings.
+  const std::string readonly = folder("readonly", 0, admins, 0755);
+  ASSERT_EQ(run_as(0, {0}, readonly, config_of(0), {"protect", "root-pw"}, text, err), 0) << err;
+  ASSERT_EQ(::stat((readonly + "/secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(run_as(reader, {reader, admins}, readonly, config_of(reader), {"unprotect", text}, out, err), 4);
+  EXPECT_EQ(out, "");
+
+  // An administrator who owns the folder but is not in its group cannot
+  // hand the key that group.
+  const std::string owned = folder("owned", alice, other, 0770);
+  ASSERT_EQ(run_as(alice, {alice}, owned, config_of(alice), {"protect", "own"}, text, err), 0) << err;
+  ASSERT_EQ(::stat((owned + "/secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, alice);
+
+  // A key of another user that others may read: refused, and left as it is.
+  const std::string planted = folder("planted", 0, admins, 0755);
+  fd::test::write_text(planted + "/secret.key", kPlantedKey);
+  ASSERT_EQ(::chown((planted + "/secret.key").c_str(), outsider, outsider), 0);
+  ASSERT_EQ(::chmod((planted + "/secret.key").c_str(), 0644), 0);
+  ASSERT_EQ(run_as(0, {0}, planted, config_of(0), {"protect", "root-pw"}, text, err), 0) << err;
+  EXPECT_NE(err.find(planted + "/secret.key (owner uid 4304, group gid 4304, mode 0644)"), std::string::npos) << err;
+  EXPECT_NE(err.find("chmod 0600"), std::string::npos) << err;
+  ASSERT_EQ(::stat((planted + "/secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(Secret, ForkedChildNeverRepeatsItsParentsNonce) {

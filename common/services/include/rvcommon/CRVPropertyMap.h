@@ -22,6 +22,7 @@
 #include <qvstd/CQVString.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CRVPropertyMapBool;
@@ -177,13 +178,39 @@ class RVCOMMON_EXPORT CRVPropertyMapString : public rvcommon::detail::LeafValue<
  public:
   CRVPropertyMapString() = default;
   CRVPropertyMapString(const qvstd::CQVString& name, const qvstd::CQVString& value) : LeafValue(name, value) {}
-  CRVPropertyMapString(const CRVPropertyMapString& other) : LeafValue(other) {}
+  CRVPropertyMapString(const CRVPropertyMapString& other) : LeafValue(other), m_unreadable(other.m_unreadable) {}
   ~CRVPropertyMapString() override;
   CRVPropertyMapString& operator=(const CRVPropertyMapString& other) {
     assignLeaf(other);
+    m_unreadable = other.m_unreadable;
     return *this;
   }
   CRVPropertyMapString* getPropertyMapString() override;
+
+  // A security string whose stored text no key of this user opens (another
+  // administrator's own) reads as empty; the stored texts of its value and
+  // of its origin value are kept here, so that a save writes each back as
+  // it was, for whoever can read it, as long as that value stays empty.
+  // Setting a value to another one lets its kept text go.  Copies of the
+  // node keep them too.
+  void keepUnreadable(const qvstd::CQVString& stored, const qvstd::CQVString& stored_origin);
+  // The kept text of the value or of the origin value; empty when none.
+  const qvstd::CQVString& getUnreadable() const;
+  const qvstd::CQVString& getUnreadableOrigin() const;
+  // The kept texts of SOURCE, for a copy of its values into this node.
+  void keepUnreadableOf(const CRVPropertyMapString& source) { m_unreadable = source.m_unreadable; }
+
+  // LeafValue's, letting a kept text go when its value changes.
+  void setValue(const qvstd::CQVString& value);
+  void setValueOrigin(const qvstd::CQVString& value);
+  void setValueAndMaintenanceState(const qvstd::CQVString& value);
+
+ private:
+  struct Unreadable {
+    qvstd::CQVString value, origin;
+  };
+  // Null for nearly every node.
+  std::shared_ptr<const Unreadable> m_unreadable;
 };
 
 class RVCOMMON_EXPORT CRVPropertyMapBool : public rvcommon::detail::LeafValue<bool, CRVPropertyMap::Boolean> {

@@ -23,7 +23,10 @@
 // that form; Binary the data as it is.  Strings of the two security
 // privileges are stored protected (CRVSecretText), or as plain Base64
 // while a PortableSecrets object lives (settings export); the plain Base64
-// of older files and exports still reads.
+// of older files and exports still reads.  A protected string that no key
+// of this user opens reads as empty and keeps its stored text
+// (CRVPropertyMapString::keepUnreadable), written back as stored while it
+// stays empty (never into an export).
 //
 // Results are NRVResult::ECode: -2 a missing argument, -1 a missing element,
 // a text that does not convert or an XML failure, -13 a Boolean text,

@@ -9,7 +9,9 @@
 // their writer.  The mark holds characters that Base64
 // never uses, so a stored text is told apart from the plain Base64 of older
 // files (and installed defaults), which still read.  An empty text is
-// stored empty.
+// stored empty.  Where the installation key cannot be used (the text then
+// goes under the user's own key) or a key is refused, the common log says
+// why at level 1, once per run for each.
 #pragma once
 
 #include <rvcommon_export.h>

@@ -2,14 +2,32 @@
 
 #include "Base64.h"
 
+#include "rvcommon/CommonLogger.h"
+
 #include <fd/secret.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 using qvstd::CQVString;
 
 const char* const CRVSecretText::kMark = "{fdsecret}";
+
+namespace {
+
+// The secret library keeps no log: what it reports of the installation key
+// is logged here, once per run for each kind, since every protected text
+// would report it again.
+void LogOnce(std::atomic<bool>& done, const char* what, const std::string& why) {
+  if (why.empty() || done.exchange(true)) return;
+  GetCommonLogger()->LogWrite(1, "CRVSecretText:%s:%s", what, why.c_str());
+}
+
+std::atomic<bool> g_fallback_logged{false};
+std::atomic<bool> g_refusal_logged{false};
+
+}  // namespace
 
 bool CRVSecretText::IsProtected(const CQVString& stored) {
   return std::strncmp(stored.c_str(), kMark, std::strlen(kMark)) == 0;
@@ -23,8 +41,13 @@ bool CRVSecretText::Protect(const CQVString& plain, CQVString& stored) {
   std::string sealed;
   // The framework's files live in the installation's data folder, which its
   // administrators share: their texts are the installation's.
-  if (!fd::secret::protect(std::string_view(plain.c_str(), plain.length()), sealed, fd::secret::Scope::Installation))
+  std::string fallback;
+  if (!fd::secret::protect(std::string_view(plain.c_str(), plain.length()), sealed, fd::secret::Scope::Installation,
+                           &fallback))
     return false;
+  // The other administrators cannot open what is now stored: say so where
+  // an administrator looks, and what to do.
+  LogOnce(g_fallback_logged, "Installation key not used, protected under the user's own key", fallback);
   stored = (std::string(kMark) + sealed).c_str();
   return true;
 }
@@ -35,7 +58,10 @@ bool CRVSecretText::Reveal(const CQVString& stored, CQVString& plain) {
     return true;
   }
   std::string opened;
-  if (!fd::secret::unprotect(std::string_view(stored.c_str() + std::strlen(kMark)), opened)) {
+  std::string refused;
+  const bool opens = fd::secret::unprotect(std::string_view(stored.c_str() + std::strlen(kMark)), opened, &refused);
+  LogOnce(g_refusal_logged, "Key refused", refused);
+  if (!opens) {
     plain = "";
     return false;
   }

@@ -97,6 +97,36 @@ CRVPropertyMap* CRVPropertyMap::getNodeByPath(const CQVString& path) { return ge
 // Leaves: their destructors and down-casts.
 CRVPropertyMapString::~CRVPropertyMapString() = default;
 CRVPropertyMapString* CRVPropertyMapString::getPropertyMapString() { return this; }
+
+void CRVPropertyMapString::keepUnreadable(const qvstd::CQVString& stored, const qvstd::CQVString& stored_origin) {
+  if (stored.empty() && stored_origin.empty()) m_unreadable.reset();
+  else m_unreadable = std::make_shared<const Unreadable>(Unreadable{stored, stored_origin});
+}
+
+const qvstd::CQVString& CRVPropertyMapString::getUnreadable() const {
+  static const qvstd::CQVString none;
+  return m_unreadable ? m_unreadable->value : none;
+}
+
+const qvstd::CQVString& CRVPropertyMapString::getUnreadableOrigin() const {
+  static const qvstd::CQVString none;
+  return m_unreadable ? m_unreadable->origin : none;
+}
+
+void CRVPropertyMapString::setValue(const qvstd::CQVString& value) {
+  if (m_unreadable && value != m_value) keepUnreadable(qvstd::CQVString(), m_unreadable->origin);
+  LeafValue::setValue(value);
+}
+
+void CRVPropertyMapString::setValueOrigin(const qvstd::CQVString& value) {
+  if (m_unreadable && value != m_valueOrigin) keepUnreadable(m_unreadable->value, qvstd::CQVString());
+  LeafValue::setValueOrigin(value);
+}
+
+void CRVPropertyMapString::setValueAndMaintenanceState(const qvstd::CQVString& value) {
+  if (m_unreadable && value != m_value) keepUnreadable(qvstd::CQVString(), m_unreadable->origin);
+  LeafValue::setValueAndMaintenanceState(value);
+}
 CRVPropertyMapBool::~CRVPropertyMapBool() = default;
 CRVPropertyMapBool* CRVPropertyMapBool::getPropertyMapBool() { return this; }
 CRVPropertyMapNumberSigned::~CRVPropertyMapNumberSigned() = default;

@@ -12,6 +12,7 @@
 #include "rvcommon/CRVCommonFunctionTarget.h"
 
 #include <memory>
+#include <type_traits>
 
 using NRVResult::ECode;
 using qvstd::CQVString;
@@ -30,6 +31,7 @@ CRVDMPVersion CIVOf(const CQVString& device_type) {
 
 // A leaf's value and, with KEEP_STATE, its origin value and state from
 // SOURCE; without, the value becomes the origin value and the state Origin.
+// A string's kept stored texts (those no key of this user opens) go along.
 template <class Leaf>
 void CopyLeaf(Leaf* destination, Leaf* source, int keep_state) {
   destination->setValue(source->getValue());
@@ -39,6 +41,10 @@ void CopyLeaf(Leaf* destination, Leaf* source, int keep_state) {
   } else {
     destination->setValueOrigin(source->getValue());
     destination->setState(CRVPropertyMap::Origin);
+  }
+  if constexpr (std::is_same_v<Leaf, CRVPropertyMapString>) {
+    if (keep_state) destination->keepUnreadableOf(*source);
+    else destination->keepUnreadable(source->getUnreadable(), source->getUnreadable());
   }
 }
 

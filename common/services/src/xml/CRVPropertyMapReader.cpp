@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 using qvstd::CQVString;
 using NRVResult::ECode;
@@ -146,9 +147,18 @@ struct BinaryText {
   }
 };
 
+// The stored TEXT of a security string NODE when it read as the empty
+// VALUE because no key of this user opens it (a protected text is never
+// empty in the clear); empty otherwise.
+template <class Node>
+CQVString unreadable_text(const CQVString& text, Node* node, const CQVString& value) {
+  return is_security(node) && value.empty() && CRVSecretText::IsProtected(text) ? text : CQVString();
+}
+
 template <class Text, class Node>
 ECode read_scalar(CRVXMLReader* reader, const IXMLDOMNode* element, Node* node) {
   if (!reader || !element || element->isNull() || !node) return NRVResult::kInvalidArgument;
+  constexpr bool kString = std::is_same_v<Node, CRVPropertyMapString>;
   CQVString text;
   if (!reader->GetNodeValue(element, text)) return NRVResult::kFailed;
   decltype(node->getValue()) value{};
@@ -157,6 +167,10 @@ ECode read_scalar(CRVXMLReader* reader, const IXMLDOMNode* element, Node* node) 
   node->setValue(value);
   if (node->getState() == CRVPropertyMap::Origin) {
     node->setValueOrigin(value);
+    if constexpr (kString) {
+      const CQVString kept = unreadable_text(text, node, value);
+      node->keepUnreadable(kept, kept);
+    }
     return NRVResult::kSuccess;
   }
   CQVString old;
@@ -170,18 +184,33 @@ ECode read_scalar(CRVXMLReader* reader, const IXMLDOMNode* element, Node* node) 
   if (rc == NRVResult::kBadData) log()->LogWrite(1, "CRVPropertyMapReader:XML value failed:%s", old.c_str());
   if (rc != NRVResult::kSuccess) return rc;
   node->setValueOrigin(origin);
+  if constexpr (kString) node->keepUnreadable(unreadable_text(text, node, value), unreadable_text(old, node, origin));
   return NRVResult::kSuccess;
 }
 
 template <class Text, class Node>
 ECode write_scalar(CRVXMLReader* reader, const IXMLDOMNode* element, Node* node) {
   if (!reader || !element || element->isNull() || !node) return NRVResult::kInvalidArgument;
+  // A security string that read as empty because no key of this user
+  // opens it is written back as it was stored while it stays empty, so
+  // that whoever can read it still can (never into an exported file, which
+  // another installation reads).
+  const auto write = [node](const decltype(node->getValue())& value, bool origin, CQVString& text) {
+    if constexpr (std::is_same_v<Node, CRVPropertyMapString>) {
+      const CQVString& kept = origin ? node->getUnreadableOrigin() : node->getUnreadable();
+      if (value.empty() && !kept.empty() && is_security(node) && !PMR::PortableSecrets::IsActive()) {
+        text = kept;
+        return NRVResult::kSuccess;
+      }
+    }
+    return Text::write(value, node, text);
+  };
   CQVString text;
-  ECode rc = Text::write(node->getValue(), node, text);
+  ECode rc = write(node->getValue(), false, text);
   if (rc != NRVResult::kSuccess) return rc;
   if (!reader->SetNodeValue(element, text)) return NRVResult::kFailed;
   if (node->getState() != CRVPropertyMap::Origin) {
-    rc = Text::write(node->getValueOrigin(), node, text);
+    rc = write(node->getValueOrigin(), true, text);
     if (rc != NRVResult::kSuccess) return rc;
   }
   rc = PMR::SetAttributeOldValue(reader, element, text);

@@ -34,14 +34,33 @@ FD_PATHS_EXPORT std::string temp_dir();
 // in.  Otherwise false, and ERROR (when given) says why.
 FD_PATHS_EXPORT bool ensure_runtime_dir(std::string* error = nullptr);
 
-// Creates FOLDER and its parents (mode 0700 for new folders).  True when the
-// folder exists afterwards.
-FD_PATHS_EXPORT bool ensure_dir(const std::string& folder);
+// Creates FOLDER and its parents (MODE for new folders, less what the umask
+// takes away).  True when the folder exists afterwards.
+FD_PATHS_EXPORT bool ensure_dir(const std::string& folder, unsigned mode = 0700);
 
 // Whether FOLDER is shared by its group: a folder its group may write, such
 // as the data folder of an installation that a group of administrators
 // keeps.  What is made in it is made for the group whatever the umask.
 FD_PATHS_EXPORT bool shared_by_group(const std::string& folder);
+
+// The rights of a file of FOLDER that its administrators alone may read
+// (a key, a lock): read for the folder's group where FOLDER is shared by
+// its group (shared_by_group), with the folder's group (GROUP receives
+// it), else its owner's alone.  Answers 0640 or 0600; 0 when FOLDER cannot
+// be examined.
+FD_PATHS_EXPORT unsigned administrators_mode(const std::string& folder, unsigned* group = nullptr);
+
+// Gives the file open as FD, which this user owns, administrators_mode of
+// FOLDER whatever the umask: the folder's group is handed to it where that
+// mode has group rights, and where it cannot be (a folder without the
+// set-group-ID bit, a maker not in the folder's group) the file is its
+// owner's alone.  Answers the mode it has afterwards, 0 on failure.
+FD_PATHS_EXPORT unsigned give_administrators_mode(int fd, const std::string& folder);
+
+// Whether the file open as FD has no more rights than administrators_mode
+// of FOLDER gives: no mode bit outside it, and group rights only with the
+// folder's group.
+FD_PATHS_EXPORT bool within_administrators_mode(int fd, const std::string& folder);
 
 // Creates FOLDER and its parents as ensure_dir does, except that a folder
 // made inside a folder shared by its group (shared_by_group) is that group's too:
@@ -57,8 +76,16 @@ FD_PATHS_EXPORT std::string make_temp_file(const std::string& folder = {},
                                            const std::string& prefix = "fd",
                                            const std::string& suffix = ".tmp");
 
-// Writes CONTENT to PATH atomically: a temporary file in the same folder,
-// fsync, rename over PATH, fsync of the folder.  The old file stays intact
+// The same, open for reading and writing: answers the descriptor (PATH
+// receives the name), -1 on failure.  Whoever writes the file writes it
+// through this descriptor: opening the name again would find whatever
+// another user of the folder put there meanwhile.
+FD_PATHS_EXPORT int open_temp_file(const std::string& folder, const std::string& prefix,
+                                   const std::string& suffix, std::string& path);
+
+// Writes CONTENT to PATH atomically: a temporary file in the same folder
+// (open_temp_file, written through the descriptor that made it), fsync,
+// rename over PATH, fsync of the folder.  The old file stays intact
 // when anything fails.  MODE applies to the new file.
 FD_PATHS_EXPORT bool write_file_atomic(const std::string& path, const std::string& content,
                                        unsigned mode = 0644, std::string* error = nullptr);
