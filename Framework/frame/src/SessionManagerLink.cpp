@@ -61,14 +61,11 @@ bool ForgetSessionManagerConnection(int fd) {
     covered = ::dup3(silent, fd, O_CLOEXEC) == fd;
     error = errno;
   }
-  if (covered) {
-    GetLogSession()->LogWrite(1, "The session manager went away; the program runs on without session management");
-  } else {
-    GetLogSession()->LogWrite(1,
-                              "The session manager went away; the program runs on without session "
-                              "management (its connection %d stays open: %s)",
-                              fd, std::strerror(error));
-  }
+  constexpr char kGone[] = "The session manager went away; the program runs on without session management";
+  if (covered)
+    GetLogSession()->LogWrite(1, "%s", kGone);
+  else
+    GetLogSession()->LogWrite(1, "%s (its connection %d stays open: %s)", kGone, fd, std::strerror(error));
   return covered;
 }
 
