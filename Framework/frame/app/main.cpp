@@ -4,11 +4,14 @@
 // Exit status: 0 for a normal end, a cancelled login or a start handed to
 // the running instance; 1 for a refused start or a failed start-up.
 #include <frame/CRavelinApp.h>
+#include <frame/SessionManagerLink.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // A session manager that goes away leaves the program running.
+  tleframe::InstallSessionManagerLinkHandler();
   int status;
   {
     CRavelinApp app;

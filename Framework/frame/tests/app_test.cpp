@@ -6,6 +6,7 @@
 
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
+#include <frame/SessionManagerLink.h>
 
 #include <deviceops/CRVUntypedDevicesStatus.h>
 #include <deviceops/CRVReportResultDlg.h>
@@ -58,6 +59,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -65,7 +67,11 @@
 
 #include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -377,6 +383,58 @@ TEST_F(Program, ExitWithSaving) {
   EXPECT_TRUE(app.GetSaveOnExit());
   EXPECT_EQ(app.ExitInstance(), 0);
   EXPECT_NE(LogSince().find("successfully save data files"), std::string::npos);
+}
+
+// The session manager's connection breaks while the program runs (a socket
+// pair stands for it, its peer the session manager): one record says so, the
+// descriptor no longer wakes the toolkit's notifier on it, and File > Exit
+// asks as ever and saves.
+TEST_F(Program, SessionManagerGoneLeavesTheProgramRunning) {
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes;
+  ASSERT_TRUE(Start(app, boxes));
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  QSocketNotifier notifier(pair[0], QSocketNotifier::Read);
+  int wakes = 0;
+  QObject::connect(&notifier, &QSocketNotifier::activated, [&] { ++wakes; });
+  auto readable = [&] {
+    pollfd poll_fd{pair[0], POLLIN, 0};
+    return ::poll(&poll_fd, 1, 0) == 1;
+  };
+  ::close(pair[1]);
+  // The end of the connection wakes the notifier, and would for ever.
+  ASSERT_TRUE(readable());
+  ASSERT_TRUE(WaitFor([&] { return wakes > 0; }));
+
+  EXPECT_TRUE(tleframe::ForgetSessionManagerConnection(pair[0]));
+  // libICE may report the same connection again: nothing more happens.
+  EXPECT_TRUE(tleframe::ForgetSessionManagerConnection(pair[0]));
+  EXPECT_FALSE(readable());
+  EXPECT_EQ(::fcntl(pair[0], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  wakes = 0;
+  for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(wakes, 0);
+  const std::string gone = "ERROR The session manager went away; the program runs on without session management\n";
+  const std::string log = LogSince();
+  ASSERT_NE(log.find(gone), std::string::npos) << log;
+  EXPECT_EQ(log.find(gone, log.find(gone) + 1), std::string::npos) << log;
+
+  CMainFrame* frame = app.GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  bool asked = false;
+  OnNextModal<CRVExitMsgDlg>([&](CRVExitMsgDlg* question) {
+    asked = true;
+    question->OnYes();
+  });
+  ASSERT_TRUE(ClickMenuItem(frame, "File", "Exit"));
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(app.GetSaveOnExit());
+  EXPECT_EQ(app.ExitInstance(), 0);
+  EXPECT_NE(LogSince().find("successfully save data files"), std::string::npos);
+  ::close(pair[0]);
 }
 
 TEST_F(Program, CancelledLoginEndsBeforeTheManagers) {

@@ -54,6 +54,11 @@ Handle open_in(const std::string& folder, const std::string& base_name, std::str
   return open_path(full.string(), error);
 }
 
+Handle open_loaded(const std::string& file_name) {
+  if (file_name.empty()) return nullptr;
+  return dlopen(file_name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+}
+
 void* symbol(Handle handle, const char* name) {
   if (!handle || !name) return nullptr;
   return dlsym(handle, name);

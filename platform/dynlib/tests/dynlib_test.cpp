@@ -41,6 +41,24 @@ TEST(Dynlib, AbsentOrEscapingNamesFailCleanly) {
   fd::dynlib::close(nullptr);  // tolerated
 }
 
+TEST(Dynlib, OpenLoadedFindsOnlyWhatIsLoaded) {
+  const std::string probe = kModules + "/libfd_dynlib_probe.so";
+  // Not loaded yet: nothing is found and nothing gets loaded.
+  EXPECT_EQ(fd::dynlib::open_loaded(probe), nullptr);
+  EXPECT_EQ(fd::dynlib::open_loaded(probe), nullptr);
+  EXPECT_EQ(fd::dynlib::open_loaded(""), nullptr);
+  auto h = fd::dynlib::open_in(kModules, "fd_dynlib_probe");
+  ASSERT_NE(h, nullptr);
+  auto again = fd::dynlib::open_loaded(probe);
+  EXPECT_EQ(again, h);
+  fd::dynlib::close(again);
+  fd::dynlib::close(h);
+  // A dependency of the test program, by the name it was loaded under.
+  auto c = fd::dynlib::open_loaded("libc.so.6");
+  EXPECT_NE(fd::dynlib::symbol(c, "getpid"), nullptr);
+  fd::dynlib::close(c);
+}
+
 TEST(Dynlib, ModuleFolderOfCaller) {
   // The folder of the dynlib library itself is the build's library folder.
   std::string folder = fd::dynlib::module_folder(

@@ -120,6 +120,11 @@ constexpr ToolRow kToolRows[] = {
 };
 
 constexpr const char* kWindowSize = "\\WindowSize";
+// The stored pane size is the right dock bar's: the pane bar's width and the
+// dock bar's edge.  The dock bars always leave the frame's client (the
+// splitter) this much room.
+constexpr int kDockBarEdge = 4;
+constexpr int kClientRoom = 25;
 TLEFrame::WizardRunner g_wizard_runner = nullptr;
 
 std::string ProgramPath() {
@@ -168,6 +173,10 @@ TLEFrame::TLEFrame() {
   splitter_->addWidget(flow_);
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({layout_.paletteWidth, std::max(100, layout_.frameWidth - layout_.paletteWidth)});
+  // The main window's layout never makes its central widget narrower than
+  // this: a stored pane size larger than the window, or the pane's edge
+  // dragged across, leaves the client its room.
+  splitter_->setMinimumWidth(kClientRoom);
   setCentralWidget(splitter_);
 
   pane_ = new TLETabControlBar(this, TLE_CMD_PANE_BAR, QString(), 200, 100);
@@ -177,7 +186,9 @@ TLEFrame::TLEFrame() {
   pane_->AddView(TLEText(2051), details_);
   pane_->SetActiveView(0);
   addDockWidget(Qt::RightDockWidgetArea, pane_);
-  resizeDocks({pane_}, {layout_.dockSizes[3]}, Qt::Horizontal);
+  // The pane itself gets the dock bar's size less the bar's edge: the width
+  // the stored size was taken from.
+  resizeDocks({pane_}, {std::max(0, layout_.dockSizes[3] - kDockBarEdge)}, Qt::Horizontal);
   pane_->SetCaption(QString());
   connect(pane_, &QDockWidget::visibilityChanged, this, [this](bool) {
     if (QAction* action = CommandAction(TLE_CMD_PANE_BAR)) action->setChecked(pane_->isVisible());
@@ -279,7 +290,7 @@ void TLEFrame::SaveLayout() {
   // manager's decorations are not the frame's.
   const QSize outer = size();
   const int pane_width = !pane_->isFloating() && dockWidgetArea(pane_) == Qt::RightDockWidgetArea
-                             ? pane_->width() + 4
+                             ? pane_->width() + kDockBarEdge
                              : 225;
   const std::pair<const char*, int> values[] = {
       {"FrameWidth", outer.width()},

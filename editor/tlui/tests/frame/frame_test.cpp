@@ -598,6 +598,68 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
   }
 }
 
+// The attribute pane's width is kept as the right dock bar's size (the pane
+// bar's width and the bar's 4-pixel edge) and comes back as the pane's own
+// width: opened and closed again and again, the pane keeps its width.  A
+// stored size too large for the window leaves the frame's client (the
+// splitter) its 25 pixels.
+TEST_F(FrameSession, AttributePaneKeepsItsWidthFromOpeningToOpening) {
+  fd::test::TempDir etc("tlui_frame_pane_etc");
+  struct Restore {
+    std::string etc = std::getenv("FLEETDESK_ETC") ? std::getenv("FLEETDESK_ETC") : "";
+    ~Restore() { ::setenv("FLEETDESK_ETC", etc.c_str(), 1); }
+  } restore;
+  ::setenv("FLEETDESK_ETC", etc.path().c_str(), 1);
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const std::string editor = "SOFTWARE\\Welby\\PaneTest\\Editor";
+  fd::registry::Key key;
+  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, editor));
+  key.set_string("Name", program.filename().string());
+  key.set_string("InstallDir", program.parent_path().string());
+  fd::registry::Key sizes;
+  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, editor + "\\WindowSize"));
+  sizes.set_dword("FrameWidth", 640);
+  sizes.set_dword("FrameHeight", 400);
+  auto stored_pane = [&] {
+    fd::registry::Key k;
+    std::uint32_t value = 0;
+    if (!k.open(HKEY_LOCAL_MACHINE, editor + "\\WindowSize") || !k.get_dword("AttributePaneWidth", value))
+      return -1;
+    return static_cast<int>(value);
+  };
+  // Opens the editor, runs ACT on its frame, closes it again.
+  auto opening = [&](const std::function<void(TLEFrame*)>& act) {
+    TLESetLastResult(0);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    act(frame);
+    QPointer<TLEFrame> window(frame);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    UIC_Term();
+  };
+
+  for (int pane : {304, 229}) {
+    sizes.set_dword("AttributePaneWidth", static_cast<std::uint32_t>(pane));
+    for (int count = 1; count <= 4; ++count) {
+      opening([&](TLEFrame* frame) {
+        EXPECT_EQ(frame->PaneBar()->width(), pane - 4) << "stored " << pane << ", opening " << count;
+      });
+      EXPECT_EQ(stored_pane(), pane) << "opening " << count;
+    }
+  }
+
+  sizes.set_dword("AttributePaneWidth", 5000);
+  opening([&](TLEFrame* frame) {
+    EXPECT_EQ(frame->centralWidget(), frame->Splitter());
+    EXPECT_EQ(frame->Splitter()->width(), 25);
+    EXPECT_LT(frame->PaneBar()->geometry().right(), frame->width());
+  });
+  // What comes back is what the pane had.
+  EXPECT_LT(stored_pane(), 640);
+}
+
 TEST_F(FrameSession, RefusedDocumentsCloseTheFrameWithTheirResult) {
   const struct {
     const char* what;

@@ -28,6 +28,12 @@ FD_DYNLIB_EXPORT Handle open_in(const std::string& folder, const std::string& ba
 // Loads a library by full path (used by the pmcCore loader stand-in).
 FD_DYNLIB_EXPORT Handle open_path(const std::string& path, std::string* error = nullptr);
 
+// A handle to the library FILE_NAME (a full path, or a name such as
+// "libfoo.so.6" that the library was loaded under as a dependency) when the
+// process has loaded it already; null when it has not.  Never loads anything;
+// the handle keeps the library loaded until it is given to close().
+FD_DYNLIB_EXPORT Handle open_loaded(const std::string& file_name);
+
 // Looks up an exported symbol; null when absent.
 FD_DYNLIB_EXPORT void* symbol(Handle handle, const char* name);
 
