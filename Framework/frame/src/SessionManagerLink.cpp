@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 
@@ -42,6 +43,24 @@ bool SameFile(int a, int b) {
   struct stat first {}, second {};
   return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
+}
+
+// A write to the connection after the session manager's end but before the
+// toolkit has read that end (a reply sent in the same turn of the event
+// loop) would raise SIGPIPE, whose default action ends the process without a
+// word.  An empty handler turns it into EPIPE, which libICE hands to the
+// handler below like any other broken connection.  A handler, not SIG_IGN:
+// programs the desktop starts from here get the default action back at exec.
+void OnBrokenPipe(int) {}
+
+void KeepBrokenPipesFromEndingTheProgram() {
+  struct sigaction current {};
+  if (::sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction quiet {};
+  quiet.sa_handler = &OnBrokenPipe;
+  ::sigemptyset(&quiet.sa_mask);
+  quiet.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, &quiet, nullptr);
 }
 
 void OnBrokenConnection(IceConnection connection) {
@@ -83,6 +102,7 @@ bool InstallSessionManagerLinkHandler() {
     return false;
   }
   set_handler(&OnBrokenConnection);
+  KeepBrokenPipesFromEndingTheProgram();
   return true;
 }
 

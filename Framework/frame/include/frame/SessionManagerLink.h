@@ -10,7 +10,9 @@
 // its socket notifier) and puts over the connection's descriptor one that
 // never becomes readable: the toolkit ignores libICE's error status, and a
 // dead socket, readable at its end for ever, would wake the event loop
-// without pause.
+// without pause.  A write to the connection that meets its end before the
+// toolkit has read it fails with EPIPE instead of ending the process by
+// SIGPIPE.
 #pragma once
 
 namespace tleframe {
