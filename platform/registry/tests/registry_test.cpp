@@ -2,6 +2,7 @@
 
 #include "fd/paths.h"
 #include "fd/testsupport.h"
+#include "fd/testsupport/groups.h"
 
 #include <gtest/gtest.h>
 
@@ -243,18 +244,6 @@ TEST_F(Registry, CorruptHiveIsReportedAndKeptAside) {
   }
 }
 
-// A group files may be handed to other than this process's own: any group
-// for root, else one of its supplementary groups; its own group when it has
-// no other.
-gid_t other_group() {
-  if (::geteuid() == 0) return 4242;
-  gid_t groups[64];
-  const int n = ::getgroups(64, groups);
-  for (int i = 0; i < n; ++i)
-    if (groups[i] != ::getegid()) return groups[i];
-  return ::getegid();
-}
-
 // Every member of the machine hive folder's group may write the hive where
 // that group may write its folder: the lock file one writer made must serve
 // the others, whatever the umask.  Where the group may only read the folder
@@ -276,7 +265,7 @@ TEST_F(Registry, MachineHiveLockServesTheFoldersGroup) {
       {HKEY_LOCAL_MACHINE, 0755, 022, 0440, 0600},  // one this user may only read
       {HKEY_CURRENT_USER, 0700, 002, 0, 0600},
   };
-  const gid_t group = other_group();
+  const gid_t group = fd::test::other_group();
   for (const Case& c : cases) {
     const std::string folder = fs::path(fd::registry::hive_file(c.hive)).parent_path().string();
     SCOPED_TRACE(folder + " mode " + std::to_string(c.folder) + " umask " + std::to_string(c.umask) + " lock " +

@@ -2,6 +2,7 @@
 
 #include "fd/registry.h"
 #include "fd/testsupport.h"
+#include "fd/testsupport/groups.h"
 
 #include <gtest/gtest.h>
 
@@ -117,18 +118,6 @@ TEST_F(Secret, InstallationKeyOpensForEveryUserTheUsersKeyForItsOwnerOnly) {
   }
 }
 
-// A group files may be handed to other than this process's own: any group
-// for root, else one of its supplementary groups; its own group when it has
-// no other.
-gid_t other_group() {
-  if (::geteuid() == 0) return 4242;
-  gid_t groups[64];
-  const int n = ::getgroups(64, groups);
-  for (int i = 0; i < n; ++i)
-    if (groups[i] != ::getegid()) return groups[i];
-  return ::getegid();
-}
-
 const std::string kPlantedKey(32, 'k');
 
 // The installation key is readable by the settings folder's group (and
@@ -153,7 +142,7 @@ TEST_F(Secret, KeyFilesFollowTheirFoldersGroupWhateverTheUmask) {
       {Scope::Installation, 0755, 022, kWider, 0600},      {Scope::Installation, 0755, 077, kOtherGroup, 0600},
       {Scope::Installation, 02775, 002, kNone, 0640},      {Scope::User, 0700, 002, kNone, 0600},
   };
-  const gid_t group = other_group();
+  const gid_t group = fd::test::other_group();
   int n = 0;
   for (const auto& c : cases) {
     const std::string name = std::to_string(++n);
