@@ -16,6 +16,7 @@
 #include <fd/paths.h>
 #include <fd/resource.h>
 #include <fd/ui.h>
+#include <fd/work_holder.h>
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QThread>
@@ -73,6 +75,10 @@ int LoopLevel() { return QThread::currentThread()->loopLevel(); }
 
 // How often a quit that waits checks whether control is back in its loop.
 constexpr int kLoopWatchInterval = 20;
+
+// The editor's answer of a session end follows the exit question's: its
+// change is saved after Yes and dropped after No.
+constexpr int kHeldFollowsExit = -1;
 
 constexpr int kToolBarResource = 120;
 constexpr int kProgramIcon = 120;
@@ -470,20 +476,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   // A window of another module that disabled the frame and runs its own
-  // loop (the embedded job-template editor) holds the frame as its owner.
+  // loop (the embedded job-template editor) holds the frame as its owner:
+  // the close is refused without a question, and the window that holds the
+  // frame comes forward.  The window manager still hands the disabled frame
+  // its close (the close button, Alt+F4); the application's quit closes
+  // that window itself (OnQuit).
   if (!isEnabled()) {
     event->ignore();
-    if (event->spontaneous()) {
-      // The window manager still hands the disabled frame its close (the
-      // close button, Alt+F4): refused without a question, and the window
-      // that holds the frame comes forward.
-      if (QWidget* holder = WindowHoldingTheFrame()) {
-        holder->raise();
-        holder->activateWindow();
-      }
-    } else {
-      // A close the program makes: the application's quit.
-      PutOffQuit();
+    if (QWidget* holder = WindowHoldingTheFrame()) {
+      holder->raise();
+      holder->activateWindow();
     }
     return;
   }
@@ -510,26 +512,14 @@ void CMainFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange && !isEnabled()) m_heldFromLevel = LoopLevel();
 }
 
-void CMainFrame::PutOffQuit() {
-  // The held window's session goes first: the quit closes it (it asks its
-  // own question), and the command that opened it finishes what it does
-  // after it (the editor's Save dialog and its save); then the program
-  // quits by itself (OnLoopWatch).  Quits that come meanwhile wait as well.
-  if (!m_quitPutOff) {
-    m_quitPutOff = true;
-    // The session end's save came before the held window's session ended:
-    // what that session changes is saved at the exit.
-    m_saveAtTheQuit = m_sessionEndAnswered && m_sessionEndAnswer == fd::ui::IDYES;
-    m_loopWatch->start();
-  }
-  QWidget* holder = WindowHoldingTheFrame();
-  if (holder && !holder->close()) {
-    // The user keeps that window (its question was cancelled): the program
-    // runs on, and a later close asks as usual.
-    m_quitPutOff = false;
-    m_saveAtTheQuit = false;
-    m_sessionEndAnswered = false;
-  }
+void CMainFrame::PutOffQuit(int level) {
+  // The session end's save came before what the quit waits for ended: what
+  // that changes (the plug-in's Save dialog and its save) is saved at the
+  // exit.
+  if (!m_quitPutOff && m_sessionEndAnswered && m_sessionEndAnswer == fd::ui::IDYES) m_saveAtTheQuit = true;
+  m_quitPutOff = true;
+  m_quitWaitLevel = level;
+  m_loopWatch->start();
 }
 
 void CMainFrame::OnLoopWatch() {
@@ -539,18 +529,24 @@ void CMainFrame::OnLoopWatch() {
     // runs and no quit waits, a window refused its close: the user works on
     // there, and the next quit asks.
     m_sessionQuitLevel = -1;
-    if (!m_quitPutOff && isVisible()) m_sessionEndAnswered = false;
+    if (!m_quitPutOff && isVisible()) ForgetSessionEndAnswer();
   }
-  // Control is back in the loop that ran the command that opened the held
-  // window, and nothing of it runs any more: the quit that waited comes now.
-  if (m_quitPutOff && level <= m_heldFromLevel && isEnabled() && !fd::ui::work_running() &&
-      !QApplication::activeModalWidget()) {
+  // Control is back in the loop the quit waits for, and nothing it waited
+  // for runs any more: the quit comes again.
+  if (m_quitPutOff && level <= m_quitWaitLevel && !fd::ui::work_running() && !QApplication::activeModalWidget()) {
     m_quitPutOff = false;
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
-    m_saveAtTheQuit = false;
   }
   if (m_sessionQuitLevel < 0 && !m_quitPutOff) m_loopWatch->stop();
+}
+
+fd::ui::WorkHolder* CMainFrame::HeldWork() const {
+  if (isEnabled()) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible())
+      if (auto* work = dynamic_cast<fd::ui::WorkHolder*>(w)) return work;
+  return nullptr;
 }
 
 QWidget* CMainFrame::WindowHoldingTheFrame() const {
@@ -565,7 +561,7 @@ QWidget* CMainFrame::WindowHoldingTheFrame() const {
   return nullptr;
 }
 
-void CMainFrame::OnEndSession() {
+void CMainFrame::OnEndSession(tleframe::SessionRequest& request) {
   // One session-end question at a time: a request that comes while an
   // earlier one waits for a work's end, asks or saves adds nothing.
   if (m_sessionEndPending || m_sessionEndAsking) return;
@@ -573,7 +569,7 @@ void CMainFrame::OnEndSession() {
   // A running save ends first; the question and the save of the answer follow.
   if (fd::ui::wait_for_work()) {
     m_sessionEndPending = false;
-    AskAtSessionEnd();
+    AnswerSaveRequest(request);
     return;
   }
   // Here the GUI thread is inside a question that a run's work asked and
@@ -582,49 +578,175 @@ void CMainFrame::OnEndSession() {
   // end, outside that question, once however often the request comes.
   fd::ui::after_work(this, [this] {
     m_sessionEndPending = false;
-    AskAtSessionEnd();
+    AnswerAfterTheWork();
   });
 }
 
-void CMainFrame::AskAtSessionEnd() {
-  m_sessionEndAsking = true;
+int CMainFrame::AskExitQuestion() {
+  if (m_askExit) return m_askExit();
   CRVExitMsgDlg dialog;
   dialog.m_strCaption = tleframe::FrameString(kExitCaption);
   dialog.m_strText = tleframe::FrameString(kExitText);
-  const int answer = m_askExit ? m_askExit() : dialog.DoModal();
+  return dialog.DoModal();
+}
+
+void CMainFrame::AnswerSaveRequest(tleframe::SessionRequest& request) {
+  BlLogging* log = GetLogSession();
+  CRVController* controller = CRVController::GetInstance();
+  m_sessionEndAsking = true;
+  if (!request.allowsInteraction()) {
+    // No question may be asked: the job status is saved, as the exit
+    // question's Yes saves it.  The editor's change is asked about at the
+    // quit.
+    fd::ui::run_with_progress(nullptr, [controller] { controller->Finalize(CRVController::kFinalizeModeTemp); });
+    log->LogWrite(4, "Session end without interaction: the job status is saved");
+    m_sessionEndAsking = false;
+    StandSessionEndAnswer(fd::ui::IDYES, 0);
+    return;
+  }
+  auto cancel = [&] {
+    // The session goes on, and the program with it, as it was.
+    request.cancel();
+    log->LogWrite(4, "Session end cancelled");
+    m_sessionEndAsking = false;
+    ForgetSessionEndAnswer();
+  };
+  const int answer = AskExitQuestion();
+  if (answer != fd::ui::IDYES && answer != fd::ui::IDNO) return cancel();
+  if (answer == fd::ui::IDYES)
+    fd::ui::run_with_progress(nullptr, [controller] { controller->Finalize(CRVController::kFinalizeModeTemp); });
+  else
+    controller->Finalize(CRVController::kFinalizeModeDiscard);
+  // The editor is asked while the session manager still waits, unless its
+  // own question (or another dialog of it) is open: that one is the user's
+  // to answer, and the quit waits for it.  After No its change is dropped
+  // as every other change is.
+  int held = 0;
+  fd::ui::WorkHolder* work = HeldWork();
+  if (work && !QApplication::activeModalWidget() && work->holds_changes()) {
+    held = answer == fd::ui::IDNO ? fd::ui::IDNO : work->ask_about_changes();
+    if (held != fd::ui::IDYES && held != fd::ui::IDNO) return cancel();
+  }
+  m_sessionEndAsking = false;
+  StandSessionEndAnswer(answer, held);
+}
+
+void CMainFrame::AnswerAfterTheWork() {
+  // The save request has been answered already: the session's end can no
+  // longer be cancelled, and the program ends when the session manager
+  // orders it.  A Cancel therefore keeps the user's work as Yes does; the
+  // editor's change follows the answer, without a question of its own.
+  m_sessionEndAsking = true;
+  int answer = AskExitQuestion();
+  if (answer != fd::ui::IDNO) answer = fd::ui::IDYES;
   if (answer == fd::ui::IDYES)
     fd::ui::run_with_progress(nullptr, [] { CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp); });
-  else if (answer == fd::ui::IDNO)
+  else
     CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
   m_sessionEndAsking = false;
+  StandSessionEndAnswer(answer, kHeldFollowsExit);
+}
+
+void CMainFrame::StandSessionEndAnswer(int answer, int held) {
   // The session manager ends the session with the application's quit: that
   // quit closes the frame as the answer left it, unless the user works on
   // first.  The watch is installed again, last, so that it sees the quit
   // before the application's other filters.
   m_sessionEndAnswered = true;
   m_sessionEndAnswer = answer;
+  m_heldAnswer = held;
   qApp->removeEventFilter(m_quitWatch);
   qApp->installEventFilter(m_quitWatch);
+}
+
+void CMainFrame::ForgetSessionEndAnswer() {
+  m_sessionEndAnswered = false;
+  m_sessionEndAnswer = 0;
+  m_heldAnswer = 0;
+  m_saveAtTheQuit = false;
 }
 
 bool CMainFrame::OnQuit() {
   // A quit that comes while an earlier one waits waits with it.
   if (m_quitPutOff) return true;
+  // The frame is gone (the program's own end): nothing is left to ask.
+  if (!isVisible()) return false;
+  const int level = LoopLevel();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal || fd::ui::work_running()) {
+    // A question or dialog the user is being asked (the editor's, the
+    // plug-in's Save dialog, a result box), or a work: the quit closes and
+    // answers nothing; it comes again once that is over (the loop that ran
+    // the modal window's command is back).  What the user answers in the
+    // window holding the frame stands for that window: should it keep its
+    // change, the change follows the exit question's answer.
+    if (!isEnabled() && m_heldAnswer == 0) m_heldAnswer = kHeldFollowsExit;
+    PutOffQuit(modal ? level - 1 : level);
+    return true;
+  }
+  BlLogging* log = GetLogSession();
+  if (!m_sessionEndAnswered) {
+    // No answer stands (the session manager ended the session without a
+    // save request, or the user worked on after it): the quit asks, once.
+    // Nothing keeps the program now: Cancel keeps the user's work as Yes.
+    m_sessionEndAsking = true;
+    int answer = AskExitQuestion();
+    m_sessionEndAsking = false;
+    if (answer != fd::ui::IDNO) answer = fd::ui::IDYES;
+    if (answer == fd::ui::IDNO) {
+      CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
+      log->LogWrite(4, "Finalization: kFinalizeModeDiscard");
+    }
+    StandSessionEndAnswer(answer, kHeldFollowsExit);
+    m_saveAtTheQuit = answer == fd::ui::IDYES;
+  }
+  if (!isEnabled()) {
+    // A window of another module holds the frame: it closes first (the
+    // editor with its answer, asking only when nothing answered it yet),
+    // and the command that opened it finishes what it does after it (the
+    // plug-in's Save dialog and its save); then the quit comes again.
+    QPointer<QWidget> holder = WindowHoldingTheFrame();
+    if (fd::ui::WorkHolder* work = HeldWork()) {
+      holder = dynamic_cast<QWidget*>(work);
+      int answer = m_heldAnswer;
+      if (answer == 0 && work->holds_changes()) {
+        m_sessionEndAsking = true;
+        answer = work->ask_about_changes();
+        m_sessionEndAsking = false;
+      }
+      if (answer != fd::ui::IDYES && answer != fd::ui::IDNO)
+        answer = m_sessionEndAnswer == fd::ui::IDNO ? fd::ui::IDNO : fd::ui::IDYES;
+      PutOffQuit(m_heldFromLevel);
+      work->close_with_answer(answer);
+    } else if (holder) {
+      PutOffQuit(m_heldFromLevel);
+      holder->close();
+    } else {
+      // The window that held the frame is closing already.
+      PutOffQuit(m_heldFromLevel);
+    }
+    if (holder && holder->isVisible()) {
+      // The window stays (it refused its close): the program runs on, and a
+      // later close asks as usual.
+      m_quitPutOff = false;
+      ForgetSessionEndAnswer();
+    }
+    return true;
+  }
   // The windows close inside the quit's handling, in an order of their own;
-  // until control is back in this loop the closes are the quit's (and what
-  // the user answers in them is no work of their own).
-  if (m_sessionEndAnswered && m_sessionQuitLevel < 0) {
-    m_sessionQuitLevel = LoopLevel();
+  // until control is back in this loop the closes are the quit's.
+  if (m_sessionQuitLevel < 0) {
+    m_sessionQuitLevel = level;
     m_loopWatch->start();
   }
   return false;
 }
 
 void CMainFrame::EndSessionEndAnswer() {
-  // What the session end itself asks (its question, and during its quit the
-  // held window's question and what follows it) is answered under the answer.
+  // What the session end itself asks (its questions, and what the quit waits
+  // for) is answered under the answer.
   if (m_sessionEndAsking || m_quitPutOff || m_sessionQuitLevel >= 0) return;
-  m_sessionEndAnswered = false;
+  ForgetSessionEndAnswer();
 }
 
 bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {

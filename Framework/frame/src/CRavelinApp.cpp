@@ -243,9 +243,10 @@ bool CRavelinApp::InitInstance() {
   m_pMainFrame->ActivateFrame(-1);
   m_pMainFrame->show();
 
-  // The desktop session's end asks the exit question once.
-  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-    if (m_pMainFrame) m_pMainFrame->OnEndSession();
+  // The desktop session manager's save request (see CMainFrame::OnEndSession).
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    tleframe::ToolkitSessionRequest request(manager);
+    if (m_pMainFrame) m_pMainFrame->OnEndSession(request);
   });
 
   CRVHelpDlg help;

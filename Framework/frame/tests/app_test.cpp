@@ -104,6 +104,14 @@ QApplication& App() {
 
 std::string ProductKey() { return NOemKit::GetOemInfoString("ProductRegKey"); }
 
+// The session manager's save request, with the interaction granted (style
+// Any) or not; the calls its answer made.
+std::vector<std::string> SaveRequest(CMainFrame& frame, bool interaction = true) {
+  tleframe::RecordingSessionRequest request(interaction);
+  frame.OnEndSession(request);
+  return request.calls;
+}
+
 // Runs ACT on the next modal dialog of type T once it is up.
 template <class T>
 void OnNextModal(std::function<void(T*)> act) {
@@ -614,7 +622,7 @@ TEST_F(Program, CloseAndSessionEndWaitForARunningSave) {
       order.push_back("released");
       session_gate.open();
     });
-    frame->OnEndSession();
+    SaveRequest(*frame);
     EXPECT_EQ(order, (std::vector<std::string>{"released", "asked after the save"}));
     EXPECT_EQ(most, 1);
     EXPECT_EQ(probe.finalize_calls, 2);
@@ -664,7 +672,7 @@ TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
       fd::ui::call_on_gui_thread([&] {
         QDialog question;
         QTimer::singleShot(0, &question, [&] {
-          frame->OnEndSession();
+          SaveRequest(*frame);
           order.push_back("session end returned");
           question.accept();
         });
@@ -679,7 +687,7 @@ TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
           [&] {
             order.push_back("second session end");
             handled.open();
-            frame->OnEndSession();
+            SaveRequest(*frame);
             order.push_back("second session end returned");
           },
           Qt::QueuedConnection);
@@ -737,7 +745,7 @@ TEST_F(Program, SessionEndAsksOnceAndSavesOnce) {
       const std::size_t log_start_here = LogSince().size();
       // The quit comes once the save request has been handled.
       QTimer::singleShot(0, frame, [frame] {
-        frame->OnEndSession();
+        SaveRequest(*frame);
         QTimer::singleShot(0, [] {
           QEvent quit(QEvent::Quit);
           QCoreApplication::sendEvent(qApp, &quit);
@@ -761,12 +769,87 @@ TEST_F(Program, SessionEndAsksOnceAndSavesOnce) {
   std::vector<int> answers = {fd::ui::IDYES, fd::ui::IDNO};
   int asked = 0;
   frame->SetExitQuestion([&] { return answers.at(asked++); });
-  frame->OnEndSession();
+  SaveRequest(*frame);
   EXPECT_EQ(asked, 1);
   frame->OnCommand(tleframe::kCmdExit, 0);
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(frame->isVisible());
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The session manager's save request and quit, as the session manager sends
+// them (the request through the program's seam, the quit as the toolkit
+// sends it for the session manager's Die), with a device added before:
+//  * with the interaction granted, the exit question's Cancel cancels the
+//    session's end: nothing is saved, no quit comes (the session goes on),
+//    the program runs on, and File > Exit asks as ever;
+//  * without interaction nothing is asked and the job status is saved; the
+//    quit then ends the program without asking or saving again;
+//  * a quit without a save request asks once, and since nothing can keep
+//    the program then, its Cancel saves as Yes does.
+TEST_F(Program, SaveRequestCancelOrNoInteractionAndQuitWithoutRequest) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180),
+                              "Program.SaveRequestCancelOrNoInteractionAndQuitWithoutRequest");
+  enum Request { kNone, kInteraction, kNoInteraction };
+  const struct {
+    const char* name;
+    Request request;
+    std::vector<std::string> calls;  // of the request
+    int asked_at_the_request;
+    bool quit;  // the session manager's Die follows
+    int asked;  // in all, File > Exit's included
+    bool saved;
+    const char* added;  // the address of the device added during the session
+  } cases[] = {
+      // First a save: what the next start lists is what the last save wrote.
+      {"no interaction", kNoInteraction, {"allowsInteraction"}, 0, true, 0, true, "127.0.2.154"},
+      {"exit question Cancel", kInteraction, {"allowsInteraction", "cancel"}, 1, false, 2, false, "127.0.2.153"},
+      {"quit without a save request, Cancel", kNone, {}, 0, true, 1, true, "127.0.2.155"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int devices = 0;
+    {
+      CRavelinApp app;
+      fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
+      ASSERT_TRUE(Start(app, boxes));
+      CMainFrame* frame = app.GetMainFrame();
+      IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
+      devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
+      Defaults().add_managed_devices = false;
+      IRVServiceTarget* added = nullptr;
+      ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),
+                NRVResult::kSuccess);
+      // Cancel, then (File > Exit) No.
+      std::vector<int> answers = {fd::ui::IDCANCEL, fd::ui::IDNO};
+      int asked = 0;
+      frame->SetExitQuestion([&] { return answers.at(asked++); });
+      std::vector<std::string> calls;
+      int asked_at_the_request = -1;
+      bool ran_on = false;
+      QTimer::singleShot(0, frame, [&] {
+        if (c.request != kNone) calls = SaveRequest(*frame, c.request == kInteraction);
+        asked_at_the_request = asked;
+        QTimer::singleShot(0, [&] {
+          if (c.quit) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            return;
+          }
+          ran_on = frame->isVisible();
+          frame->OnCommand(tleframe::kCmdExit, 0);
+        });
+      });
+      EXPECT_EQ(App().exec(), 0);
+      EXPECT_EQ(calls, c.calls);
+      EXPECT_EQ(asked_at_the_request, c.asked_at_the_request);
+      EXPECT_EQ(ran_on, !c.quit);
+      EXPECT_EQ(asked, c.asked);
+      EXPECT_FALSE(frame->isVisible());
+      EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    ExpectSavedDevices(c.saved ? devices + 1 : devices, {fd::ui::IDOK});
+  }
 }
 
 // After a checkpoint (the save request answered Yes, the session goes on)
@@ -803,7 +886,7 @@ TEST_F(Program, QuitAfterACheckpointAndTheUsersWorkAsks) {
       });
       QElapsedTimer since;
       QTimer::singleShot(0, frame, [&] {
-        frame->OnEndSession();
+        SaveRequest(*frame);
         since.start();
         IRVServiceTarget* added = nullptr;
         ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),

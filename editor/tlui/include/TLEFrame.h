@@ -14,6 +14,8 @@
 #include "TLEFrameIf.h"
 #include "TLETargetModels.h"
 
+#include <fd/work_holder.h>
+
 #include <QMainWindow>
 
 #include <cstdint>
@@ -59,7 +61,7 @@ struct TLEFrameLayout {
   int dockSizes[4] = {125, 125, 225, 225};
 };
 
-class TLUI_EXPORT TLEFrame : public QMainWindow, public TLEFrameIf {
+class TLUI_EXPORT TLEFrame : public QMainWindow, public TLEFrameIf, public fd::ui::WorkHolder {
  public:
   // Creates the window with its bars and panes (not shown).
   TLEFrame();
@@ -85,6 +87,14 @@ class TLUI_EXPORT TLEFrame : public QMainWindow, public TLEFrameIf {
   bool CheckFlow() override;
   TLCore::TLServiceItem* GetSelectedFlowItem(int* editor_type) override;
   bool IsAssociatedWith(const std::string& name, const std::string& by) override;
+
+  // fd::ui::WorkHolder: the desktop session's end asks the question of the
+  // close (string 1009) before the session manager ends the session, and
+  // then closes the window with that answer.  A document saved here stays
+  // open and is handed on by the close.
+  bool holds_changes() const override;
+  int ask_about_changes() override;
+  void close_with_answer(int answer) override;
 
   // Commands: the flow view's first, then the frame's own.
   void OnCommand(unsigned command);

@@ -9,6 +9,7 @@
 
 #include "frame/FrameCommands.h"
 #include "frame/FramePanes.h"
+#include "frame/SessionRequest.h"
 #include "frame/WindowLayout.h"
 
 #include <QMainWindow>
@@ -26,6 +27,9 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QTimer;
+namespace fd::ui {
+class WorkHolder;
+}
 class QToolBar;
 namespace tleframe {
 struct CDeviceCommandViews;
@@ -52,21 +56,37 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // While a command's work runs (a background save) the states read maps
   // the work writes: the refresh waits for the work's end.
   void RefreshCommandStates();
-  // The end of the desktop session: waits for a running save, then asks
-  // the exit question and saves or discards accordingly (the window is not
-  // closed here).  Inside a question a running work asked (and waits for),
-  // it returns at once and the question and the save follow the work's end.
-  // A request while an earlier one waits, asks or saves adds nothing.  Once
-  // it has been answered, the application's quit (the session manager's end
-  // of the session) closes the frame without asking or saving again, until
-  // the user works on (a key or mouse press in a window of the program, a
-  // frame command): the next quit then asks as any close does.
-  // A quit while a window of another module holds the frame (the embedded
-  // editor) closes that window first, which asks its own question, and waits
-  // for the end of the command that opened it; then the program quits by
-  // itself.  When that window stays open (its question cancelled), the
-  // program runs on.
-  void OnEndSession();
+  // The desktop session manager's save request (REQUEST; the session may
+  // end after it, or go on, as at a checkpoint: the program cannot tell).
+  // It waits for a running save, then answers:
+  //  * with the interaction granted, the session's questions are asked
+  //    here: the exit question, then, when the embedded editor (a window of
+  //    another module that holds the frame and its work, fd::ui::WorkHolder)
+  //    holds a change, the editor's question, unless the exit question's No
+  //    drops that change.  A Cancel of either cancels the session's end
+  //    (REQUEST.cancel()): nothing more is saved or dropped and the program
+  //    runs on as it was; a later close asks as usual.  The editor's Yes
+  //    saves its document at once (a failed save counts as Cancel).
+  //  * without interaction nothing is asked: the job status is saved as the
+  //    exit question's Yes saves it; the editor's change waits for the quit.
+  //  * inside a question that a running work asked (and waits for), it
+  //    returns at once; the exit question follows the work's end, outside
+  //    that question, when the request can no longer be cancelled: its
+  //    Cancel saves as Yes does, and the editor's change follows the answer.
+  // A request while an earlier one waits, asks or saves adds nothing.  The
+  // answers stand until the user works on (a key or mouse press in a window
+  // of the program, a frame command); the next quit then asks again.
+  //
+  // The application's quit (the session manager's end of the session) never
+  // closes or answers a question, a dialog or a work the user is in: it
+  // waits for its end and comes again.  Then it asks what no standing answer
+  // covers, one question at most (the exit question, whose Cancel saves as
+  // Yes does and whose answer the editor's change follows; else the
+  // editor's question, whose Cancel follows the exit question's answer),
+  // closes the editor with its answer, waits for the end of the command that
+  // opened it (the plug-in's Save dialog and its save) and ends the program.
+  void OnEndSession(tleframe::SessionRequest& request);
+
 
   CRVLeftView* GetLeftView() const;
   CRVRightView* GetRightView() const;
@@ -131,8 +151,20 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool OnCreateClient();
   QAction* MakeAction(int id, const char* text);
   void OnSize();
-  // The exit question of the session's end and the save or discard it asks for.
-  void AskAtSessionEnd();
+  // The session's exit question (the dialog, or the test's answer).
+  int AskExitQuestion();
+  // The save request's answer, while the session manager waits for it.
+  void AnswerSaveRequest(tleframe::SessionRequest& request);
+  // The exit question of a save request that came during a work's
+  // question, after that work's end.
+  void AnswerAfterTheWork();
+  // The answers of a session end stand: ANSWER of the exit question, HELD
+  // of the editor's (kHeldFollowsExit: it follows ANSWER; 0: not asked).
+  void StandSessionEndAnswer(int answer, int held);
+  void ForgetSessionEndAnswer();
+  // The window holding the frame as a holder of the user's work; null when
+  // none does.
+  fd::ui::WorkHolder* HeldWork() const;
   // Saves "PanePos" and "WindowPos".
   void SaveLayout();
   // Saves the layout; then the exit question.  True when the window may close.
@@ -145,8 +177,9 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool OnQuit();
   // The user works on after a session end's answer: the next quit asks.
   void EndSessionEndAnswer();
-  // The application's quit while another module's window holds the frame.
-  void PutOffQuit();
+  // The quit waits until control is back in the loop at LEVEL, with no
+  // modal window and no work left, and then comes again.
+  void PutOffQuit(int level);
   // Checks whether control is back in the loop a quit waits for.
   void OnLoopWatch();
   void OpenURL(const std::string& address);
@@ -182,8 +215,12 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   int m_sessionQuitLevel = -1;
   // The loop level of the command that opened the window holding the frame.
   int m_heldFromLevel = 0;
-  // A quit waits for the end of that command.
+  // The editor's answer of the last session end (IDYES, IDNO,
+  // kHeldFollowsExit), 0 when it was not asked.
+  int m_heldAnswer = 0;
+  // A quit waits until control is back in the loop at this level.
   bool m_quitPutOff = false;
+  int m_quitWaitLevel = 0;
   // The quit that waited saves the job status at the exit.
   bool m_saveAtTheQuit = false;
   // Watches for the application's quit and the user's presses.

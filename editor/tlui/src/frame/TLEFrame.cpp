@@ -612,6 +612,24 @@ void TLEFrame::Exit() {
   QTimer::singleShot(0, this, [this] { close(); });
 }
 
+bool TLEFrame::holds_changes() const { return !close_confirmed_ && !read_only_ && TLEIsModified(); }
+
+int TLEFrame::ask_about_changes() {
+  const int answer = TLEMessageBox(1009u, fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONEXCLAMATION, this);
+  if (answer == fd::ui::IDYES && !SaveDocument()) return fd::ui::IDCANCEL;
+  return answer;
+}
+
+void TLEFrame::close_with_answer(int answer) {
+  // Yes saves again what the question's Yes saved (nothing has changed since
+  // without a key or mouse press, after which the session's end asks anew);
+  // a save that fails has told why, and the change is dropped.
+  const bool saved = answer == fd::ui::IDYES && holds_changes() && SaveDocument();
+  close_confirmed_ = true;
+  if (!saved) TLESetLastResult(TLE_CANCELED);
+  close();
+}
+
 void TLEFrame::closeEvent(QCloseEvent* event) {
   SaveLayout();
   if (!close_confirmed_) {

@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -465,6 +466,41 @@ class CloseFirstOnQuit : public QObject {
 };
 
 constexpr const char* kEditorQuestion = "The job template has been changed. Do you want to save it?";
+// The result box of the plug-in's save to the device.
+constexpr const char* kSavedToDevice = "Task Line Sheet is saved to device.";
+
+// The session manager's save request, with the interaction granted (style
+// Any) or not; the calls its answer made.
+std::vector<std::string> SaveRequest(CMainFrame& frame, bool interaction = true) {
+  tleframe::RecordingSessionRequest request(interaction);
+  frame.OnEndSession(request);
+  return request.calls;
+}
+
+// The session manager's end of the session (Die): the application's quit.
+void Die() {
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(qApp, &quit);
+}
+
+// The real message box shown and modal, with TEXT when one is given.
+QMessageBox* BoxUp(const char* text = nullptr) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box || !box->isVisible()) return nullptr;
+  return !text || box->text() == QString::fromUtf8(text) ? box : nullptr;
+}
+
+// The real box (with TEXT when given) answered with BUTTON, as a click does.
+Driver::Step ClickBox(QMessageBox::StandardButton button, const char* text = nullptr) {
+  return [button, text] {
+    QMessageBox* box = BoxUp(text);
+    if (!box || !box->button(button)) return false;
+    Later([push = QPointer<QAbstractButton>(box->button(button))] {
+      if (push) push->click();
+    });
+    return true;
+  };
+}
 
 }  // namespace
 
@@ -657,7 +693,7 @@ TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
     EXPECT_EQ(NameOnDevice(edited.model().device(), 0), "Saved after a hide");
   }
 
-  main.answer = fd::ui::IDCANCEL;
+  main.answer = fd::ui::IDYES;
   main.Show();
   const int asked = main.asked;
   bool editor_closed_by_the_quit = false;
@@ -665,7 +701,7 @@ TEST(JTEditorEndToEnd, EditorSessionInsideTheApplicationsLoop) {
   Driver driver({[&] {
     QWidget* editor = IdleEditor();
     if (!editor) return false;
-    main.frame.OnEndSession();
+    SaveRequest(main.frame);
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
     // The unchanged editor closes without a question; the main window waits
@@ -745,16 +781,24 @@ TEST(JTEditorEndToEnd, TheEditorStaysAboveTheMainWindowItDisables) {
 
 // The desktop session ends with a renamed template open in the editor, as
 // the session manager ends it inside the application's loop: the save
-// request (the exit question, answered Yes), then after a while the quit.
-// Each box is answered from a local loop of its own with a key press in its
-// window, as a shown box is; the quit's closes are forced into either order.
-// Whatever the order: the exit question comes once and the editor's
-// question once; after its Yes the Save dialog's save completes and the
-// program ends by itself, saving the job status again at the exit; after its
-// No the program ends by itself with nothing changed; after its Cancel the
-// program runs on (the main window shown and disabled under the editor), and
-// a later Exit asks.  A save request the session goes on after (a
-// checkpoint) leaves the editor open.
+// request, then after a while the quit (the session manager's Die), unless
+// the request was cancelled (the session goes on).  Each box is answered
+// from a local loop of its own with a key press in its window, as a shown
+// box is; the quit's closes are forced into either order.
+//  * With the interaction granted both questions come in the save request:
+//    the exit question once, then the editor's once.  After the editor's
+//    Yes the quit closes the editor, the Save dialog's save completes and
+//    the program ends by itself, saving the job status again at the exit;
+//    after its No the program ends with the template as it was.  A Cancel
+//    of either question cancels the session's end: the program runs on (the
+//    main window shown and disabled under the editor and its change), and a
+//    later Exit asks.  After the exit question's No the editor's change is
+//    dropped: no editor question, no Save dialog.  A save request the
+//    session goes on after (a checkpoint) ends nothing: the editor stays
+//    open, and its later close asks again.
+//  * Without interaction the request asks nothing; the quit asks the
+//    editor's question (one question), and as nothing keeps the program
+//    then, its Cancel saves as the exit question's Yes does.
 TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
   FD_TEST_IN_OWN_NETWORK_NAMESPACE();
   fd::test::Watchdog watchdog(std::chrono::seconds(300),
@@ -772,25 +816,35 @@ TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
   CRavelinApp program;
   rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
 
-  enum Ending { kQuit, kCheckpoint };
+  const std::vector<std::string> granted = {"allowsInteraction"};
+  const std::vector<std::string> cancelled = {"allowsInteraction", "cancel"};
   const struct {
     const char* name;
-    Ending ending;
-    int exit;         // the answer to the exit question
-    int editor;       // the answer to the editor's question
+    bool interaction;
+    int exit;         // the answer to the exit question (when it comes)
+    int editor;       // the answer to the editor's question, 0 when it does not come
     int save_button;  // of the Save dialog, 0 when it does not come
     bool editor_first;
+    std::vector<std::string> calls;  // of the save request
+    bool ends;                       // else the session goes on (no quit)
+    bool saved;                      // the new name in the list
   } cases[] = {
-      {"Yes, Save to Device; editor first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kSaveToDevice, true},
-      {"Yes, Save to Device; main window first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kSaveToDevice, false},
-      {"Yes, OK; editor first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kOK, true},
-      {"Yes, OK; main window first", kQuit, fd::ui::IDYES, fd::ui::IDYES, kOK, false},
-      {"No; editor first", kQuit, fd::ui::IDYES, fd::ui::IDNO, 0, true},
-      {"No; main window first", kQuit, fd::ui::IDYES, fd::ui::IDNO, 0, false},
-      {"Cancel; editor first", kQuit, fd::ui::IDYES, fd::ui::IDCANCEL, 0, true},
-      {"Cancel; main window first", kQuit, fd::ui::IDYES, fd::ui::IDCANCEL, 0, false},
-      {"exit question No, then Yes, OK", kQuit, fd::ui::IDNO, fd::ui::IDYES, kOK, false},
-      {"checkpoint", kCheckpoint, fd::ui::IDYES, 0, 0, false},
+      {"Yes, Save to Device; editor first", true, fd::ui::IDYES, fd::ui::IDYES, kSaveToDevice, true, granted, true, true},
+      {"Yes, Save to Device; main window first", true, fd::ui::IDYES, fd::ui::IDYES, kSaveToDevice, false, granted, true,
+       true},
+      {"Yes, OK; editor first", true, fd::ui::IDYES, fd::ui::IDYES, kOK, true, granted, true, true},
+      {"Yes, OK; main window first", true, fd::ui::IDYES, fd::ui::IDYES, kOK, false, granted, true, true},
+      {"No; editor first", true, fd::ui::IDYES, fd::ui::IDNO, 0, true, granted, true, false},
+      {"No; main window first", true, fd::ui::IDYES, fd::ui::IDNO, 0, false, granted, true, false},
+      {"editor's Cancel", true, fd::ui::IDYES, fd::ui::IDCANCEL, 0, false, cancelled, false, false},
+      {"exit question Cancel", true, fd::ui::IDCANCEL, 0, 0, false, cancelled, false, false},
+      {"exit question No; editor first", true, fd::ui::IDNO, 0, 0, true, granted, true, false},
+      {"exit question No; main window first", true, fd::ui::IDNO, 0, 0, false, granted, true, false},
+      // The checkpoint's editor question answered Yes; the later close No.
+      {"checkpoint", true, fd::ui::IDYES, fd::ui::IDYES, 0, false, granted, false, false},
+      {"no interaction, the quit's Yes, OK", false, 0, fd::ui::IDYES, kOK, false, granted, true, true},
+      {"no interaction, the quit's Cancel, OK; editor first", false, 0, fd::ui::IDCANCEL, kOK, true, granted, true,
+       true},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -805,12 +859,12 @@ TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
     order.first = [&]() -> QWidget* {
       return c.editor_first ? Visible(QStringLiteral("TLEFrame")) : static_cast<QWidget*>(&main.frame);
     };
-    const bool ends = c.ending == kQuit && c.editor != fd::ui::IDCANCEL;
     // The editor's question; the device save's confirmation; when the
-    // program runs on, the editor closed later without saving.
-    std::deque<int> answers = {c.editor};
+    // program runs on, the editor's close later (No).
+    std::deque<int> answers;
+    if (c.editor) answers.push_back(c.editor);
     if (c.save_button == kSaveToDevice) answers.push_back(fd::ui::IDYES);
-    if (!ends) answers = {c.ending == kQuit ? c.editor : fd::ui::IDNO, fd::ui::IDNO};
+    if (!c.ends) answers.push_back(fd::ui::IDNO);
     fd::ui::BoxAnswerer boxes(answers, fd::ui::IDOK);
     boxes.while_asked([](const fd::ui::BoxRequest& request) {
       QWidget* window = request.owner ? request.owner->window() : nullptr;
@@ -825,7 +879,9 @@ TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
 
     bool runner_returned = false;
     QElapsedTimer since;
-    std::size_t editor_questions_at_the_end = 0;
+    std::vector<std::string> calls;
+    int asked_at_the_request = -1;
+    std::size_t editor_questions_at_the_request = 0, editor_questions_at_the_end = 0;
     bool ran_on = false, shown_disabled = false, editor_open = false, still_running = false;
     auto editor_questions = [&] {
       std::size_t n = 0;
@@ -834,20 +890,19 @@ TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
     };
     std::deque<Driver::Step> steps = {Command(kProperties), Rename(QString::fromStdString(name)), [&] {
                                         if (!IdleEditor()) return false;
-                                        main.frame.OnEndSession();
+                                        calls = SaveRequest(main.frame, c.interaction);
+                                        asked_at_the_request = main.asked;
+                                        editor_questions_at_the_request = editor_questions();
                                         since.start();
                                         return true;
                                       }};
     steps.push_back([&] {
       if (since.elapsed() < 300) return false;
-      if (c.ending == kQuit) {
-        QEvent quit(QEvent::Quit);
-        QCoreApplication::sendEvent(qApp, &quit);
-      }
+      if (c.ends) Die();
       return true;
     });
     if (c.save_button) steps.push_back(AnswerSaveDialog(c.save_button));
-    if (!ends) {
+    if (!c.ends) {
       steps.push_back([&] {
         editor_questions_at_the_end = editor_questions();
         shown_disabled = main.frame.isVisible() && !main.frame.isEnabled();
@@ -882,25 +937,177 @@ TEST(JTEditorEndToEnd, SessionEndUnderAChangedTemplateEndsTheProgramOnce) {
     EXPECT_TRUE(Finish(driver)) << driver.done();
     EXPECT_TRUE(runner_returned);
     EXPECT_FALSE(main.frame.isVisible());
-    if (ends) {
-      EXPECT_EQ(main.asked, 1);
-      EXPECT_EQ(editor_questions(), 1u);
+    EXPECT_EQ(calls, c.calls);
+    // Both questions come in the request when it may ask; without
+    // interaction neither does.
+    EXPECT_EQ(asked_at_the_request, c.interaction ? 1 : 0);
+    EXPECT_EQ(editor_questions_at_the_request, c.interaction && c.editor ? 1u : 0u);
+    if (c.ends) {
+      EXPECT_EQ(main.asked, c.interaction ? 1 : 0);
+      EXPECT_EQ(editor_questions(), c.editor ? 1u : 0u);
       EXPECT_FALSE(still_running);
       // After the session end's Yes the job status is saved again at the
       // exit; after its No nothing is saved.
-      EXPECT_EQ(program.GetSaveOnExit(), c.exit == fd::ui::IDYES);
+      EXPECT_EQ(program.GetSaveOnExit(), c.exit != fd::ui::IDNO);
+      EXPECT_EQ(Visible(QStringLiteral("30002")), nullptr);
     } else {
-      EXPECT_EQ(editor_questions_at_the_end, c.ending == kQuit ? 1u : 0u);
+      EXPECT_EQ(editor_questions_at_the_end, c.editor ? 1u : 0u);
       EXPECT_TRUE(shown_disabled);
       EXPECT_TRUE(editor_open);
       EXPECT_TRUE(ran_on);
-      // Exit asked.
+      // The later close asked again, and Exit asked.
+      EXPECT_EQ(editor_questions(), c.editor ? 2u : 1u);
       EXPECT_EQ(main.asked, 2);
       EXPECT_FALSE(program.GetSaveOnExit());
     }
-    const bool saved = c.editor == fd::ui::IDYES;
-    EXPECT_EQ(NameOnDevice(edited.model().device(), 0), saved && c.save_button == kSaveToDevice ? name : on_device);
-    EXPECT_EQ(Text((*edited.list)[0], K::kName), saved ? name : in_list);
+    EXPECT_EQ(NameOnDevice(edited.model().device(), 0),
+              c.saved && c.save_button == kSaveToDevice ? name : on_device);
+    EXPECT_EQ(Text((*edited.list)[0], K::kName), c.saved ? name : in_list);
+  }
+  qApp->removeEventFilter(&order);
+}
+
+// The desktop session ends while the user is being asked: the user closed
+// the editor of a renamed template and its real "save the changes?" box is
+// up, or answered it Yes and the plug-in's Save dialog is up, or chose Save
+// to Device there and the real box of the device save's result is up.  The save
+// request comes inside that window's loop (the exit question, answered
+// Yes), then the quit, with its closes forced into each order (the box or
+// dialog first, the editor first, the main window first).  The box or
+// dialog stays for the user: the quit closes and answers nothing.  The
+// user's answer is done, and the program then ends by itself without a
+// second exit question: the box's Yes saves through the Save dialog, its
+// No drops the change, and its Cancel, which can no longer keep the
+// program, follows the exit question's Yes; the Save dialog's Save to
+// Device (and its real confirmation and result boxes) reaches the device.
+TEST(JTEditorEndToEnd, SessionEndWhileTheUserIsAskedWaitsForTheAnswer) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  fd::test::Watchdog watchdog(std::chrono::seconds(300),
+                              "JTEditorEndToEnd.SessionEndWhileTheUserIsAskedWaitsForTheAnswer");
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.9", "127.0.3.10"));
+  CloseFirstOnQuit order;
+  qApp->installEventFilter(&order);
+  MainWindow main;
+  ASSERT_TRUE(main.frame.IsCreated());
+  CRavelinApp program;
+  rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+
+  enum Asked { kEditorsBox, kSaveDialog, kResultBox };
+  enum First { kAsked, kEditor, kMainWindow };
+  const struct {
+    const char* name;
+    Asked asked;
+    QMessageBox::StandardButton answer;  // to the editor's box
+    First first;
+    bool saved;
+  } cases[] = {
+      {"box Yes; box first", kEditorsBox, QMessageBox::Yes, kAsked, true},
+      {"box Yes; editor first", kEditorsBox, QMessageBox::Yes, kEditor, true},
+      {"box Yes; main window first", kEditorsBox, QMessageBox::Yes, kMainWindow, true},
+      {"box No; box first", kEditorsBox, QMessageBox::No, kAsked, false},
+      {"box No; editor first", kEditorsBox, QMessageBox::No, kEditor, false},
+      {"box No; main window first", kEditorsBox, QMessageBox::No, kMainWindow, false},
+      {"box Cancel; box first", kEditorsBox, QMessageBox::Cancel, kAsked, true},
+      {"box Cancel; editor first", kEditorsBox, QMessageBox::Cancel, kEditor, true},
+      {"box Cancel; main window first", kEditorsBox, QMessageBox::Cancel, kMainWindow, true},
+      {"Save dialog; dialog first", kSaveDialog, QMessageBox::Yes, kAsked, true},
+      {"Save dialog; main window first", kSaveDialog, QMessageBox::Yes, kMainWindow, true},
+      {"the device save's result box; box first", kResultBox, QMessageBox::Yes, kAsked, true},
+      {"the device save's result box; main window first", kResultBox, QMessageBox::Yes, kMainWindow, true},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Asked at the end " + std::to_string(++round);
+    const std::string on_device = NameOnDevice(edited.model().device(), 0);
+    const std::string in_list = Text((*edited.list)[0], K::kName);
+    main.Show();
+    main.asked = 0;
+    main.answer = fd::ui::IDYES;
+    program.SetSaveOnExit(false);
+    order.first = [&]() -> QWidget* {
+      switch (c.first) {
+        case kAsked: return QApplication::activeModalWidget();
+        case kEditor: return Visible(QStringLiteral("TLEFrame"));
+        case kMainWindow: break;
+      }
+      return &main.frame;
+    };
+    bool runner_returned = false;
+    QElapsedTimer since;
+    bool still_asked = false, frame_shown = false, quit_answered = false;
+    std::vector<std::string> calls;
+    auto asked_window = [&]() -> QWidget* {
+      switch (c.asked) {
+        case kEditorsBox: return BoxUp(kEditorQuestion);
+        case kSaveDialog: return Visible(QStringLiteral("30002"));
+        case kResultBox: return BoxUp(kSavedToDevice);
+      }
+      return nullptr;
+    };
+    std::deque<Driver::Step> steps = {Command(kProperties), Rename(QString::fromStdString(name)), CloseEditor()};
+    if (c.asked != kEditorsBox) steps.push_back(ClickBox(QMessageBox::Yes, kEditorQuestion));
+    if (c.asked == kResultBox) {
+      steps.push_back(AnswerSaveDialog(kSaveToDevice));
+      steps.push_back(ClickBox(QMessageBox::Yes));
+    }
+    steps.push_back([&] {
+      if (!asked_window()) return false;
+      calls = SaveRequest(main.frame);
+      since.start();
+      return true;
+    });
+    steps.push_back([&] {
+      if (since.elapsed() < 300) return false;
+      Die();
+      // Nothing was closed or answered.
+      still_asked = asked_window() != nullptr;
+      frame_shown = main.frame.isVisible();
+      quit_answered = true;
+      return true;
+    });
+    if (c.asked == kEditorsBox) {
+      steps.push_back(ClickBox(c.answer, kEditorQuestion));
+      if (c.saved) steps.push_back(AnswerSaveDialog(kOK));
+    } else if (c.asked == kSaveDialog) {
+      steps.push_back(AnswerSaveDialog(kSaveToDevice));
+      steps.push_back(ClickBox(QMessageBox::Yes));
+    }
+    if (c.asked == kResultBox) steps.push_back(ClickBox(QMessageBox::Ok, kSavedToDevice));
+    Driver driver(std::move(steps));
+    // The other boxes of the device save (its results) get their OK, as
+    // the user gives it.
+    QTimer results;
+    QObject::connect(&results, &QTimer::timeout, [&] {
+      QMessageBox* box = BoxUp();
+      if (!box || !box->button(QMessageBox::Ok) || box->button(QMessageBox::Yes)) return;
+      // The result box the case is about is answered by its step.
+      if (c.asked == kResultBox && box->text() == QString::fromUtf8(kSavedToDevice)) return;
+      Later([push = QPointer<QAbstractButton>(box->button(QMessageBox::Ok))] {
+        if (push) push->click();
+      });
+    });
+    results.start(50);
+    QTimer::singleShot(0, [&] {
+      RunOn(edited.target, 30202, edited.path);
+      runner_returned = true;
+    });
+    // Returns by itself when the program ends.
+    app().exec();
+    EXPECT_TRUE(Finish(driver)) << driver.done();
+    EXPECT_TRUE(quit_answered);
+    EXPECT_TRUE(still_asked);
+    EXPECT_TRUE(frame_shown);
+    EXPECT_TRUE(runner_returned);
+    EXPECT_EQ(calls, std::vector<std::string>{"allowsInteraction"});
+    EXPECT_EQ(main.asked, 1);
+    EXPECT_FALSE(main.frame.isVisible());
+    EXPECT_TRUE(program.GetSaveOnExit());
+    EXPECT_EQ(Text((*edited.list)[0], K::kName), c.saved ? name : in_list);
+    EXPECT_EQ(NameOnDevice(edited.model().device(), 0), c.asked != kEditorsBox ? name : on_device);
   }
   qApp->removeEventFilter(&order);
 }
