@@ -456,6 +456,13 @@ bool CMainFrame::OnClose() {
     dialog.m_strText = FrameString(kExitText);
     answer = dialog.DoModal();
   }
+  // The session manager's quit came while this question was open and waits
+  // for its answer: nothing keeps the program now, so a Cancel keeps the
+  // user's work as Yes does, and the quit asks no second question.
+  if (m_quitPutOff && answer != fd::ui::IDNO) {
+    if (answer != fd::ui::IDYES) GetLogSession()->LogWrite(4, "Exit question cancelled under the session's end: saved");
+    answer = fd::ui::IDYES;
+  }
   if (answer == fd::ui::IDYES) {
     if (CRavelinApp* app = CRavelinApp::GetApp()) app->SetSaveOnExit(true);
     return true;

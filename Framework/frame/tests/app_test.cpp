@@ -852,6 +852,51 @@ TEST_F(Program, SaveRequestCancelOrNoInteractionAndQuitWithoutRequest) {
   }
 }
 
+// The user's own File > Exit question is open when the session manager's
+// quit comes (a session end without a save request, Shutdown Immediately):
+// the quit neither closes nor answers it and waits; the user's Cancel then
+// keeps the work as Yes does (nothing can keep the program any more), the
+// program ends, and no second exit question comes.
+TEST_F(Program, QuitWhileTheExitQuestionIsOpenWaitsAndAsksNoMore) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.QuitWhileTheExitQuestionIsOpenWaitsAndAsksNoMore");
+  int devices = 0;
+  {
+    CRavelinApp app;
+    fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
+    ASSERT_TRUE(Start(app, boxes));
+    CMainFrame* frame = app.GetMainFrame();
+    IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
+    devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
+    Defaults().add_managed_devices = false;
+    IRVServiceTarget* added = nullptr;
+    ASSERT_EQ(service->AddServiceTarget(world->AddDevice("127.0.2.156").c_str(), IRVServiceTarget::Other, false, added),
+              NRVResult::kSuccess);
+    int asked = 0;
+    bool open_after_the_quit = false;
+    // The question is a real modal window with a loop of its own; the quit
+    // comes while it is up, and the user answers Cancel afterwards.
+    frame->SetExitQuestion([&] {
+      ++asked;
+      QDialog question(frame);
+      question.setWindowTitle("Exit");
+      QTimer::singleShot(0, &question, [&] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        open_after_the_quit = question.isVisible();
+        QTimer::singleShot(0, &question, [&] { question.done(fd::ui::IDCANCEL); });
+      });
+      return question.exec();
+    });
+    QTimer::singleShot(0, frame, [frame] { frame->OnCommand(tleframe::kCmdExit, 0); });
+    EXPECT_EQ(App().exec(), 0);
+    EXPECT_TRUE(open_after_the_quit);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+  ExpectSavedDevices(devices + 1, {fd::ui::IDOK});
+}
+
 // After a checkpoint (the save request answered Yes, the session goes on)
 // the user adds a device and works on: a frame command, or a key press the
 // window system hands the main window.  The session manager's quit that then
