@@ -324,6 +324,26 @@ class Program : public ::testing::Test {
     return up;
   }
 
+  // The devices of the first service now.  From here on the target list
+  // keeps only a device added at once: later starts take only the devices
+  // the service saved.
+  static int DevicesBeforeAddingOne() {
+    IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
+    Defaults().add_managed_devices = false;
+    return CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
+  }
+
+  // Adds a simulated device at ADDRESS to the first service, as the user
+  // does during the session.
+  ::testing::AssertionResult AddDevice(const char* address) {
+    IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
+    IRVServiceTarget* added = nullptr;
+    if (service->AddServiceTarget(world->AddDevice(address).c_str(), IRVServiceTarget::Other, false, added) ==
+        NRVResult::kSuccess)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the device at " << address << " was not added";
+  }
+
   // Closes the main window without saving and ends the program.
   static void CloseWithoutSaving(CRavelinApp& app) {
     app.GetMainFrame()->SetExitQuestion([] { return fd::ui::IDNO; });
@@ -728,13 +748,8 @@ TEST_F(Program, SessionEndAsksOnceAndSavesOnce) {
       ASSERT_TRUE(Start(app, boxes));
       CMainFrame* frame = app.GetMainFrame();
       IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
-      devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
-      // The target list keeps the device added at once: later starts take
-      // only the devices the service saved.
-      Defaults().add_managed_devices = false;
-      IRVServiceTarget* added = nullptr;
-      ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),
-                NRVResult::kSuccess);
+      devices = DevicesBeforeAddingOne();
+      ASSERT_TRUE(AddDevice(c.added));
       int saves = 0;
       static_cast<CTestService*>(service)->Probe().finalize_hook = [&saves] { ++saves; };
       int asked = 0;
@@ -814,12 +829,8 @@ TEST_F(Program, SaveRequestCancelOrNoInteractionAndQuitWithoutRequest) {
       fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
       ASSERT_TRUE(Start(app, boxes));
       CMainFrame* frame = app.GetMainFrame();
-      IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
-      devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
-      Defaults().add_managed_devices = false;
-      IRVServiceTarget* added = nullptr;
-      ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),
-                NRVResult::kSuccess);
+      devices = DevicesBeforeAddingOne();
+      ASSERT_TRUE(AddDevice(c.added));
       // Cancel, then (File > Exit) No.
       std::vector<int> answers = {fd::ui::IDCANCEL, fd::ui::IDNO};
       int asked = 0;
@@ -865,12 +876,8 @@ TEST_F(Program, QuitWhileTheExitQuestionIsOpenWaitsAndAsksNoMore) {
     fd::ui::BoxAnswerer boxes({fd::ui::IDOK});
     ASSERT_TRUE(Start(app, boxes));
     CMainFrame* frame = app.GetMainFrame();
-    IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
-    devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
-    Defaults().add_managed_devices = false;
-    IRVServiceTarget* added = nullptr;
-    ASSERT_EQ(service->AddServiceTarget(world->AddDevice("127.0.2.156").c_str(), IRVServiceTarget::Other, false, added),
-              NRVResult::kSuccess);
+    devices = DevicesBeforeAddingOne();
+    ASSERT_TRUE(AddDevice("127.0.2.156"));
     int asked = 0;
     bool open_after_the_quit = false;
     // The question is a real modal window with a loop of its own; the quit
@@ -921,9 +928,7 @@ TEST_F(Program, QuitAfterACheckpointAndTheUsersWorkAsks) {
       fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
       ASSERT_TRUE(Start(app, boxes));
       CMainFrame* frame = app.GetMainFrame();
-      IRVService* service = CRVServiceMgr::GetInstance()->GetService(0);
-      devices = CRVServiceMgr::GetInstance()->GetServiceItem(service)->GetChildCount();
-      Defaults().add_managed_devices = false;
+      devices = DevicesBeforeAddingOne();
       int asked = 0;
       frame->SetExitQuestion([&] {
         ++asked;
@@ -933,9 +938,7 @@ TEST_F(Program, QuitAfterACheckpointAndTheUsersWorkAsks) {
       QTimer::singleShot(0, frame, [&] {
         SaveRequest(*frame);
         since.start();
-        IRVServiceTarget* added = nullptr;
-        ASSERT_EQ(service->AddServiceTarget(world->AddDevice(c.added).c_str(), IRVServiceTarget::Other, false, added),
-                  NRVResult::kSuccess);
+        ASSERT_TRUE(AddDevice(c.added));
         if (c.input == kFrameCommand) frame->OnCommand(tleframe::kCmdSelectAll, 0);
         if (c.input == kKeyPress) QTest::keyClick(frame->windowHandle(), Qt::Key_Down);
       });
