@@ -145,10 +145,7 @@ bool ensure_dir(const std::string& folder, unsigned mode) {
   return fs::is_directory(folder, ec);
 }
 
-bool shared_by_group(const std::string& folder) {
-  struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWGRP) != 0;
-}
+bool shared_by_group(const std::string& folder) { return administrators_mode(folder) == 0640; }
 
 unsigned administrators_mode(const std::string& folder, unsigned* group) {
   struct stat st {};
@@ -173,15 +170,6 @@ unsigned give_administrators_mode(int fd, const std::string& folder) {
   if ((mode & 0070) != 0 && st.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) mode = 0600;
   if (mode != 0600 && ::fchmod(fd, mode) != 0) return 0600;
   return mode;
-}
-
-bool within_administrators_mode(int fd, const std::string& folder) {
-  unsigned group = 0;
-  const unsigned mode = administrators_mode(folder, &group);
-  struct stat st {};
-  if (mode == 0 || ::fstat(fd, &st) != 0) return false;
-  if ((st.st_mode & 0777 & ~mode) != 0) return false;
-  return (st.st_mode & 0070) == 0 || st.st_gid == group;
 }
 
 bool ensure_shared_dir(const std::string& folder) {

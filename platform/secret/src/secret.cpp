@@ -124,13 +124,15 @@ bool key_fit(int fd, const struct stat& st, const KeyPlace& place, Trouble& trou
     if (fd::paths::give_administrators_mode(fd, place.folder) != 0) return true;
     return refuse("cannot be given its rights: " + std::string(std::strerror(errno)));
   }
-  // The group's write right is left to the owner to take back: where the
-  // group may write the folder its members may replace the key anyway, and
-  // the README's recipe for a group of administrators gives it.
+  // Another administrator's key may have no more rights than the folder's
+  // administrators have, except the group's write right, which is left to
+  // its owner to take back: where the group may write the folder its
+  // members may replace the key anyway, and the README's recipe for a group
+  // of administrators gives it.
   unsigned group = 0;
-  const bool group_writes = fd::paths::administrators_mode(place.folder, &group) == 0640 && st.st_gid == group &&
-                            (st.st_mode & 0777) == 0660;
-  if (!group_writes && !fd::paths::within_administrators_mode(fd, place.folder))
+  const unsigned allowed = fd::paths::administrators_mode(place.folder, &group);
+  const mode_t tolerated = allowed == 0640 ? 0660 : allowed;
+  if ((st.st_mode & 0777 & ~tolerated) != 0 || ((st.st_mode & 0070) != 0 && st.st_gid != group))
     return refuse(std::string("may be read by users who do not administer ") + place.folder +
                   "; its owner or root gives it the rights of the folder's administrators (chmod 0600 " +
                   place.path + ", or chgrp to the folder's group and chmod 0640 where that group may write the "

@@ -57,11 +57,6 @@ FD_PATHS_EXPORT unsigned administrators_mode(const std::string& folder, unsigned
 // owner's alone.  Answers the mode it has afterwards, 0 on failure.
 FD_PATHS_EXPORT unsigned give_administrators_mode(int fd, const std::string& folder);
 
-// Whether the file open as FD has no more rights than administrators_mode
-// of FOLDER gives: no mode bit outside it, and group rights only with the
-// folder's group.
-FD_PATHS_EXPORT bool within_administrators_mode(int fd, const std::string& folder);
-
 // Creates FOLDER and its parents as ensure_dir does, except that a folder
 // made inside a folder shared by its group (shared_by_group) is that group's too:
 // group read, write and search, and the set-group-ID bit, so that what is
