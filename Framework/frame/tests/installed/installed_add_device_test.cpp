@@ -85,6 +85,17 @@ std::size_t LogSize() {
   }
 }
 
+// The SNMP records of a device of the installed KCMI catalogue, with the
+// overlay of these tests and SERIAL as its serial number; empty with WHY
+// said when the catalogue cannot be read.
+std::string DeviceRecords(const fd::e2e::Installation& installation, const std::string& folder, const char* serial,
+                          std::string* why) {
+  std::string records = fd::e2e::KcmiDeviceRecords(
+      installation, folder, fd::test::read_text(E2E_DATA_DIR "/kcmi_overlay.snmprec"), why);
+  for (std::size_t at; (at = records.find("@SERIAL@")) != std::string::npos;) records.replace(at, 8, serial);
+  return records;
+}
+
 // The model name of the device the installed plug-ins make of what answers
 // at ADDRESS with COMMUNITY, as the dialog's device check makes it (the
 // plug-in manager's SNMP device creator): the per-model plug-in that serves
@@ -118,10 +129,8 @@ TEST(InstalledAddDevice, EveryProductIdStoresTheTypeItShowsAndTheDeviceCheckName
   fd::test::TempDir root("fdinstadd");
   const fd::e2e::Installation installation(root.path());
   std::string why;
-  std::string records = fd::e2e::KcmiDeviceRecords(
-      installation, root.path(), fd::test::read_text(E2E_DATA_DIR "/kcmi_overlay.snmprec"), &why);
+  const std::string records = DeviceRecords(installation, root.path(), "300001", &why);
   ASSERT_FALSE(records.empty()) << why;
-  for (std::size_t at; (at = records.find("@SERIAL@")) != std::string::npos;) records.replace(at, 8, "300001");
   fd::test::netns::SimAgents agents({{kDevice, kPrimary, "opalis", "lab", "0000AA003001"}},
                                     installation.secret_default("StandardDevice.ReadCommunity"), 161,
                                     {.records = records});
@@ -232,10 +241,8 @@ TEST(InstalledAddDevice, EachOtherModelPluginIdentifiesItsDevice) {
   fd::test::TempDir root("fdinstadd");
   const fd::e2e::Installation installation(root.path());
   std::string why;
-  std::string records = fd::e2e::KcmiDeviceRecords(
-      installation, root.path(), fd::test::read_text(E2E_DATA_DIR "/kcmi_overlay.snmprec"), &why);
+  const std::string records = DeviceRecords(installation, root.path(), "300041", &why);
   ASSERT_FALSE(records.empty()) << why;
-  for (std::size_t at; (at = records.find("@SERIAL@")) != std::string::npos;) records.replace(at, 8, "300041");
   World world(1, installation.prefix());
   QuickProgress progress;
   for (const auto& m : models) {
