@@ -521,11 +521,7 @@ TEST_F(FrameSession, DocumentsUpTo200000BytesAreSaved) {
 TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
   // A machine hive of its own: other tests' frames find no key in it.
   fd::test::TempDir etc("tlui_frame_etc");
-  struct Restore {
-    std::string etc = std::getenv("FLEETDESK_ETC") ? std::getenv("FLEETDESK_ETC") : "";
-    ~Restore() { ::setenv("FLEETDESK_ETC", etc.c_str(), 1); }
-  } restore;
-  ::setenv("FLEETDESK_ETC", etc.path().c_str(), 1);
+  const fd::test::ScopedEnv own_etc("FLEETDESK_ETC", etc.path());
   const std::string base = "SOFTWARE\\Welby\\FrameTest";
   fd::registry::delete_key(HKEY_LOCAL_MACHINE, base);
   {
@@ -605,11 +601,7 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
 // splitter) its 25 pixels.
 TEST_F(FrameSession, AttributePaneKeepsItsWidthFromOpeningToOpening) {
   fd::test::TempDir etc("tlui_frame_pane_etc");
-  struct Restore {
-    std::string etc = std::getenv("FLEETDESK_ETC") ? std::getenv("FLEETDESK_ETC") : "";
-    ~Restore() { ::setenv("FLEETDESK_ETC", etc.c_str(), 1); }
-  } restore;
-  ::setenv("FLEETDESK_ETC", etc.path().c_str(), 1);
+  const fd::test::ScopedEnv own_etc("FLEETDESK_ETC", etc.path());
   const fs::path program = fs::read_symlink("/proc/self/exe");
   const std::string editor = "SOFTWARE\\Welby\\PaneTest\\Editor";
   fd::registry::Key key;
