@@ -310,6 +310,7 @@ class Notices {
 // the group would give that other file too.  Reported once, with the path
 // and what to do.
 TEST_F(Registry, LockWithASecondNameIsUsedAsItIs) {
+  FD_TEST_NEED_OTHER_GROUP();  // the folder's group is not the file's
   const std::string folder = dir.path() + "/linked", other = dir.path() + "/own-file";
   ::setenv("FLEETDESK_ETC", folder.c_str(), 1);
   fs::create_directories(folder);
