@@ -62,6 +62,10 @@ void mend_machine_lock(int fd, const std::string& path, const std::string& folde
 // left (someone may hold it, and a second lock would let two writers in)
 // and reported once.
 void check_machine_lock(const std::string& folder) {
+  // Every read passes here: the folder this thread saw last costs a compare.
+  thread_local std::string seen;
+  if (folder == seen) return;
+  seen = folder;
   static std::mutex mutex;
   static std::set<std::string> checked;
   {
