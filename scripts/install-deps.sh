@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxml2-dev libxml2-utils libcurl4-openssl-dev libssl-dev openssl
   libsnmp-dev snmpd snmp snmpsim braa onesixtyone
-  xmlsec1 libjemalloc-dev
+  xmlsec1 libjemalloc-dev libacl1-dev
   nginx-light tinyproxy
   xvfb xauth iproute2 procps
   locales

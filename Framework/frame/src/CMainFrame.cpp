@@ -1,6 +1,7 @@
 #include "frame/CMainFrame.h"
 
 #include "frame/CRavelinApp.h"
+#include "frame/CredentialNotice.h"
 
 #include <shell/CRVController.h>
 #include <shell/CRVScopeTrace.h>
@@ -409,6 +410,7 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
   }
   raise();
   activateWindow();
+  tleframe::TellWhyCredentialsShowEmpty(this);
 }
 
 void CMainFrame::OnSize() {

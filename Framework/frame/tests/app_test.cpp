@@ -82,6 +82,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -1732,6 +1733,134 @@ TEST_F(ProgramInOwnNamespace, UserWhoMayNotWriteTheSettingsFolderIsRefused) {
   const std::string line = "ERROR The current user does not have the Administrator's privilege: this user may not write ";
   EXPECT_NE(log.find(line + etc), std::string::npos) << log;
   EXPECT_EQ(app.ExitInstance(), CRavelinApp::kExitRefused);
+}
+
+// Where the devices' credentials cannot be opened the windows show them
+// empty; the user is told why once per run, in a box over the main window
+// after the device list is shown: a refused key (as logged, with what an
+// administrator does), or credentials under a key this user cannot open.
+TEST_F(Program, UserIsToldOncePerRunWhyCredentialsShowEmpty) {
+  {
+    // A session that saves the devices with their credentials protected.
+    CRavelinApp app;
+    fd::ui::BoxAnswerer boxes;
+    ASSERT_TRUE(Start(app, boxes));
+    OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnYes(); });
+    app.GetMainFrame()->close();
+    EXPECT_EQ(app.ExitInstance(), 0);
+  }
+  ASSERT_NE(fd::test::read_text(world->data + "Target/Device/BLRVCommonTarget.xml").find("{fdsecret}"),
+            std::string::npos);
+  // The next start reads the devices from their files, as a new process does.
+  auto forget_the_managers = [&] {
+    CRVController::DestroyInstance();
+    world->targets = CRVCommonTargetMgr::GetTargetMgr(nullptr, nullptr);
+    world->types = CRVDeviceTypeMgr::GetDeviceTypeMgr(nullptr);
+    world->settings = CRVSettingsMgr::GetSettingsMgr(nullptr, nullptr, "");
+    delete world->settings;
+    delete world->targets;
+    delete world->types;
+    world->settings = nullptr;
+    world->targets = nullptr;
+    world->types = nullptr;
+  };
+  forget_the_managers();
+  // Each run has a settings folder of its own: a copy of this one's, so that
+  // its key is read afresh.
+  const std::string etc = fd::paths::machine_dir();
+  auto copy = [&](const std::string& name, bool with_key, mode_t mode) {
+    const std::string to = world->folder + "/" + name;
+    std::filesystem::create_directories(to);
+    for (const char* file : {"/registry.xml", "/secret.key"})
+      if (with_key || std::string(file) != "/secret.key") std::filesystem::copy_file(etc + file, to + file);
+    ::chmod(to.c_str(), mode);
+    return to;
+  };
+  const struct {
+    std::string etc;
+    std::string text;  // a part of the box's text
+  } runs[] = {
+      // A key in a folder every user may write: refused, saying what to do.
+      {copy("etc-open", true, 0777),
+       "the key that protects them was refused.\n\nthe folder " + world->folder + "/etc-open"},
+      // No key this user may open.
+      {copy("etc-without-key", false, 0755), "they were stored under a key this user cannot open"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.etc);
+    ::setenv("FLEETDESK_ETC", run.etc.c_str(), 1);
+    CRavelinApp app;
+    fd::ui::BoxAnswerer boxes;
+    OnNextModal<CRVLoginDlg>([](CRVLoginDlg* login) {
+      login->Entry()->setText(kPassword);
+      login->OnOK();
+    });
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    const fd::ui::BoxRequest& box = boxes.requests()[0];
+    EXPECT_NE(box.text.find(run.text), std::string::npos) << box.text;
+    EXPECT_EQ(box.owner, app.GetMainFrame());
+    EXPECT_EQ(box.type, fd::ui::MB_OK | fd::ui::MB_ICONWARNING);
+    app.GetMainFrame()->ActivateFrame(-1);  // once per run
+    EXPECT_EQ(boxes.requests().size(), 1u);
+    CloseWithoutSaving(app);
+    forget_the_managers();
+  }
+  ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+}
+
+// Every folder the main program's start makes, under the umasks 000 and
+// 002: the missing settings folder of the installation (and the folders
+// above it, made before the login), the user's settings, the runtime and
+// temporary folders, whatever the session saves.  None is open to others'
+// write, nor to the write of a group that does not share the folder above.
+TEST_F(Program, NoFolderTheProgramMakesIsOpenToOthersWhateverTheUmask) {
+  auto folders = [&] {
+    std::set<std::string> all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(world->folder))
+      if (e.is_directory() && !e.is_symlink()) all.insert(e.path().string());
+    return all;
+  };
+  const std::string etc = fd::paths::machine_dir();
+  for (const mode_t mask : {000, 002}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    const std::string fresh = world->folder + "/fresh-" + std::to_string(mask);
+    const std::set<std::string> before = folders();
+    const mode_t saved = ::umask(mask);
+    // The settings folder a new FLEETDESK_ETC names, made before the login.
+    ::setenv("FLEETDESK_ETC", (fresh + "/new/etc/fleetdesk").c_str(), 1);
+    EXPECT_TRUE(CRVController::GetInstance()->IsAdministrator());
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (fresh + "/config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (fresh + "/run/user").c_str(), 1);
+    ::setenv("TMPDIR", (fresh + "/tmp").c_str(), 1);
+    fd::registry::Key user;
+    EXPECT_TRUE(user.create(HKEY_CURRENT_USER, ProductKey()) && user.set_dword("ShowHelpAtStartup", 1));
+    {
+      CRavelinApp app;
+      fd::ui::BoxAnswerer boxes;
+      ASSERT_TRUE(Start(app, boxes));
+      OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnYes(); });
+      app.GetMainFrame()->close();
+      EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    ::umask(saved);
+    ::unsetenv("TMPDIR");
+    int made = 0;
+    for (const std::string& folder : folders()) {
+      if (before.count(folder)) continue;
+      ++made;
+      struct stat st {};
+      ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+      const std::string above = std::filesystem::path(folder).parent_path().string();
+      EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << folder << " mode " << std::oct << (st.st_mode & 07777);
+      if (!fd::paths::shared_by_group(above)) {
+        EXPECT_EQ(st.st_mode & S_IWGRP, 0u) << folder << " mode " << std::oct << (st.st_mode & 07777);
+      }
+    }
+    EXPECT_GE(made, 6) << "the new settings folder and the two above it, the user's settings, the runtime folder "
+                          "and the one above it";
+  }
 }
 
 TEST_F(Program, SecondStartAsksTheFirstForwardAndEnds) {

@@ -33,7 +33,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -65,7 +64,11 @@ void ShowNames(unsigned id, const std::vector<qvstd::CQVString>& names) {
 
 }  // namespace
 
-CRVController::CRVController() : m_strLoginPassword(tleframe::password::DefaultPassword()) {}
+CRVController::CRVController() : m_strLoginPassword(tleframe::password::DefaultPassword()) {
+  // What the registry works around in the installation's settings (a lock
+  // it may not mend) is for the administrator who reads the log.
+  fd::registry::set_notice_handler([](const std::string& text) { GetLogSession()->LogWrite(1, "%s", text.c_str()); });
+}
 
 CRVController::~CRVController() = default;
 
@@ -107,8 +110,11 @@ std::string CRVController::AdministrationFolder() { return fd::paths::machine_di
 
 bool CRVController::IsAdministrator() {
   const std::string folder = AdministrationFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  // A missing settings folder (and the folders above it) is made as the
+  // registry makes it: readable by every user, writable by its maker alone
+  // whatever the umask.  It holds the login password's hash, and whoever
+  // may write it administers the installation.
+  fd::paths::ensure_dir(folder, 0755);
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 

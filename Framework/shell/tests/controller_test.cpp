@@ -25,6 +25,11 @@
 
 #include <QApplication>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -185,6 +190,46 @@ TEST_F(Controller, MissingSettingsStopTheStartUp) {
     EXPECT_NE(log.find(c.log_line), std::string::npos);
     EXPECT_NE(log.find("Failed to read registry information"), std::string::npos);
   }
+}
+
+// With real users of this machine: an administrator's start under umask
+// 000 makes the missing settings folder (and the folders above it) the
+// administrator's alone to write, so another user, of the same group or
+// not, can neither write there nor become an administrator by it.
+TEST_F(Controller, RealUsersSettingsFolderMadeAtTheStartIsItsMakersAlone) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root: only root runs a process as another user and gives folders to other users";
+  const uid_t maker = 4311, same_group = 4312;
+  const gid_t shared = 4310;
+  const std::string above = world->folder + "/users";
+  std::filesystem::create_directories(above);
+  ASSERT_EQ(::chown(above.c_str(), maker, shared), 0);
+  ASSERT_EQ(::chmod(above.c_str(), 0755), 0);
+  const std::string etc = above + "/new/etc/fleetdesk";
+  // The start's check as USER (its group SHARED) under umask 000: its answer.
+  auto administrator = [&](uid_t user) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const gid_t groups[] = {shared};
+      if (::setgroups(1, groups) != 0 || ::setresgid(shared, shared, shared) != 0 ||
+          ::setresuid(user, user, user) != 0)
+        ::_exit(9);
+      ::umask(0);
+      ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+      ::_exit(CRVController::GetInstance()->IsAdministrator() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(administrator(maker), 0);
+  for (const std::string& folder : {above + "/new", above + "/new/etc", etc}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+    EXPECT_EQ(st.st_uid, maker) << folder;
+  }
+  EXPECT_EQ(administrator(same_group), 1);  // a member of the maker's group is no administrator
 }
 
 TEST_F(Controller, RefusingPluginEndsTheStartUp) {

@@ -2,11 +2,16 @@
 
 #include "fd/dynlib.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +40,47 @@ std::string random_token() {
   std::string s;
   for (int i = 0; i < 12; ++i) s += alphabet[rng() % (sizeof(alphabet) - 1)];
   return s;
+}
+
+// Whether the group of the folder ST describes (PATH) may write it.  Where
+// the folder has an access list, its mode's group bits are the list's mask
+// and not the owning group's entry: the group may write only where its own
+// entry grants the right and the mask lets it through.  A file system
+// without access lists has the mode alone; a list that cannot be read
+// counts as one that keeps the group out.
+bool group_may_write(const char* path, const struct stat& st) {
+  if ((st.st_mode & S_IWGRP) == 0) return false;  // the mask, or the group's own bits
+  acl_t acl = ::acl_get_file(path, ACL_TYPE_ACCESS);
+  if (!acl) return errno == ENOTSUP || errno == ENOSYS;
+  bool group = false, mask = true;
+  acl_entry_t entry;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    acl_permset_t rights;
+    if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &rights) != 0) continue;
+    const bool write = ::acl_get_perm(rights, ACL_WRITE) == 1;
+    if (tag == ACL_GROUP_OBJ) group = write;
+    else if (tag == ACL_MASK) mask = write;
+  }
+  ::acl_free(acl);
+  return group && mask;
+}
+
+// Whether the file open as FD has an access list of its own beyond its
+// mode (entries naming users or groups, inherited from a folder's default
+// list or given by someone).
+bool has_access_list(int fd) { return ::acl_extended_fd(fd) == 1; }
+
+// Takes the access list of the file open as FD back to its mode alone.
+bool drop_access_list(int fd) {
+  if (!has_access_list(fd)) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  acl_t plain = ::acl_from_mode(st.st_mode & 0777);
+  if (!plain) return false;
+  const bool ok = ::acl_set_fd(fd, plain) == 0;
+  ::acl_free(plain);
+  return ok;
 }
 
 bool fsync_path(const std::string& path, int flags) {
@@ -152,8 +198,10 @@ unsigned administrators_mode(const std::string& folder, unsigned* group) {
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
   // A group that may write the folder administers it: its members may
   // replace the file anyway.  A group that may only read it (or a group
-  // the folder merely has) must not read what its administrators keep.
-  if ((st.st_mode & S_IWGRP) == 0) return 0600;
+  // the folder merely has, or whose write right the folder's access list
+  // gives only to users or groups it names) must not read what its
+  // administrators keep.
+  if (!group_may_write(folder.c_str(), st)) return 0600;
   if (group) *group = st.st_gid;
   return 0640;
 }
@@ -163,13 +211,49 @@ unsigned give_administrators_mode(int fd, const std::string& folder) {
   unsigned mode = administrators_mode(folder, &group);
   struct stat st {};
   if (mode == 0 || ::fstat(fd, &st) != 0) return 0;
-  if ((st.st_mode & 07777) == mode && ((mode & 0070) == 0 || st.st_gid == group)) return mode;
-  // Closed first, so that the group is never handed a file that others
-  // or the old group may still read.
-  if (::fchmod(fd, 0600) != 0) return 0;
+  if ((st.st_mode & 07777) == mode && ((mode & 0070) == 0 || st.st_gid == group) && !has_access_list(fd))
+    return mode;
+  // A file with a second name (a hard link that whoever may write the
+  // folder made to another file of this user) would hand that other file
+  // to the group: only a regular file with one name is changed.
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    errno = EMLINK;
+    return 0;
+  }
+  // Closed first, so that the group is never handed a file that others,
+  // the old group or the users and groups of an access list it inherited
+  // may still read; then the list goes, and the file has its mode alone.
+  if (::fchmod(fd, 0600) != 0 || !drop_access_list(fd)) return 0;
   if ((mode & 0070) != 0 && st.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) mode = 0600;
   if (mode != 0600 && ::fchmod(fd, mode) != 0) return 0600;
   return mode;
+}
+
+bool within_administrators_mode(int fd, const std::string& folder) {
+  unsigned group = 0;
+  const unsigned allowed = administrators_mode(folder, &group);
+  struct stat st {};
+  if (allowed == 0 || ::fstat(fd, &st) != 0) return false;
+  const mode_t tolerated = allowed == 0640 ? 0660 : allowed;
+  if ((st.st_mode & 0777 & ~tolerated) != 0 || ((st.st_mode & 0070) != 0 && st.st_gid != group)) return false;
+  return !has_access_list(fd);
+}
+
+std::string user_name(unsigned uid) {
+  struct passwd pw {}, *found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+std::string rights_text(const struct stat& st) {
+  std::string group = "gid " + std::to_string(st.st_gid);
+  struct group gr {}, *found = nullptr;
+  char buffer[1024];
+  if (::getgrgid_r(st.st_gid, &gr, buffer, sizeof buffer, &found) == 0 && found) group = found->gr_name;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return "owner " + user_name(st.st_uid) + ", group " + group + ", mode " + mode;
 }
 
 bool ensure_shared_dir(const std::string& folder) {

@@ -12,11 +12,87 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <set>
 
 namespace fd::registry {
 namespace {
 
 thread_local std::string t_last_error;
+
+// What the registry found wrong without failing for it goes to the notice
+// handler (standard error without one), each finding once per process.
+std::mutex g_notice_mutex;
+std::function<void(const std::string&)> g_notice_handler;
+std::set<std::string> g_noticed;
+
+void notice_once(const std::string& what, const std::string& text) {
+  std::function<void(const std::string&)> handler;
+  {
+    std::lock_guard<std::mutex> guard(g_notice_mutex);
+    if (!g_noticed.insert(what).second) return;
+    handler = g_notice_handler;
+  }
+  // Outside the lock: a handler that logs may read the settings again.
+  if (handler) handler(text);
+  else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// The lock open as FD (PATH, described by ST) has more than one name: its
+// rights stay as they are.
+void notice_second_name(const std::string& path, const struct stat& st) {
+  notice_once("names " + path,
+              "registry: the lock " + path + " (" + fd::paths::rights_text(st) + ") has " +
+                  std::to_string(st.st_nlink) +
+                  " names (hard links), so its rights are not changed: it is used as it is; its owner or root "
+                  "removes it while no program of the product runs (rm " + path +
+                  "), and the next write makes it afresh");
+}
+
+// Brings the machine hive's lock open as FD, which this user owns, to the
+// administrators' rights, saying why where it cannot.
+void mend_machine_lock(int fd, const std::string& path, const std::string& folder, const struct stat& st) {
+  if (fd::paths::give_administrators_mode(fd, folder) == 0 && errno == EMLINK) notice_second_name(path, st);
+}
+
+// The first read of the machine hive by one of its administrators (a user
+// who may write its folder) looks at the lock: a write is not the only time
+// it is seen, and a lock left readable by a group that no longer
+// administers the folder lets that group hold back every write.  A lock of
+// this user's is brought to the rule; another user's with more rights is
+// left (someone may hold it, and a second lock would let two writers in)
+// and reported once.
+void check_machine_lock(const std::string& folder) {
+  // Every read passes here: the folder this thread saw last costs a compare.
+  thread_local std::string seen;
+  if (folder == seen) return;
+  seen = folder;
+  static std::mutex mutex;
+  static std::set<std::string> checked;
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!checked.insert(folder).second) return;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return;
+  const std::string path = folder + "/registry.lock";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (st.st_uid == ::geteuid()) {
+      mend_machine_lock(fd, path, folder, st);
+    } else if (!fd::paths::within_administrators_mode(fd, folder)) {
+      const std::string text =
+          "registry: the lock " + path + " (" + fd::paths::rights_text(st) +
+          ") may be opened by users who do not administer " + folder +
+          ", and whoever opens it may hold back every write of the settings; its owner or root closes it to "
+          "them (setfacl -b " + path + " where it has an access list, then chmod 0600 " + path +
+          ", or chmod 0640 with the folder's group where that group may write the folder)";
+      notice_once("rights " + path, text);
+      detail::set_error(text);
+    }
+  }
+  ::close(fd);
+}
 
 // What identifies one version of a hive file: every write makes a new file
 // (rename), so the inode, size and change time together tell a change.
@@ -81,7 +157,8 @@ bool make_folder(const std::string& folder, Hive hive) {
 // write the folder, else by its maker alone, whatever the umask
 // (fd::paths::administrators_mode): whoever may open it may hold every
 // writer back, so no one who does not administer the installation may.  A
-// lock of ours found with other rights is brought to them.  The user hive's
+// lock of ours found with other rights is brought to them, unless it has a
+// second name: it is then used as it is (reported once, set_notice_handler).  The user hive's
 // lock is the user's alone (0600).  It holds nothing.
 class FileLock {
  public:
@@ -98,7 +175,7 @@ class FileLock {
     }
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid()) {
-      if (hive == Hive::LocalMachine) fd::paths::give_administrators_mode(m_fd, folder);
+      if (hive == Hive::LocalMachine) mend_machine_lock(m_fd, path, folder, st);
       else if ((st.st_mode & 0077) != 0) ::fchmod(m_fd, 0600);
     }
     while (::flock(m_fd, LOCK_EX) != 0) {
@@ -196,6 +273,7 @@ void set_error(const std::string& text) { t_last_error = text; }
 std::shared_ptr<const Node> snapshot(Hive hive) {
   HiveState& s = state(hive);
   std::string folder = folder_of(hive);
+  if (hive == Hive::LocalMachine) check_machine_lock(folder);
   std::string path = folder + "/registry.xml";
   std::lock_guard<std::mutex> guard(s.mutex);
   Stamp now;
@@ -252,6 +330,11 @@ bool modify(Hive hive, const std::function<bool(Node& root)>& change) {
 }  // namespace detail
 
 std::string last_error() { return t_last_error; }
+
+void set_notice_handler(std::function<void(const std::string&)> handler) {
+  std::lock_guard<std::mutex> guard(g_notice_mutex);
+  g_notice_handler = std::move(handler);
+}
 
 std::string hive_file(Hive hive) { return folder_of(hive) + "/registry.xml"; }
 

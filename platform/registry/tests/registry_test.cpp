@@ -294,6 +294,103 @@ TEST_F(Registry, MachineHiveLockServesTheFoldersGroup) {
   }
 }
 
+// What the registry reports without failing (set_notice_handler), kept
+// while it lives.
+class Notices {
+ public:
+  Notices() {
+    fd::registry::set_notice_handler([this](const std::string& text) { texts.push_back(text); });
+  }
+  ~Notices() { fd::registry::set_notice_handler(nullptr); }
+  std::vector<std::string> texts;
+};
+
+// A lock with a second name (a hard link that a member of the folder's
+// group may make to another file of this user) is used as it is: giving it
+// the group would give that other file too.  Reported once, with the path
+// and what to do.
+TEST_F(Registry, LockWithASecondNameIsUsedAsItIs) {
+  FD_TEST_NEED_OTHER_GROUP();  // the folder's group is not the file's
+  const std::string folder = dir.path() + "/linked", other = dir.path() + "/own-file";
+  ::setenv("FLEETDESK_ETC", folder.c_str(), 1);
+  fs::create_directories(folder);
+  ASSERT_EQ(::chown(folder.c_str(), static_cast<uid_t>(-1), fd::test::other_group()), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);  // the group shares it: a lock of the rule would be 0640
+  fd::test::write_text(other, "mine");
+  ASSERT_EQ(::chmod(other.c_str(), 0600), 0);
+  const std::string lock = folder + "/registry.lock";
+  ASSERT_EQ(::link(other.c_str(), lock.c_str()), 0);
+  struct stat was {};
+  ASSERT_EQ(::stat(other.c_str(), &was), 0);
+  Notices notices;
+  Key key;
+  for (int write = 0; write < 2; ++write) {
+    ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, "Software\\Vendor") && key.set_dword("x", write))
+        << fd::registry::last_error();
+  }
+  struct stat now {};
+  ASSERT_EQ(::stat(other.c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode & 07777, 0600u);
+  EXPECT_EQ(now.st_gid, was.st_gid);
+  EXPECT_EQ(now.st_nlink, 2u);
+  ASSERT_EQ(notices.texts.size(), 1u);
+  const std::string& text = notices.texts[0];
+  EXPECT_NE(text.find("the lock " + lock + " ("), std::string::npos) << text;
+  EXPECT_NE(text.find("has 2 names (hard links), so its rights are not changed"), std::string::npos) << text;
+  EXPECT_NE(text.find("rm " + lock), std::string::npos) << text;
+}
+
+// A lock of this user's left readable by a group that may no longer write
+// the folder is brought to the rule by the first read of the hive: a
+// session that only reads (and a write opens the lock) must not leave the
+// group able to hold every write back.
+TEST_F(Registry, FirstReadClosesALockOfOursToAGroupThatNoLongerSharesTheFolder) {
+  const std::string folder = dir.path() + "/closed", lock = folder + "/registry.lock";
+  ::setenv("FLEETDESK_ETC", folder.c_str(), 1);
+  fs::create_directories(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  fd::test::write_text(lock, "");
+  ASSERT_EQ(::chmod(lock.c_str(), 0640), 0);
+  Key key;
+  EXPECT_FALSE(key.open(HKEY_LOCAL_MACHINE, "Software\\Vendor"));  // a read, of a hive not written yet
+  struct stat st {};
+  ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Another user's lock that users who do not administer the folder may open
+// is left as it is (someone may hold it, and a second lock would let two
+// writers in) and reported once, to a user who may write the folder, with
+// its owner, group and mode and the command that closes it: through the
+// notice handler (the main program's log) and on fdreg's standard error.
+TEST_F(Registry, AnotherUsersLockOpenToOthersIsReportedOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root gives a lock to another user";
+  const std::string folder = dir.path() + "/foreign", lock = folder + "/registry.lock";
+  ::setenv("FLEETDESK_ETC", folder.c_str(), 1);
+  fs::create_directories(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  fd::test::write_text(lock, "");
+  ASSERT_EQ(::chown(lock.c_str(), 4343, 4343), 0);
+  ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+  const std::string expected = "the lock " + lock + " (owner uid 4343, group gid 4343, mode 0644) may be opened by "
+                               "users who do not administer " + folder;
+  {
+    Notices notices;
+    Key key;
+    for (int read = 0; read < 2; ++read) EXPECT_FALSE(key.open(HKEY_LOCAL_MACHINE, "Software\\Vendor"));
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_NE(notices.texts[0].find(expected), std::string::npos) << notices.texts[0];
+    EXPECT_NE(notices.texts[0].find("chmod 0600 " + lock), std::string::npos) << notices.texts[0];
+  }
+  std::string out, err;
+  EXPECT_EQ(fd::test::run({FDREG, "get", "Software\\Vendor", "x"}, &out, &err), 1);
+  EXPECT_NE(err.find("fdreg: registry: " + expected), std::string::npos) << err;
+  struct stat st {};
+  ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_uid, 4343u);
+}
+
 // The machine hive's folder is made readable by everyone and writable by
 // its maker alone, whatever the umask: a folder every user may write would
 // let anyone replace the hive or hold its lock.

@@ -6,6 +6,8 @@
 //   fdreg [--machine|--user] list KEY
 //
 // The machine hive is the default.  Exit status: 0 done, 1 failed or absent, 2 usage.
+// What the registry finds wrong with the machine hive's lock without failing
+// for it (fd::registry::set_notice_handler) goes to standard error.
 #include "fd/registry.h"
 
 #include <cerrno>
@@ -129,6 +131,10 @@ int set(Key& key, const std::string& name, const std::string& type,
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // What the registry works around in the machine hive (a lock it may not
+  // mend) is told to whoever runs the command.
+  fd::registry::set_notice_handler(
+      [](const std::string& text) { std::fprintf(stderr, "fdreg: %s\n", text.c_str()); });
   fd::registry::Hive hive = fd::registry::Hive::LocalMachine;
   if (!args.empty() && (args[0] == "--machine" || args[0] == "--user")) {
     if (args[0] == "--user") hive = fd::registry::Hive::CurrentUser;

@@ -5,8 +5,6 @@
 #include "fd/paths.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,26 +49,6 @@ KeyPlace place_of(Scope scope) {
   return {scope, std::move(folder), std::move(path)};
 }
 
-std::string octal(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
-std::string user_name(uid_t uid) {
-  struct passwd pw {}, *found = nullptr;
-  char buffer[1024];
-  if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
-  return "uid " + std::to_string(uid);
-}
-
-std::string group_name(gid_t gid) {
-  struct group gr {}, *found = nullptr;
-  char buffer[1024];
-  if (::getgrgid_r(gid, &gr, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
-  return "gid " + std::to_string(gid);
-}
-
 // Why a key cannot be used, for whoever logs it; REFUSED when the key or
 // its folder is there but is not fit for it (rather than missing or
 // closed to this user).
@@ -91,8 +69,7 @@ bool folder_fit(const KeyPlace& place, Trouble& trouble) {
   struct stat st {};
   if (::stat(place.folder.c_str(), &st) != 0) return errno == ENOENT;  // made later, for its owner
   if (S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) == 0) return true;
-  trouble.refuse("the folder " + place.folder + " (owner " + user_name(st.st_uid) + ", group " +
-                 group_name(st.st_gid) + ", mode " + octal(st.st_mode) +
+  trouble.refuse("the folder " + place.folder + " (" + fd::paths::rights_text(st) +
                  ") may be written by every user, so no key is made or used in it; its owner or root closes it "
                  "to them (chmod o-w " + place.folder + ")");
   errno = EPERM;
@@ -102,16 +79,17 @@ bool folder_fit(const KeyPlace& place, Trouble& trouble) {
 // Whether the key open as FD, found in PLACE, may be used.  The user's key
 // must be the user's own.  The installation key may be another
 // administrator's (whoever needed it first): read for the folder's group
-// only where that group may write the folder, else its owner's alone
+// only where that group shares the folder, else its owner's alone
 // (fd::paths::administrators_mode).  A key of ours with other rights is
-// brought to them; another's with more rights than that, or one of a user
-// who may not write a folder that is no group's, is refused: others may
-// read it or know it.
+// brought to them, unless it has a second name (its rights are then never
+// changed: that would change the other file's too); another's with more
+// rights than that or an access list of its own, or one of a user who may
+// not write a folder that is no group's, is refused: others may read it or
+// know it.
 bool key_fit(int fd, const struct stat& st, const KeyPlace& place, Trouble& trouble) {
   const bool ours = st.st_uid == ::geteuid();
   const auto refuse = [&](const std::string& what) {
-    trouble.refuse(place.path + " (owner " + user_name(st.st_uid) + ", group " + group_name(st.st_gid) + ", mode " +
-                   octal(st.st_mode) + ") " + what);
+    trouble.refuse(place.path + " (" + fd::paths::rights_text(st) + ") " + what);
     return false;
   };
   if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kKeySize))
@@ -122,26 +100,26 @@ bool key_fit(int fd, const struct stat& st, const KeyPlace& place, Trouble& trou
   }
   if (ours) {
     if (fd::paths::give_administrators_mode(fd, place.folder) != 0) return true;
+    if (errno == EMLINK)
+      return refuse("has " + std::to_string(st.st_nlink) +
+                    " names (hard links), so its rights are not changed and it is not used; its owner gives it a "
+                    "name of its own (cp -p " + place.path + " " + place.path + ".new && mv -f " + place.path +
+                    ".new " + place.path + "), and its next use brings it to the administrators' rights");
     return refuse("cannot be given its rights: " + std::string(std::strerror(errno)));
   }
   // Another administrator's key may have no more rights than the folder's
-  // administrators have, except the group's write right, which is left to
-  // its owner to take back: where the group may write the folder its
-  // members may replace the key anyway, and the README's recipe for a group
-  // of administrators gives it.
-  unsigned group = 0;
-  const unsigned allowed = fd::paths::administrators_mode(place.folder, &group);
-  const mode_t tolerated = allowed == 0640 ? 0660 : allowed;
-  if ((st.st_mode & 0777 & ~tolerated) != 0 || ((st.st_mode & 0070) != 0 && st.st_gid != group))
+  // administrators have (the group's write right is left to its owner to
+  // take back) and no access list of its own.
+  if (!fd::paths::within_administrators_mode(fd, place.folder))
     return refuse(std::string("may be read by users who do not administer ") + place.folder +
-                  "; its owner or root gives it the rights of the folder's administrators (chmod 0600 " +
-                  place.path + ", or chgrp to the folder's group and chmod 0640 where that group may write the "
-                  "folder)");
+                  "; its owner or root gives it the rights of the folder's administrators (setfacl -b " +
+                  place.path + " where it has an access list; chmod 0600 " + place.path +
+                  ", or chgrp to the folder's group and chmod 0640 where that group may write the folder)");
   struct stat above {};
   if (::stat(place.folder.c_str(), &above) != 0) return refuse("is in a folder that cannot be examined");
-  if ((above.st_mode & S_IWGRP) == 0 && st.st_uid != above.st_uid)
+  if (!fd::paths::shared_by_group(place.folder) && st.st_uid != above.st_uid)
     return refuse("belongs to a user who may not write " + place.folder +
-                  "; root gives it to the folder's owner (chown " + user_name(above.st_uid) + " " + place.path +
+                  "; root gives it to the folder's owner (chown " + fd::paths::user_name(above.st_uid) + " " + place.path +
                   ") or, when that user is no administrator, moves it away");
   return true;
 }

@@ -6,9 +6,16 @@
 //                         (on standard error why the user's key was taken
 //                         instead);
 //   probe unprotect TEXT  prints what TEXT holds (exit 4 when it does not
-//                         open; on standard error why a key was refused).
+//                         open; on standard error why a key was refused);
+//   probe lock FOLDER     takes the machine hive's lock in FOLDER as a writer
+//                         would (exit 0), without waiting (exit 7 when it
+//                         is held), or cannot open it (exit 6).
 #include "fd/registry.h"
 #include "fd/secret.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -22,6 +29,13 @@ int main(int argc, char** argv) {
     std::fputs(why.c_str(), stderr);
     std::fputs(text.c_str(), stdout);
     return 0;
+  }
+  if (mode == "lock") {
+    const int fd = ::open((std::string(argv[2]) + "/registry.lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 6;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return held ? 0 : 7;
   }
   if (mode == "unprotect") {
     const bool opens = fd::secret::unprotect(argv[2], plain, &why);

@@ -1,8 +1,11 @@
 #include "fd/secret.h"
 
+#include "fd/paths.h"
 #include "fd/registry.h"
 #include "fd/testsupport.h"
+#include "fd/testsupport/access_list.h"
 #include "fd/testsupport/groups.h"
+#include "fd/xml.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,146 @@ TEST_F(Secret, KeyFilesFollowTheirFoldersGroupWhateverTheUmask) {
   }
 }
 
+// A folder with an access list: its mode's group bits are the list's mask.
+// The group shares the folder (and is handed the key, the lock, documents
+// and folders made in it) only where its own entry grants write and the
+// mask lets it through; a user the list names with write does not make it
+// the group's.  Nothing made there keeps an access list of its own.
+TEST_F(Secret, AFoldersAccessListIsJudgedByTheGroupsOwnEntry) {
+  using fd::secret::Scope;
+  const struct {
+    const char* list;
+    mode_t key, document, inside;
+  } cases[] = {
+      {"u::rwx,g::r-x,u:4321:rwx,m::rwx,o::r-x", 0600, 0600, 0700},
+      {"u::rwx,g::rwx,u:4321:rwx,m::rwx,o::r-x", 0640, 0640, 02770},
+      {"u::rwx,g::rwx,u:4321:rwx,m::r-x,o::r-x", 0600, 0600, 0700},  // the mask keeps the group out
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const std::string etc = dir.path() + "/acl-" + std::to_string(++n);
+    fs::create_directories(etc);
+    if (const std::string why = fd::test::set_access_list(etc, c.list); !why.empty()) {
+      if (why.rfind("no access lists here", 0) == 0) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+    struct stat folder {};
+    ASSERT_EQ(::stat(etc.c_str(), &folder), 0);
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    const mode_t saved = ::umask(077);
+    std::string text, fallback;
+    const bool protected_ = fd::secret::protect("x", text, Scope::Installation, &fallback);
+    fd::registry::Key key;
+    const bool written = key.create(HKEY_LOCAL_MACHINE, "Software\\Vendor") && key.set_dword("x", 1);
+    fd::xml::Document doc;
+    ASSERT_TRUE(doc.loadXML("<a/>"));
+    doc.save(etc + "/a.xml");
+    const bool inside = fd::paths::ensure_shared_dir(etc + "/inside");
+    ::umask(saved);
+    ASSERT_TRUE(protected_);
+    EXPECT_EQ(fallback, "");
+    EXPECT_TRUE(written) << fd::registry::last_error();
+    ASSERT_TRUE(inside);
+    const struct {
+      std::string path;
+      mode_t mode;
+    } made[] = {{etc + "/secret.key", c.key}, {etc + "/registry.lock", c.key}, {etc + "/a.xml", c.document},
+                {etc + "/inside", c.inside}};
+    for (const auto& m : made) {
+      struct stat st {};
+      ASSERT_EQ(::stat(m.path.c_str(), &st), 0) << m.path;
+      EXPECT_EQ(st.st_mode & 07777, m.mode) << m.path;
+      EXPECT_EQ(st.st_gid, folder.st_gid) << m.path;
+      EXPECT_EQ(fd::test::access_list(m.path), "") << m.path;
+    }
+  }
+}
+
+// A folder's default access list hands its entries to every new file: the
+// key and the lock made there, and a key of ours found with entries of its
+// own, carry none afterwards (the key is the same key).
+TEST_F(Secret, KeyAndLockCarryNoAccessListOfTheirOwn) {
+  using fd::secret::Scope;
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found ? "a key found with an access list" : "a key made");
+    const std::string etc = dir.path() + (found ? "/found" : "/made");
+    fs::create_directories(etc);
+    ASSERT_EQ(::chmod(etc.c_str(), 0755), 0);
+    if (const std::string why = fd::test::set_access_list(etc, "u::rwx,g::r-x,u:4321:r-x,m::r-x,o::r-x", true);
+        !why.empty()) {
+      if (why.rfind("no access lists here", 0) == 0) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+    const std::string key = etc + "/secret.key";
+    if (found) {
+      fd::test::write_text(key, kPlantedKey);
+      ASSERT_EQ(fd::test::set_access_list(key, "u::rw-,g::---,u:4321:r--,m::r--,o::---"), "");
+    }
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    std::string text, fallback, plain;
+    ASSERT_TRUE(fd::secret::protect("x", text, Scope::Installation, &fallback));
+    EXPECT_EQ(fallback, "");
+    fd::registry::Key hive;
+    ASSERT_TRUE(hive.create(HKEY_LOCAL_MACHINE, "Software\\Vendor") && hive.set_dword("x", 1))
+        << fd::registry::last_error();
+    for (const std::string& file : {key, etc + "/registry.lock"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+      EXPECT_EQ(fd::test::access_list(file), "") << file;
+    }
+    if (found) {
+      EXPECT_EQ(fd::test::read_text(key), kPlantedKey);
+    }
+    EXPECT_TRUE(fd::secret::unprotect(text, plain));
+  }
+}
+
+// A key of ours with a second name (a hard link another user of the folder
+// may make to a file of ours) is never changed: the other file would be
+// changed with it.  It is used where its rights already fit, else refused,
+// saying why and what to do; the other file keeps its mode and group.
+TEST_F(Secret, AKeyWithASecondNameIsNeverChanged) {
+  using fd::secret::Scope;
+  const gid_t group = fd::test::other_group();
+  for (const mode_t before : {0600, 0644}) {
+    SCOPED_TRACE(before);
+    const std::string etc = dir.path() + "/linked-" + std::to_string(before), other = etc + "-other";
+    fs::create_directories(etc);
+    ASSERT_EQ(::chmod(etc.c_str(), 0755), 0);
+    fd::test::write_text(other, kPlantedKey);
+    ASSERT_EQ(::chmod(other.c_str(), before), 0);
+    ASSERT_EQ(::chown(other.c_str(), static_cast<uid_t>(-1), before == 0600 ? ::getegid() : group), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(other.c_str(), &was), 0);
+    const std::string key = etc + "/secret.key";
+    ASSERT_EQ(::link(other.c_str(), key.c_str()), 0);
+    ::setenv("FLEETDESK_ETC", etc.c_str(), 1);
+    std::string text, fallback, refused, plain;
+    ASSERT_TRUE(fd::secret::protect("x", text, Scope::Installation, &fallback));
+    struct stat now {};
+    ASSERT_EQ(::stat(other.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, was.st_mode & 07777);
+    EXPECT_EQ(now.st_gid, was.st_gid);
+    EXPECT_EQ(now.st_nlink, 2u);
+    if (before == 0600) {
+      EXPECT_EQ(fallback, "");  // fits the rule: used as it is
+      continue;
+    }
+    EXPECT_NE(fallback.find(key + " ("), std::string::npos) << fallback;
+    EXPECT_NE(fallback.find("has 2 names (hard links), so its rights are not changed and it is not used"),
+              std::string::npos) << fallback;
+    EXPECT_NE(fallback.find("cp -p " + key + " " + key + ".new && mv -f " + key + ".new " + key), std::string::npos)
+        << fallback;
+    // Under the user's own key meanwhile; the refused key is named on reading.
+    EXPECT_TRUE(fd::secret::unprotect(text, plain, &refused));
+    EXPECT_EQ(plain, "x");
+    EXPECT_NE(refused.find(key + " ("), std::string::npos) << refused;
+    EXPECT_NE(refused.find("has 2 names"), std::string::npos) << refused;
+  }
+}
+
 // In a settings folder that every user may write anyone could put a key
 // of their own in place: no installation key is made or used there, and
 // the caller is told why and what to do.  The texts go under the user's
@@ -334,6 +477,52 @@ TEST_F(Secret, RealUsersOpenOnlyWhatTheirAdministratorsProtected) {
   EXPECT_NE(err.find("chmod 0600"), std::string::npos) << err;
   ASSERT_EQ(::stat((planted + "/secret.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  // An administrator through a named entry of the folder's access list
+  // (bob), the group's own entry without write: the folder is not the
+  // group's, so the key and the lock are root's alone.  The reader of the
+  // group opens nothing and holds no write; bob's saves go under bob's own
+  // key, saying why.
+  const std::string listed = folder("listed", 0, admins, 0755);
+  const std::string list = "u::rwx,g::r-x,u:" + std::to_string(bob) + ":rwx,m::rwx,o::r-x";
+  if (const std::string why = fd::test::set_access_list(listed, list); !why.empty()) {
+    if (why.rfind("no access lists here", 0) == 0) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  ASSERT_EQ(run_as(0, {0}, listed, config_of(0), {"protect", "root-pw"}, text, err), 0) << err;
+  {
+    ::setenv("FLEETDESK_ETC", listed.c_str(), 1);
+    fd::registry::Key hive;
+    ASSERT_TRUE(hive.create(HKEY_LOCAL_MACHINE, "Software\\Vendor") && hive.set_dword("x", 1));
+  }
+  for (const char* file : {"/secret.key", "/registry.lock"}) {
+    ASSERT_EQ(::stat((listed + file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+  }
+  EXPECT_EQ(run_as(reader, {reader, admins}, listed, config_of(reader), {"unprotect", text}, out, err), 4);
+  EXPECT_EQ(run_as(reader, {reader, admins}, listed, config_of(reader), {"lock", listed}, out, err), 6);
+  EXPECT_EQ(run_as(bob, {bob, admins}, listed, config_of(bob), {"unprotect", text}, out, err), 4);
+  std::string bobs;
+  ASSERT_EQ(run_as(bob, {bob, admins}, listed, config_of(bob), {"protect", "bob-pw"}, bobs, err), 0) << err;
+  EXPECT_NE(err.find("the installation key " + listed + "/secret.key could not be used"), std::string::npos) << err;
+  EXPECT_EQ(run_as(bob, {bob, admins}, listed, config_of(bob), {"unprotect", bobs}, out, err), 0) << err;
+  EXPECT_EQ(out, "bob-pw");
+  EXPECT_EQ(run_as(0, {0}, listed, config_of(0), {"unprotect", bobs}, out, err), 4);
+
+  // Another user's key whose access list names a user: refused, and left.
+  const std::string named = folder("named", 0, admins, 0755);
+  fd::test::write_text(named + "/secret.key", kPlantedKey);
+  ASSERT_EQ(::chown((named + "/secret.key").c_str(), outsider, outsider), 0);
+  ASSERT_EQ(fd::test::set_access_list(named + "/secret.key",
+                                      "u::rw-,g::---,u:" + std::to_string(reader) + ":r--,m::r--,o::---"),
+            "");
+  ASSERT_EQ(run_as(0, {0}, named, config_of(0), {"protect", "root-pw"}, text, err), 0) << err;
+  EXPECT_NE(err.find(named + "/secret.key (owner uid 4304, group gid 4304, mode 0640) may be read by users who do "
+                             "not administer"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("setfacl -b " + named + "/secret.key"), std::string::npos) << err;
+  EXPECT_NE(fd::test::access_list(named + "/secret.key"), "");
 }
 
 TEST_F(Secret, ForkedChildNeverRepeatsItsParentsNonce) {

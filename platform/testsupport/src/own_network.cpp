@@ -1,6 +1,7 @@
 #include "fd/testsupport/own_network.h"
 
 #include "fd/testsupport.h"
+#include "fd/testsupport/groups.h"
 #include "test_copy.h"
 
 #include <sys/stat.h>
@@ -24,13 +25,10 @@ std::string TrimmedEnd(std::string text) {
   return text;
 }
 
-// Where CI is set (and not empty), a system that refuses the namespace fails
-// the tests that need one: a CI run that skipped them all would pass without
-// having tested a device.
-bool RefusalFails() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && *ci != '\0';
-}
+// Where CI is set, a system that refuses the namespace fails the tests that
+// need one (missing_fails): a CI run that skipped them all would pass
+// without having tested a device.
+bool RefusalFails() { return missing_fails(); }
 
 // The option of unshare that makes the namespace here: root needs no user
 // namespace for a network namespace ("-n"); any other user, or root where

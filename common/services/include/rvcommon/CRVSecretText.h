@@ -18,6 +18,8 @@
 
 #include <qvstd/CQVString.h>
 
+#include <string>
+
 class RVCOMMON_EXPORT CRVSecretText {
  public:
   static const char* const kMark;
@@ -32,4 +34,15 @@ class RVCOMMON_EXPORT CRVSecretText {
   // another user).
   static bool Reveal(const qvstd::CQVString& stored, qvstd::CQVString& plain);
   static bool IsProtected(const qvstd::CQVString& stored);
+
+  // What the reads (Reveal, any thread) could not open since the last call:
+  // ANY when a marked text did not unprotect (shown empty), REFUSED the
+  // first refused key's reason (its path, owner, rights and what an
+  // administrator does), empty where no key was refused.  For the program
+  // to tell its user at a point of its own: Reveal itself shows nothing.
+  struct Unopened {
+    bool any = false;
+    std::string refused;
+  };
+  static Unopened TakeUnopened();
 };

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 using qvstd::CQVString;
@@ -27,7 +28,24 @@ void LogOnce(std::atomic<bool>& done, const char* what, const std::string& why) 
 std::atomic<bool> g_fallback_logged{false};
 std::atomic<bool> g_refusal_logged{false};
 
+// What this run's reads could not open, for Unopened.
+std::mutex g_unopened_mutex;
+CRVSecretText::Unopened g_unopened;
+
+void NoteUnopened(const std::string& refused) {
+  std::lock_guard<std::mutex> guard(g_unopened_mutex);
+  g_unopened.any = true;
+  if (g_unopened.refused.empty()) g_unopened.refused = refused;
+}
+
 }  // namespace
+
+CRVSecretText::Unopened CRVSecretText::TakeUnopened() {
+  std::lock_guard<std::mutex> guard(g_unopened_mutex);
+  Unopened taken;
+  std::swap(taken, g_unopened);
+  return taken;
+}
 
 bool CRVSecretText::IsProtected(const CQVString& stored) {
   return std::strncmp(stored.c_str(), kMark, std::strlen(kMark)) == 0;
@@ -62,6 +80,7 @@ bool CRVSecretText::Reveal(const CQVString& stored, CQVString& plain) {
   const bool opens = fd::secret::unprotect(std::string_view(stored.c_str() + std::strlen(kMark)), opened, &refused);
   LogOnce(g_refusal_logged, "Key refused", refused);
   if (!opens) {
+    NoteUnopened(refused);
     plain = "";
     return false;
   }

@@ -13,6 +13,8 @@
 
 #include <string>
 
+struct stat;
+
 namespace fd::paths {
 
 FD_PATHS_EXPORT std::string data_dir();
@@ -35,12 +37,16 @@ FD_PATHS_EXPORT std::string temp_dir();
 FD_PATHS_EXPORT bool ensure_runtime_dir(std::string* error = nullptr);
 
 // Creates FOLDER and its parents (MODE for new folders, less what the umask
-// takes away).  True when the folder exists afterwards.
+// takes away: never wider than MODE, whatever the umask).  True when the
+// folder exists afterwards.
 FD_PATHS_EXPORT bool ensure_dir(const std::string& folder, unsigned mode = 0700);
 
 // Whether FOLDER is shared by its group: a folder its group may write, such
 // as the data folder of an installation that a group of administrators
-// keeps.  What is made in it is made for the group whatever the umask.
+// keeps.  Where the folder has an access list the group's own entry must
+// grant the write right and the list's mask let it through: a user or
+// group the list names does not make the folder the owning group's.  What
+// is made in a shared folder is made for the group whatever the umask.
 FD_PATHS_EXPORT bool shared_by_group(const std::string& folder);
 
 // The rights of a file of FOLDER that its administrators alone may read
@@ -51,11 +57,31 @@ FD_PATHS_EXPORT bool shared_by_group(const std::string& folder);
 FD_PATHS_EXPORT unsigned administrators_mode(const std::string& folder, unsigned* group = nullptr);
 
 // Gives the file open as FD, which this user owns, administrators_mode of
-// FOLDER whatever the umask: the folder's group is handed to it where that
-// mode has group rights, and where it cannot be (a folder without the
-// set-group-ID bit, a maker not in the folder's group) the file is its
-// owner's alone.  Answers the mode it has afterwards, 0 on failure.
+// FOLDER whatever the umask, and no access list of its own (one inherited
+// from a folder's default list is removed before any right is given): the
+// folder's group is handed to it where that mode has group rights, and
+// where it cannot be (a folder without the set-group-ID bit, a maker not in
+// the folder's group) the file is its owner's alone.  Answers the mode it
+// has afterwards, 0 on failure.  A file whose rights do not fit yet is
+// changed only where it is a regular file with one name: one with a second
+// name (a hard link, which whoever may write the folder can make to another
+// file of this user) is left as it is, and the answer is 0 with errno
+// EMLINK.
 FD_PATHS_EXPORT unsigned give_administrators_mode(int fd, const std::string& folder);
+
+// Whether the file open as FD, another user's file of FOLDER, has no more
+// rights than administrators_mode of FOLDER gives, except the group's write
+// right where the group shares the folder (its members may replace the
+// file anyway, and the README's recipe for a group of administrators gives
+// it), and no access list naming users or groups.
+FD_PATHS_EXPORT bool within_administrators_mode(int fd, const std::string& folder);
+
+// The name of user UID, "uid <n>" where it has none.
+FD_PATHS_EXPORT std::string user_name(unsigned uid);
+
+// "owner <user>, group <group>, mode <octal>" of the file ST describes, as
+// the messages that name a file with unfit rights give them.
+FD_PATHS_EXPORT std::string rights_text(const struct stat& st);
 
 // Creates FOLDER and its parents as ensure_dir does, except that a folder
 // made inside a folder shared by its group (shared_by_group) is that group's too:

@@ -23,6 +23,7 @@
 #include <fd_registry_export.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,16 @@ FD_REGISTRY_EXPORT std::string hive_file(Hive hive);
 
 // The reason of the calling thread's last failed registry operation.
 FD_REGISTRY_EXPORT std::string last_error();
+
+// What the registry finds wrong with the machine hive's lock without
+// failing for it, each finding once per process, is handed to HANDLER (any
+// thread; standard error while there is none): a lock with more than one
+// name (used as it is: its rights are never changed), and, for a user who
+// may write the hive's folder, another user's lock that users who do not
+// administer the folder may open (left as it is: someone may hold it; the
+// text also becomes the error text, last_error, of the read that found it).
+// Each text names the lock and what to do.  The registry keeps no log: the
+// program that installs a handler logs them.
+FD_REGISTRY_EXPORT void set_notice_handler(std::function<void(const std::string&)> handler);
 
 }  // namespace fd::registry
