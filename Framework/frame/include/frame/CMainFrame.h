@@ -9,6 +9,7 @@
 
 #include "frame/FrameCommands.h"
 #include "frame/FramePanes.h"
+#include "frame/SessionEnd.h"
 #include "frame/SessionRequest.h"
 #include "frame/WindowLayout.h"
 
@@ -106,7 +107,7 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   void EnableMenuCommands(QMenu* popup, int kind) override;
 
   // Exit question of the close: replaces the dialog (tests, session end).
-  void SetExitQuestion(std::function<int()> ask) { m_askExit = std::move(ask); }
+  void SetExitQuestion(std::function<int()> ask) { m_session->SetExitQuestion(std::move(ask)); }
 
   // The frame's command handlers.
   void OnMenuGetAttributes();
@@ -158,10 +159,6 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The exit question of a save request that came during a work's
   // question, after that work's end.
   void AnswerAfterTheWork();
-  // The answers of a session end stand: ANSWER of the exit question, HELD
-  // of the editor's (kHeldFollowsExit: it follows ANSWER; 0: not asked).
-  void StandSessionEndAnswer(int answer, int held);
-  void ForgetSessionEndAnswer();
   // The window holding the frame as a holder of the user's work; null when
   // none does.
   fd::ui::WorkHolder* HeldWork() const;
@@ -175,11 +172,6 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The application's quit, before it closes the windows; true when it is
   // to wait.
   bool OnQuit();
-  // The user works on after a session end's answer: the next quit asks.
-  void EndSessionEndAnswer();
-  // The quit waits until control is back in the loop at LEVEL, with no
-  // modal window and no work left, and then comes again.
-  void PutOffQuit(int level);
   // Checks whether control is back in the loop a quit waits for.
   void OnLoopWatch();
   void OpenURL(const std::string& address);
@@ -202,32 +194,8 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool m_bCreated = false;
   int m_activeView = tleframe::kViewNone;
   bool m_refreshAfterWork = false;
-  // A session end waits for a running work's end.
-  bool m_sessionEndPending = false;
-  // The session end's question is open or its save runs.
-  bool m_sessionEndAsking = false;
-  // The answer of the last session end (and the answer itself) stands: the
-  // quit closes the frame without asking.  Ends when the user works on.
-  bool m_sessionEndAnswered = false;
-  int m_sessionEndAnswer = 0;
-  // While the closes of the session end's quit run: the loop level the quit
-  // came in at; -1 otherwise.
-  int m_sessionQuitLevel = -1;
-  // The loop level of the command that opened the window holding the frame.
-  int m_heldFromLevel = 0;
-  // The editor's answer of the last session end (IDYES, IDNO,
-  // kHeldFollowsExit), 0 when it was not asked.
-  int m_heldAnswer = 0;
-  // A quit waits until control is back in the loop at this level.
-  bool m_quitPutOff = false;
-  int m_quitWaitLevel = 0;
-  // The quit that waited saves the job status at the exit.
-  bool m_saveAtTheQuit = false;
-  // Watches for the application's quit and the user's presses.
-  QObject* m_quitWatch = nullptr;
-  // Runs while a quit waits or the session end's quit closes the windows.
-  QTimer* m_loopWatch = nullptr;
+  // The desktop session's end: what its events leave for the next one.
+  std::unique_ptr<tleframe::SessionEnd> m_session;
   std::map<int, QAction*> m_actions;
-  std::function<int()> m_askExit;
   tleframe::FramePaneFactory m_paneFactory;
 };
