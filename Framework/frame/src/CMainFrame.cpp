@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -410,16 +412,28 @@ bool CMainFrame::OnClose() {
 
   int answer;
   if (m_session->ExitQuestion()) {
+    m_session->UserQuestionOpens(nullptr);
     answer = m_session->ExitQuestion()();
   } else {
     CRVExitMsgDlg dialog;
     dialog.m_strCaption = FrameString(kExitCaption);
     dialog.m_strText = FrameString(kExitText);
+    m_session->UserQuestionOpens(&dialog);
     answer = dialog.DoModal();
   }
+  if (m_session->UserQuestionCloses()) {
+    // The session manager's save request came while this question was open
+    // and took its answer as the session end's: the job status has been
+    // saved (Yes) or dropped (No), or the session's end cancelled (Cancel).
+    // The window closes after Yes and No, with nothing saved or dropped
+    // again; after Cancel the program runs on.
+    GetLogSession()->LogWrite(4, "The exit question answered the session's end too: %d", answer);
+    return answer == fd::ui::IDYES || answer == fd::ui::IDNO;
+  }
   // The session manager's quit came while this question was open and waits
-  // for its answer: nothing keeps the program now, so a Cancel keeps the
-  // user's work as Yes does, and the quit asks no second question.
+  // for its answer: nothing keeps the program now.  The quit withdrew the
+  // question's Cancel; a Cancel that still comes (a test's answer) keeps
+  // the user's work as Yes does, and the quit asks no second question.
   if (m_session->QuitPutOff() && answer != fd::ui::IDNO) {
     if (answer != fd::ui::IDYES) GetLogSession()->LogWrite(4, "Exit question cancelled under the session's end: saved");
     answer = fd::ui::IDYES;
@@ -531,12 +545,28 @@ void CMainFrame::OnEndSession(tleframe::SessionRequest& request) {
   });
 }
 
-int CMainFrame::AskExitQuestion() {
+int CMainFrame::AskExitQuestion(bool cancellable) {
   if (m_session->ExitQuestion()) return m_session->ExitQuestion()();
   CRVExitMsgDlg dialog;
   dialog.m_strCaption = tleframe::FrameString(kExitCaption);
   dialog.m_strText = tleframe::FrameString(kExitText);
+  if (!cancellable) dialog.WithdrawCancel();
   return dialog.DoModal();
+}
+
+int CMainFrame::AnswerOfTheUsersQuestion(QDialog* question) {
+  // The question's own loop lies below this one: its exec returns only after
+  // this request has returned, so the answer is taken when it is given.
+  QPointer<QDialog> open(question);
+  int answer = fd::ui::IDCANCEL;
+  QEventLoop loop;
+  connect(question, &QDialog::finished, &loop, [&](int result) {
+    answer = result == QDialog::Rejected ? fd::ui::IDCANCEL : result;
+    loop.quit();
+  });
+  connect(question, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (open && open->isVisible()) loop.exec();
+  return answer;
 }
 
 void CMainFrame::AnswerSaveRequest(tleframe::SessionRequest& request) {
@@ -560,7 +590,17 @@ void CMainFrame::AnswerSaveRequest(tleframe::SessionRequest& request) {
     m_session->EndAsking();
     m_session->Forget();
   };
-  const int answer = AskExitQuestion();
+  int answer;
+  if (QDialog* open = m_session->UserQuestion()) {
+    // The user's own exit question (File > Exit) is open: it answers the
+    // session's end too, no second question comes over it.  Its Cancel
+    // cancels the session's end and the user's Exit; its Yes saves the job
+    // status here, once (not again at the exit), its No drops it.
+    m_session->TakeUserAnswer();
+    answer = AnswerOfTheUsersQuestion(open);
+  } else {
+    answer = AskExitQuestion(true);
+  }
   if (answer != fd::ui::IDYES && answer != fd::ui::IDNO) return cancel();
   if (answer == fd::ui::IDYES)
     fd::ui::run_with_progress(nullptr, [controller] { controller->Finalize(CRVController::kFinalizeModeTemp); });
@@ -583,10 +623,11 @@ void CMainFrame::AnswerSaveRequest(tleframe::SessionRequest& request) {
 void CMainFrame::AnswerAfterTheWork() {
   // The save request has been answered already: the session's end can no
   // longer be cancelled, and the program ends when the session manager
-  // orders it.  A Cancel therefore keeps the user's work as Yes does; the
-  // editor's change follows the answer, without a question of its own.
+  // orders it.  The question offers no Cancel (a test's Cancel keeps the
+  // user's work as Yes does); the editor's change follows the answer,
+  // without a question of its own.
   m_session->BeginAsking();
-  int answer = AskExitQuestion();
+  int answer = AskExitQuestion(false);
   if (answer != fd::ui::IDNO) answer = fd::ui::IDYES;
   if (answer == fd::ui::IDYES)
     fd::ui::run_with_progress(nullptr, [] { CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp); });
@@ -611,6 +652,13 @@ bool CMainFrame::OnQuit() {
     // window holding the frame stands for that window: should it keep its
     // change, the change follows the exit question's answer.
     if (!isEnabled()) m_session->HeldFollowsExitUnlessAsked();
+    // The user's own exit question can no longer keep the program: its
+    // Cancel is withdrawn, in place.
+    if (auto* question = dynamic_cast<CRVExitMsgDlg*>(m_session->UserQuestion());
+        question && !question->CancelWithdrawn()) {
+      question->WithdrawCancel();
+      GetLogSession()->LogWrite(4, "The session ends the program: the exit question's Cancel is withdrawn");
+    }
     m_session->PutOffQuit(modal ? level - 1 : level);
     return true;
   }
@@ -618,9 +666,10 @@ bool CMainFrame::OnQuit() {
   if (!m_session->Answered()) {
     // No answer stands (the session manager ended the session without a
     // save request, or the user worked on after it): the quit asks, once.
-    // Nothing keeps the program now: Cancel keeps the user's work as Yes.
+    // Nothing keeps the program now: the question offers no Cancel (a
+    // test's Cancel keeps the user's work as Yes).
     m_session->BeginAsking();
-    int answer = AskExitQuestion();
+    int answer = AskExitQuestion(false);
     m_session->EndAsking();
     if (answer != fd::ui::IDNO) answer = fd::ui::IDYES;
     if (answer == fd::ui::IDNO) {

@@ -3,6 +3,7 @@
 #include <fd/ui.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QTimer>
 
@@ -10,12 +11,16 @@ namespace tleframe {
 namespace {
 
 // Tells of the application's quit (QEvent::Quit, before the quit closes the
-// windows; ON_QUIT answers true when the quit is to wait) and of every key
-// and mouse press in a window of the program.
+// windows; ON_QUIT answers true when the quit is to wait), of every key and
+// mouse press in a window of the program and of every dialog shown.
 class QuitAndInputWatch : public QObject {
  public:
-  QuitAndInputWatch(QObject* parent, std::function<bool()> on_quit, std::function<void()> on_press)
-      : QObject(parent), m_onQuit(std::move(on_quit)), m_onPress(std::move(on_press)) {
+  QuitAndInputWatch(QObject* parent, std::function<bool()> on_quit, std::function<void()> on_press,
+                    std::function<void(QDialog*)> on_dialog)
+      : QObject(parent),
+        m_onQuit(std::move(on_quit)),
+        m_onPress(std::move(on_press)),
+        m_onDialog(std::move(on_dialog)) {
     qApp->installEventFilter(this);
   }
 
@@ -30,6 +35,9 @@ class QuitAndInputWatch : public QObject {
       case QEvent::MouseButtonDblClick:
         if (watched->isWidgetType() || watched->isWindowType()) m_onPress();
         break;
+      case QEvent::Show:
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) m_onDialog(dialog);
+        break;
       default:
         break;
     }
@@ -39,6 +47,7 @@ class QuitAndInputWatch : public QObject {
  private:
   std::function<bool()> m_onQuit;
   std::function<void()> m_onPress;
+  std::function<void(QDialog*)> m_onDialog;
 };
 
 // How often a quit that waits checks whether control is back in its loop.
@@ -51,7 +60,9 @@ SessionEnd::SessionEnd(QObject* owner, std::function<bool()> on_quit, std::funct
   m_loopWatch = new QTimer(owner);
   m_loopWatch->setInterval(kLoopWatchInterval);
   QObject::connect(m_loopWatch, &QTimer::timeout, owner, std::move(on_loop_watch));
-  m_quitWatch = new QuitAndInputWatch(owner, std::move(on_quit), std::move(on_press));
+  m_quitWatch = new QuitAndInputWatch(owner, std::move(on_quit), std::move(on_press), [this](QDialog* dialog) {
+    if (m_userQuestionOpen && !m_userQuestion) m_userQuestion = dialog;
+  });
 }
 
 SessionEnd::~SessionEnd() {
@@ -127,6 +138,24 @@ bool SessionEnd::QuitDue(int level, bool idle) {
 
 void SessionEnd::StopLoopWatchWhenIdle() {
   if (m_quitLevel < 0 && !m_quitPutOff) m_loopWatch->stop();
+}
+
+void SessionEnd::UserQuestionOpens(QDialog* dialog) {
+  m_userQuestionOpen = true;
+  m_userQuestion = dialog;
+  m_userAnswerTaken = false;
+}
+
+QDialog* SessionEnd::UserQuestion() const {
+  return m_userQuestionOpen && m_userQuestion && m_userQuestion->isVisible() ? m_userQuestion.data() : nullptr;
+}
+
+bool SessionEnd::UserQuestionCloses() {
+  const bool taken = m_userAnswerTaken;
+  m_userQuestionOpen = false;
+  m_userQuestion = nullptr;
+  m_userAnswerTaken = false;
+  return taken;
 }
 
 }  // namespace tleframe

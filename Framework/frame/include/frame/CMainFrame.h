@@ -25,6 +25,7 @@ class CRVLeftView;
 class CRVRightView;
 class CRVUIMgr;
 class QAction;
+class QDialog;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -67,13 +68,17 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   //    drops that change.  A Cancel of either cancels the session's end
   //    (REQUEST.cancel()): nothing more is saved or dropped and the program
   //    runs on as it was; a later close asks as usual.  The editor's Yes
-  //    saves its document at once (a failed save counts as Cancel).
+  //    saves its document at once (a failed save counts as Cancel).  When
+  //    the user's own exit question (File > Exit) is open, no second one
+  //    comes: the request waits for that question's answer and acts on it
+  //    (Yes saves here, and the window's close saves nothing again; No
+  //    drops; Cancel cancels the session's end and the Exit).
   //  * without interaction nothing is asked: the job status is saved as the
   //    exit question's Yes saves it; the editor's change waits for the quit.
   //  * inside a question that a running work asked (and waits for), it
   //    returns at once; the exit question follows the work's end, outside
-  //    that question, when the request can no longer be cancelled: its
-  //    Cancel saves as Yes does, and the editor's change follows the answer.
+  //    that question, when the request can no longer be cancelled: it
+  //    offers no Cancel, and the editor's change follows the answer.
   // A request while an earlier one waits, asks or saves adds nothing.  The
   // answers stand until the user works on (a key or mouse press in a window
   // of the program, a frame command); the next quit then asks again.
@@ -81,11 +86,13 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The application's quit (the session manager's end of the session) never
   // closes or answers a question, a dialog or a work the user is in: it
   // waits for its end and comes again.  Then it asks what no standing answer
-  // covers, one question at most (the exit question, whose Cancel saves as
-  // Yes does and whose answer the editor's change follows; else the
+  // covers, one question at most (the exit question, without Cancel, whose
+  // answer the editor's change follows; else the
   // editor's question, whose Cancel follows the exit question's answer),
   // closes the editor with its answer, waits for the end of the command that
   // opened it (the plug-in's Save dialog and its save) and ends the program.
+  // The user's own exit question open at the quit keeps its Cancel in
+  // place, disabled.
   void OnEndSession(tleframe::SessionRequest& request);
 
 
@@ -152,8 +159,11 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool OnCreateClient();
   QAction* MakeAction(int id, const char* text);
   void OnSize();
-  // The session's exit question (the dialog, or the test's answer).
-  int AskExitQuestion();
+  // The session's exit question (the dialog, or the test's answer); without
+  // CANCELLABLE it offers no Cancel (the program ends whatever the answer).
+  int AskExitQuestion(bool cancellable);
+  // The answer the user gives to QUESTION, already open, waited for here.
+  int AnswerOfTheUsersQuestion(QDialog* question);
   // The save request's answer, while the session manager waits for it.
   void AnswerSaveRequest(tleframe::SessionRequest& request);
   // The exit question of a save request that came during a work's

@@ -39,13 +39,25 @@
 //                                        the quit's handling at LEVEL
 //    closing   --ClosesEnded (back at LEVEL)--> running
 //
+//  The user's own exit question (File > Exit, the main window's close):
+//    none  --UserQuestionOpens-->   open (its dialog, or the first dialog
+//                                   shown from then on when a test answers)
+//    open  --TakeUserAnswer-->      taken: a save request that comes while it
+//                                   is open waits for its answer and acts on
+//                                   it as the session end's answer
+//    open, taken --UserQuestionCloses--> none (true when it was taken: its
+//                                   answer has been acted on already)
+//
 // Besides, the loop level of the command that opened the window holding the
 // main window (HeldFrom), and the exit question itself (a dialog, or the
 // answer a test gives).
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 
+class QDialog;
 class QObject;
 class QTimer;
 
@@ -111,6 +123,15 @@ class SessionEnd {
   bool QuitDue(int level, bool idle);
   void StopLoopWatchWhenIdle();
 
+  // ---- the user's own exit question
+  // DIALOG: the question's window; null when a test answers in its place
+  // (the first dialog shown from now on is taken as it).
+  void UserQuestionOpens(QDialog* dialog);
+  // The user's question open and shown; null otherwise.
+  QDialog* UserQuestion() const;
+  void TakeUserAnswer() { m_userAnswerTaken = true; }
+  bool UserQuestionCloses();
+
   // ---- the exit question
   void SetExitQuestion(std::function<int()> ask) { m_askExit = std::move(ask); }
   // The test's answer in place of the dialog; empty: the dialog is shown.
@@ -129,6 +150,9 @@ class SessionEnd {
   bool m_quitPutOff = false;
   int m_quitWaitLevel = 0;
   bool m_saveAtTheQuit = false;
+  bool m_userQuestionOpen = false;
+  QPointer<QDialog> m_userQuestion;
+  bool m_userAnswerTaken = false;
   QObject* m_quitWatch = nullptr;
   QTimer* m_loopWatch = nullptr;
   std::function<int()> m_askExit;
