@@ -100,6 +100,12 @@ CMainFrame::CMainFrame(tleframe::FramePaneFactory panes)
   setObjectName("CMainFrame");
   m_session = std::make_unique<tleframe::SessionEnd>(
       this, [this] { return OnQuit(); }, [this] { m_session->UserWorksOn(); }, [this] { OnLoopWatch(); });
+  // The window holding the frame learns whether a No of the session's end
+  // stands: its own question's Yes then offers no save that would be dropped.
+  m_session->OnAnswerChange([this] {
+    if (fd::ui::WorkHolder* work = HeldWork())
+      work->set_changes_dropped(m_session->Answered() && m_session->Answer() == fd::ui::IDNO);
+  });
   {
     CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnCreate()");
     m_bCreated = CreateToolBar();

@@ -88,6 +88,7 @@ void SessionEnd::Stand(int answer, int held) {
   m_held = held;
   qApp->removeEventFilter(m_quitWatch);
   qApp->installEventFilter(m_quitWatch);
+  if (m_answerChanged) m_answerChanged();
 }
 
 void SessionEnd::Forget() {
@@ -95,6 +96,7 @@ void SessionEnd::Forget() {
   m_answer = 0;
   m_held = 0;
   m_saveAtTheQuit = false;
+  if (m_answerChanged) m_answerChanged();
 }
 
 void SessionEnd::UserWorksOn() {

@@ -92,6 +92,8 @@ class SessionEnd {
   void EndAsking() { m_asking = false; }
 
   // ---- the standing answer
+  // Called whenever the answer comes to stand or is forgotten.
+  void OnAnswerChange(std::function<void()> changed) { m_answerChanged = std::move(changed); }
   bool Answered() const { return m_answered; }
   int Answer() const { return m_answer; }
   int Held() const { return m_held; }
@@ -156,6 +158,7 @@ class SessionEnd {
   QObject* m_quitWatch = nullptr;
   QTimer* m_loopWatch = nullptr;
   std::function<int()> m_askExit;
+  std::function<void()> m_answerChanged;
 };
 
 }  // namespace tleframe
