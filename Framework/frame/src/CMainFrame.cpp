@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,48 +40,11 @@
 
 namespace {
 
-// Tells the frame of the application's quit (QEvent::Quit, before the quit
-// closes the windows; ON_QUIT answers true when the quit is to wait) and of
-// every key and mouse press in a window of the program.
-class QuitAndInputWatch : public QObject {
- public:
-  QuitAndInputWatch(QObject* parent, std::function<bool()> on_quit, std::function<void()> on_press)
-      : QObject(parent), m_onQuit(std::move(on_quit)), m_onPress(std::move(on_press)) {
-    qApp->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Quit:
-        if (watched == qApp && m_onQuit()) return true;
-        break;
-      case QEvent::KeyPress:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        if (watched->isWidgetType() || watched->isWindowType()) m_onPress();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  std::function<bool()> m_onQuit;
-  std::function<void()> m_onPress;
-};
-
 // How many event loops run on the GUI thread (the application's own, the
 // local loops of dialogs and sessions inside it).
 int LoopLevel() { return QThread::currentThread()->loopLevel(); }
 
-// How often a quit that waits checks whether control is back in its loop.
-constexpr int kLoopWatchInterval = 20;
-
-// The editor's answer of a session end follows the exit question's: its
-// change is saved after Yes and dropped after No.
-constexpr int kHeldFollowsExit = -1;
+constexpr int kHeldFollowsExit = tleframe::SessionEnd::kHeldFollowsExit;
 
 constexpr int kToolBarResource = 120;
 constexpr int kProgramIcon = 120;
@@ -134,10 +99,14 @@ std::vector<int> ToolbarStripImages() {
 CMainFrame::CMainFrame(tleframe::FramePaneFactory panes)
     : m_paneFactory(panes ? std::move(panes) : tleframe::DefaultPaneFactory()) {
   setObjectName("CMainFrame");
-  m_loopWatch = new QTimer(this);
-  m_loopWatch->setInterval(kLoopWatchInterval);
-  connect(m_loopWatch, &QTimer::timeout, this, [this] { OnLoopWatch(); });
-  m_quitWatch = new QuitAndInputWatch(this, [this] { return OnQuit(); }, [this] { EndSessionEndAnswer(); });
+  m_session = std::make_unique<tleframe::SessionEnd>(
+      this, [this] { return OnQuit(); }, [this] { m_session->UserWorksOn(); }, [this] { OnLoopWatch(); });
+  // The window holding the frame learns whether a No of the session's end
+  // stands: its own question's Yes then offers no save that would be dropped.
+  m_session->OnAnswerChange([this] {
+    if (fd::ui::WorkHolder* work = HeldWork())
+      work->set_changes_dropped(m_session->Answered() && m_session->Answer() == fd::ui::IDNO);
+  });
   {
     CRVScopeTrace trace(GetLogSession(), this, "CMainFrame::OnCreate()");
     m_bCreated = CreateToolBar();
@@ -450,18 +419,30 @@ bool CMainFrame::OnClose() {
   SaveLayout();
 
   int answer;
-  if (m_askExit) {
-    answer = m_askExit();
+  if (m_session->ExitQuestion()) {
+    m_session->UserQuestionOpens(nullptr);
+    answer = m_session->ExitQuestion()();
   } else {
     CRVExitMsgDlg dialog;
     dialog.m_strCaption = FrameString(kExitCaption);
     dialog.m_strText = FrameString(kExitText);
+    m_session->UserQuestionOpens(&dialog);
     answer = dialog.DoModal();
   }
+  if (m_session->UserQuestionCloses()) {
+    // The session manager's save request came while this question was open
+    // and took its answer as the session end's: the job status has been
+    // saved (Yes) or dropped (No), or the session's end cancelled (Cancel).
+    // The window closes after Yes and No, with nothing saved or dropped
+    // again; after Cancel the program runs on.
+    GetLogSession()->LogWrite(4, "The exit question answered the session's end too: %d", answer);
+    return answer == fd::ui::IDYES || answer == fd::ui::IDNO;
+  }
   // The session manager's quit came while this question was open and waits
-  // for its answer: nothing keeps the program now, so a Cancel keeps the
-  // user's work as Yes does, and the quit asks no second question.
-  if (m_quitPutOff && answer != fd::ui::IDNO) {
+  // for its answer: nothing keeps the program now.  The quit withdrew the
+  // question's Cancel; a Cancel that still comes (a test's answer) keeps
+  // the user's work as Yes does, and the quit asks no second question.
+  if (m_session->QuitPutOff() && answer != fd::ui::IDNO) {
     if (answer != fd::ui::IDYES) GetLogSession()->LogWrite(4, "Exit question cancelled under the session's end: saved");
     answer = fd::ui::IDYES;
   }
@@ -500,9 +481,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   // The application quits for the desktop session's end, whose question
   // has been answered and acted on: the frame closes without asking again.
-  if (!event->spontaneous() && m_sessionEndAnswered && m_sessionQuitLevel >= 0) {
+  if (!event->spontaneous() && m_session->Answered() && m_session->QuitCloses()) {
     SaveLayout();
-    if (m_saveAtTheQuit)
+    if (m_session->SaveAtTheQuit())
       if (CRavelinApp* app = CRavelinApp::GetApp()) app->SetSaveOnExit(true);
     event->accept();
     return;
@@ -518,36 +499,20 @@ void CMainFrame::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) OnSize();
   // The frame is disabled by the window that is to hold it, from the command
   // that opens that window: the loop that ran the command runs at this level.
-  if (event->type() == QEvent::EnabledChange && !isEnabled()) m_heldFromLevel = LoopLevel();
-}
-
-void CMainFrame::PutOffQuit(int level) {
-  // The session end's save came before what the quit waits for ended: what
-  // that changes (the plug-in's Save dialog and its save) is saved at the
-  // exit.
-  if (!m_quitPutOff && m_sessionEndAnswered && m_sessionEndAnswer == fd::ui::IDYES) m_saveAtTheQuit = true;
-  m_quitPutOff = true;
-  m_quitWaitLevel = level;
-  m_loopWatch->start();
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) m_session->HeldFrom(LoopLevel());
 }
 
 void CMainFrame::OnLoopWatch() {
   const int level = LoopLevel();
-  if (m_sessionQuitLevel >= 0 && level <= m_sessionQuitLevel) {
-    // The closes of the session end's quit are over.  When the program still
-    // runs and no quit waits, a window refused its close: the user works on
-    // there, and the next quit asks.
-    m_sessionQuitLevel = -1;
-    if (!m_quitPutOff && isVisible()) ForgetSessionEndAnswer();
-  }
-  // Control is back in the loop the quit waits for, and nothing it waited
-  // for runs any more: the quit comes again.
-  if (m_quitPutOff && level <= m_quitWaitLevel && !fd::ui::work_running() && !QApplication::activeModalWidget()) {
-    m_quitPutOff = false;
+  // The closes of the session end's quit are over.  When the program still
+  // runs and no quit waits, a window refused its close: the user works on
+  // there, and the next quit asks.
+  if (m_session->ClosesEnded(level) && !m_session->QuitPutOff() && isVisible()) m_session->Forget();
+  if (m_session->QuitDue(level, !fd::ui::work_running() && !QApplication::activeModalWidget())) {
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
   }
-  if (m_sessionQuitLevel < 0 && !m_quitPutOff) m_loopWatch->stop();
+  m_session->StopLoopWatchWhenIdle();
 }
 
 fd::ui::WorkHolder* CMainFrame::HeldWork() const {
@@ -571,13 +536,10 @@ QWidget* CMainFrame::WindowHoldingTheFrame() const {
 }
 
 void CMainFrame::OnEndSession(tleframe::SessionRequest& request) {
-  // One session-end question at a time: a request that comes while an
-  // earlier one waits for a work's end, asks or saves adds nothing.
-  if (m_sessionEndPending || m_sessionEndAsking) return;
-  m_sessionEndPending = true;
+  if (!m_session->RequestCame()) return;
   // A running save ends first; the question and the save of the answer follow.
   if (fd::ui::wait_for_work()) {
-    m_sessionEndPending = false;
+    m_session->WorkEnded();
     AnswerSaveRequest(request);
     return;
   }
@@ -586,41 +548,67 @@ void CMainFrame::OnEndSession(tleframe::SessionRequest& request) {
   // call returns at once.  The exit question and the save follow the work's
   // end, outside that question, once however often the request comes.
   fd::ui::after_work(this, [this] {
-    m_sessionEndPending = false;
+    m_session->WorkEnded();
     AnswerAfterTheWork();
   });
 }
 
-int CMainFrame::AskExitQuestion() {
-  if (m_askExit) return m_askExit();
+int CMainFrame::AskExitQuestion(bool cancellable) {
+  if (m_session->ExitQuestion()) return m_session->ExitQuestion()();
   CRVExitMsgDlg dialog;
   dialog.m_strCaption = tleframe::FrameString(kExitCaption);
   dialog.m_strText = tleframe::FrameString(kExitText);
+  if (!cancellable) dialog.WithdrawCancel();
   return dialog.DoModal();
+}
+
+int CMainFrame::AnswerOfTheUsersQuestion(QDialog* question) {
+  // The question's own loop lies below this one: its exec returns only after
+  // this request has returned, so the answer is taken when it is given.
+  QPointer<QDialog> open(question);
+  int answer = fd::ui::IDCANCEL;
+  QEventLoop loop;
+  connect(question, &QDialog::finished, &loop, [&](int result) {
+    answer = result == QDialog::Rejected ? fd::ui::IDCANCEL : result;
+    loop.quit();
+  });
+  connect(question, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (open && open->isVisible()) loop.exec();
+  return answer;
 }
 
 void CMainFrame::AnswerSaveRequest(tleframe::SessionRequest& request) {
   BlLogging* log = GetLogSession();
   CRVController* controller = CRVController::GetInstance();
-  m_sessionEndAsking = true;
+  m_session->BeginAsking();
   if (!request.allowsInteraction()) {
     // No question may be asked: the job status is saved, as the exit
     // question's Yes saves it.  The editor's change is asked about at the
     // quit.
     fd::ui::run_with_progress(nullptr, [controller] { controller->Finalize(CRVController::kFinalizeModeTemp); });
     log->LogWrite(4, "Session end without interaction: the job status is saved");
-    m_sessionEndAsking = false;
-    StandSessionEndAnswer(fd::ui::IDYES, 0);
+    m_session->EndAsking();
+    m_session->Stand(fd::ui::IDYES, 0);
     return;
   }
   auto cancel = [&] {
     // The session goes on, and the program with it, as it was.
     request.cancel();
     log->LogWrite(4, "Session end cancelled");
-    m_sessionEndAsking = false;
-    ForgetSessionEndAnswer();
+    m_session->EndAsking();
+    m_session->Forget();
   };
-  const int answer = AskExitQuestion();
+  int answer;
+  if (QDialog* open = m_session->UserQuestion()) {
+    // The user's own exit question (File > Exit) is open: it answers the
+    // session's end too, no second question comes over it.  Its Cancel
+    // cancels the session's end and the user's Exit; its Yes saves the job
+    // status here, once (not again at the exit), its No drops it.
+    m_session->TakeUserAnswer();
+    answer = AnswerOfTheUsersQuestion(open);
+  } else {
+    answer = AskExitQuestion(true);
+  }
   if (answer != fd::ui::IDYES && answer != fd::ui::IDNO) return cancel();
   if (answer == fd::ui::IDYES)
     fd::ui::run_with_progress(nullptr, [controller] { controller->Finalize(CRVController::kFinalizeModeTemp); });
@@ -636,48 +624,30 @@ void CMainFrame::AnswerSaveRequest(tleframe::SessionRequest& request) {
     held = answer == fd::ui::IDNO ? fd::ui::IDNO : work->ask_about_changes();
     if (held != fd::ui::IDYES && held != fd::ui::IDNO) return cancel();
   }
-  m_sessionEndAsking = false;
-  StandSessionEndAnswer(answer, held);
+  m_session->EndAsking();
+  m_session->Stand(answer, held);
 }
 
 void CMainFrame::AnswerAfterTheWork() {
   // The save request has been answered already: the session's end can no
   // longer be cancelled, and the program ends when the session manager
-  // orders it.  A Cancel therefore keeps the user's work as Yes does; the
-  // editor's change follows the answer, without a question of its own.
-  m_sessionEndAsking = true;
-  int answer = AskExitQuestion();
+  // orders it.  The question offers no Cancel (a test's Cancel keeps the
+  // user's work as Yes does); the editor's change follows the answer,
+  // without a question of its own.
+  m_session->BeginAsking();
+  int answer = AskExitQuestion(false);
   if (answer != fd::ui::IDNO) answer = fd::ui::IDYES;
   if (answer == fd::ui::IDYES)
     fd::ui::run_with_progress(nullptr, [] { CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeTemp); });
   else
     CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
-  m_sessionEndAsking = false;
-  StandSessionEndAnswer(answer, kHeldFollowsExit);
-}
-
-void CMainFrame::StandSessionEndAnswer(int answer, int held) {
-  // The session manager ends the session with the application's quit: that
-  // quit closes the frame as the answer left it, unless the user works on
-  // first.  The watch is installed again, last, so that it sees the quit
-  // before the application's other filters.
-  m_sessionEndAnswered = true;
-  m_sessionEndAnswer = answer;
-  m_heldAnswer = held;
-  qApp->removeEventFilter(m_quitWatch);
-  qApp->installEventFilter(m_quitWatch);
-}
-
-void CMainFrame::ForgetSessionEndAnswer() {
-  m_sessionEndAnswered = false;
-  m_sessionEndAnswer = 0;
-  m_heldAnswer = 0;
-  m_saveAtTheQuit = false;
+  m_session->EndAsking();
+  m_session->Stand(answer, kHeldFollowsExit);
 }
 
 bool CMainFrame::OnQuit() {
   // A quit that comes while an earlier one waits waits with it.
-  if (m_quitPutOff) return true;
+  if (m_session->QuitPutOff()) return true;
   // The frame is gone (the program's own end): nothing is left to ask.
   if (!isVisible()) return false;
   const int level = LoopLevel();
@@ -689,25 +659,33 @@ bool CMainFrame::OnQuit() {
     // the modal window's command is back).  What the user answers in the
     // window holding the frame stands for that window: should it keep its
     // change, the change follows the exit question's answer.
-    if (!isEnabled() && m_heldAnswer == 0) m_heldAnswer = kHeldFollowsExit;
-    PutOffQuit(modal ? level - 1 : level);
+    if (!isEnabled()) m_session->HeldFollowsExitUnlessAsked();
+    // The user's own exit question can no longer keep the program: its
+    // Cancel is withdrawn, in place.
+    if (auto* question = dynamic_cast<CRVExitMsgDlg*>(m_session->UserQuestion());
+        question && !question->CancelWithdrawn()) {
+      question->WithdrawCancel();
+      GetLogSession()->LogWrite(4, "The session ends the program: the exit question's Cancel is withdrawn");
+    }
+    m_session->PutOffQuit(modal ? level - 1 : level);
     return true;
   }
   BlLogging* log = GetLogSession();
-  if (!m_sessionEndAnswered) {
+  if (!m_session->Answered()) {
     // No answer stands (the session manager ended the session without a
     // save request, or the user worked on after it): the quit asks, once.
-    // Nothing keeps the program now: Cancel keeps the user's work as Yes.
-    m_sessionEndAsking = true;
-    int answer = AskExitQuestion();
-    m_sessionEndAsking = false;
+    // Nothing keeps the program now: the question offers no Cancel (a
+    // test's Cancel keeps the user's work as Yes).
+    m_session->BeginAsking();
+    int answer = AskExitQuestion(false);
+    m_session->EndAsking();
     if (answer != fd::ui::IDNO) answer = fd::ui::IDYES;
     if (answer == fd::ui::IDNO) {
       CRVController::GetInstance()->Finalize(CRVController::kFinalizeModeDiscard);
       log->LogWrite(4, "Finalization: kFinalizeModeDiscard");
     }
-    StandSessionEndAnswer(answer, kHeldFollowsExit);
-    m_saveAtTheQuit = answer == fd::ui::IDYES;
+    m_session->Stand(answer, kHeldFollowsExit);
+    m_session->SaveAtTheQuit(answer == fd::ui::IDYES);
   }
   if (!isEnabled()) {
     // A window of another module holds the frame: it closes first (the
@@ -717,45 +695,33 @@ bool CMainFrame::OnQuit() {
     QPointer<QWidget> holder = WindowHoldingTheFrame();
     if (fd::ui::WorkHolder* work = HeldWork()) {
       holder = dynamic_cast<QWidget*>(work);
-      int answer = m_heldAnswer;
+      int answer = m_session->Held();
       if (answer == 0 && work->holds_changes()) {
-        m_sessionEndAsking = true;
+        m_session->BeginAsking();
         answer = work->ask_about_changes();
-        m_sessionEndAsking = false;
+        m_session->EndAsking();
       }
       if (answer != fd::ui::IDYES && answer != fd::ui::IDNO)
-        answer = m_sessionEndAnswer == fd::ui::IDNO ? fd::ui::IDNO : fd::ui::IDYES;
-      PutOffQuit(m_heldFromLevel);
+        answer = m_session->Answer() == fd::ui::IDNO ? fd::ui::IDNO : fd::ui::IDYES;
+      m_session->PutOffQuit(m_session->HeldFromLevel());
       work->close_with_answer(answer);
     } else if (holder) {
-      PutOffQuit(m_heldFromLevel);
+      m_session->PutOffQuit(m_session->HeldFromLevel());
       holder->close();
     } else {
       // The window that held the frame is closing already.
-      PutOffQuit(m_heldFromLevel);
+      m_session->PutOffQuit(m_session->HeldFromLevel());
     }
     if (holder && holder->isVisible()) {
       // The window stays (it refused its close): the program runs on, and a
       // later close asks as usual.
-      m_quitPutOff = false;
-      ForgetSessionEndAnswer();
+      m_session->QuitGoesOn();
+      m_session->Forget();
     }
     return true;
   }
-  // The windows close inside the quit's handling, in an order of their own;
-  // until control is back in this loop the closes are the quit's.
-  if (m_sessionQuitLevel < 0) {
-    m_sessionQuitLevel = level;
-    m_loopWatch->start();
-  }
+  m_session->BeginQuitCloses(level);
   return false;
-}
-
-void CMainFrame::EndSessionEndAnswer() {
-  // What the session end itself asks (its questions, and what the quit waits
-  // for) is answered under the answer.
-  if (m_sessionEndAsking || m_quitPutOff || m_sessionQuitLevel >= 0) return;
-  ForgetSessionEndAnswer();
 }
 
 bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {
@@ -765,7 +731,7 @@ bool CMainFrame::OnCommand(std::uintptr_t wparam, std::intptr_t lparam) {
   // the work or later.
   if (fd::ui::work_running()) return false;
   // A command is the user's work after a session end's answer.
-  EndSessionEndAnswer();
+  m_session->UserWorksOn();
   const unsigned id = static_cast<unsigned>(wparam & 0xFFFF);
   bool handled = true;
   if (tleframe::RouteCommand(wparam) == tleframe::CommandRoute::kFrameTable) {

@@ -905,6 +905,188 @@ TEST_F(Program, QuitWhileTheExitQuestionIsOpenWaitsAndAsksNoMore) {
   ExpectSavedDevices(devices + 1, {fd::ui::IDOK});
 }
 
+// The button ID (6 Yes, 7 No, 2 Cancel) of the real exit question QUESTION.
+QPushButton* ExitButton(CRVExitMsgDlg* question, int id) {
+  return question->findChild<QPushButton*>(QString::number(id));
+}
+
+// A click at the middle of BUTTON, as the user gives it.
+void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+// File > Exit's real exit question is open when the session manager's save
+// request comes (interaction granted), a device added before.  No second
+// question comes over it: the request waits for the open question's answer
+// and takes it as its own.  Yes saves the job status once (in the request,
+// not again at the exit) and the program ends; No, confirmed, drops it and
+// the program ends; Cancel cancels the session's end and the Exit, the
+// program runs on, and a later Exit asks again.
+TEST_F(Program, SaveRequestWhileTheExitQuestionIsOpenTakesItsAnswer) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.SaveRequestWhileTheExitQuestionIsOpenTakesItsAnswer");
+  const struct {
+    const char* name;
+    int button;
+    std::vector<std::string> calls;  // of the request
+    int saves;
+    const char* added;
+  } cases[] = {
+      {"Yes", fd::ui::IDYES, {"allowsInteraction"}, 1, "127.0.2.157"},
+      {"No", fd::ui::IDNO, {"allowsInteraction"}, 0, "127.0.2.158"},
+      {"Cancel", fd::ui::IDCANCEL, {"allowsInteraction", "cancel"}, 0, "127.0.2.159"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool ends = c.button != fd::ui::IDCANCEL;
+    int devices = 0;
+    {
+      CRavelinApp app;
+      // The login's refusal; then "Do you still want to exit?" Yes.
+      fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDYES);
+      ASSERT_TRUE(Start(app, boxes));
+      CMainFrame* frame = app.GetMainFrame();
+      devices = DevicesBeforeAddingOne();
+      ASSERT_TRUE(AddDevice(c.added));
+      int saves = 0;
+      static_cast<CTestService*>(CRVServiceMgr::GetInstance()->GetService(0))->Probe().finalize_hook = [&saves] {
+        ++saves;
+      };
+      const std::size_t log_start_here = LogSince().size();
+      // Every exit question that comes is recorded and answered with the
+      // case's button; the save request comes in the first one's loop, and
+      // the answer while the request runs.  A later Exit is answered No.
+      std::vector<QPointer<CRVExitMsgDlg>> questions;
+      std::vector<std::string> calls;
+      bool in_the_request = false, ran_on = false;
+      std::size_t shown_in_the_request = 0;
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* question = dynamic_cast<CRVExitMsgDlg*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible()) return;
+        for (const auto& seen : questions)
+          if (seen == question) return;
+        questions.push_back(question);
+        if (questions.size() > 1) {
+          QPointer<CRVExitMsgDlg> later(question);
+          const int button = in_the_request ? c.button : fd::ui::IDNO;
+          QTimer::singleShot(50, [later, button] {
+            if (later && later->isVisible()) Click(ExitButton(later, button));
+          });
+          return;
+        }
+        QTimer::singleShot(0, question, [&, first = QPointer<CRVExitMsgDlg>(question)] {
+          QTimer::singleShot(300, [&, first] {
+            if (first && first->isVisible()) Click(ExitButton(first, c.button));
+          });
+          in_the_request = true;
+          calls = SaveRequest(*frame);
+          in_the_request = false;
+          shown_in_the_request = questions.size();
+          if (!ends)
+            QTimer::singleShot(300, frame, [&] {
+              ran_on = frame->isVisible() && frame->isEnabled();
+              frame->OnCommand(tleframe::kCmdExit, 0);
+            });
+        });
+      });
+      watch.start(10);
+      QTimer::singleShot(0, frame, [frame] { frame->OnCommand(tleframe::kCmdExit, 0); });
+      EXPECT_EQ(App().exec(), 0);
+      watch.stop();
+      EXPECT_EQ(calls, c.calls);
+      EXPECT_EQ(shown_in_the_request, 1u);
+      EXPECT_EQ(questions.size(), ends ? 1u : 2u);
+      EXPECT_EQ(ran_on, !ends);
+      EXPECT_FALSE(frame->isVisible());
+      EXPECT_FALSE(app.GetSaveOnExit());
+      EXPECT_EQ(app.ExitInstance(), 0);
+      EXPECT_EQ(saves, c.saves);
+      EXPECT_EQ(LogSince().substr(log_start_here).find("successfully save data files"), std::string::npos);
+    }
+    ExpectSavedDevices(c.saves ? devices + 1 : devices, {fd::ui::IDOK});
+  }
+}
+
+// Where no answer can keep the program, the real exit question offers no
+// Cancel: the session manager's quit (Die) without a save request before
+// asks a question without Cancel, whose Escape and window close do nothing,
+// and its Yes saves.  The user's own File > Exit question open when that
+// quit comes keeps its Cancel in place, disabled: a click on it, Escape and
+// the window's close do nothing, and its No drops the job status.
+TEST_F(Program, QuitThatEndsTheProgramOffersNoCancel) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.QuitThatEndsTheProgramOffersNoCancel");
+  const struct {
+    const char* name;
+    bool exit_open;  // File > Exit's question is open when the quit comes
+    int button;
+    bool saved;
+    const char* added;
+  } cases[] = {
+      {"the quit's question", false, fd::ui::IDYES, true, "127.0.2.160"},
+      {"File > Exit's question open at the quit", true, fd::ui::IDNO, false, "127.0.2.161"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int devices = 0;
+    {
+      CRavelinApp app;
+      fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDYES);
+      ASSERT_TRUE(Start(app, boxes));
+      CMainFrame* frame = app.GetMainFrame();
+      devices = DevicesBeforeAddingOne();
+      ASSERT_TRUE(AddDevice(c.added));
+      std::vector<QPointer<CRVExitMsgDlg>> questions;
+      bool cancel_shown = false, cancel_enabled = true, still_open = false;
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* question = dynamic_cast<CRVExitMsgDlg*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible()) return;
+        for (const auto& seen : questions)
+          if (seen == question) return;
+        questions.push_back(question);
+        QPointer<CRVExitMsgDlg> asked(question);
+        if (c.exit_open)
+          QTimer::singleShot(0, question, [] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+          });
+        QTimer::singleShot(200, [&, asked] {
+          if (!asked) return;
+          QPushButton* cancel = ExitButton(asked, fd::ui::IDCANCEL);
+          cancel_shown = cancel->isVisible();
+          cancel_enabled = cancel->isEnabled();
+          if (cancel_shown) Click(cancel);
+          if (asked) QTest::keyClick(asked, Qt::Key_Escape);
+          if (asked && asked->windowHandle()) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(asked->windowHandle(), &close);
+          }
+          QTimer::singleShot(100, [&, asked] {
+            still_open = asked && asked->isVisible();
+            if (still_open) Click(ExitButton(asked, c.button));
+          });
+        });
+      });
+      watch.start(10);
+      QTimer::singleShot(0, frame, [&] {
+        if (c.exit_open) {
+          frame->OnCommand(tleframe::kCmdExit, 0);
+          return;
+        }
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+      });
+      EXPECT_EQ(App().exec(), 0);
+      watch.stop();
+      EXPECT_EQ(questions.size(), 1u);
+      EXPECT_EQ(cancel_shown, c.exit_open);
+      EXPECT_FALSE(cancel_shown && cancel_enabled);
+      EXPECT_TRUE(still_open);
+      EXPECT_FALSE(frame->isVisible());
+      EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    ExpectSavedDevices(c.saved ? devices + 1 : devices, {fd::ui::IDOK});
+  }
+}
+
 // After a checkpoint (the save request answered Yes, the session goes on)
 // the user adds a device and works on: a frame command, or a key press the
 // window system hands the main window.  The session manager's quit that then

@@ -221,6 +221,7 @@ CRVExitMsgDlg::CRVExitMsgDlg(QWidget* parent) : QDialog(parent) {
   yes->setDefault(true);
   QPushButton* no = tleframe::Button(this, "&No", 7);
   QPushButton* cancel = tleframe::Button(this, "Cancel", 2);
+  m_cancel = cancel;
   buttons->addStretch();
   buttons->addWidget(yes);
   buttons->addWidget(no);
@@ -242,6 +243,19 @@ int CRVExitMsgDlg::DoModal() {
 }
 
 void CRVExitMsgDlg::OnYes() { done(fd::ui::IDYES); }
+
+void CRVExitMsgDlg::WithdrawCancel() {
+  m_cancelWithdrawn = true;
+  if (isVisible())
+    m_cancel->setEnabled(false);
+  else
+    m_cancel->hide();
+}
+
+void CRVExitMsgDlg::reject() {
+  // Escape and the window's close reject; without Cancel they do nothing.
+  if (!m_cancelWithdrawn) QDialog::reject();
+}
 
 void CRVExitMsgDlg::OnNo() {
   const int answer = tleframe::FrameMessage(tleframe::kAskExit,

@@ -95,6 +95,7 @@ class TLUI_EXPORT TLEFrame : public QMainWindow, public TLEFrameIf, public fd::u
   bool holds_changes() const override;
   int ask_about_changes() override;
   void close_with_answer(int answer) override;
+  void set_changes_dropped(bool dropped) override { changes_dropped_ = dropped; }
 
   // Commands: the flow view's first, then the frame's own.
   void OnCommand(unsigned command);
@@ -166,6 +167,11 @@ class TLUI_EXPORT TLEFrame : public QMainWindow, public TLEFrameIf, public fd::u
   TLCore::TLDirectionsDocument* document_ = nullptr;
   bool first_paint_ = true;
   bool close_confirmed_ = false;
+  // The desktop session's end dropped every change (set_changes_dropped).
+  bool changes_dropped_ = false;
+  // ANSWER of the question about the change (string 1009), Yes taken as No
+  // while the session's end has dropped every change.
+  int AnswerUnderTheSessionEnd(int answer) const;
   // Information values (command 32831).
   std::string info_text_, info_first_, info_second_;
   bool info_used_ = false;

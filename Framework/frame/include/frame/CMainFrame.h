@@ -9,6 +9,7 @@
 
 #include "frame/FrameCommands.h"
 #include "frame/FramePanes.h"
+#include "frame/SessionEnd.h"
 #include "frame/SessionRequest.h"
 #include "frame/WindowLayout.h"
 
@@ -24,6 +25,7 @@ class CRVLeftView;
 class CRVRightView;
 class CRVUIMgr;
 class QAction;
+class QDialog;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -66,13 +68,17 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   //    drops that change.  A Cancel of either cancels the session's end
   //    (REQUEST.cancel()): nothing more is saved or dropped and the program
   //    runs on as it was; a later close asks as usual.  The editor's Yes
-  //    saves its document at once (a failed save counts as Cancel).
+  //    saves its document at once (a failed save counts as Cancel).  When
+  //    the user's own exit question (File > Exit) is open, no second one
+  //    comes: the request waits for that question's answer and acts on it
+  //    (Yes saves here, and the window's close saves nothing again; No
+  //    drops; Cancel cancels the session's end and the Exit).
   //  * without interaction nothing is asked: the job status is saved as the
   //    exit question's Yes saves it; the editor's change waits for the quit.
   //  * inside a question that a running work asked (and waits for), it
   //    returns at once; the exit question follows the work's end, outside
-  //    that question, when the request can no longer be cancelled: its
-  //    Cancel saves as Yes does, and the editor's change follows the answer.
+  //    that question, when the request can no longer be cancelled: it
+  //    offers no Cancel, and the editor's change follows the answer.
   // A request while an earlier one waits, asks or saves adds nothing.  The
   // answers stand until the user works on (a key or mouse press in a window
   // of the program, a frame command); the next quit then asks again.
@@ -80,11 +86,13 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The application's quit (the session manager's end of the session) never
   // closes or answers a question, a dialog or a work the user is in: it
   // waits for its end and comes again.  Then it asks what no standing answer
-  // covers, one question at most (the exit question, whose Cancel saves as
-  // Yes does and whose answer the editor's change follows; else the
+  // covers, one question at most (the exit question, without Cancel, whose
+  // answer the editor's change follows; else the
   // editor's question, whose Cancel follows the exit question's answer),
   // closes the editor with its answer, waits for the end of the command that
   // opened it (the plug-in's Save dialog and its save) and ends the program.
+  // The user's own exit question open at the quit keeps its Cancel in
+  // place, disabled.
   void OnEndSession(tleframe::SessionRequest& request);
 
 
@@ -106,7 +114,7 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   void EnableMenuCommands(QMenu* popup, int kind) override;
 
   // Exit question of the close: replaces the dialog (tests, session end).
-  void SetExitQuestion(std::function<int()> ask) { m_askExit = std::move(ask); }
+  void SetExitQuestion(std::function<int()> ask) { m_session->SetExitQuestion(std::move(ask)); }
 
   // The frame's command handlers.
   void OnMenuGetAttributes();
@@ -151,17 +159,16 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool OnCreateClient();
   QAction* MakeAction(int id, const char* text);
   void OnSize();
-  // The session's exit question (the dialog, or the test's answer).
-  int AskExitQuestion();
+  // The session's exit question (the dialog, or the test's answer); without
+  // CANCELLABLE it offers no Cancel (the program ends whatever the answer).
+  int AskExitQuestion(bool cancellable);
+  // The answer the user gives to QUESTION, already open, waited for here.
+  int AnswerOfTheUsersQuestion(QDialog* question);
   // The save request's answer, while the session manager waits for it.
   void AnswerSaveRequest(tleframe::SessionRequest& request);
   // The exit question of a save request that came during a work's
   // question, after that work's end.
   void AnswerAfterTheWork();
-  // The answers of a session end stand: ANSWER of the exit question, HELD
-  // of the editor's (kHeldFollowsExit: it follows ANSWER; 0: not asked).
-  void StandSessionEndAnswer(int answer, int held);
-  void ForgetSessionEndAnswer();
   // The window holding the frame as a holder of the user's work; null when
   // none does.
   fd::ui::WorkHolder* HeldWork() const;
@@ -175,11 +182,6 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   // The application's quit, before it closes the windows; true when it is
   // to wait.
   bool OnQuit();
-  // The user works on after a session end's answer: the next quit asks.
-  void EndSessionEndAnswer();
-  // The quit waits until control is back in the loop at LEVEL, with no
-  // modal window and no work left, and then comes again.
-  void PutOffQuit(int level);
   // Checks whether control is back in the loop a quit waits for.
   void OnLoopWatch();
   void OpenURL(const std::string& address);
@@ -202,32 +204,8 @@ class CMainFrame : public QMainWindow, public tleframe::FrameHost {
   bool m_bCreated = false;
   int m_activeView = tleframe::kViewNone;
   bool m_refreshAfterWork = false;
-  // A session end waits for a running work's end.
-  bool m_sessionEndPending = false;
-  // The session end's question is open or its save runs.
-  bool m_sessionEndAsking = false;
-  // The answer of the last session end (and the answer itself) stands: the
-  // quit closes the frame without asking.  Ends when the user works on.
-  bool m_sessionEndAnswered = false;
-  int m_sessionEndAnswer = 0;
-  // While the closes of the session end's quit run: the loop level the quit
-  // came in at; -1 otherwise.
-  int m_sessionQuitLevel = -1;
-  // The loop level of the command that opened the window holding the frame.
-  int m_heldFromLevel = 0;
-  // The editor's answer of the last session end (IDYES, IDNO,
-  // kHeldFollowsExit), 0 when it was not asked.
-  int m_heldAnswer = 0;
-  // A quit waits until control is back in the loop at this level.
-  bool m_quitPutOff = false;
-  int m_quitWaitLevel = 0;
-  // The quit that waited saves the job status at the exit.
-  bool m_saveAtTheQuit = false;
-  // Watches for the application's quit and the user's presses.
-  QObject* m_quitWatch = nullptr;
-  // Runs while a quit waits or the session end's quit closes the windows.
-  QTimer* m_loopWatch = nullptr;
+  // The desktop session's end: what its events leave for the next one.
+  std::unique_ptr<tleframe::SessionEnd> m_session;
   std::map<int, QAction*> m_actions;
-  std::function<int()> m_askExit;
   tleframe::FramePaneFactory m_paneFactory;
 };

@@ -14,6 +14,7 @@
 class CRVController;
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 namespace tleframe {
 
@@ -76,6 +77,19 @@ class CRVExitMsgDlg : public QDialog {
   // Asks 61492 (No the default); Yes ends with 7, No keeps the dialog open.
   void OnNo();
   void Prepare();
+  // No answer can keep the program any more (the desktop session ends it):
+  // from now on Cancel, Escape and the window's close do nothing.  A
+  // question not shown yet shows no Cancel; a shown one keeps its Cancel in
+  // place, disabled, so that no button moves under the user's pointer.
+  void WithdrawCancel();
+  bool CancelWithdrawn() const { return m_cancelWithdrawn; }
+
+ protected:
+  void reject() override;
+
+ private:
+  QPushButton* m_cancel = nullptr;
+  bool m_cancelWithdrawn = false;
 };
 
 // Dialog 277: offers the main help at start-up unless switched off with

@@ -597,10 +597,18 @@ bool TLEFrame::WriteDocument() {
   return cannot_save();
 }
 
+int TLEFrame::AnswerUnderTheSessionEnd(int answer) const {
+  if (answer != fd::ui::IDYES || !changes_dropped_) return answer;
+  // The user confirmed "All changes made will not be saved" while this
+  // question was up: no save is offered that the session's end would drop.
+  TLE_TRACE("----- The desktop session's end dropped the change: its Yes is taken as No -----");
+  return fd::ui::IDNO;
+}
+
 void TLEFrame::Exit() {
   if (TLEIsModified()) {
-    const int answer =
-        TLEMessageBox(1009u, fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONEXCLAMATION, this);
+    const int answer = AnswerUnderTheSessionEnd(
+        TLEMessageBox(1009u, fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONEXCLAMATION, this));
     if (answer == fd::ui::IDCANCEL) return;
     if (answer == fd::ui::IDYES) {
       Save();
@@ -634,8 +642,8 @@ void TLEFrame::closeEvent(QCloseEvent* event) {
   SaveLayout();
   if (!close_confirmed_) {
     if (TLEIsModified() && !read_only_) {
-      const int answer =
-          TLEMessageBox(1009u, fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONEXCLAMATION, this);
+      const int answer = AnswerUnderTheSessionEnd(
+          TLEMessageBox(1009u, fd::ui::MB_YESNOCANCEL | fd::ui::MB_ICONEXCLAMATION, this));
       if (answer == fd::ui::IDCANCEL) {
         event->ignore();
         return;

@@ -24,6 +24,14 @@ class FD_UI_EXPORT WorkHolder {
   // Closes the window without its question: IDYES saves the work first (a
   // save that fails is reported and the change dropped), IDNO drops it.
   virtual void close_with_answer(int answer) = 0;
+  // The desktop session's end has dropped every change (its exit question's
+  // No, confirmed) while the window holds the main window (DROPPED), or that
+  // answer no longer stands (!DROPPED: the user worked on, the session goes
+  // on).  While it stands, a Yes to the window's own question about its
+  // change (open already, or asked later) is taken as the No already given:
+  // the change is dropped and nothing is saved or handed on, so that no save
+  // is offered that the session's end then throws away.
+  virtual void set_changes_dropped(bool dropped) = 0;
 };
 
 }  // namespace fd::ui

@@ -1111,3 +1111,112 @@ TEST(JTEditorEndToEnd, SessionEndWhileTheUserIsAskedWaitsForTheAnswer) {
   }
   qApp->removeEventFilter(&order);
 }
+
+// The desktop session ends with the exit question's No while the user is
+// asked about a renamed template: the editor's real "save the changes?" box
+// is up, or the user answered it Yes and the plug-in's Save dialog is up.
+// The save request (the exit question answered No) comes inside that
+// window's loop, then the quit.  After the No nothing offers a save that is
+// then dropped: the box's Yes is taken as the No already given, as its No
+// is, no Save dialog comes and the template stays as it was.  A Save dialog
+// open already at the No stays the user's: its OK keeps the template in the
+// list in memory only (the No stands, the job status is not saved at the
+// exit), its Save to Device writes the template to the device.  The program
+// ends by itself each time without a second exit question.
+TEST(JTEditorEndToEnd, SessionEndsWithNoWhileTheUserIsAsked) {
+  FD_TEST_IN_OWN_NETWORK_NAMESPACE();
+  fd::test::Watchdog watchdog(std::chrono::seconds(300), "JTEditorEndToEnd.SessionEndsWithNoWhileTheUserIsAsked");
+  app();
+  if (fd::test::find_program("snmpsimd").empty()) GTEST_SKIP() << "snmpsim is not installed";
+  EditorWorld edited;
+  ASSERT_NO_FATAL_FAILURE(edited.Start("127.0.3.11", "127.0.3.12"));
+  MainWindow main;
+  ASSERT_TRUE(main.frame.IsCreated());
+  CRavelinApp program;
+  rvcommonui::testing::DialogAnswerer reports([](int, QDialog*) { return 1; });
+
+  const struct {
+    const char* name;
+    bool save_dialog_open;               // else the editor's box is up at the No
+    QMessageBox::StandardButton answer;  // to the editor's box at the No
+    int save_button;                     // of the Save dialog open at the No
+  } cases[] = {
+      {"box Yes", false, QMessageBox::Yes, 0},
+      {"box No", false, QMessageBox::No, 0},
+      {"Save dialog OK", true, QMessageBox::Yes, kOK},
+      {"Save dialog Save to Device", true, QMessageBox::Yes, kSaveToDevice},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Dropped at the end " + std::to_string(++round);
+    const std::string on_device = NameOnDevice(edited.model().device(), 0);
+    const std::string in_list = Text((*edited.list)[0], K::kName);
+    main.Show();
+    main.asked = 0;
+    main.answer = fd::ui::IDNO;
+    program.SetSaveOnExit(false);
+    bool runner_returned = false, still_asked = false, answered_no = false, save_dialog_after_the_no = false;
+    QElapsedTimer since;
+    std::vector<std::string> calls;
+    auto asked_window = [&]() -> QWidget* {
+      return c.save_dialog_open ? Visible(QStringLiteral("30002")) : BoxUp(kEditorQuestion);
+    };
+    std::deque<Driver::Step> steps = {Command(kProperties), Rename(QString::fromStdString(name)), CloseEditor()};
+    if (c.save_dialog_open) steps.push_back(ClickBox(QMessageBox::Yes, kEditorQuestion));
+    steps.push_back([&] {
+      if (!asked_window()) return false;
+      calls = SaveRequest(main.frame);
+      answered_no = true;
+      since.start();
+      return true;
+    });
+    steps.push_back([&] {
+      if (since.elapsed() < 300) return false;
+      Die();
+      still_asked = asked_window() != nullptr;
+      return true;
+    });
+    if (!c.save_dialog_open) {
+      steps.push_back(ClickBox(c.answer, kEditorQuestion));
+    } else {
+      steps.push_back(AnswerSaveDialog(c.save_button));
+      if (c.save_button == kSaveToDevice) steps.push_back(ClickBox(QMessageBox::Yes));
+    }
+    Driver driver(std::move(steps));
+    // A Save dialog that comes after the No is recorded and answered OK,
+    // so that the program still ends; the result boxes of the device save
+    // get their OK.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!c.save_dialog_open && answered_no && !save_dialog_after_the_no && Visible(QStringLiteral("30002"))) {
+        save_dialog_after_the_no = true;
+        AnswerSaveDialog(kOK)();
+      }
+      QMessageBox* box = BoxUp();
+      if (!box || !box->button(QMessageBox::Ok) || box->button(QMessageBox::Yes)) return;
+      Later([push = QPointer<QAbstractButton>(box->button(QMessageBox::Ok))] {
+        if (push) push->click();
+      });
+    });
+    watch.start(50);
+    QTimer::singleShot(0, [&] {
+      RunOn(edited.target, 30202, edited.path);
+      runner_returned = true;
+    });
+    // Returns by itself when the program ends.
+    app().exec();
+    watch.stop();
+    EXPECT_TRUE(Finish(driver)) << driver.done();
+    EXPECT_TRUE(still_asked);
+    EXPECT_TRUE(runner_returned);
+    EXPECT_EQ(calls, std::vector<std::string>{"allowsInteraction"});
+    EXPECT_EQ(main.asked, 1);
+    EXPECT_FALSE(main.frame.isVisible());
+    EXPECT_EQ(Visible(QStringLiteral("TLEFrame")), nullptr);
+    EXPECT_FALSE(save_dialog_after_the_no);
+    EXPECT_FALSE(program.GetSaveOnExit());
+    EXPECT_EQ(Text((*edited.list)[0], K::kName), c.save_dialog_open ? name : in_list);
+    EXPECT_EQ(NameOnDevice(edited.model().device(), 0), c.save_button == kSaveToDevice ? name : on_device);
+  }
+}
