@@ -825,12 +825,13 @@ void TLEFrame::ToggleFocus() {
   QWidget* focus = QApplication::focusWidget();
   const bool in_flow = focus && (focus == flow_ || flow_->isAncestorOf(focus));
   if (in_flow) {
-    if (QWidget* page = pane_->GetActiveView()) {
-      page->setFocus();
-    } else {
-      pane_->setFocus();
-    }
+    // The bar hands the focus to its tab bar: the arrow keys change the
+    // page there, Tab goes on into the page.  A floating bar is a window of
+    // its own, which the focus reaches only once it is active.
+    if (pane_->isFloating()) pane_->activateWindow();
+    pane_->setFocus(Qt::ShortcutFocusReason);
   } else {
+    if (pane_->isFloating()) activateWindow();
     flow_->setFocus();
   }
 }
