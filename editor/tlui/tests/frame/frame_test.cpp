@@ -964,3 +964,80 @@ TEST_F(FrameSession, OperatorInputFollowsTheModelsChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window shows now: its backing store, as last painted (a grab of a
+// widget would paint it anew).
+QImage Painted(QWidget* window) {
+  return window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+}
+
+// A step added under the scan, beside the mail already there, is drawn with
+// its branch connector at once: each way a user adds one.
+TEST_F(FrameSession, StepAddedUnderABranchIsDrawnWithItsConnector) {
+  enum Way { kMenu, kPaste, kPalette };
+  const struct {
+    const char* what;
+    Way way;
+    unsigned command;
+    int kind;
+  } cases[] = {
+      {"Insert > Print", kMenu, TLE_CMD_INSERT_PRINT, 8},
+      {"Insert > E-mail", kMenu, TLE_CMD_INSERT_MAIL, 7},
+      {"Insert > File Transfer", kMenu, TLE_CMD_INSERT_FILE_TRANSFER, 9},
+      {"Copy and Paste of the e-mail", kPaste, 0, 7},
+      {"Print dragged from the palette", kPalette, 0, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    TLESetModified(false);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    TLEFlowView* flow = frame->FlowView();
+    if (c.way == kPaste) {
+      QTest::mouseClick(ButtonOf(flow, 7), Qt::LeftButton);
+      QApplication::processEvents();
+      QTest::keyClick(frame, Qt::Key_C, Qt::ControlModifier);
+    }
+    TLEItemButton* scan = ButtonOf(flow, 1);
+    QTest::mouseClick(scan, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(scan->GetNode()->GetChildren().size(), 1u);
+    if (c.way == kMenu) frame->CommandAction(c.command)->trigger();
+    if (c.way == kPaste) QTest::keyClick(frame, Qt::Key_V, Qt::ControlModifier);
+    if (c.way == kPalette) {
+      TLEOutlookBar* bar = frame->ItemView()->GetBar();
+      int entry = 0;
+      while (TLEItemView::kKinds[entry] != c.kind) ++entry;
+      const QPoint from(bar->width() / 2, entry * TLEOutlookBar::kItemHeight + 35);
+      const QPoint drop = bar->mapFromGlobal(flow->viewport()->mapToGlobal(QPoint(250, 250)));
+      QTest::mouseMove(bar, from);
+      QTest::mousePress(bar, Qt::LeftButton, {}, from);
+      QTest::mouseMove(bar, drop);
+      QTest::mouseRelease(bar, Qt::LeftButton, {}, drop);
+    }
+    ASSERT_EQ(scan->GetNode()->GetChildren().size(), 2u);
+    ASSERT_EQ(scan->GetNode()->GetChildren()[1]->GetKind(), c.kind);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // The scan's branch line down to the second row and the new step's stub.
+    int x = 0, y = 0;
+    scan->GetNode()->GetPosition(x, y);
+    const int branch = x - TLE_FLOW_BUTTON_LEFT + TLE_FLOW_CELL + 11;
+    const QImage shown = Painted(frame);
+    for (const QPoint at : {QPoint(branch, TLE_FLOW_LINE_Y + TLE_FLOW_CELL / 2),
+                            QPoint(branch + 6, TLE_FLOW_CELL + TLE_FLOW_LINE_Y)}) {
+      const QPoint in_window = flow->viewport()->mapTo(frame, at);
+      EXPECT_EQ(shown.pixelColor(in_window), QColor(0x00, 0x40, 0x80)) << at.x() << "," << at.y();
+    }
+    QPointer<TLEFrame> window(frame);
+    TLESetModified(false);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    UIC_Term();
+  }
+}
+
+}  // namespace
