@@ -47,6 +47,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -644,12 +645,88 @@ TEST_F(FrameSession, AttributePaneKeepsItsWidthFromOpeningToOpening) {
 
   sizes.set_dword("AttributePaneWidth", 5000);
   opening([&](TLEFrame* frame) {
-    EXPECT_EQ(frame->centralWidget(), frame->Splitter());
-    EXPECT_EQ(frame->Splitter()->width(), 25);
+    EXPECT_TRUE(frame->centralWidget()->isAncestorOf(frame->Splitter()));
+    EXPECT_EQ(frame->centralWidget()->width(), 25);
+    EXPECT_EQ(frame->ItemView()->width(), 100);
     EXPECT_LT(frame->PaneBar()->geometry().right(), frame->width());
   });
   // What comes back is what the pane had.
   EXPECT_LT(stored_pane(), 640);
+}
+
+// The pane's edge dragged across the window as far as it goes: the client
+// keeps its 25 pixels, the flow gives way and the palette is cut off, not
+// narrowed; its own width is kept, and the next opening shows it whole once
+// the edge is dragged back.  A palette stored too narrow to show its entries
+// opens at 100.
+TEST_F(FrameSession, PaletteKeepsItsWidthWhenThePaneIsDraggedAcross) {
+  fd::test::TempDir etc("tlui_frame_palette_etc");
+  const fd::test::ScopedEnv own_etc("FLEETDESK_ETC", etc.path());
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const std::string editor = "SOFTWARE\\Welby\\PaletteTest\\Editor";
+  fd::registry::Key key;
+  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, editor));
+  key.set_string("Name", program.filename().string());
+  key.set_string("InstallDir", program.parent_path().string());
+  fd::registry::Key sizes;
+  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, editor + "\\WindowSize"));
+  sizes.set_dword("FrameWidth", 640);
+  sizes.set_dword("FrameHeight", 400);
+  sizes.set_dword("AttributePaneWidth", 229);
+  auto stored_palette = [&] {
+    fd::registry::Key k;
+    std::uint32_t value = 0;
+    if (!k.open(HKEY_LOCAL_MACHINE, editor + "\\WindowSize") || !k.get_dword("ItemPaneWidth", value))
+      return -1;
+    return static_cast<int>(value);
+  };
+  // The pane's edge (the gap between the client and the pane) pressed and
+  // dragged to X of the window.
+  auto drag_edge = [](TLEFrame* frame, int x) {
+    QWindow* window = frame->windowHandle();
+    const QRect client = frame->centralWidget()->geometry();
+    const QPoint edge((client.right() + frame->PaneBar()->x()) / 2 + 1, client.center().y());
+    ASSERT_EQ(frame->childAt(edge), nullptr) << "no gap at " << edge.x();
+    QTest::mousePress(window, Qt::LeftButton, {}, edge);
+    for (int step = 1; step <= 4; ++step)
+      QTest::mouseMove(window, QPoint(edge.x() + (x - edge.x()) * step / 4, edge.y()));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x, edge.y()));
+    QApplication::processEvents();
+  };
+  auto opening = [&](const std::function<void(TLEFrame*)>& act) {
+    TLESetLastResult(0);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    act(frame);
+    QPointer<TLEFrame> window(frame);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    UIC_Term();
+  };
+
+  sizes.set_dword("ItemPaneWidth", 120);
+  opening([&](TLEFrame* frame) {
+    ASSERT_EQ(frame->ItemView()->width(), 120);
+    drag_edge(frame, 0);
+    EXPECT_EQ(frame->centralWidget()->width(), 25);
+    EXPECT_EQ(frame->ItemView()->width(), 120);
+    EXPECT_EQ(frame->FlowView()->width(), 0);
+  });
+  EXPECT_EQ(stored_palette(), 120);
+  opening([&](TLEFrame* frame) {
+    drag_edge(frame, 400);
+    EXPECT_EQ(frame->ItemView()->width(), 120);
+    TLEOutlookBar* bar = frame->ItemView()->GetBar();
+    const QPoint entry = bar->mapTo(frame, QPoint(bar->width() / 2, 35));
+    EXPECT_TRUE(bar->isAncestorOf(frame->childAt(entry)) || frame->childAt(entry) == bar);
+  });
+
+  for (const auto& [stored, opened] : {std::pair{0, 100}, {20, 100}, {47, 100}, {48, 48}, {130, 130}}) {
+    sizes.set_dword("ItemPaneWidth", static_cast<std::uint32_t>(stored));
+    opening([&, opened = opened](TLEFrame* frame) { EXPECT_EQ(frame->ItemView()->width(), opened); });
+    EXPECT_EQ(stored_palette(), opened) << "stored " << stored;
+  }
 }
 
 TEST_F(FrameSession, RefusedDocumentsCloseTheFrameWithTheirResult) {
