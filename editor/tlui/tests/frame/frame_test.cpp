@@ -34,10 +34,12 @@
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <fd/testsupport/caption_check.h>
+#include <fd/testsupport/user_input.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -149,6 +151,21 @@ void Shot(QWidget* widget, const char* name) {
   const QImage image = widget->grab().toImage();
   EXPECT_FALSE(image.isNull());
   EXPECT_TRUE(image.save(QString(FD_TEST_BINARY_DIR) + "/" + name));
+}
+
+// A drag with the left button from FROM of CONTROL to TO of its window, as
+// the user drags: pressed where the control is shown, moved, released.
+std::string Drag(QWidget* control, const QPoint& from, const QPoint& to) {
+  if (std::string why = fd::test::Unreachable(control, from); !why.empty()) return why;
+  QWidget* top = control->window();
+  QWindow* window = top->windowHandle();
+  const QPoint start = control->mapTo(top, from);
+  QTest::mouseMove(window, start);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(window, start + (to - start) * step / 4);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  QApplication::processEvents();
+  return {};
 }
 
 // Items of the document's flow, depth first.
@@ -683,15 +700,10 @@ TEST_F(FrameSession, PaletteKeepsItsWidthWhenThePaneIsDraggedAcross) {
   // The pane's edge (the gap between the client and the pane) pressed and
   // dragged to X of the window.
   auto drag_edge = [](TLEFrame* frame, int x) {
-    QWindow* window = frame->windowHandle();
     const QRect client = frame->centralWidget()->geometry();
     const QPoint edge((client.right() + frame->PaneBar()->x()) / 2 + 1, client.center().y());
     ASSERT_EQ(frame->childAt(edge), nullptr) << "no gap at " << edge.x();
-    QTest::mousePress(window, Qt::LeftButton, {}, edge);
-    for (int step = 1; step <= 4; ++step)
-      QTest::mouseMove(window, QPoint(edge.x() + (x - edge.x()) * step / 4, edge.y()));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(x, edge.y()));
-    QApplication::processEvents();
+    ASSERT_EQ(Drag(frame, edge, QPoint(x, edge.y())), "");
   };
   auto opening = [&](const std::function<void(TLEFrame*)>& act) {
     TLESetLastResult(0);
@@ -718,8 +730,7 @@ TEST_F(FrameSession, PaletteKeepsItsWidthWhenThePaneIsDraggedAcross) {
     drag_edge(frame, 400);
     EXPECT_EQ(frame->ItemView()->width(), 120);
     TLEOutlookBar* bar = frame->ItemView()->GetBar();
-    const QPoint entry = bar->mapTo(frame, QPoint(bar->width() / 2, 35));
-    EXPECT_TRUE(bar->isAncestorOf(frame->childAt(entry)) || frame->childAt(entry) == bar);
+    EXPECT_EQ(fd::test::Unreachable(bar, QPoint(bar->width() / 2, 35)), "");
   });
 
   for (const auto& [stored, opened] : {std::pair{0, 100}, {20, 100}, {47, 100}, {48, 48}, {130, 130}}) {
@@ -809,6 +820,121 @@ TEST_F(FrameSession, PaneBarPagesCloseButtonAndFloatingShot) {
   EXPECT_GE(bar->minimumSizeHint().width(), TLETabControlBar::kMinimumFloating);
   Shot(bar, "tlui_pane_bar_floating.png");
   bar->setFloating(false);
+}
+
+// Counts the Return and Enter presses delivered to a widget.
+struct EnterCount : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) ++count;
+    }
+    return false;
+  }
+};
+
+// The pane's pages as the user reaches them, docked and floating, in the
+// stand-alone editor and in the one the main program opens: a click on a
+// tab shows its page; Ctrl+Tab from the flow gives the focus to the tab
+// bar, where the arrow keys change the page and Return and Enter reach the
+// active page once and end there: the editor stays.
+TEST_F(FrameSession, PanePagesReachedByMouseAndKeys) {
+  const struct {
+    const char* what;
+    bool floating, embedded;
+  } cases[] = {
+      {"docked", false, false},
+      {"floating", true, false},
+      {"embedded, docked", false, true},
+      {"embedded, floating", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto act = [&](TLEFrame* frame) {
+      TLETabControlBar* bar = frame->PaneBar();
+      QTabBar* tabs = bar->Tabs();
+      if (c.floating) {
+        // A double click on the docked bar's top strip floats it.
+        ASSERT_EQ(fd::test::DoubleClick(bar->titleBarWidget()), "");
+        ASSERT_TRUE(bar->isFloating());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+      }
+      ASSERT_EQ(fd::test::ClickTab(tabs, 1), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->DetailPage());
+      ASSERT_EQ(fd::test::ClickTab(tabs, 0), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->AttributePage());
+
+      // The window the keys go to (a floating bar is a window of its own).
+      auto active = [](QWidget* window) {
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+      };
+      ASSERT_EQ(fd::test::Click(ButtonOf(frame->FlowView(), 7)), "");
+      QApplication::processEvents();
+      if (c.floating) {
+        // What the window manager does on that click.
+        frame->activateWindow();
+        ASSERT_TRUE(active(frame));
+      }
+      ASSERT_EQ(fd::test::Key(frame, Qt::Key_Tab, Qt::ControlModifier), "");
+      if (c.floating) {
+        ASSERT_TRUE(active(bar));
+      }
+      ASSERT_EQ(QApplication::focusWidget(), tabs) << fd::test::Name(QApplication::focusWidget());
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Right), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->DetailPage());
+      EnterCount entered;
+      frame->DetailPage()->installEventFilter(&entered);
+      for (int key : {Qt::Key_Return, Qt::Key_Enter}) ASSERT_EQ(fd::test::Key(tabs, key), "");
+      QApplication::processEvents();
+      frame->DetailPage()->removeEventFilter(&entered);
+      EXPECT_EQ(entered.count, 2);
+      EXPECT_TRUE(frame->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), tabs);
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Left), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->AttributePage());
+      // Tab goes on into the page; Ctrl+Tab back to the flow.
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Tab), "");
+      EXPECT_TRUE(frame->AttributePage()->isAncestorOf(QApplication::focusWidget()));
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Tab, Qt::ControlModifier), "");
+      if (c.floating) {
+        ASSERT_TRUE(active(frame));
+      }
+      QWidget* focus = QApplication::focusWidget();
+      EXPECT_TRUE(focus && frame->FlowView()->isAncestorOf(focus));
+    };
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    TLESetModified(false);
+    if (c.embedded) {
+      QWidget owner;
+      bool acted = false;
+      QTimer::singleShot(0, [&] {
+        TLEFrame* frame = OpenFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        act(frame);
+        acted = true;
+        TLESetModified(false);
+        frame->close();
+      });
+      const std::string fixture = Fixture();
+      UIC_InitEx(&owner, nullptr, "15", fixture.c_str());
+      EXPECT_TRUE(acted);
+      UIC_TermEx();
+    } else {
+      TLEFrame* frame = Start();
+      ASSERT_NE(frame, nullptr);
+      act(frame);
+      QPointer<TLEFrame> window(frame);
+      TLESetModified(false);
+      frame->close();
+      EXPECT_TRUE(Closed(window));
+      UIC_Term();
+    }
+  }
 }
 
 // A page that refuses to be left keeps the pane bar on it.
@@ -1064,7 +1190,7 @@ TEST_F(FrameSession, StepAddedUnderABranchIsDrawnWithItsConnector) {
       {"Insert > E-mail", kMenu, TLE_CMD_INSERT_MAIL, 7},
       {"Insert > File Transfer", kMenu, TLE_CMD_INSERT_FILE_TRANSFER, 9},
       {"Copy and Paste of the e-mail", kPaste, 0, 7},
-      {"Print dragged from the palette", kPalette, 0, 8},
+      {"File Transfer dragged from the palette", kPalette, 0, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1075,26 +1201,25 @@ TEST_F(FrameSession, StepAddedUnderABranchIsDrawnWithItsConnector) {
     ASSERT_NE(frame, nullptr);
     TLEFlowView* flow = frame->FlowView();
     if (c.way == kPaste) {
-      QTest::mouseClick(ButtonOf(flow, 7), Qt::LeftButton);
+      ASSERT_EQ(fd::test::Click(ButtonOf(flow, 7)), "");
       QApplication::processEvents();
-      QTest::keyClick(frame, Qt::Key_C, Qt::ControlModifier);
+      ASSERT_EQ(fd::test::Key(frame, Qt::Key_C, Qt::ControlModifier), "");
     }
     TLEItemButton* scan = ButtonOf(flow, 1);
-    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_EQ(fd::test::Click(scan), "");
     QApplication::processEvents();
     ASSERT_EQ(scan->GetNode()->GetChildren().size(), 1u);
     if (c.way == kMenu) frame->CommandAction(c.command)->trigger();
-    if (c.way == kPaste) QTest::keyClick(frame, Qt::Key_V, Qt::ControlModifier);
+    if (c.way == kPaste) {
+      ASSERT_EQ(fd::test::Key(frame, Qt::Key_V, Qt::ControlModifier), "");
+    }
     if (c.way == kPalette) {
       TLEOutlookBar* bar = frame->ItemView()->GetBar();
       int entry = 0;
       while (TLEItemView::kKinds[entry] != c.kind) ++entry;
       const QPoint from(bar->width() / 2, entry * TLEOutlookBar::kItemHeight + 35);
-      const QPoint drop = bar->mapFromGlobal(flow->viewport()->mapToGlobal(QPoint(250, 250)));
-      QTest::mouseMove(bar, from);
-      QTest::mousePress(bar, Qt::LeftButton, {}, from);
-      QTest::mouseMove(bar, drop);
-      QTest::mouseRelease(bar, Qt::LeftButton, {}, drop);
+      ASSERT_EQ(fd::test::Unreachable(flow->viewport(), QPoint(250, 250)), "");
+      ASSERT_EQ(Drag(bar, from, flow->viewport()->mapTo(frame, QPoint(250, 250))), "");
     }
     ASSERT_EQ(scan->GetNode()->GetChildren().size(), 2u);
     ASSERT_EQ(scan->GetNode()->GetChildren()[1]->GetKind(), c.kind);
