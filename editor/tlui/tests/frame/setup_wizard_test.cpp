@@ -67,6 +67,14 @@ class Wizard : public ::testing::Test {
     for (int i = 0; i < list->count(); ++i) kinds.push_back(list->item(i)->data(Qt::UserRole).toInt());
     return kinds;
   }
+  // TEXT typed into EDIT in place of what it held, as the user types it.
+  static void Enter(QLineEdit* edit, const QString& text) {
+    ASSERT_EQ(fd::test::Click(edit), "");
+    ASSERT_EQ(fd::test::Key(edit, Qt::Key_A, Qt::ControlModifier), "");
+    ASSERT_EQ(fd::test::Key(edit, Qt::Key_Delete), "");
+    ASSERT_EQ(fd::test::Type(edit, text), "");
+    ASSERT_EQ(edit->text(), text);
+  }
   // The starter of KIND clicked on the starter page.
   static void Choose(TLESetupWizard& w, int kind) {
     QListWidget* list = w.ChoicePage()->List();
@@ -93,7 +101,7 @@ TEST_F(Wizard, ModelsThenTemplateThenNameAlongTheMainPath) {
   EXPECT_FALSE(device->CommonRadio()->isEnabled());
   EXPECT_TRUE(device->ListRadio()->isChecked());
   EXPECT_FALSE(Button(*wizard, QWizard::NextButton)->isEnabled());  // nothing checked
-  device->List()->item(1)->setCheckState(Qt::Checked);
+  ASSERT_EQ(fd::test::ClickCheck(device->List(), device->List()->model()->index(1, 0)), "");
   EXPECT_TRUE(Button(*wizard, QWizard::NextButton)->isEnabled());
   Shot(wizard.get(), "tlui_wizard_models.png");
   Next(*wizard);
@@ -113,10 +121,10 @@ TEST_F(Wizard, ModelsThenTemplateThenNameAlongTheMainPath) {
 
   EXPECT_EQ(wizard->currentPage(), wizard->InfoPage());
   EXPECT_EQ(wizard->InfoPage()->Name()->text().toStdString(), TLELoadString(2157));
-  wizard->InfoPage()->Name()->setText("Weekly");
-  wizard->InfoPage()->Comment()->setText("To the office");
+  Enter(wizard->InfoPage()->Name(), "Weekly");
+  Enter(wizard->InfoPage()->Comment(), "To the office");
   Shot(wizard.get(), "tlui_wizard_name.png");
-  QTest::mouseClick(wizard->button(QWizard::FinishButton), Qt::LeftButton);
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::FinishButton)), "");
   EXPECT_EQ(wizard->result(), QDialog::Accepted);
   EXPECT_EQ(wizard->m_nTemplateKind, 3);
   EXPECT_EQ(wizard->m_strName, "Weekly");
@@ -220,9 +228,9 @@ TEST_F(Wizard, FinishChecksNameAndComment) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());
     fd::ui::BoxAnswerer boxes;
-    wizard->InfoPage()->Name()->setText(QString::fromStdString(c.name));
-    wizard->InfoPage()->Comment()->setText(QString::fromStdString(c.comment));
-    QTest::mouseClick(wizard->button(QWizard::FinishButton), Qt::LeftButton);
+    Enter(wizard->InfoPage()->Name(), QString::fromStdString(c.name));
+    Enter(wizard->InfoPage()->Comment(), QString::fromStdString(c.comment));
+    ASSERT_EQ(fd::test::Click(wizard->button(QWizard::FinishButton)), "");
     if (c.message) {
       ASSERT_EQ(boxes.requests().size(), 1u);
       EXPECT_EQ(boxes.requests()[0].text, c.message);
@@ -240,12 +248,12 @@ TEST_F(Wizard, BackKeepsAnEditedNameAndReplacesTheDefault) {
   Choose(*wizard, 1);
   Next(*wizard);
   EXPECT_EQ(wizard->InfoPage()->Name()->text().toStdString(), TLELoadString(2155));
-  QTest::mouseClick(wizard->button(QWizard::BackButton), Qt::LeftButton);
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::BackButton)), "");
   Choose(*wizard, 5);
   Next(*wizard);
   EXPECT_EQ(wizard->InfoPage()->Name()->text().toStdString(), TLELoadString(2154));
-  wizard->InfoPage()->Name()->setText("Mine");
-  QTest::mouseClick(wizard->button(QWizard::BackButton), Qt::LeftButton);
+  Enter(wizard->InfoPage()->Name(), "Mine");
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::BackButton)), "");
   Choose(*wizard, 4);
   Next(*wizard);
   EXPECT_EQ(wizard->InfoPage()->Name()->text(), "Mine");
@@ -259,7 +267,7 @@ TEST_F(Wizard, CancelAsksOnEveryPage) {
   for (int page = 0; page < 3; ++page) {
     SCOPED_TRACE(page);
     fd::ui::BoxAnswerer boxes({fd::ui::IDNO});
-    wizard->reject();
+    ASSERT_EQ(fd::test::Click(wizard->button(QWizard::CancelButton)), "");
     ASSERT_EQ(boxes.requests().size(), 1u);
     EXPECT_EQ(boxes.requests()[0].text, TLELoadString(1001));
     EXPECT_TRUE(wizard->isVisible());
@@ -267,7 +275,7 @@ TEST_F(Wizard, CancelAsksOnEveryPage) {
     if (page < 2) Next(*wizard);
   }
   fd::ui::BoxAnswerer boxes({fd::ui::IDYES});
-  wizard->reject();
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::CancelButton)), "");
   EXPECT_FALSE(wizard->isVisible());
   EXPECT_EQ(wizard->result(), QDialog::Rejected);
 }
