@@ -37,6 +37,15 @@ TLUI_EXPORT const TLESwitchValue* TLEGetBooleanValueTable(int attribute, int* co
 TLUI_EXPORT void TLEGetBooleanKeyword(int attribute, const TLCore::TLVariant& value,
                                       std::string& out);
 TLUI_EXPORT bool TLEGetMagnificationValue(int key, int& value);
+// Whether VALUE is a plain number rather than a keyword: the document library
+// reads a keyword whose text is a number ("100" of a magnification ratio,
+// "-30" of a darkness step) as that number, an identifier in the plain range.
+// NUMBER takes it.
+TLUI_EXPORT bool TLEIsPlainNumber(const TLCore::TLVariant& value, int& number);
+// The keyword of ROW's value list whose text is VALUE's plain number; false
+// for a keyword, a text, or a number the row does not list.
+TLUI_EXPORT bool TLEListedKeywordOf(const TLEAttsInfo& row, const TLCore::TLVariant& value,
+                                    int& keyword);
 // The darkness keyword for a level (or a keyword above 69999).
 TLUI_EXPORT bool TLEGetDarknessValue(int level_or_keyword, int& value);
 

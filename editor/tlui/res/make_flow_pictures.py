@@ -3,6 +3,7 @@
 
 Each service kind has a colour and a short glyph; a button bitmap (64 x 64)
 exists as normal, selected and disabled picture, an icon (32 x 32) once.
+Each starter template of the wizard has an icon (48 x 48) of its two kinds.
 Run from this folder; the resource table names the files by number.
 """
 
@@ -62,6 +63,53 @@ def picture(name, size, glyphs, fill, edge, scale):
             f"\". c #{fill}\",\n\"# c #{edge}\",\n\"o c #FFFFFF\",\n{body}\n}};\n")
 
 
+# Starter templates of the new-document wizard (48 x 48): what the template
+# reads in the upper half, where it sends the result in the lower half, each
+# half in the colour of its service kind.
+STARTERS = [
+    (4035, ("SC", "1565C0"), ("TIF", "EF6C00")),  # Scan to TIFF file (file transfer)
+    (4037, ("SC", "1565C0"), ("M", "AD1457")),    # Scan to e-mail
+    (4038, ("SC", "1565C0"), ("B", "6D4C41")),    # Scan (into a box)
+    (4039, ("B", "6D4C41"), ("P", "4527A0")),     # Box (printed)
+]
+
+
+def starter(name, upper, lower):
+    size, scale = 48, 2
+    halves = [upper, lower]
+    colours = {}
+    lines = []
+    rows = []
+    for y in range(size):
+        half = 0 if y < size // 2 else 1
+        glyphs, colour = halves[half]
+        fill = f"f{half}"
+        edge = f"e{half}"
+        colours[fill] = colour
+        colours[edge] = darker(colour, 0.6)
+        width = len(glyphs) * 6 * scale - scale
+        left = (size - width) // 2
+        top = half * (size // 2) + (size // 2 - 7 * scale) // 2
+        row = []
+        for x in range(size):
+            ch = fill
+            if x < 2 or y < 2 or x >= size - 2 or y >= size - 2 or y in (size // 2 - 1, size // 2):
+                ch = edge
+            gx, gy = x - left, y - top
+            if 0 <= gy < 7 * scale and 0 <= gx < width:
+                index, col = divmod(gx // scale, 6)
+                if col < 5 and FONT[glyphs[index]][gy // scale][col] == '1':
+                    ch = "oo"
+            row.append(ch)
+        rows.append('"' + ''.join(row) + '"')
+    colours["oo"] = "FFFFFF"
+    for key, colour in colours.items():
+        lines.append(f'"{key} c #{colour}",')
+    body = ",\n".join(rows)
+    return (f"/* XPM */\nstatic const char* {name}[] = {{\n\"{size} {size} {len(colours)} 2\",\n" +
+            "\n".join(lines) + f"\n{body}\n}};\n")
+
+
 def main():
     lines = []
     for name, glyphs, colour, normal, selected, disabled, icon in KINDS:
@@ -78,6 +126,11 @@ def main():
             with open(file_name, "w") as out:
                 out.write(picture(f"service_{icon}", 32, glyphs, colour, darker(colour, 0.6), 2))
             lines.append(f"icon {icon} {file_name}")
+    for icon, upper, lower in STARTERS:
+        file_name = f"starter_{icon}.xpm"
+        with open(file_name, "w") as out:
+            out.write(starter(f"starter_{icon}", upper, lower))
+        lines.append(f"icon {icon} {file_name}")
     print("\n".join(lines))
 
 

@@ -217,6 +217,10 @@ bool TLEAttributeCheck::IsValueConsistent(const TLVariant& value, int check_clas
   switch (check_class) {
     case 1: {
       if (!row.values) return false;
+      // A keyword whose text is a number was read back from the template as
+      // that number: the keyword it names is the value.
+      int keyword = 0;
+      if (TLEListedKeywordOf(row, value, keyword)) return true;
       if (value.GetType() == TLCore::eVtOID) return row_has_candidate(row, static_cast<int>(value));
       const char* name = value.IsUndefined() ? nullptr : value.GetName();
       if (!name) return false;

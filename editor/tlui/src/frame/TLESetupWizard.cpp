@@ -137,11 +137,16 @@ TLETasklineChoice::TLETasklineChoice(TLESetupWizard* sheet) : sheet_(sheet) {
   list_->setViewMode(QListView::IconMode);
   list_->setIconSize(QSize(48, 48));
   list_->setMovement(QListView::Static);
+  // Room for the longest name under each 48-pixel picture, wrapped.
+  list_->setWordWrap(true);
+  list_->setGridSize(QSize(104, 84));
+  list_->setResizeMode(QListView::Adjust);
   description_ = new QPlainTextEdit(this);
   TLESetControlId(description_, 4003);
   description_->setReadOnly(true);
-  layout->addWidget(list_, 1);
-  layout->addWidget(description_);
+  // The starters take the room; the description holds its two lines.
+  layout->addWidget(list_, 3);
+  layout->addWidget(description_, 1);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
 }
 
@@ -156,7 +161,8 @@ void TLETasklineChoice::initializePage() {
   const bool scan = sheet_->m_flags.scan == 1;
   for (const TLEStarterTemplate& row : kStarters) {
     if (!scan && row.kind != kBoxKind) continue;
-    auto* item = new QListWidgetItem(QIcon(TLELoadPixmap(row.icon)), QString(), list_);
+    // Each starter shows its name under its picture.
+    auto* item = new QListWidgetItem(QIcon(TLELoadPixmap(row.icon)), TLEText(row.description), list_);
     item->setData(Qt::UserRole, row.kind);
     item->setToolTip(TLEText(row.description));
   }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -138,6 +139,39 @@ bool TLEGetMagnificationValue(int key, int& value) {
   for (int i = 0; MAGNIFICATION_VALUES_WJ && i < SIZEOF_MAGNIFICATION_VALUES_WJ; ++i) {
     if (MAGNIFICATION_VALUES_WJ[i].level == key) {
       value = MAGNIFICATION_VALUES_WJ[i].keyword;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TLEIsPlainNumber(const TLCore::TLVariant& value, int& number) {
+  if (value.IsUndefined()) return false;
+  switch (value.GetType()) {
+    case TLCore::eVtInt:
+    case TLCore::eVtUnsigned:
+    case TLCore::eVtInt64:
+    case TLCore::eVtUInt64:
+      number = static_cast<int>(value);
+      return true;
+    case TLCore::eVtOID: {
+      const int id = static_cast<int>(static_cast<TLCore::TLOIDs>(value));
+      if (id < TLCore::eOIDPlainMin || id > TLCore::eOIDPlainMax) return false;
+      number = id;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TLEListedKeywordOf(const TLEAttsInfo& row, const TLCore::TLVariant& value, int& keyword) {
+  int number = 0;
+  if (!TLEIsPlainNumber(value, number)) return false;
+  const std::string text = std::to_string(number);
+  for (const std::int32_t* k = row.values; k && *k != TLE_VALUES_END; ++k) {
+    const char* name = TLCore::TLVariant(static_cast<TLCore::TLOIDs>(*k)).GetName();
+    if (*k > TLCore::eOIDPlainMax && name && text == name) {
+      keyword = *k;
       return true;
     }
   }

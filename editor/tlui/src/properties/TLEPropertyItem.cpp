@@ -518,12 +518,13 @@ void InitAttributeItem(TLCore::TLServiceItem* item, int attribute, TLEPropertyIt
         row->SetValue(v, false);
         break;
       }
-      int keyword = 0;
-      if (stored.GetType() == TLCore::eVtOID) {
+      // A ratio saved as its keyword's text ("100") is read back as a plain
+      // number: it is looked up as a percentage like any stored number.
+      int keyword = 0, n = static_cast<int>(stored);
+      if (stored.GetType() == TLCore::eVtOID && !TLEIsPlainNumber(stored, n)) {
         keyword = static_cast<int>(static_cast<TLOIDs>(stored));
-      } else if (TLEGetMagnificationValue(static_cast<int>(stored), keyword)) {
+      } else if (TLEGetMagnificationValue(n, keyword)) {
       } else {
-        int n = static_cast<int>(stored);
         if (n >= 25 && n <= 400) {
           row->SetValueType(8);
           v.text = number_text(n);

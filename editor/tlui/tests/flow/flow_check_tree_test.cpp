@@ -209,6 +209,9 @@ TEST(FlowCheckConsistency, ClassesAndValues) {
   const TLEAttsInfo keyword_row = row(TLE_VT_KEYWORD, TLE_VT_KEYWORD, 0, 0, 0, keywords3);
   const TLEAttsInfo text_row = row(TLE_VT_TEXT, TLE_VT_TEXT, 2, 4, 0, nullptr);
   std::string name_102 = TLVariant(oid(70102)).GetName();
+  // Darkness steps, whose keyword texts are numbers ("-30", "0", "30").
+  static const int steps[] = {71520, 71521, 71522, -1};
+  const TLEAttsInfo step_row = row(TLE_VT_KEYWORD, TLE_VT_KEYWORD, -100, 100, 71521, steps);
   struct Case {
     const char* name;
     TLVariant value;
@@ -220,6 +223,9 @@ TEST(FlowCheckConsistency, ClassesAndValues) {
       {"keyword not among candidates", TLVariant(oid(70104)), 1, keyword_row, false},
       {"keyword name as text", TLVariant(name_102.c_str()), 1, keyword_row, true},
       {"text that is no keyword name", TLVariant("nothing"), 1, keyword_row, false},
+      {"number read from a listed keyword's text", TLVariant(oid(-30)), 1, step_row, true},
+      {"number as a whole number", TLVariant(0), 1, step_row, true},
+      {"number no listed keyword names", TLVariant(oid(60)), 1, step_row, false},
       {"row without candidates", TLVariant(oid(70102)), 1,
        row(TLE_VT_KEYWORD, TLE_VT_KEYWORD, 0, 0, 0, nullptr), false},
       {"empty text", TLVariant(""), 2, text_row, true},

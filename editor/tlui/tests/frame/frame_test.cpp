@@ -1050,6 +1050,92 @@ TEST_F(FrameSession, NewTemplatesStartFromEachStarter) {
   TLEFrame::SetWizardRunner(nullptr);
 }
 
+// Only the row of SERIES checked in a model list, by clicks on the check
+// boxes (the series checked before the other is unchecked).
+void CheckOnly(QListWidget* list, int series) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < list->count(); ++i)
+      if ((list->item(i)->checkState() == Qt::Checked) != (i == series) && (i == series) == (pass == 0)) {
+        ASSERT_EQ(fd::test::ClickCheck(list, list->model()->index(i, 0)), "");
+      }
+}
+
+// A scan template saved and opened again, as the user does it: for each scan
+// starter and both series, new through the wizard, saved; opened again,
+// Device Models... > OK accepts it before the scan step was ever shown, and
+// the scan step shows the magnification as the keyword its list selects.
+TEST_F(FrameSession, ScanTemplateSavedIsAcceptedWhenOpenedAgain) {
+  TLEFrame::SetWizardRunner(nullptr);
+  for (int kind : {1, 3, 4}) {
+    for (int series : {0, 1}) {
+      SCOPED_TRACE("starter " + std::to_string(kind) + ", series " + std::to_string(series));
+      fs::remove(job_);
+      TLEResetCommandLineForTest();
+      TLESetLastResult(0);
+      Answer();
+      // The wizard: the series, the starter, the name it offers, Finish.
+      WhenModal([&](QWidget* modal) {
+        auto* wizard = dynamic_cast<TLESetupWizard*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_NE(wizard->DevicePage(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(CheckOnly(wizard->DevicePage()->List(), series));
+        ASSERT_EQ(fd::test::Click(wizard->button(QWizard::NextButton)), "");
+        QListWidget* starters = wizard->ChoicePage()->List();
+        for (int i = 0; i < starters->count(); ++i)
+          if (starters->item(i)->data(Qt::UserRole).toInt() == kind) {
+            ASSERT_EQ(fd::test::ClickRow(starters, starters->model()->index(i, 0)), "");
+          }
+        ASSERT_EQ(fd::test::Click(wizard->button(QWizard::NextButton)), "");
+        ASSERT_EQ(fd::test::Click(wizard->button(QWizard::FinishButton)), "");
+      });
+      TLEFrame* frame = Start();
+      ASSERT_NE(frame, nullptr);
+      ASSERT_TRUE(frame->Targets().Choices()[series].selected);
+      frame->CommandAction(TLE_CMD_SAVE)->trigger();
+      EXPECT_EQ(Finish(frame), 0);
+      UIC_Term();
+      ASSERT_NE(fd::test::read_text(job_).find("<jt:Isotropic>100</jt:Isotropic>"), std::string::npos);
+
+      TLEResetCommandLineForTest();
+      Answer();
+      frame = Start();
+      ASSERT_NE(frame, nullptr);
+      ASSERT_TRUE(frame->Targets().Choices()[series].selected);
+      // Device Models... > OK, the models left as they are.
+      bool accepted = false;
+      WhenModal([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<TLEModelListDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(fd::test::Click(dialog->OkButton()), "");
+        accepted = !dialog->isVisible() && dialog->result() == QDialog::Accepted;
+      });
+      frame->CommandAction(TLE_CMD_CHOOSE_MODELS)->trigger();
+      EXPECT_TRUE(accepted);
+      for (const auto& text : BoxTexts()) ADD_FAILURE() << text;
+
+      // The window system gives the frame back the focus the dialog had.
+      frame->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+      ASSERT_EQ(fd::test::Click(ButtonOf(frame->FlowView(), 1)), "");
+      QApplication::processEvents();
+      TLEAttributeView* settings = frame->AttributePage();
+      const int magnification = RowOf(settings, 71420);
+      ASSERT_GE(magnification, 0);
+      TLEPropertyListCtrl* list = settings->List();
+      ASSERT_EQ(fd::test::Click(list->viewport(), {ValuePoint(settings, magnification)}), "");
+      auto* combo = dynamic_cast<QComboBox*>(list->EditorWindow());
+      ASSERT_NE(combo, nullptr);
+      ASSERT_GE(combo->currentIndex(), 0) << "nothing selected";
+      EXPECT_EQ(combo->itemData(combo->currentIndex()).toInt(), 71301);
+      TLESetModified(false);
+      QPointer<TLEFrame> window(frame);
+      frame->close();
+      EXPECT_TRUE(Closed(window));
+      UIC_Term();
+    }
+  }
+}
+
 // A correction accepted on opening (which marks the document modified) and
 // then a refusal: the frame closes without asking to save, the file keeps its
 // bytes and the session keeps the refusal's result.

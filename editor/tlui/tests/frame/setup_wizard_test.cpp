@@ -4,15 +4,19 @@
 #include "TLESetupWizard.h"
 
 #include "TLESession.h"
+#include "dialogs/TLEDialogSupport.h"
 #include "flow_fixture.h"
 
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <fd/testsupport/caption_check.h>
+#include <fd/testsupport/user_input.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -50,7 +54,7 @@ class Wizard : public ::testing::Test {
     return wizard;
   }
   static QAbstractButton* Button(TLESetupWizard& w, QWizard::WizardButton b) { return w.button(b); }
-  static void Next(TLESetupWizard& w) { QTest::mouseClick(w.button(QWizard::NextButton), Qt::LeftButton); }
+  static void Next(TLESetupWizard& w) { ASSERT_EQ(fd::test::Click(w.button(QWizard::NextButton)), ""); }
   static void Shot(QWidget* widget, const char* name) {
     EXPECT_EQ(fd::test::CutCaptions(widget), std::vector<std::string>{}) << name;
     const QImage image = widget->grab().toImage();
@@ -63,10 +67,21 @@ class Wizard : public ::testing::Test {
     for (int i = 0; i < list->count(); ++i) kinds.push_back(list->item(i)->data(Qt::UserRole).toInt());
     return kinds;
   }
+  // TEXT typed into EDIT in place of what it held, as the user types it.
+  static void Enter(QLineEdit* edit, const QString& text) {
+    ASSERT_EQ(fd::test::Click(edit), "");
+    ASSERT_EQ(fd::test::Key(edit, Qt::Key_A, Qt::ControlModifier), "");
+    ASSERT_EQ(fd::test::Key(edit, Qt::Key_Delete), "");
+    ASSERT_EQ(fd::test::Type(edit, text), "");
+    ASSERT_EQ(edit->text(), text);
+  }
+  // The starter of KIND clicked on the starter page.
   static void Choose(TLESetupWizard& w, int kind) {
     QListWidget* list = w.ChoicePage()->List();
     for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->data(Qt::UserRole).toInt() == kind) list->setCurrentRow(i);
+      if (list->item(i)->data(Qt::UserRole).toInt() == kind) {
+        ASSERT_EQ(fd::test::ClickRow(list, list->model()->index(i, 0)), "");
+      }
   }
 
   WizardFrame frame_;
@@ -86,7 +101,7 @@ TEST_F(Wizard, ModelsThenTemplateThenNameAlongTheMainPath) {
   EXPECT_FALSE(device->CommonRadio()->isEnabled());
   EXPECT_TRUE(device->ListRadio()->isChecked());
   EXPECT_FALSE(Button(*wizard, QWizard::NextButton)->isEnabled());  // nothing checked
-  device->List()->item(1)->setCheckState(Qt::Checked);
+  ASSERT_EQ(fd::test::ClickCheck(device->List(), device->List()->model()->index(1, 0)), "");
   EXPECT_TRUE(Button(*wizard, QWizard::NextButton)->isEnabled());
   Shot(wizard.get(), "tlui_wizard_models.png");
   Next(*wizard);
@@ -106,10 +121,10 @@ TEST_F(Wizard, ModelsThenTemplateThenNameAlongTheMainPath) {
 
   EXPECT_EQ(wizard->currentPage(), wizard->InfoPage());
   EXPECT_EQ(wizard->InfoPage()->Name()->text().toStdString(), TLELoadString(2157));
-  wizard->InfoPage()->Name()->setText("Weekly");
-  wizard->InfoPage()->Comment()->setText("To the office");
+  Enter(wizard->InfoPage()->Name(), "Weekly");
+  Enter(wizard->InfoPage()->Comment(), "To the office");
   Shot(wizard.get(), "tlui_wizard_name.png");
-  QTest::mouseClick(wizard->button(QWizard::FinishButton), Qt::LeftButton);
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::FinishButton)), "");
   EXPECT_EQ(wizard->result(), QDialog::Accepted);
   EXPECT_EQ(wizard->m_nTemplateKind, 3);
   EXPECT_EQ(wizard->m_strName, "Weekly");
@@ -151,6 +166,52 @@ TEST_F(Wizard, TheCommonDeviceEntryAlone) {
   EXPECT_TRUE(boxes.requests().empty());
 }
 
+// Each starter shows its name under a picture of its own; a click on the
+// name chooses it.
+TEST_F(Wizard, EachStarterShowsItsNameUnderAPictureOfItsOwn) {
+  auto wizard = Make(nullptr);
+  QListWidget* list = wizard->ChoicePage()->List();
+  int count = 0;
+  const TLEStarterTemplate* starters = TLEStarterTemplates(&count);
+  ASSERT_EQ(list->count(), count);
+  QApplication::processEvents();
+  const QImage painted = list->viewport()->grab().toImage();
+  std::vector<QImage> pictures;
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(starters[i].file);
+    QListWidgetItem* item = list->item(i);
+    ASSERT_EQ(item->data(Qt::UserRole).toInt(), starters[i].kind);
+    EXPECT_EQ(item->text().toStdString(), TLELoadString(starters[i].description));
+    // Its own picture: no other starter's, nor a single service's.
+    const QImage picture = item->icon().pixmap(48, 48).toImage();
+    for (const QImage& other : pictures) EXPECT_NE(picture, other);
+    pictures.push_back(picture);
+    for (unsigned service = 4005; service <= 4011; ++service)
+      EXPECT_NE(picture, QIcon(TLELoadPixmap(service)).pixmap(48, 48).toImage()) << service;
+    // The name is drawn whole below the picture, inside the item's cell.
+    const QRect cell = list->visualItemRect(item);
+    const int picture_height = list->iconSize().height();
+    const QRect label(cell.left(), cell.top() + picture_height, cell.width(),
+                      cell.height() - picture_height);
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(label.height(), metrics.height()) << "no room for the name";
+    if (label.height() < metrics.height()) continue;
+    int ink = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+      for (int x = label.left(); x <= label.right(); ++x)
+        if (painted.rect().contains(x, y) && qGray(painted.pixel(x, y)) < 128) ++ink;
+    EXPECT_GT(ink, 0) << "no name drawn below the picture";
+    EXPECT_GE(cell.width(), metrics.boundingRect(cell, Qt::TextWordWrap | Qt::AlignHCenter,
+                                                 item->text()).width());
+    // The user clicks the name; the starter is chosen.
+    ASSERT_EQ(fd::test::Click(list->viewport(), {label.center()}), "");
+    EXPECT_EQ(list->currentItem(), item);
+    EXPECT_EQ(wizard->ChoicePage()->Description()->toPlainText().toStdString(),
+              TLELoadString(2151) + "\n" + TLELoadString(starters[i].description));
+  }
+  Shot(wizard.get(), "tlui_wizard_starters.png");
+}
+
 TEST_F(Wizard, FinishChecksNameAndComment) {
   auto wizard = Make(nullptr);
   Choose(*wizard, 4);
@@ -167,9 +228,9 @@ TEST_F(Wizard, FinishChecksNameAndComment) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());
     fd::ui::BoxAnswerer boxes;
-    wizard->InfoPage()->Name()->setText(QString::fromStdString(c.name));
-    wizard->InfoPage()->Comment()->setText(QString::fromStdString(c.comment));
-    QTest::mouseClick(wizard->button(QWizard::FinishButton), Qt::LeftButton);
+    Enter(wizard->InfoPage()->Name(), QString::fromStdString(c.name));
+    Enter(wizard->InfoPage()->Comment(), QString::fromStdString(c.comment));
+    ASSERT_EQ(fd::test::Click(wizard->button(QWizard::FinishButton)), "");
     if (c.message) {
       ASSERT_EQ(boxes.requests().size(), 1u);
       EXPECT_EQ(boxes.requests()[0].text, c.message);
@@ -187,12 +248,12 @@ TEST_F(Wizard, BackKeepsAnEditedNameAndReplacesTheDefault) {
   Choose(*wizard, 1);
   Next(*wizard);
   EXPECT_EQ(wizard->InfoPage()->Name()->text().toStdString(), TLELoadString(2155));
-  QTest::mouseClick(wizard->button(QWizard::BackButton), Qt::LeftButton);
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::BackButton)), "");
   Choose(*wizard, 5);
   Next(*wizard);
   EXPECT_EQ(wizard->InfoPage()->Name()->text().toStdString(), TLELoadString(2154));
-  wizard->InfoPage()->Name()->setText("Mine");
-  QTest::mouseClick(wizard->button(QWizard::BackButton), Qt::LeftButton);
+  Enter(wizard->InfoPage()->Name(), "Mine");
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::BackButton)), "");
   Choose(*wizard, 4);
   Next(*wizard);
   EXPECT_EQ(wizard->InfoPage()->Name()->text(), "Mine");
@@ -206,7 +267,7 @@ TEST_F(Wizard, CancelAsksOnEveryPage) {
   for (int page = 0; page < 3; ++page) {
     SCOPED_TRACE(page);
     fd::ui::BoxAnswerer boxes({fd::ui::IDNO});
-    wizard->reject();
+    ASSERT_EQ(fd::test::Click(wizard->button(QWizard::CancelButton)), "");
     ASSERT_EQ(boxes.requests().size(), 1u);
     EXPECT_EQ(boxes.requests()[0].text, TLELoadString(1001));
     EXPECT_TRUE(wizard->isVisible());
@@ -214,7 +275,7 @@ TEST_F(Wizard, CancelAsksOnEveryPage) {
     if (page < 2) Next(*wizard);
   }
   fd::ui::BoxAnswerer boxes({fd::ui::IDYES});
-  wizard->reject();
+  ASSERT_EQ(fd::test::Click(wizard->button(QWizard::CancelButton)), "");
   EXPECT_FALSE(wizard->isVisible());
   EXPECT_EQ(wizard->result(), QDialog::Rejected);
 }
