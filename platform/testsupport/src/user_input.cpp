@@ -199,7 +199,6 @@ std::string Choose(QComboBox* box, int index) {
   if (std::string why = Click(box, {at}); !why.empty()) return why;
   QAbstractItemView* list = box->view();
   if (!list->window()->isVisible()) return Name(box) + ": its list did not open";
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
   const QModelIndex entry = box->model()->index(index, box->modelColumn(), box->rootModelIndex());
   if (!(entry.flags() & Qt::ItemIsEnabled)) return Name(box) + ": its entry \"" + Text(box->itemText(index)) + "\" is disabled";
   list->scrollTo(entry);

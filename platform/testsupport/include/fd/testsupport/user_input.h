@@ -70,9 +70,8 @@ std::string ClickCheck(QAbstractItemView* view, const QModelIndex& index);
 // The tab INDEX of BAR clicked.
 std::string ClickTab(QTabBar* bar, int index);
 // A combo box's entry INDEX chosen as the user chooses it: a click on the
-// box opens its list, a click on the entry takes it.  The list waits for the
-// double-click interval before it takes a click (it ignores the release of
-// the click that opened it), which this waits out.
+// box (on its arrow when it is editable) opens its list, a click on the
+// entry takes it.
 std::string Choose(QComboBox* box, int index);
 
 }  // namespace fd::test
