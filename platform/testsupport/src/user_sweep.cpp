@@ -53,7 +53,7 @@ bool IsControl(const QWidget* w) {
       qobject_cast<const QMenuBar*>(w))
     return true;
   if (auto* group = qobject_cast<const QGroupBox*>(w)) return group->isCheckable();
-  return (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus;
+  return w->focusPolicy() != Qt::NoFocus;
 }
 
 // The widget that gets the focus for W.
@@ -168,7 +168,7 @@ std::vector<QWidget*> UserControls(QWidget* window) {
   return controls;
 }
 
-Sweep SweepWindow(QWidget* window, const LeftOut& left_out, const std::vector<int>& keys_between_parts) {
+Sweep SweepWindow(QWidget* window, const LeftOut& left_out, const std::vector<QKeyCombination>& keys_between_parts) {
   Sweep sweep;
   std::vector<QWidget*> controls;
   for (QWidget* control : UserControls(window)) {
@@ -207,9 +207,8 @@ Sweep SweepWindow(QWidget* window, const LeftOut& left_out, const std::vector<in
   bool grew = tab_round();
   for (int round = 0; round < 20 && (grew || round == 0); ++round) {
     grew = false;
-    for (int key : keys_between_parts) {
-      const auto modifiers = Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask);
-      if (note(press(key & ~Qt::KeyboardModifierMask, modifiers))) grew = true;
+    for (const QKeyCombination key : keys_between_parts) {
+      if (note(press(key.key(), key.keyboardModifiers()))) grew = true;
       if (tab_round()) grew = true;
     }
   }

@@ -30,7 +30,7 @@ struct Sweep {
 
 // The shown, enabled controls of WINDOW meant for the user: buttons, combo
 // and spin boxes, edits, sliders, item views, tab bars, menu bars, and any
-// other widget that takes the focus by a click.  The inner parts of a
+// other widget that takes the focus (by Tab or a click).  The inner parts of a
 // control (a combo box's edit, a view's viewport) count as the control.
 std::vector<QWidget*> UserControls(QWidget* window);
 
@@ -40,7 +40,7 @@ std::vector<QWidget*> UserControls(QWidget* window);
 // (for a window whose parts are left by another key, Ctrl+Tab in the
 // editor's frame) and Tab again, until a round reaches nothing new.
 Sweep SweepWindow(QWidget* window, const LeftOut& left_out = {},
-                  const std::vector<int>& keys_between_parts = {});
+                  const std::vector<QKeyCombination>& keys_between_parts = {});
 
 // At each of POSITIONS of WINDOW (given the focus as Tab gave it), Return
 // and then Escape: neither may close WINDOW or end the program.  A modal
