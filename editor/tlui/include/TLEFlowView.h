@@ -60,6 +60,8 @@ class TLUI_EXPORT TLEFlowView : public QAbstractScrollArea, private TLEFlowObser
   void OnShowNode(TLEFlowNode* node) override;
   TLEItemButton* AddButton(TLEFlowNode* node);
   void PlaceButton(TLEItemButton* button);
+  // Where NODE's connectors to its children are drawn (viewport coordinates).
+  QRect ConnectorArea(const TLEFlowNode* node) const;
   void NotifyFrameLater();
 
   TLEFrameIf* frame_;

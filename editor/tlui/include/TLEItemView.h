@@ -83,6 +83,9 @@ class TLUI_EXPORT TLEItemView : public QWidget {
 
   // The kinds in display order.
   static const int kKinds[7];
+  // The narrowest palette that shows its entries: an icon and the margins
+  // beside it.
+  static constexpr int kSmallestWidth = 48;
   void EnableEntry(int kind, bool enabled);
   bool IsEntryEnabled(int kind) const;
   TLEOutlookBar* GetBar() const { return bar_; }

@@ -72,4 +72,6 @@ class TLUI_EXPORT TLETabControlBar : public QDockWidget {
   QString caption_;
   QSize docked_size_;
   bool switching_ = false;
+  // Set while Enter is on its way to the active page.
+  bool forwarding_ = false;
 };

@@ -142,7 +142,23 @@ void TLEFlowView::OnButtonFocus(TLEItemButton* button) {
 
 // ---- Controller notifications ------------------------------------------------
 
-void TLEFlowView::OnNodeAdded(TLEFlowNode* node) { AddButton(node); }
+void TLEFlowView::OnNodeAdded(TLEFlowNode* node) {
+  AddButton(node);
+  // The view draws the connectors itself: the lines of the new node's
+  // parent to its children (one more, a longer branch line) are repainted.
+  if (TLEFlowNode* parent = node->GetParent()) viewport()->update(ConnectorArea(parent));
+}
+
+QRect TLEFlowView::ConnectorArea(const TLEFlowNode* node) const {
+  QRect area;
+  const int pen = TLE_FLOW_LINE_WIDTH;
+  for (const TLEFlowLine& line :
+       node->GetConnectors(horizontalScrollBar()->value(), verticalScrollBar()->value()))
+    area |= QRect(QPoint(std::min(line.x1, line.x2), std::min(line.y1, line.y2)),
+                  QPoint(std::max(line.x1, line.x2), std::max(line.y1, line.y2)))
+                .adjusted(-pen, -pen, pen, pen);
+  return area;
+}
 
 void TLEFlowView::OnNodeRemoved(TLEFlowNode* node) {
   auto it = buttons_.find(node);

@@ -127,6 +127,36 @@ constexpr int kDockBarEdge = 4;
 constexpr int kClientRoom = 25;
 TLEFrame::WizardRunner g_wizard_runner = nullptr;
 
+// The frame's client: the splitter of the palette and the flow.  Made
+// narrower than the two need (the pane's edge dragged across), the flow gives
+// way first; then the palette is cut off at the client's edge, not made
+// narrower: it keeps the width the user gave it, and that is the width kept
+// for the next opening.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(QWidget* parent) : QWidget(parent) {}
+  void Hold(QSplitter* splitter, int palette_width) {
+    splitter_ = splitter;
+    palette_width_ = palette_width;
+    // The user's own change of the palette's width.
+    connect(splitter, &QSplitter::splitterMoved, this,
+            [this] { palette_width_ = splitter_->sizes().value(0); });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (!splitter_) return;
+    const int room = palette_width_ + splitter_->handleWidth();
+    splitter_->setGeometry(0, 0, std::max(width(), room), height());
+    splitter_->setSizes({palette_width_, std::max(0, splitter_->width() - room)});
+  }
+
+ private:
+  QSplitter* splitter_ = nullptr;
+  int palette_width_ = 0;
+};
+
 std::string ProgramPath() {
   std::error_code error;
   fs::path path = fs::read_symlink("/proc/self/exe", error);
@@ -164,7 +194,8 @@ TLEFrame::TLEFrame() {
   statusBar()->setObjectName(QString::number(0xE801));
   statusBar()->showMessage(TLEText(57345));
 
-  splitter_ = new QSplitter(Qt::Horizontal, this);
+  auto* client = new ClientArea(this);
+  splitter_ = new QSplitter(Qt::Horizontal, client);
   splitter_->setObjectName(QString::number(0xE900));
   palette_ = new TLEItemView(splitter_);
   flow_ = new TLEFlowView(this, splitter_);
@@ -173,11 +204,12 @@ TLEFrame::TLEFrame() {
   splitter_->addWidget(flow_);
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({layout_.paletteWidth, std::max(100, layout_.frameWidth - layout_.paletteWidth)});
+  client->Hold(splitter_, layout_.paletteWidth);
   // The main window's layout never makes its central widget narrower than
   // this: a stored pane size larger than the window, or the pane's edge
   // dragged across, leaves the client its room.
-  splitter_->setMinimumWidth(kClientRoom);
-  setCentralWidget(splitter_);
+  client->setMinimumWidth(kClientRoom);
+  setCentralWidget(client);
 
   pane_ = new TLETabControlBar(this, TLE_CMD_PANE_BAR, QString(), 200, 100);
   attributes_ = new TLEAttributeView(nullptr, flow_);
@@ -268,6 +300,10 @@ void TLEFrame::FindProductKey() {
       std::uint32_t value = 0;
       if (layout.QueryDword(value, name_of) == TLE_REG_OK) *field = static_cast<int>(value);
     }
+    // A palette stored too narrow to show its entries (squeezed away, 0
+    // included) opens at its first width again.
+    if (layout_.paletteWidth < TLEItemView::kSmallestWidth)
+      layout_.paletteWidth = TLEFrameLayout().paletteWidth;
   }
   TLERegKey product;
   if (product.Open(HKEY_LOCAL_MACHINE, key.c_str()) != TLE_REG_OK) {
@@ -825,12 +861,13 @@ void TLEFrame::ToggleFocus() {
   QWidget* focus = QApplication::focusWidget();
   const bool in_flow = focus && (focus == flow_ || flow_->isAncestorOf(focus));
   if (in_flow) {
-    if (QWidget* page = pane_->GetActiveView()) {
-      page->setFocus();
-    } else {
-      pane_->setFocus();
-    }
+    // The bar hands the focus to its tab bar: the arrow keys change the
+    // page there, Tab goes on into the page.  A floating bar is a window of
+    // its own, which the focus reaches only once it is active.
+    if (pane_->isFloating()) pane_->activateWindow();
+    pane_->setFocus(Qt::ShortcutFocusReason);
   } else {
+    if (pane_->isFloating()) activateWindow();
     flow_->setFocus();
   }
 }

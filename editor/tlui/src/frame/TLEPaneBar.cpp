@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -73,6 +74,9 @@ bool TLETabControlBar::AddView(const QString& title, QWidget* view) {
   tabs_->addTab(title);
   tabs_->setTabToolTip(tabs_->count() - 1, title);
   switching_ = false;
+  // A tab bar not yet shown does not tell its layout that its size changed:
+  // the layout would keep the size it had without tabs (none).
+  tabs_->updateGeometry();
   for (QWidget* page : pages_) page->setEnabled(false);
   active_ = -1;
   SetActiveView(static_cast<int>(pages_.size()) - 1);
@@ -128,11 +132,20 @@ void TLETabControlBar::OnFloatingChanged(bool floating) {
 
 void TLETabControlBar::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (QWidget* view = GetActiveView()) {
-      QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+    // Enter pressed in the bar (its tab bar) goes to the active page once.
+    // A page that does not take it passes it back up here: it ends here,
+    // as does one pressed inside the page itself, which the page has had.
+    QWidget* view = GetActiveView();
+    QWidget* focus = QApplication::focusWidget();
+    const bool from_page = view && focus && (focus == view || view->isAncestorOf(focus));
+    if (view && !forwarding_ && !from_page) {
+      QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
+                     event->isAutoRepeat(), static_cast<ushort>(event->count()));
+      const QScopedValueRollback<bool> once(forwarding_, true);
       QApplication::sendEvent(view, &copy);
-      return;
     }
+    event->accept();
+    return;
   }
   QDockWidget::keyPressEvent(event);
 }

@@ -34,10 +34,12 @@
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 #include <fd/testsupport/caption_check.h>
+#include <fd/testsupport/user_input.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -47,6 +49,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -148,6 +151,21 @@ void Shot(QWidget* widget, const char* name) {
   const QImage image = widget->grab().toImage();
   EXPECT_FALSE(image.isNull());
   EXPECT_TRUE(image.save(QString(FD_TEST_BINARY_DIR) + "/" + name));
+}
+
+// A drag with the left button from FROM of CONTROL to TO of its window, as
+// the user drags: pressed where the control is shown, moved, released.
+std::string Drag(QWidget* control, const QPoint& from, const QPoint& to) {
+  if (std::string why = fd::test::Unreachable(control, from); !why.empty()) return why;
+  QWidget* top = control->window();
+  QWindow* window = top->windowHandle();
+  const QPoint start = control->mapTo(top, from);
+  QTest::mouseMove(window, start);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(window, start + (to - start) * step / 4);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  QApplication::processEvents();
+  return {};
 }
 
 // Items of the document's flow, depth first.
@@ -644,12 +662,82 @@ TEST_F(FrameSession, AttributePaneKeepsItsWidthFromOpeningToOpening) {
 
   sizes.set_dword("AttributePaneWidth", 5000);
   opening([&](TLEFrame* frame) {
-    EXPECT_EQ(frame->centralWidget(), frame->Splitter());
-    EXPECT_EQ(frame->Splitter()->width(), 25);
+    EXPECT_TRUE(frame->centralWidget()->isAncestorOf(frame->Splitter()));
+    EXPECT_EQ(frame->centralWidget()->width(), 25);
+    EXPECT_EQ(frame->ItemView()->width(), 100);
     EXPECT_LT(frame->PaneBar()->geometry().right(), frame->width());
   });
   // What comes back is what the pane had.
   EXPECT_LT(stored_pane(), 640);
+}
+
+// The pane's edge dragged across the window as far as it goes: the client
+// keeps its 25 pixels, the flow gives way and the palette is cut off, not
+// narrowed; its own width is kept, and the next opening shows it whole once
+// the edge is dragged back.  A palette stored too narrow to show its entries
+// opens at 100.
+TEST_F(FrameSession, PaletteKeepsItsWidthWhenThePaneIsDraggedAcross) {
+  fd::test::TempDir etc("tlui_frame_palette_etc");
+  const fd::test::ScopedEnv own_etc("FLEETDESK_ETC", etc.path());
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const std::string editor = "SOFTWARE\\Welby\\PaletteTest\\Editor";
+  fd::registry::Key key;
+  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, editor));
+  key.set_string("Name", program.filename().string());
+  key.set_string("InstallDir", program.parent_path().string());
+  fd::registry::Key sizes;
+  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, editor + "\\WindowSize"));
+  sizes.set_dword("FrameWidth", 640);
+  sizes.set_dword("FrameHeight", 400);
+  sizes.set_dword("AttributePaneWidth", 229);
+  auto stored_palette = [&] {
+    fd::registry::Key k;
+    std::uint32_t value = 0;
+    if (!k.open(HKEY_LOCAL_MACHINE, editor + "\\WindowSize") || !k.get_dword("ItemPaneWidth", value))
+      return -1;
+    return static_cast<int>(value);
+  };
+  // The pane's edge (the gap between the client and the pane) pressed and
+  // dragged to X of the window.
+  auto drag_edge = [](TLEFrame* frame, int x) {
+    const QRect client = frame->centralWidget()->geometry();
+    const QPoint edge((client.right() + frame->PaneBar()->x()) / 2 + 1, client.center().y());
+    ASSERT_EQ(frame->childAt(edge), nullptr) << "no gap at " << edge.x();
+    ASSERT_EQ(Drag(frame, edge, QPoint(x, edge.y())), "");
+  };
+  auto opening = [&](const std::function<void(TLEFrame*)>& act) {
+    TLESetLastResult(0);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    act(frame);
+    QPointer<TLEFrame> window(frame);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    UIC_Term();
+  };
+
+  sizes.set_dword("ItemPaneWidth", 120);
+  opening([&](TLEFrame* frame) {
+    ASSERT_EQ(frame->ItemView()->width(), 120);
+    drag_edge(frame, 0);
+    EXPECT_EQ(frame->centralWidget()->width(), 25);
+    EXPECT_EQ(frame->ItemView()->width(), 120);
+    EXPECT_EQ(frame->FlowView()->width(), 0);
+  });
+  EXPECT_EQ(stored_palette(), 120);
+  opening([&](TLEFrame* frame) {
+    drag_edge(frame, 400);
+    EXPECT_EQ(frame->ItemView()->width(), 120);
+    TLEOutlookBar* bar = frame->ItemView()->GetBar();
+    EXPECT_EQ(fd::test::Unreachable(bar, QPoint(bar->width() / 2, 35)), "");
+  });
+
+  for (const auto& [stored, opened] : {std::pair{0, 100}, {20, 100}, {47, 100}, {48, 48}, {130, 130}}) {
+    sizes.set_dword("ItemPaneWidth", static_cast<std::uint32_t>(stored));
+    opening([&, opened = opened](TLEFrame* frame) { EXPECT_EQ(frame->ItemView()->width(), opened); });
+    EXPECT_EQ(stored_palette(), opened) << "stored " << stored;
+  }
 }
 
 TEST_F(FrameSession, RefusedDocumentsCloseTheFrameWithTheirResult) {
@@ -732,6 +820,121 @@ TEST_F(FrameSession, PaneBarPagesCloseButtonAndFloatingShot) {
   EXPECT_GE(bar->minimumSizeHint().width(), TLETabControlBar::kMinimumFloating);
   Shot(bar, "tlui_pane_bar_floating.png");
   bar->setFloating(false);
+}
+
+// Counts the Return and Enter presses delivered to a widget.
+struct EnterCount : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) ++count;
+    }
+    return false;
+  }
+};
+
+// The pane's pages as the user reaches them, docked and floating, in the
+// stand-alone editor and in the one the main program opens: a click on a
+// tab shows its page; Ctrl+Tab from the flow gives the focus to the tab
+// bar, where the arrow keys change the page and Return and Enter reach the
+// active page once and end there: the editor stays.
+TEST_F(FrameSession, PanePagesReachedByMouseAndKeys) {
+  const struct {
+    const char* what;
+    bool floating, embedded;
+  } cases[] = {
+      {"docked", false, false},
+      {"floating", true, false},
+      {"embedded, docked", false, true},
+      {"embedded, floating", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto act = [&](TLEFrame* frame) {
+      TLETabControlBar* bar = frame->PaneBar();
+      QTabBar* tabs = bar->Tabs();
+      if (c.floating) {
+        // A double click on the docked bar's top strip floats it.
+        ASSERT_EQ(fd::test::DoubleClick(bar->titleBarWidget()), "");
+        ASSERT_TRUE(bar->isFloating());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+      }
+      ASSERT_EQ(fd::test::ClickTab(tabs, 1), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->DetailPage());
+      ASSERT_EQ(fd::test::ClickTab(tabs, 0), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->AttributePage());
+
+      // The window the keys go to (a floating bar is a window of its own).
+      auto active = [](QWidget* window) {
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+      };
+      ASSERT_EQ(fd::test::Click(ButtonOf(frame->FlowView(), 7)), "");
+      QApplication::processEvents();
+      if (c.floating) {
+        // What the window manager does on that click.
+        frame->activateWindow();
+        ASSERT_TRUE(active(frame));
+      }
+      ASSERT_EQ(fd::test::Key(frame, Qt::Key_Tab, Qt::ControlModifier), "");
+      if (c.floating) {
+        ASSERT_TRUE(active(bar));
+      }
+      ASSERT_EQ(QApplication::focusWidget(), tabs) << fd::test::Name(QApplication::focusWidget());
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Right), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->DetailPage());
+      EnterCount entered;
+      frame->DetailPage()->installEventFilter(&entered);
+      for (int key : {Qt::Key_Return, Qt::Key_Enter}) ASSERT_EQ(fd::test::Key(tabs, key), "");
+      QApplication::processEvents();
+      frame->DetailPage()->removeEventFilter(&entered);
+      EXPECT_EQ(entered.count, 2);
+      EXPECT_TRUE(frame->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), tabs);
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Left), "");
+      EXPECT_EQ(bar->GetActiveView(), frame->AttributePage());
+      // Tab goes on into the page; Ctrl+Tab back to the flow.
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Tab), "");
+      EXPECT_TRUE(frame->AttributePage()->isAncestorOf(QApplication::focusWidget()));
+      ASSERT_EQ(fd::test::Key(tabs, Qt::Key_Tab, Qt::ControlModifier), "");
+      if (c.floating) {
+        ASSERT_TRUE(active(frame));
+      }
+      QWidget* focus = QApplication::focusWidget();
+      EXPECT_TRUE(focus && frame->FlowView()->isAncestorOf(focus));
+    };
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    TLESetModified(false);
+    if (c.embedded) {
+      QWidget owner;
+      bool acted = false;
+      QTimer::singleShot(0, [&] {
+        TLEFrame* frame = OpenFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        act(frame);
+        acted = true;
+        TLESetModified(false);
+        frame->close();
+      });
+      const std::string fixture = Fixture();
+      UIC_InitEx(&owner, nullptr, "15", fixture.c_str());
+      EXPECT_TRUE(acted);
+      UIC_TermEx();
+    } else {
+      TLEFrame* frame = Start();
+      ASSERT_NE(frame, nullptr);
+      act(frame);
+      QPointer<TLEFrame> window(frame);
+      TLESetModified(false);
+      frame->close();
+      EXPECT_TRUE(Closed(window));
+      UIC_Term();
+    }
+  }
 }
 
 // A page that refuses to be left keeps the pane bar on it.
@@ -961,6 +1164,82 @@ TEST_F(FrameSession, OperatorInputFollowsTheModelsChosen) {
     offered.push_back(value);
   }
   EXPECT_EQ(offered, (std::vector<int>{70101, 70104, 70103, 70106, 70146}));
+}
+
+}  // namespace
+
+namespace {
+
+// What the window shows now: its backing store, as last painted (a grab of a
+// widget would paint it anew).
+QImage Painted(QWidget* window) {
+  return window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+}
+
+// A step added under the scan, beside the mail already there, is drawn with
+// its branch connector at once: each way a user adds one.
+TEST_F(FrameSession, StepAddedUnderABranchIsDrawnWithItsConnector) {
+  enum Way { kMenu, kPaste, kPalette };
+  const struct {
+    const char* what;
+    Way way;
+    unsigned command;
+    int kind;
+  } cases[] = {
+      {"Insert > Print", kMenu, TLE_CMD_INSERT_PRINT, 8},
+      {"Insert > E-mail", kMenu, TLE_CMD_INSERT_MAIL, 7},
+      {"Insert > File Transfer", kMenu, TLE_CMD_INSERT_FILE_TRANSFER, 9},
+      {"Copy and Paste of the e-mail", kPaste, 0, 7},
+      {"File Transfer dragged from the palette", kPalette, 0, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLEResetCommandLineForTest();
+    TLESetLastResult(0);
+    TLESetModified(false);
+    TLEFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    TLEFlowView* flow = frame->FlowView();
+    if (c.way == kPaste) {
+      ASSERT_EQ(fd::test::Click(ButtonOf(flow, 7)), "");
+      QApplication::processEvents();
+      ASSERT_EQ(fd::test::Key(frame, Qt::Key_C, Qt::ControlModifier), "");
+    }
+    TLEItemButton* scan = ButtonOf(flow, 1);
+    ASSERT_EQ(fd::test::Click(scan), "");
+    QApplication::processEvents();
+    ASSERT_EQ(scan->GetNode()->GetChildren().size(), 1u);
+    if (c.way == kMenu) frame->CommandAction(c.command)->trigger();
+    if (c.way == kPaste) {
+      ASSERT_EQ(fd::test::Key(frame, Qt::Key_V, Qt::ControlModifier), "");
+    }
+    if (c.way == kPalette) {
+      TLEOutlookBar* bar = frame->ItemView()->GetBar();
+      int entry = 0;
+      while (TLEItemView::kKinds[entry] != c.kind) ++entry;
+      const QPoint from(bar->width() / 2, entry * TLEOutlookBar::kItemHeight + 35);
+      ASSERT_EQ(fd::test::Unreachable(flow->viewport(), QPoint(250, 250)), "");
+      ASSERT_EQ(Drag(bar, from, flow->viewport()->mapTo(frame, QPoint(250, 250))), "");
+    }
+    ASSERT_EQ(scan->GetNode()->GetChildren().size(), 2u);
+    ASSERT_EQ(scan->GetNode()->GetChildren()[1]->GetKind(), c.kind);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // The scan's branch line down to the second row and the new step's stub.
+    int x = 0, y = 0;
+    scan->GetNode()->GetPosition(x, y);
+    const int branch = x - TLE_FLOW_BUTTON_LEFT + TLE_FLOW_CELL + 11;
+    const QImage shown = Painted(frame);
+    for (const QPoint at : {QPoint(branch, TLE_FLOW_LINE_Y + TLE_FLOW_CELL / 2),
+                            QPoint(branch + 6, TLE_FLOW_CELL + TLE_FLOW_LINE_Y)}) {
+      const QPoint in_window = flow->viewport()->mapTo(frame, at);
+      EXPECT_EQ(shown.pixelColor(in_window), QColor(0x00, 0x40, 0x80)) << at.x() << "," << at.y();
+    }
+    QPointer<TLEFrame> window(frame);
+    TLESetModified(false);
+    frame->close();
+    EXPECT_TRUE(Closed(window));
+    UIC_Term();
+  }
 }
 
 }  // namespace
