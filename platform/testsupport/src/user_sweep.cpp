@@ -168,7 +168,8 @@ std::vector<QWidget*> UserControls(QWidget* window) {
   return controls;
 }
 
-Sweep SweepWindow(QWidget* window, const LeftOut& left_out, const std::vector<QKeyCombination>& keys_between_parts) {
+Sweep SweepWindow(QWidget* window, const LeftOut& left_out, const std::vector<QKeyCombination>& keys_between_parts,
+                  const LeftOut& left_out_of_keys) {
   Sweep sweep;
   std::vector<QWidget*> controls;
   for (QWidget* control : UserControls(window)) {
@@ -212,9 +213,15 @@ Sweep SweepWindow(QWidget* window, const LeftOut& left_out, const std::vector<QK
       if (tab_round()) grew = true;
     }
   }
-  for (QWidget* control : controls)
-    if ((control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !Reached(control, sweep.focus_positions))
-      sweep.missed_by_tab.push_back(Name(control));
+  for (QWidget* control : controls) {
+    if ((control->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || Reached(control, sweep.focus_positions)) continue;
+    if (left_out_of_keys)
+      if (std::string why = left_out_of_keys(control); !why.empty()) {
+        sweep.left_out.push_back(Name(control) + " (from the keys): " + why);
+        continue;
+      }
+    sweep.missed_by_tab.push_back(Name(control));
+  }
   return sweep;
 }
 

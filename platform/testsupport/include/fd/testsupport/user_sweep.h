@@ -39,8 +39,11 @@ std::vector<QWidget*> UserControls(QWidget* window);
 // the window's focus until the focus comes round, then KEYS_BETWEEN_PARTS
 // (for a window whose parts are left by another key, Ctrl+Tab in the
 // editor's frame) and Tab again, until a round reaches nothing new.
+// LEFT_OUT_OF_KEYS names the controls that are clicked but not reached
+// from the keyboard by design, and why (kept in left_out too).
 Sweep SweepWindow(QWidget* window, const LeftOut& left_out = {},
-                  const std::vector<QKeyCombination>& keys_between_parts = {});
+                  const std::vector<QKeyCombination>& keys_between_parts = {},
+                  const LeftOut& left_out_of_keys = {});
 
 // At each of POSITIONS of WINDOW (given the focus as Tab gave it), Return
 // and then Escape: neither may close WINDOW or end the program.  A modal
