@@ -120,9 +120,11 @@ OwnNetworkRun run_test_in_own_network_namespace(const std::string& test) {
   // Cut short where the test has a time-out (see RunSelf); by hand, nothing
   // else would end a copy that hangs.
   std::string output;
-  OwnNetworkRun result = RunSelf(detail::test_copy_arguments(test), std::chrono::minutes(20), &output);
+  TempDir dir("nsresults");
+  const std::string results = dir.file("results.xml");
+  OwnNetworkRun result = RunSelf(detail::test_copy_arguments(test, results), std::chrono::minutes(20), &output);
   if (result.outcome != OwnNetworkRun::kPassed) return result;
-  switch (detail::judge_copy(result.status, output, test, "in its own network namespace", &result.message)) {
+  switch (detail::judge_copy(result.status, results, test, "in its own network namespace", &result.message)) {
     case detail::CopyVerdict::kPassed:
       break;
     case detail::CopyVerdict::kSkipped:

@@ -45,12 +45,13 @@ OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::mill
   }
   TempDir dir("own");
   std::vector<std::string> argv = {self};
-  for (std::string& argument : detail::test_copy_arguments(test)) argv.push_back(std::move(argument));
+  const std::string results = dir.file("results.xml");
+  for (std::string& argument : detail::test_copy_arguments(test, results)) argv.push_back(std::move(argument));
   std::string output;
   std::vector<std::string> copy_environment = environment;
   copy_environment.push_back(std::string(kCopyVariable) + "=" + test);
   result.status = detail::run_copy(argv, dir.file("out"), copy_environment, limit, &output);
-  switch (detail::judge_copy(result.status, output, test, "in a process of its own", &result.message)) {
+  switch (detail::judge_copy(result.status, results, test, "in a process of its own", &result.message)) {
     case detail::CopyVerdict::kPassed:
       result.outcome = OwnProcessRun::kPassed;
       break;

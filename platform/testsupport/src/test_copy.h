@@ -21,18 +21,25 @@ int run_copy(const std::vector<std::string>& argv, const std::string& log, std::
              std::chrono::milliseconds limit, std::string* output);
 
 // The arguments that make a copy of this program run TEST ("Suite.Name")
-// alone and print GoogleTest's report of it as judge_copy reads it: plain
-// (no colours) and whole (every test's result line), whatever GTEST_COLOR or
-// GTEST_BRIEF in the environment ask for.
-std::vector<std::string> test_copy_arguments(const std::string& test);
+// alone and write GoogleTest's result file of that run to RESULTS (XML),
+// where judge_copy reads it; its printed report plain (no colours) and whole
+// (every test's result line) for the reader of the output, whatever
+// GTEST_COLOR, GTEST_BRIEF or GTEST_OUTPUT in the environment ask for.
+std::vector<std::string> test_copy_arguments(const std::string& test, const std::string& results);
 
 enum class CopyVerdict { kPassed, kSkipped, kFailed };
 
-// Judges the copy that ran TEST ("Suite.Name") by its report of that test:
-// a status of 0 alone would also pass a copy whose filter matched nothing.
-// For kSkipped and kFailed, *MESSAGE says why, naming WHERE the copy ran
-// ("in a process of its own").
-CopyVerdict judge_copy(int status, const std::string& output, const std::string& test, const std::string& where,
+// Judges the copy that ran TEST ("Suite.Name") by the result file RESULTS
+// GoogleTest wrote for it: a status of 0 alone would also pass a copy whose
+// filter matched nothing, and the output would pass a test that printed
+// GoogleTest's line of a passed test itself.  For kSkipped and kFailed,
+// *MESSAGE says why, naming WHERE the copy ran ("in a process of its own").
+CopyVerdict judge_copy(int status, const std::string& results, const std::string& test, const std::string& where,
                        std::string* message);
+
+// What the GoogleTest result file (XML) of a run, the text RESULTS, says of
+// TEST ("Suite.Name"): kPassed when it ran and passed, kSkipped when it was
+// skipped, kFailed when it failed, or is not in the file at all.
+CopyVerdict reported_result(const std::string& results, const std::string& test);
 
 }  // namespace fd::test::detail

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,16 @@ using fd::test::OwnProcessRun;
 
 // Changed by every run of the test below in this process.
 int runs_of_fresh_copy_test = 0;
+
+// A copy started with FD_TEST_SAYS writes it first, before any test runs,
+// as a program may write what looks like GoogleTest's report.
+[[maybe_unused]] const bool says = [] {
+  if (const char* text = std::getenv("FD_TEST_SAYS")) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  }
+  return true;
+}();
 
 // The body after the macro runs in a copy of its own: that copy has not seen
 // what this process did before (it counts its own run alone) and is another
@@ -39,11 +50,16 @@ TEST(OwnProcess, RunsAreJudgedByTheCopysReport) {
     OwnProcessRun::Outcome outcome;
     int status;
     const char* message;
+    std::vector<std::string> environment = {};
   };
   const Case cases[] = {
       {"OwnProcess.RunsTheTestInAFreshCopy", std::chrono::minutes(5), OwnProcessRun::kPassed, 0, ""},
       {"OwnProcess.NoSuchTest", std::chrono::minutes(5), OwnProcessRun::kFailed, 0,
        "failed in a process of its own, exit status 0"},
+      // The output says the test passed; the result file knows no such test.
+      {"OwnProcess.NoSuchTest", std::chrono::minutes(5), OwnProcessRun::kFailed, 0,
+       "failed in a process of its own, exit status 0",
+       {"FD_TEST_SAYS=[ RUN      ] OwnProcess.NoSuchTest\n[       OK ] OwnProcess.NoSuchTest (0 ms)\n"}},
       {"OwnProcess.RunsTheTestInAFreshCopy", std::chrono::milliseconds(0), OwnProcessRun::kFailed, 124,
        "stopped in a process of its own"},
   };
@@ -51,11 +67,24 @@ TEST(OwnProcess, RunsAreJudgedByTheCopysReport) {
   const fd::test::ScopedEnv started_in("FD_TEST_FIRST_PROCESS", std::to_string(::getpid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.test);
-    const OwnProcessRun run = fd::test::run_test_in_own_process(c.test, c.limit);
+    const OwnProcessRun run = fd::test::run_test_in_own_process(c.test, c.limit, c.environment);
     EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.message.find(c.message), 0u) << run.message;
   }
+}
+
+// A test that prints GoogleTest's line of its own pass and then skips is
+// judged by the result file: skipped.
+TEST(OwnProcess, APassThatTheTestPrintsItselfIsNotTaken) {
+  const OwnProcessRun run = fd::test::run_test_in_own_process("OwnProcess.APassThatTheTestPrintsItselfIsNotTaken");
+  if (run.outcome == OwnProcessRun::kInside) {
+    std::printf("[       OK ] OwnProcess.APassThatTheTestPrintsItselfIsNotTaken (0 ms)\n");
+    std::fflush(stdout);
+    GTEST_SKIP() << "the copy skips after printing a pass";
+  }
+  EXPECT_EQ(run.outcome, OwnProcessRun::kSkipped) << run.message;
+  EXPECT_EQ(run.message.find("skipped in a process of its own"), 0u) << run.message;
 }
 
 // A test whose own output ends without a line end: GoogleTest's report of

@@ -1,5 +1,7 @@
 #include "UiDriverServer.h"
 
+#include "fd/testsupport/user_input.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -218,6 +220,15 @@ void Later(QObject* target, std::function<void()> action) {
   });
 }
 
+// Reports a click carried out later that the user could not have given (the
+// request was answered before): on the program's error output, where the
+// test's log shows it.  True when there was none.
+bool Late(const char* cmd, const std::string& why) {
+  if (why.empty()) return true;
+  std::fprintf(stderr, "fduidriver: %s not done: %s\n", cmd, why.c_str());
+  return false;
+}
+
 // The commands that read the windows and change nothing in them.
 bool IsInspection(const QString& cmd) {
   static const QStringList kInspections{"ping", "windows", "actions", "widgets", "describe", "grab", "get", "view"};
@@ -367,25 +378,23 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     if (!value.isValid()) return Fail(QStringLiteral("no such property"));
     return Done({{"value", QJsonValue::fromVariant(value)}});
   }
-  if (cmd == QLatin1String("set")) {
-    const QByteArray name = request.value("property").toString().toLatin1();
-    const QVariant value = request.value("value").toVariant();
-    Later(widget, [widget, name, value] { widget->setProperty(name.constData(), value); });
-    return Done();
-  }
+  if (cmd == QLatin1String("set"))
+    return Fail(QStringLiteral("set is refused: a user cannot set a property; click, type or choose instead"));
   if (cmd == QLatin1String("click")) {
     auto* button = qobject_cast<QAbstractButton*>(widget);
     if (!button) return Fail(QStringLiteral("not a button"));
-    if (!button->isEnabled()) return Fail(QStringLiteral("button disabled"));
-    Later(button, [button] { button->click(); });
+    if (const std::string why = fd::test::Unreachable(button); !why.empty()) return Fail(QString::fromStdString(why));
+    Later(button, [button] { Late("click", fd::test::Click(button)); });
     return Done();
   }
   if (cmd == QLatin1String("check")) {
     auto* button = qobject_cast<QAbstractButton*>(widget);
     if (!button || !button->isCheckable()) return Fail(QStringLiteral("not a check box or radio button"));
     const bool on = request.value("checked").toBool(true);
+    if (button->isChecked() == on) return Done();
+    if (const std::string why = fd::test::Unreachable(button); !why.empty()) return Fail(QString::fromStdString(why));
     Later(button, [button, on] {
-      if (button->isChecked() != on) button->click();
+      if (button->isChecked() != on) Late("check", fd::test::Click(button));
     });
     return Done();
   }
@@ -423,24 +432,17 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     if (!c) return Fail(QStringLiteral("not a combo box"));
     const int index = c->findText(request.value("text").toString());
     if (index < 0) return Fail(QStringLiteral("no entry \"%1\"").arg(request.value("text").toString()));
-    Later(c, [c, index] {
-      c->setCurrentIndex(index);
-      emit c->activated(index);
-      emit c->textActivated(c->itemText(index));
-    });
+    if (const std::string why = fd::test::Unreachable(c); !why.empty()) return Fail(QString::fromStdString(why));
+    Later(c, [c, index] { Late("choose", fd::test::Choose(c, index)); });
     return Done();
   }
   if (cmd == QLatin1String("key")) {
     QString text;
     const int key = KeyOf(request.value("key").toString(), &text);
     if (!key) return Fail(QStringLiteral("unknown key"));
-    Later(widget, [widget, key, text] {
-      QWidget* target = widget->focusWidget() ? widget->focusWidget() : widget;
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-      QApplication::sendEvent(target, &press);
-      QApplication::sendEvent(target, &release);
-    });
+    // To the window's focus widget, as the window system hands a key on.
+    QWidget* top = widget->window();
+    Later(top, [top, key] { Late("key", fd::test::Key(top, key)); });
     return Done();
   }
   if (cmd == QLatin1String("focus")) {
@@ -476,27 +478,27 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
     }
   }
   if (targets.isEmpty()) return Fail(QStringLiteral("no rows named"));
+  if (const std::string why = fd::test::Unreachable(view->viewport()); !why.empty())
+    return Fail(QString::fromStdString(why));
   if (cmd == QLatin1String("select")) {
+    // A click on the first row, Ctrl and a click on each further one.
     Later(view, [view, targets] {
-      Focus(view);
-      bool first = true;
+      Qt::KeyboardModifiers modifiers;
       for (const QPersistentModelIndex& index : targets) {
         if (!index.isValid()) continue;
-        const auto flags = (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
-                           QItemSelectionModel::Rows;
-        if (first) view->selectionModel()->setCurrentIndex(index, flags);
-        else view->selectionModel()->select(index, flags);
-        first = false;
+        if (!Late("select", fd::test::ClickRow(view, index, modifiers))) return;
+        modifiers = Qt::ControlModifier;
       }
     });
     return Done();
   }
   if (cmd == QLatin1String("check_rows")) {
-    // The check boxes of the rows' first cells, as a click on each would set them.
+    // A click on the check box of each row's first cell that is not as asked.
     const int state = request.value("checked").toBool(true) ? Qt::Checked : Qt::Unchecked;
-    Later(view, [model, targets, state] {
+    Later(view, [view, targets, state] {
       for (const QPersistentModelIndex& index : targets)
-        if (index.isValid()) model->setData(index, state, Qt::CheckStateRole);
+        if (index.isValid() && index.data(Qt::CheckStateRole).toInt() != state)
+          if (!Late("check_rows", fd::test::ClickCheck(view, index))) return;
     });
     return Done();
   }

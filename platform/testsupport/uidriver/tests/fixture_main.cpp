@@ -1,8 +1,10 @@
 // A small program for the driver's own test: a main window with a command,
 // a line edit, a button that asks a question in a modal message box, a
-// two-level list with a context menu, and a label that reports what
+// two-level list with a context menu and a check box, a combo box, a
+// button laid out with no height, and a label that reports what
 // happened.
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +41,11 @@ int main(int argc, char** argv) {
                       new QStandardItem(QString("10.0.0.%1").arg(i))});
     model->appendRow({top, new QStandardItem});
   }
+  model->item(1)->setCheckable(true);  // "south"
   tree->setModel(model);
+  auto* mode = new QComboBox;
+  mode->setObjectName("mode");
+  mode->addItems({"fast", "slow"});
   // A hidden control of the same name comes first: the visible one is meant.
   auto* hidden = new QLineEdit;
   hidden->setObjectName("1001");
@@ -48,7 +54,12 @@ int main(int argc, char** argv) {
   layout->addWidget(edit);
   layout->addWidget(ask);
   layout->addWidget(status);
+  // A button laid out with no height: visible, and out of the user's reach.
+  auto* squeezed = new QPushButton("&Squeezed");
+  squeezed->setFixedHeight(0);
+  layout->addWidget(squeezed);
   layout->addWidget(tree);
+  layout->addWidget(mode);
   window.setCentralWidget(central);
 
   QObject::connect(edit, &QLineEdit::textEdited, status, [status](const QString& t) { status->setText("typed " + t); });
@@ -58,6 +69,10 @@ int main(int argc, char** argv) {
   });
   QObject::connect(tree, &QTreeView::doubleClicked, status,
                    [status](const QModelIndex& index) { status->setText("opened " + index.data().toString()); });
+  QObject::connect(mode, &QComboBox::textActivated, status, [status](const QString& t) { status->setText("chose " + t); });
+  QObject::connect(model, &QStandardItemModel::itemChanged, status, [status](QStandardItem* item) {
+    status->setText(item->text() + (item->checkState() == Qt::Checked ? " checked" : " unchecked"));
+  });
   // The context menu runs modally and acts on the item its exec() answers.
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(tree, &QTreeView::customContextMenuRequested, status, [tree, status](const QPoint& at) {

@@ -83,6 +83,11 @@ TEST_F(UiDriverTest, RunsCommandsByIdOrTextAndReadsAndSelectsRows) {
       if (r["selected"].toBool()) selected << r["path"].toArray().last().toString();
     return selected == QStringList{"north-2", "south"};
   }, std::chrono::seconds(10)));
+  // A check box of a row and an entry of a combo box, each clicked where it is shown.
+  ASSERT_TRUE(client_.Do("check_rows", {{"window", "fixture"}, {"widget", "tree"}, {"rows", QJsonArray{"south"}}})["ok"].toBool());
+  EXPECT_TRUE(StatusBecomes("south checked"));
+  ASSERT_TRUE(client_.Do("choose", {{"window", "fixture"}, {"widget", "mode"}, {"text", "slow"}})["ok"].toBool());
+  EXPECT_TRUE(StatusBecomes("chose slow"));
   // A row opened as by a double click.
   ASSERT_TRUE(client_.Do("open", {{"window", "fixture"}, {"widget", "tree"}, {"row", "south"}})["ok"].toBool());
   EXPECT_TRUE(StatusBecomes("opened south"));
@@ -106,6 +111,8 @@ TEST_F(UiDriverTest, NamesWhatIsNotThere) {
       {{{"cmd", "click"}, {"window", "fixture"}, {"widget", "status"}}, "not a button"},
       {{{"cmd", "select"}, {"window", "fixture"}, {"widget", "tree"}, {"rows", QJsonArray{"west"}}}, "no row"},
       {{{"cmd", "describe"}, {"window", "@modal"}}, "no modal window"},
+      {{{"cmd", "click"}, {"window", "fixture"}, {"widget", "Squeezed"}}, "QPushButton \"Squeezed\" in \"Driver fixture\" has no size"},
+      {{{"cmd", "set"}, {"window", "fixture"}, {"widget", "1001"}, {"property", "text"}, {"value", "x"}}, "set is refused"},
       // Only subclasses of QAbstractButton here (push buttons), none of its own class.
       {{{"cmd", "describe"}, {"window", "fixture"}, {"class", "QAbstractButton"}, {"exact", true}},
        "no control of class QAbstractButton"},

@@ -219,8 +219,15 @@ DeviceSimulator::DeviceSimulator(const DeviceSimulatorOptions& options) {
   if (!wait_for_tcp(control_port_, std::chrono::seconds(60)))
     throw std::runtime_error("devicesim did not start: " + read_text(dir_.file("devicesim.out")));
   ipv6_ = host_ == "127.0.0.1" && connects_ipv6(port_);
-  if (options.tls) start_tls();
-  if (options.proxy) start_proxies();
+  // A start that fails after the settings folder was taken gives it back:
+  // no destructor runs for a simulator that was never made.
+  try {
+    if (options.tls) start_tls();
+    if (options.proxy) start_proxies();
+  } catch (...) {
+    release_etc();
+    throw;
+  }
 }
 
 void DeviceSimulator::start_tls() {
@@ -294,7 +301,9 @@ std::string DeviceSimulator::ca_file() const {
   return certificates_->ca_file();
 }
 
-DeviceSimulator::~DeviceSimulator() {
+DeviceSimulator::~DeviceSimulator() { release_etc(); }
+
+void DeviceSimulator::release_etc() {
   // The folder goes with this simulator, whichever order the simulators end
   // in.  Where it is the machine settings folder now, the one before it is
   // again; where a later simulator took its place, that one goes back to
@@ -306,11 +315,13 @@ DeviceSimulator::~DeviceSimulator() {
   for (DeviceSimulator* later : holders)
     if (later->previous_etc_ == etc_) later->previous_etc_ = previous_etc_;
   const char* now = std::getenv("FLEETDESK_ETC");
-  if (!now || now != etc_) return;
-  if (previous_etc_)
-    ::setenv("FLEETDESK_ETC", previous_etc_->c_str(), 1);
-  else
-    ::unsetenv("FLEETDESK_ETC");
+  if (now && now == etc_) {
+    if (previous_etc_)
+      ::setenv("FLEETDESK_ETC", previous_etc_->c_str(), 1);
+    else
+      ::unsetenv("FLEETDESK_ETC");
+  }
+  etc_.clear();
 }
 
 std::string DeviceSimulator::url(const std::string& path) const {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,35 @@ TEST(DeviceSimulatorFronts, SimulatorsEndedInTheOrderTheyStartedLeaveTheFolderBe
   const char* now = std::getenv("FLEETDESK_ETC");
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now, before);
+}
+
+// A simulator whose start fails after it took the machine settings folder
+// (its authority cannot be added: trusted-ca.pem is a folder there) gives
+// the folder back, so that neither the variable nor a simulator started
+// after it is left with its removed folder.
+TEST(DeviceSimulatorFronts, AStartThatFailsAfterTakingTheFolderGivesItBack) {
+  const char* was = std::getenv("FLEETDESK_ETC");
+  const std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
+  struct Restore {
+    const std::optional<std::string>& value;
+    ~Restore() { value ? ::setenv("FLEETDESK_ETC", value->c_str(), 1) : ::unsetenv("FLEETDESK_ETC"); }
+  } restore{before};
+  fd::test::TempDir settings("devicesim-etc");
+  const std::string blocker = settings.path() + "/trusted-ca.pem";
+  std::filesystem::create_directories(blocker);
+  ::setenv("FLEETDESK_ETC", settings.path().c_str(), 1);
+
+  EXPECT_THROW(DeviceSimulator failed({.tls = true}), std::runtime_error);
+  ASSERT_NE(std::getenv("FLEETDESK_ETC"), nullptr);
+  EXPECT_EQ(std::getenv("FLEETDESK_ETC"), settings.path());
+
+  std::filesystem::remove(blocker);
+  {
+    DeviceSimulator later({.tls = true});
+    EXPECT_NE(std::getenv("FLEETDESK_ETC"), settings.path());
+  }
+  ASSERT_NE(std::getenv("FLEETDESK_ETC"), nullptr);
+  EXPECT_EQ(std::getenv("FLEETDESK_ETC"), settings.path());
 }
 
 TEST(DeviceSimulatorFronts, ThroughTheProxies) {

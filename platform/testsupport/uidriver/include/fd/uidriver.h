@@ -12,17 +12,26 @@
 //   trigger {id | text}: a command of the window (an action's data or object
 //   name, or its text); actions: the window's commands ({text, id, name,
 //   enabled, visible});
-//   click, check {checked}, set_text {text}, choose {text}, key {key},
-//   set {property, value}, focus (in an activated window), close;
+//   click, check {checked}, set_text {text}, choose {text}, key {key} (to
+//   the window's focus widget), focus (in an activated window), close;
+//   set {property, value} is refused: no user can set a property;
 //   view: an item view's headers and rows ({path, cells, selected, checked});
 //   select {rows: [path | text, ...] | "all", column}, check_rows {rows,
 //   checked}, open {row},
 //   context_menu {row}: rows by the first column's texts from the top
 //   (path) or by one text in COLUMN of a flat view.
+// click, check, choose, select and check_rows act as the user does, through
+// fd/testsupport/user_input.h: a click at the control's (the row's, its
+// check box's, the box's list entry's) visible place, sent to its window,
+// refused naming the control when the user could not reach it there
+// (disabled, no size, outside the window or the screen, covered).  Menu
+// commands are triggered.
 // Clicks, commands, typing and selections are answered when queued and
 // carried out on the program's next turn of its event loop, so that a
 // modal window they open does not hold up the answer: wait for their
-// effect with WaitFor().
+// effect with WaitFor().  A click found out of reach only when carried
+// out (a row inside a tree opened on the way) is reported on the program's
+// error output ("fduidriver: select not done: ...").
 #pragma once
 
 #include <QJsonArray>

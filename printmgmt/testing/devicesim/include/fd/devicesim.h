@@ -168,6 +168,9 @@ class DeviceSimulator {
   std::string control(const std::string& method, const std::string& target, const std::string& body = {});
   void start_tls();
   void start_proxies();
+  // Gives up the settings folder of the HTTPS fronts (see the constructor);
+  // nothing when none was taken.
+  void release_etc();
 
   TempDir dir_{"devicesim"};
   std::string host_;
