@@ -144,6 +144,7 @@ TLETasklineChoice::TLETasklineChoice(TLESetupWizard* sheet) : sheet_(sheet) {
   description_ = new QPlainTextEdit(this);
   TLESetControlId(description_, 4003);
   description_->setReadOnly(true);
+  description_->setTabChangesFocus(true);
   // The starters take the room; the description holds its two lines.
   layout->addWidget(list_, 3);
   layout->addWidget(description_, 1);
