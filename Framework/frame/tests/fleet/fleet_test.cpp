@@ -112,16 +112,17 @@ class Fleet : public ::testing::Test {
       if (w["class"] == "QLabel") text += w["text"].toString().toStdString() + "\n";
     return text;
   }
-  // Answers the open file dialog with PATH through its own name field and
-  // its BUTTON ("Save" or "Open").
+  // Answers the open file dialog with PATH typed into its own name field and
+  // Return, which presses its default button ("Save" or "Open") as a user's
+  // Return does; it also closes the completion list that typing a path opens
+  // over the buttons.
   bool AnswerFileDialog(const std::string& path, const QString& button) {
     if (!ui().WaitWindow("QFileDialog")) return false;
     if (!Ok(ui().Do("set_text", {{"window", "QFileDialog"}, {"widget", "fileNameEdit"},
                                  {"text", QString::fromStdString(path)}})))
       return false;
-    return Client::WaitFor(
-        [&] { return ui().Do("click", {{"window", "QFileDialog"}, {"widget", button}})["ok"].toBool(); },
-        std::chrono::seconds(10));
+    if (!Ok(ui().Do("describe", {{"window", "QFileDialog"}, {"widget", button}}))) return false;
+    return Ok(ui().Do("key", {{"window", "QFileDialog"}, {"key", "Return"}}));
   }
   // Waits for a message box holding TEXT and closes it with OK.
   bool ConfirmMessage(const std::string& text, std::chrono::milliseconds timeout = std::chrono::minutes(2)) {
