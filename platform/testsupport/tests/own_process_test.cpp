@@ -74,17 +74,19 @@ TEST(OwnProcess, RunsAreJudgedByTheCopysReport) {
   }
 }
 
-// A test that prints GoogleTest's line of its own pass and then skips is
-// judged by the result file: skipped.
+// A test that prints GoogleTest's line of its own pass and then fails is
+// judged by the result file: failed.  (The copy fails rather than skips: the
+// copy's report reaches this test's output, and CTest takes any test whose
+// output holds GoogleTest's skip line for skipped, whatever it asserted.)
 TEST(OwnProcess, APassThatTheTestPrintsItselfIsNotTaken) {
   const OwnProcessRun run = fd::test::run_test_in_own_process("OwnProcess.APassThatTheTestPrintsItselfIsNotTaken");
   if (run.outcome == OwnProcessRun::kInside) {
     std::printf("[       OK ] OwnProcess.APassThatTheTestPrintsItselfIsNotTaken (0 ms)\n");
     std::fflush(stdout);
-    GTEST_SKIP() << "the copy skips after printing a pass";
+    ADD_FAILURE() << "the copy fails after printing a pass";
+    return;
   }
-  EXPECT_EQ(run.outcome, OwnProcessRun::kSkipped) << run.message;
-  EXPECT_EQ(run.message.find("skipped in a process of its own"), 0u) << run.message;
+  EXPECT_EQ(run.outcome, OwnProcessRun::kFailed) << run.message;
 }
 
 // A test whose own output ends without a line end: GoogleTest's report of
