@@ -1866,6 +1866,9 @@ TEST_F(Program, TheMainWindowAndTheDialogsOfItsEditAndViewMenusAsTheUserMeetsThe
   // The Edit menu's dialogs with the service selected, then with a device.
   ClickNode(frame, service_item);
   SweepMenuDialog(frame, "Edit", "Add Device...");
+  // Left out: Search and Add Device... opens nothing over the test service,
+  // which offers no search method; the installed program's search dialogs
+  // are driven in tleframe_e2e_test.
   SweepMenuDialog(frame, "Edit", "Change Password...");
   ClickNode(frame, service_item->GetChild(0));
   SweepMenuDialog(frame, "Edit", "Device Identity Info...");

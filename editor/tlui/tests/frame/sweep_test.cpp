@@ -293,7 +293,8 @@ TEST_F(EditorSweep, TheWizardsPages) {
           std::printf("%s: Next stays disabled\n", name.c_str());
           break;
         }
-        ASSERT_EQ(fd::test::Click(next), "") << name;
+        // Return presses the default button, Next.
+        ExpectNone(name, "Return", {fd::test::ReturnPressesTheDefault(shown)});
       }
       ExpectNone("the wizard", "Escape", {fd::test::EscapeCancels(shown)});
     });
