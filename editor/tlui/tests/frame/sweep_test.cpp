@@ -14,6 +14,7 @@
 #include "TLEFlowView.h"
 #include "TLEItemButton.h"
 #include "TLEItemView.h"
+#include "TLEFlowController.h"
 #include "TLESession.h"
 #include "TLESetupWizard.h"
 #include "flow_fixture.h"
@@ -245,14 +246,22 @@ TEST_F(EditorSweep, TheFrameWithEachPanePageDockedAndFloating) {
 }
 
 // The dialogs of the editor's commands: File > Properties, File > Device
-// Models.  Help > Help Topics opens the help viewer, a program of its own;
-// Help > About is the common about box.
+// Models, Help > About (the common about box), and File > Information once
+// the template has a file transfer (Insert > File Transfer).  Left out:
+// Help > Help Topics, which opens the help viewer, a program of its own.
 TEST_F(EditorSweep, TheDialogsOfTheEditorsCommands) {
   FD_TEST_ALSO_ON_SCREEN(640, 480);
   ASSERT_NE(Start(), nullptr);
   SweepDialog("File > Properties", TLE_CMD_PROPERTIES);
   SweepDialog("File > Device Models", TLE_CMD_CHOOSE_MODELS);
   SweepDialog("Help > About", TLE_CMD_ABOUT);
+  // File > Information is offered for a template with a file transfer.
+  TLEFlowView* flow = frame_->FlowView();
+  for (TLEFlowNode* node : flow->GetController().GetTabOrder())
+    if (node->GetKind() == 1) ASSERT_EQ(fd::test::Click(flow->GetButton(node)), "");
+  frame_->CommandAction(TLE_CMD_INSERT_FILE_TRANSFER)->setEnabled(true);
+  frame_->CommandAction(TLE_CMD_INSERT_FILE_TRANSFER)->trigger();
+  SweepDialog("File > Information", TLE_CMD_INFORMATION);
 }
 
 // The wizard of a new template, page by page (Next clicked as the user
