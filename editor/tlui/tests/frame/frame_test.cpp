@@ -318,8 +318,7 @@ class FrameSession : public ::testing::Test {
     EXPECT_EQ(settings->List()->GetItem(subject)->DisplayText(), "Monthly");
 
     // The same setting made an operator input on the second page.
-    QTabBar* tabs = frame->PaneBar()->Tabs();
-    tabs->setCurrentIndex(1);
+    ASSERT_EQ(fd::test::ClickTab(frame->PaneBar()->Tabs(), 1), "");
     ASSERT_EQ(frame->PaneBar()->GetActiveView(), frame->DetailPage());
     TLEDetailAttributeView* detail = frame->DetailPage();
     TLEPropertyListCtrl* list = detail->List();
@@ -995,7 +994,7 @@ TEST_F(FrameSession, PageChangeAskedOfThePageLeft) {
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(edit, Qt::Key_Delete);
-  frame->PaneBar()->Tabs()->setCurrentIndex(1);
+  ASSERT_EQ(fd::test::ClickTab(frame->PaneBar()->Tabs(), 1), "");
   EXPECT_EQ(frame->PaneBar()->GetActiveView(), settings);
   EXPECT_EQ(frame->PaneBar()->Tabs()->currentIndex(), 0);
   EXPECT_EQ(boxes().requests().size(), 1u);
