@@ -44,3 +44,18 @@ int TLEExitCode(int result) {
     default: return 13;
   }
 }
+
+bool TLEIsHelpRequest(int count, const char* const* args) {
+  for (int i = 0; i < count; ++i)
+    if (args[i] && (std::strcmp(args[i], "--help") == 0 || std::strcmp(args[i], "-h") == 0)) return true;
+  return false;
+}
+
+const char* TLEUsage() {
+  return "Usage: tleditor -f <instruction file> [-r]\n"
+         "Edits the job template that the instruction file names.\n"
+         "  -f <instruction file>  the instruction file of the session\n"
+         "  -r                     open the job template read-only\n"
+         "  -h, --help             show this text and end\n"
+         "Exit status: 0 saved, 1 closed without saving, 2 to 13 the editor refused or failed.\n";
+}

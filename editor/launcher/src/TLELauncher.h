@@ -15,3 +15,10 @@ std::string TLEJoinArguments(int count, const char* const* args);
 // for the refusals 10..110, 12 out of memory (111), 13 for any other result,
 // so that no failure exits with 0.
 int TLEExitCode(int result);
+
+// True when ARGS ask for the usage ("--help" or "-h" among them): the
+// launcher then prints TLEUsage() and ends without starting the editor.
+bool TLEIsHelpRequest(int count, const char* const* args);
+
+// The launcher's usage text, ending in a line break.
+const char* TLEUsage();

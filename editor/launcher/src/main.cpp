@@ -1,22 +1,32 @@
 // tleditor: runs the job-template editor on an instruction file,
-//   tleditor -f <instruction file> [-r]
+//   tleditor -f <instruction file> [-r]      (tleditor --help prints the usage)
 // and ends with an exit code from the editor's result (TLEExitCode).
 #include "TLELauncher.h"
 
 #include <tlui.h>
+#include <fd/screen_fit.h>
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+  // The usage is asked from a shell: it is printed there, and no window
+  // (nor a display) is needed for it.
+  if (TLEIsHelpRequest(argc - 1, argv + 1)) {
+    std::fputs(TLEUsage(), stdout);
+    return 0;
+  }
   // The editor gets the arguments as given, before Qt takes its own out.
   std::vector<std::string> kept(argv + 1, argv + argc);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The editor's windows fit the screen they are shown on.
+  fd::ui::fit_windows_to_screen();
 
   std::vector<const char*> args;
   for (const std::string& arg : kept) args.push_back(arg.c_str());

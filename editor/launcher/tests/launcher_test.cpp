@@ -81,6 +81,19 @@ TEST_F(Program, NoArgumentsIsRefusedWithExitCode2) {
   EXPECT_EQ(Boxes(), "The editor was started with invalid arguments.\n");
 }
 
+// Asked from a shell, the usage is printed there: no box, no window, exit 0.
+TEST_F(Program, HelpPrintsTheUsageAndEndsWith0) {
+  for (const char* ask : {"--help", "-h"}) {
+    SCOPED_TRACE(ask);
+    std::filesystem::remove(dir_.file("boxes.log"));
+    EXPECT_EQ(Run({ask}, ""), 0);
+    EXPECT_EQ(Boxes(), "");
+    const std::string printed = fd::test::read_text(dir_.file("program.log"));
+    EXPECT_EQ(printed.find("Usage: tleditor -f <instruction file> [-r]\n"), 0u) << printed;
+    EXPECT_NE(printed.find("-r "), std::string::npos) << printed;
+  }
+}
+
 TEST_F(Program, SaveExitsWith0AndRewritesTheTemplate) {
   EXPECT_EQ(Run({"-f", instruction_}, "save"), 0) << Boxes();
   const std::string saved = fd::test::read_text(job_);

@@ -16,6 +16,11 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 namespace fd::test {
 namespace {
 
@@ -40,11 +45,32 @@ QString Plain(QString text) {
 
 std::string Text(const QString& text) { return text.toStdString(); }
 
+// The control's own class: a class without a meta object of its own shows
+// in Qt as its nearest Qt base, so the compiler's name is taken.
+std::string ClassName(const QWidget* control) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(*control).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : control->metaObject()->className();
+  std::free(demangled);
+  return name;
+}
+
 std::string Size(const QSize& size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
 std::string At(const QPoint& p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
 // The point of CONTROL a click aims at, in the control's coordinates.
 QPoint Aim(const QWidget* control, const std::optional<QPoint>& at) { return at ? *at : control->rect().center(); }
+
+// Makes WINDOW the active window, as the window manager does for the
+// window the user clicks or types into (offscreen, nothing activates a
+// window again once a dialog over it closed) — unless a modal window or a
+// popup stands in the way, which then takes or blocks the input itself.
+void Activate(QWidget* window) {
+  if (QApplication::activeWindow() == window || QApplication::activePopupWidget()) return;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return;
+  window->activateWindow();
+  QTest::qWaitForWindowActive(window, 1000);
+}
 
 std::string Press(QWidget* control, const ClickAt& how, bool twice) {
   if (std::string why = Unreachable(control, how.at); !why.empty()) return why;
@@ -52,6 +78,7 @@ std::string Press(QWidget* control, const ClickAt& how, bool twice) {
   const QPoint point = control->mapTo(window, Aim(control, how.at));
   // QTest takes the point (0,0) for "the window's centre".
   if (point.isNull()) return Name(control) + ": a click at its window's corner (0,0) cannot be sent";
+  Activate(window);
   if (twice)
     QTest::mouseDClick(window->windowHandle(), how.button, how.modifiers, point);
   else
@@ -90,7 +117,7 @@ std::string Expand(QTreeView* tree, const QModelIndex& row) {
 
 std::string Name(const QWidget* control) {
   if (!control) return "(no control)";
-  std::string name = control->metaObject()->className();
+  std::string name = ClassName(control);
   if (!control->objectName().isEmpty()) name += " \"" + Text(control->objectName()) + "\"";
   QString text;
   if (auto* b = qobject_cast<const QAbstractButton*>(control)) text = b->text();
@@ -132,6 +159,7 @@ std::string Key(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
   if (!window) return "no window";
   QWidget* top = window->window();
   if (!top->isVisible() || !top->windowHandle()) return Name(top) + " is not shown";
+  Activate(top);
   QTest::keyClick(top->windowHandle(), static_cast<Qt::Key>(key), modifiers);
   return {};
 }
@@ -140,6 +168,7 @@ std::string Type(QWidget* window, const QString& text) {
   if (!window) return "no window";
   QWidget* top = window->window();
   if (!top->isVisible() || !top->windowHandle()) return Name(top) + " is not shown";
+  Activate(top);
   for (const QChar c : text) QTest::keyClick(top->windowHandle(), c.toLatin1());
   return {};
 }
@@ -199,7 +228,6 @@ std::string Choose(QComboBox* box, int index) {
   if (std::string why = Click(box, {at}); !why.empty()) return why;
   QAbstractItemView* list = box->view();
   if (!list->window()->isVisible()) return Name(box) + ": its list did not open";
-  QTest::qWait(QApplication::doubleClickInterval() + 50);
   const QModelIndex entry = box->model()->index(index, box->modelColumn(), box->rootModelIndex());
   if (!(entry.flags() & Qt::ItemIsEnabled)) return Name(box) + ": its entry \"" + Text(box->itemText(index)) + "\" is disabled";
   list->scrollTo(entry);

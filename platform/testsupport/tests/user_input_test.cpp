@@ -3,16 +3,22 @@
 // window, so that a modal window blocks it and a combo box's list, a tree's
 // branch sign and an item's check box answer it as they answer the user.
 #include "fd/testsupport/user_input.h"
+#include "fd/testsupport/user_sweep.h"
+#include "fd/testsupport.h"
+#include "fd/testsupport/own_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -191,6 +197,132 @@ TEST_F(UserInputTest, ClicksTabsRowsCheckBoxesAndListEntries) {
   ASSERT_EQ(activated.count(), 1);
   EXPECT_EQ(activated.first().first().toInt(), 2);
   EXPECT_FALSE(box->view()->window()->isVisible());
+}
+
+// The sweep finds what a user cannot reach in a window: a tab bar laid out
+// with no height, the controls after a text box that keeps Tab; what it
+// leaves out it names with the reason.
+TEST_F(UserInputTest, TheSweepFindsWhatTheUserCannotReach) {
+  auto* squeezed = Add(new QTabBar, "squeezed");
+  squeezed->addTab("General");
+  squeezed->addTab("Details");
+  squeezed->setFixedHeight(0);
+  auto* first = Add(new QLineEdit, "first");
+  Add(new QPlainTextEdit, "keeper");  // keeps Tab for itself: the keys end there
+  auto* skipped = Add(new QPushButton("Skipped"), "skipped");
+  Add(new QLineEdit, "last");
+  auto* internal = Add(new QPushButton("Internal"), "internal");
+  internal->setFocusPolicy(Qt::NoFocus);
+  Show();
+  skipped->setFocusPolicy(Qt::StrongFocus);
+  first->setFocus();
+  QApplication::processEvents();
+
+  const fd::test::Sweep sweep = fd::test::SweepWindow(window_.get(), [internal](const QWidget* w) {
+    return w == internal ? std::string("pressed by the program only") : std::string();
+  });
+  ASSERT_EQ(sweep.unreachable.size(), 2u) << ::testing::PrintToString(sweep.unreachable);
+  EXPECT_EQ(sweep.unreachable[0].rfind("tab \"General\" of QTabBar \"squeezed\" in \"Fixture\" is not shown", 0), 0u);
+  EXPECT_EQ(sweep.missed_by_tab,
+            (std::vector<std::string>{"QTabBar \"squeezed\" in \"Fixture\"", "QPushButton \"skipped\" \"Skipped\" in \"Fixture\"",
+                                      "QLineEdit \"last\" in \"Fixture\""}));
+  EXPECT_EQ(sweep.left_out,
+            (std::vector<std::string>{"QPushButton \"internal\" \"Internal\" in \"Fixture\": pressed by the program only"}));
+  EXPECT_EQ(sweep.focus_positions.size(), 2u);
+}
+
+// In a dialog Return presses the default button and Escape cancels; a
+// dialog without a default button, or one whose Escape does not end it, is
+// named.  A key that closes a main window is found at the focus it had.
+TEST_F(UserInputTest, ReturnAndEscapeDoWhatTheWindowPromises) {
+  struct Case {
+    bool default_button;
+    bool escape_ignored;
+    std::string after_return;
+    std::string after_escape;
+  } cases[] = {
+      {true, false, "", ""},
+      {false, false, "QDialog has no default button", ""},
+      {true, true, "", "Escape at QLineEdit in \"Ask\" did not cancel QDialog \"Ask\""},
+  };
+  for (const Case& c : cases) {
+    auto make = [&] {
+      auto dialog = std::make_unique<QDialog>(window_.get());
+      if (c.default_button) dialog->setWindowTitle("Ask");
+      auto* layout = new QVBoxLayout(dialog.get());
+      layout->addWidget(new QLineEdit);
+      auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+      layout->addWidget(buttons);
+      QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+      QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+
+      if (c.escape_ignored) {
+        struct Sticky : QObject {
+          bool eventFilter(QObject*, QEvent* e) override {
+            return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+          }
+        };
+        dialog->findChild<QLineEdit*>()->installEventFilter(new Sticky);
+      }
+      dialog->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+      // The button box makes its OK the default when shown.
+      for (QAbstractButton* b : buttons->buttons())
+        if (auto* push = qobject_cast<QPushButton*>(b)) {
+          push->setAutoDefault(false);
+          push->setDefault(false);
+        }
+      if (c.default_button) buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+      dialog->findChild<QLineEdit*>()->setFocus();
+      QApplication::processEvents();
+      return dialog;
+    };
+    auto dialog = make();
+    const std::string returned = fd::test::ReturnPressesTheDefault(dialog.get());
+    EXPECT_EQ(returned.substr(0, c.after_return.size()), c.after_return) << returned;
+    EXPECT_EQ(returned.empty(), c.after_return.empty()) << returned;
+    if (c.default_button && !c.escape_ignored) {
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+    dialog = make();
+    EXPECT_EQ(fd::test::EscapeCancels(dialog.get()), c.after_escape);
+  }
+
+  // A window that a Return at its second edit closes.
+  auto* first = Add(new QLineEdit, "first");
+  auto* closing = Add(new QLineEdit, "closing");
+  QObject::connect(closing, &QLineEdit::returnPressed, window_.get(), &QWidget::close);
+  Show();
+  first->setFocus();
+  const std::vector<std::string> faults = fd::test::KeysKeepTheWindow(window_.get(), {first, closing});
+  EXPECT_EQ(faults, (std::vector<std::string>{"Return at QLineEdit \"closing\" in \"Fixture\" closed the window"}));
+}
+
+// The screen a sweep runs on, 640x480 as described: a control of a window
+// that reaches below it is off the screen for the user.
+TEST(UserInputScreen, AnOffscreenScreenOfTheSizeAsked) {
+  const fd::test::OwnProcessRun run =
+      fd::test::run_test_on_screen("UserInputScreen.AnOffscreenScreenOfTheSizeAsked", 640, 480, std::chrono::minutes(2));
+  if (run.outcome != fd::test::OwnProcessRun::kInside) {
+    EXPECT_EQ(run.outcome, fd::test::OwnProcessRun::kPassed) << run.message;
+    return;
+  }
+  ASSERT_EQ(QApplication::instance(), nullptr);
+  fd::test::UseTheScreenAsked();
+  int argc = 1;
+  char name[] = "fd_user_input_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  ASSERT_NE(QApplication::primaryScreen(), nullptr);
+  EXPECT_EQ(QApplication::primaryScreen()->geometry(), QRect(0, 0, 640, 480));
+  QWidget window;
+  window.setWindowTitle("Tall");
+  auto* below = new QPushButton("Below", &window);
+  below->setGeometry(10, 560, 80, 30);
+  window.setGeometry(0, 0, 300, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_NE(Click(below).find("lies off the screen"), std::string::npos) << Click(below);
 }
 
 }  // namespace

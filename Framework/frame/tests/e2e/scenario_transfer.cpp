@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -81,13 +82,23 @@ std::string Answer(Frame& frame, const QString& title, const QString& button, co
   return texts;
 }
 
-// Chooses PATH in the file dialog titled TITLE and presses BUTTON ("Save",
-// "Open").
+// Chooses PATH in the file dialog titled TITLE as the user does: types it
+// and presses Return, which presses the dialog's BUTTON ("Save", "Open").
+// Typing the name of a file that exists opens the list of completions,
+// which takes the first Return (as it would take a click on the button):
+// Return again while the dialog is open.
 void ChooseFile(Frame& frame, const QString& title, const std::string& path, const QString& button,
                 const std::string& shot) {
   if (Modal(frame, "QFileDialog", title, shot).empty()) return;
+  Ok(frame.ui().Do("describe", {{"window", "@modal"}, {"widget", button}}));
   Ok(frame.ui().Do("set_text", {{"window", "@modal"}, {"widget", "fileNameEdit"}, {"text", QString::fromStdString(path)}}));
-  EXPECT_TRUE(Retry(frame.ui(), "click", {{"window", "@modal"}, {"widget", button}})) << frame.Scene();
+  EXPECT_TRUE(Client::WaitFor([&] {
+    if (frame.ui().Do("describe", {{"window", "@modal"}})["widget"].toObject()["class"].toString() != "QFileDialog")
+      return true;
+    frame.ui().Do("key", {{"window", "@modal"}, {"key", "Return"}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return false;
+  }, std::chrono::seconds(10))) << frame.Scene();
 }
 
 // Runs command ID from the context menu of ROW in VIEW (a path in the tree,

@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -114,13 +115,23 @@ class Fleet : public ::testing::Test {
   }
   // Answers the open file dialog with PATH through its own name field and
   // its BUTTON ("Save" or "Open").
+  // The name is typed and Return pressed, which presses BUTTON, the
+  // dialog's default: typing the name of a file that exists opens the list
+  // of completions, which takes the first Return (as it would take a click
+  // on the button), so Return again while the dialog is open.
   bool AnswerFileDialog(const std::string& path, const QString& button) {
     if (!ui().WaitWindow("QFileDialog")) return false;
+    if (!Ok(ui().Do("describe", {{"window", "QFileDialog"}, {"widget", button}}))) return false;
     if (!Ok(ui().Do("set_text", {{"window", "QFileDialog"}, {"widget", "fileNameEdit"},
                                  {"text", QString::fromStdString(path)}})))
       return false;
     return Client::WaitFor(
-        [&] { return ui().Do("click", {{"window", "QFileDialog"}, {"widget", button}})["ok"].toBool(); },
+        [&] {
+          if (ui().FindWindow("QFileDialog").isEmpty()) return true;
+          ui().Do("key", {{"window", "QFileDialog"}, {"key", "Return"}});
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          return false;
+        },
         std::chrono::seconds(10));
   }
   // Waits for a message box holding TEXT and closes it with OK.

@@ -174,11 +174,14 @@ TLEHeaderPropertyDlg::TLEHeaderPropertyDlg(TLCore::TLHeaderInfo* header, bool ke
   description_ = new QPlainTextEdit(this);
   TLESetControlId(description_, 4034);
   description_->setMaximumHeight(70);
+  // In a dialog Tab goes on to the next field, as in every edit of it.
+  description_->setTabChangesFocus(true);
   copyright_ = Edit(this, 4036);
   author_ = Edit(this, 4035);
   keyword_ = new QPlainTextEdit(this);
   TLESetControlId(keyword_, 4040);
   keyword_->setMaximumHeight(40);
+  keyword_->setTabChangesFocus(true);
   keyword_->setReadOnly(!keyword_editable_);
   auto* form = new QFormLayout;
   form->addRow(TLEText(2637), name_);

@@ -104,20 +104,40 @@ constexpr MenuRow kMenuRows[] = {
     {4, TLE_CMD_ABOUT, 3016, ""},
 };
 
-// Buttons of toolbar 129 (zero: a separator).
-struct ToolRow {
-  unsigned command;
-  QStyle::StandardPixmap picture;
+// Buttons of toolbar 129 (zero: a separator).  The buttons take their
+// pictures in this order from the toolbar strips: bitmap 4042 (normal) and
+// 4043 (hot, under the mouse), each cut into pictures of 22 x 20 with
+// magenta transparent.
+constexpr unsigned kToolRows[] = {
+    TLE_CMD_SAVE,    0, TLE_CMD_CUT,       TLE_CMD_COPY, TLE_CMD_PASTE, TLE_CMD_DELETE, 0,
+    TLE_CMD_MOVE_UP, TLE_CMD_MOVE_DOWN, 0, TLE_CMD_HELP,
 };
-constexpr ToolRow kToolRows[] = {
-    {TLE_CMD_SAVE, QStyle::SP_DialogSaveButton}, {0, QStyle::SP_CustomBase},
-    {TLE_CMD_CUT, QStyle::SP_DialogDiscardButton}, {TLE_CMD_COPY, QStyle::SP_FileDialogNewFolder},
-    {TLE_CMD_PASTE, QStyle::SP_DialogApplyButton}, {TLE_CMD_DELETE, QStyle::SP_TrashIcon},
-    {0, QStyle::SP_CustomBase},
-    {TLE_CMD_MOVE_UP, QStyle::SP_ArrowUp},       {TLE_CMD_MOVE_DOWN, QStyle::SP_ArrowDown},
-    {0, QStyle::SP_CustomBase},
-    {TLE_CMD_HELP, QStyle::SP_DialogHelpButton},
-};
+constexpr unsigned kToolStrip = 4042;
+constexpr unsigned kToolStripHot = 4043;
+constexpr QSize kToolPicture(22, 20);
+
+// Picture INDEX of a toolbar strip, its magenta made transparent.
+QPixmap StripPicture(const QPixmap& strip, int index) {
+  QPixmap picture = strip.copy(QRect(QPoint(index * kToolPicture.width(), 0), kToolPicture));
+  if (picture.isNull()) return picture;
+  picture.setMask(picture.createMaskFromColor(QColor(255, 0, 255)));
+  return picture;
+}
+
+// The look of a disabled button: the picture's shape in light greys, so that
+// no colour of the enabled picture is left.
+QPixmap DisabledPicture(const QPixmap& picture) {
+  QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (qAlpha(pixel) == 0) continue;
+      const int grey = 128 + qGray(pixel) / 2;
+      image.setPixel(x, y, qRgba(grey, grey, grey, qAlpha(pixel)));
+    }
+  }
+  return QPixmap::fromImage(image);
+}
 
 constexpr const char* kWindowSize = "\\WindowSize";
 // The stored pane size is the right dock bar's: the pane bar's width and the
@@ -267,15 +287,27 @@ void TLEFrame::BuildMenus() {
 void TLEFrame::BuildToolBar() {
   toolbar_ = addToolBar(QString());
   toolbar_->setObjectName(QString::number(0xE800));
-  toolbar_->setIconSize(QSize(22, 20));
-  for (const ToolRow& row : kToolRows) {
-    if (row.command == 0) {
+  toolbar_->setIconSize(kToolPicture);
+  const QPixmap strip = TLELoadPixmap(kToolStrip, true);
+  const QPixmap hot = TLELoadPixmap(kToolStripHot, true);
+  int picture = 0;
+  for (unsigned command : kToolRows) {
+    if (command == 0) {
       toolbar_->addSeparator();
       continue;
     }
-    QAction* action = actions_[row.command];
-    action->setIcon(style()->standardIcon(row.picture));
+    QAction* action = actions_[command];
+    const QPixmap normal = StripPicture(strip, picture);
+    QIcon icon;
+    if (!normal.isNull()) {
+      icon.addPixmap(normal, QIcon::Normal);
+      icon.addPixmap(DisabledPicture(normal), QIcon::Disabled);
+      const QPixmap under_mouse = StripPicture(hot, picture);
+      icon.addPixmap(under_mouse.isNull() ? normal : under_mouse, QIcon::Active);
+    }
+    action->setIcon(icon);
     toolbar_->addAction(action);
+    ++picture;
   }
 }
 

@@ -140,6 +140,7 @@ TLETasklineChoice::TLETasklineChoice(TLESetupWizard* sheet) : sheet_(sheet) {
   description_ = new QPlainTextEdit(this);
   TLESetControlId(description_, 4003);
   description_->setReadOnly(true);
+  description_->setTabChangesFocus(true);
   layout->addWidget(list_, 1);
   layout->addWidget(description_);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -435,6 +436,11 @@ void TLEPropertyListCtrl::keyPressEvent(QKeyEvent* event) {
       if (editor_) {
         editor_->show();
         editor_->setFocus();
+        // A row edited by its "..." button has nothing to type: Return
+        // presses the button (as it does once the button has the focus), so
+        // the key is answered at once with the row's dialog.
+        auto* button = qobject_cast<QPushButton*>(editor_.data());
+        if (button && key != Qt::Key_Tab && button->isEnabled() && button->hasFocus()) button->click();
       }
       return;
     }

@@ -18,10 +18,12 @@ namespace {
 
 QString Q(const qvstd::CQVString& text) { return QString::fromUtf8(text.c_str()); }
 
+// As in every dialog, Return presses the button that has the focus, and
+// the default button (OK) while no button has it.
 QPushButton* Button(QDialog* dialog, int id, const char* text) {
   auto* button = new QPushButton(QString::fromUtf8(text), dialog);
   button->setObjectName(QString::number(id));
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -68,6 +70,7 @@ CRVDSJTSaveDlg::CRVDSJTSaveDlg(CRVDSJTServiceTarget* target, int& save_mode, con
 
   auto* buttons = new QHBoxLayout;
   QPushButton* ok = Button(this, 1053, "OK");
+  ok->setDefault(true);
   QPushButton* device = Button(this, 4, "Save to Device");
   QPushButton* cancel = Button(this, 1054, "Cancel");
   QPushButton* help = Button(this, 20056, "&Help");

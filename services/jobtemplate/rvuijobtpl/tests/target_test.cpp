@@ -14,10 +14,12 @@
 #include <rvcommon/CRVSimpleAdjustContext.h>
 
 #include <fd/ui_test_seam.h>
+#include <fd/testsupport/user_input.h>
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
@@ -220,6 +222,43 @@ TEST(JTTarget, UpgradeLeavesTheSupportedTypesAlone) {
   qvstd::CQVString path;
   EXPECT_EQ(target.GetLimitationPath(path), NRVResult::kSuccess);
   EXPECT_STREQ(path.c_str(), "Root/Limitation");
+}
+
+// The keys of the shown dialog: Return presses the default OK, or the
+// button Tab moved the focus to; Escape cancels.
+TEST(JTSaveDialog, ReturnPressesTheDefaultOrFocusedButtonAndEscapeCancels) {
+  app();
+  JobTemplateAttr attr;
+  attr.strName = "Weekly scan";
+  const struct {
+    int tabs;  // presses of Tab before the key
+    int key;
+    int confirmation;  // answer of the save confirmation, when asked
+    int mode;
+    bool ended;
+    std::size_t asked;
+  } cases[] = {
+      {0, Qt::Key_Return, fd::ui::IDYES, 2, true, 0},  {0, Qt::Key_Enter, fd::ui::IDYES, 2, true, 0},
+      {1, Qt::Key_Return, fd::ui::IDYES, 1, true, 1},  {1, Qt::Key_Return, fd::ui::IDNO, 0, false, 1},
+      {2, Qt::Key_Return, fd::ui::IDYES, 0, true, 0},  {0, Qt::Key_Escape, fd::ui::IDYES, 0, true, 0},
+      {1, Qt::Key_Escape, fd::ui::IDYES, 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tabs << " tabs, key " << std::hex << c.key);
+    int mode = 9;
+    CRVDSJTSaveDlg dialog(nullptr, mode, attr);
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    fd::ui::BoxAnswerer confirm({c.confirmation});
+    for (int i = 0; i < c.tabs; ++i) ASSERT_EQ(fd::test::Key(&dialog, Qt::Key_Tab), "");
+    ASSERT_EQ(fd::test::Key(&dialog, c.key), "");
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(dialog.isVisible(), !c.ended);
+    EXPECT_EQ(confirm.requests().size(), c.asked);
+    dialog.hide();
+  }
 }
 
 TEST(JTSaveDialog, FieldsButtonsAndScreenshot) {

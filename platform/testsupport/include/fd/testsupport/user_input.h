@@ -48,13 +48,16 @@ std::string Unreachable(const QWidget* control, std::optional<QPoint> at = {});
 // Presses and releases the mouse on CONTROL's window at the control's point
 // (QTest::mouseClick on the QWindow, so that a modal window blocks it and an
 // open popup takes it as for the user), once Unreachable() found nothing.
+// The window is made active first, as a window manager activates the
+// window clicked, unless a modal window or a popup is open.
 // A click that opens a modal window returns when that window closes.
 std::string Click(QWidget* control, const ClickAt& how = {});
 std::string DoubleClick(QWidget* control, const ClickAt& how = {});
 
 // A key pressed and released with MODIFIERS, sent to the window of WINDOW
 // (any widget of it) as the window system sends it, so that the window's
-// focus widget gets it and shortcuts apply.  The window must be shown.
+// focus widget gets it and shortcuts apply.  The window must be shown; it
+// is made active as for a click.
 std::string Key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {});
 // TEXT typed character by character into the window of WINDOW.
 std::string Type(QWidget* window, const QString& text);
@@ -70,9 +73,8 @@ std::string ClickCheck(QAbstractItemView* view, const QModelIndex& index);
 // The tab INDEX of BAR clicked.
 std::string ClickTab(QTabBar* bar, int index);
 // A combo box's entry INDEX chosen as the user chooses it: a click on the
-// box opens its list, a click on the entry takes it.  The list waits for the
-// double-click interval before it takes a click (it ignores the release of
-// the click that opened it), which this waits out.
+// box (on its arrow when it is editable) opens its list, a click on the
+// entry takes it.
 std::string Choose(QComboBox* box, int index);
 
 }  // namespace fd::test
