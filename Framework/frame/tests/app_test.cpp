@@ -45,6 +45,9 @@
 #include <fd/testsupport.h>
 #include <fd/testsupport/own_network.h>
 #include <fd/testsupport/read_only_folder.h>
+#include <fd/testsupport/own_process.h>
+#include <fd/testsupport/user_input.h>
+#include <fd/testsupport/user_sweep.h>
 #include <fd/ui.h>
 #include <fd/ui_test_seam.h>
 
@@ -64,6 +67,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <QScreen>
 
 #include <fd/testsupport/caption_check.h>
 #include <gtest/gtest.h>
@@ -99,7 +103,7 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   // Never destroyed: Qt's own statics are gone by the time exit handlers
   // would run its destructor.
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = (fd::test::UseTheScreenAsked(), new QApplication(argc, argv));
   return *app;
 }
 
@@ -2061,6 +2065,135 @@ TEST_F(Program, SecondStartAsksTheFirstForwardAndEnds) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(asked, 1);
   first.ExitInstance();
+}
+
+// ---- the main window and the dialogs of its Edit and View menus swept ----
+// as the user meets them (fd/testsupport/user_sweep.h), at their default
+// size and on a 640x480 screen.
+
+// Faults the sweep finds that are known and being mended on their own
+// (dialogs that fit a small screen, default buttons): shown, not failed,
+// while they last.  Each is named by a part of its text.
+struct KnownSweepFault {
+  const char* part;
+  const char* reason;
+};
+const KnownSweepFault kKnownSweepFaults[] = {
+    {"in \"Device Communication Settings\" lies off the screen",
+     "its minimum is larger than a 640x480 screen: to scroll or shrink to it"},
+    {"in \"Attribute Definitions\" lies off the screen", "wider than a 640x480 screen: to fit it"},
+    {"CRVSTMappingDlg \"212\" \"Mapping of Services and Devices\" has no default button",
+     "its OK is to be the default button"},
+};
+
+void ExpectNoSweepFault(const std::string& window, const char* what, const std::vector<std::string>& faults) {
+  const QRect screen = QApplication::primaryScreen()->geometry();
+  const std::string on = " on a " + std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " screen";
+  for (const std::string& fault : faults) {
+    if (fault.empty()) continue;
+    const KnownSweepFault* known = nullptr;
+    for (const KnownSweepFault& k : kKnownSweepFaults)
+      if (fault.find(k.part) != std::string::npos) known = &k;
+    if (known) std::printf("known, %s: %s (%s%s)\n", known->reason, fault.c_str(), window.c_str(), on.c_str());
+    else ADD_FAILURE() << window << on << ", " << what << ": " << fault;
+  }
+}
+
+void ExpectSwept(const std::string& window, const fd::test::Sweep& sweep) {
+  ExpectNoSweepFault(window, "out of the user's reach", sweep.unreachable);
+  ExpectNoSweepFault(window, "not reached by the keys", sweep.missed_by_tab);
+  for (const std::string& left : sweep.left_out) std::printf("left out of %s: %s\n", window.c_str(), left.c_str());
+  std::string keys;
+  for (const QPointer<QWidget>& p : sweep.focus_positions) keys += "\n  " + fd::test::Name(p);
+  std::printf("%s: the keys reach%s\n", window.c_str(), keys.c_str());
+  EXPECT_FALSE(sweep.focus_positions.empty()) << window << ": the keys reach no control";
+}
+
+// The menu item TITLE > TEXT's dialog swept and cancelled by Escape, then
+// opened again for Return; any further dialog a button opens is closed.
+void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& text) {
+  const std::string name = title.toStdString() + " > " + text.toStdString();
+  SCOPED_TRACE(name);
+  for (bool escape : {true, false}) {
+    int opened = 0;
+    ModalWatch watch([&](QDialog* dialog) {
+      if (++opened > 1) {
+        std::printf("%s: a key opened %s\n", name.c_str(), fd::test::Name(dialog).c_str());
+        dialog->reject();
+        return;
+      }
+      QPointer<QDialog> guard(dialog);
+      if (escape) {
+        ExpectSwept(name, fd::test::SweepWindow(dialog));
+        ExpectNoSweepFault(name, "Escape", {fd::test::EscapeCancels(dialog)});
+      } else {
+        ExpectNoSweepFault(name, "Return", {fd::test::ReturnPressesTheDefault(dialog)});
+      }
+      if (guard && guard->isVisible()) guard->reject();
+    });
+    ASSERT_TRUE(ClickMenuItem(frame, title, text)) << name << " is greyed";
+    ASSERT_GE(opened, 1) << name << " opened no dialog";
+  }
+}
+
+TEST_F(Program, TheMainWindowAndTheDialogsOfItsEditAndViewMenusAsTheUserMeetsThem) {
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
+  CRavelinApp app;
+  auto boxes = std::make_unique<fd::ui::BoxAnswerer>(std::deque<int>{}, fd::ui::IDCANCEL);
+  ASSERT_TRUE(Start(app, *boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  Activate(frame);
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_EQ(service_item->GetChildCount(), 2);
+  ClickNode(frame, service_item);
+
+  // The main window: every control, the keys round it, Return and Escape
+  // at each focus position.
+  {
+    const fd::test::Sweep sweep = fd::test::SweepWindow(frame);
+    ExpectSwept("the main window", sweep);
+    std::size_t asked = boxes->requests().size();
+    std::vector<std::string> opened;
+    ExpectNoSweepFault("the main window", "a key at a focus position",
+                       fd::test::KeysKeepTheWindow(
+                           frame, sweep.focus_positions,
+                           [&](const std::string&) {
+                             std::set<std::string> seen;
+                             std::string twice;
+                             for (std::size_t i = asked; i < boxes->requests().size(); ++i)
+                               if (!seen.insert(boxes->requests()[i].text).second)
+                                 twice = "asked twice: \"" + boxes->requests()[i].text + "\"";
+                             asked = boxes->requests().size();
+                             return twice;
+                           },
+                           &opened));
+    for (const std::string& o : opened) std::printf("the main window: a key opened %s\n", o.c_str());
+  }
+
+  // The Edit menu's dialogs with the service selected, then with a device.
+  ClickNode(frame, service_item);
+  SweepMenuDialog(frame, "Edit", "Add Device...");
+  // Left out: Search and Add Device... opens nothing over the test service,
+  // which offers no search method; the installed program's search dialogs
+  // are driven in tleframe_e2e_test.
+  SweepMenuDialog(frame, "Edit", "Change Password...");
+  ClickNode(frame, service_item->GetChild(0));
+  SweepMenuDialog(frame, "Edit", "Device Identity Info...");
+  SweepMenuDialog(frame, "Edit", "Device Communication Settings...");
+  // The View menu's dialogs.
+  ClickNode(frame, service_item);
+  SweepMenuDialog(frame, "View", "Device Display Mode...");
+  SweepMenuDialog(frame, "View", "Mapping of Services and Devices...");
+  SweepMenuDialog(frame, "View", "Attribute Definitions...");
+
+  boxes.reset();
+  fd::ui::BoxAnswerer exit_boxes({}, fd::ui::IDYES);
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ CRVListCtrlExt::CRVListCtrlExt(QWidget* parent)
   setItemDelegate(new ListCtrlCellDelegate(this));
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the dialog's next control, as from any list of
+  // a dialog; the cell editors take Tab themselves.
+  setTabKeyNavigation(false);
   setShowGrid(false);
   setWordWrap(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

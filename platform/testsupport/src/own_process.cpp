@@ -64,4 +64,13 @@ OwnProcessRun run_test_in_own_process(const std::string& test, std::chrono::mill
   return result;
 }
 
+OwnProcessRun run_test_on_screen(const std::string& test, int width, int height, std::chrono::milliseconds limit) {
+  TempDir dir("screen");
+  const std::string file = dir.file("screen.json");
+  write_text(file, "{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(width) +
+                       ", \"height\": " + std::to_string(height) +
+                       ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n");
+  return run_test_in_own_process(test, limit, {std::string(kScreenVariable) + "=offscreen:configfile=" + file});
+}
+
 }  // namespace fd::test

@@ -1,5 +1,6 @@
 #include "fd/testsupport/user_sweep.h"
 
+#include "fd/testsupport/own_process.h"
 #include "fd/testsupport/user_input.h"
 
 #include <QAbstractButton>
@@ -22,14 +23,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 namespace fd::test {
 namespace {
-
-// The platform a copy of a test program is to take (OffscreenScreen).
-constexpr char kScreenVariable[] = "FD_TEST_QT_QPA_PLATFORM";
 
 // A part of a control rather than a control: a combo box's or spin box's
 // edit, a scroll area's viewport, a tab bar's scroll and close buttons.
@@ -299,13 +296,6 @@ std::string EscapeCancels(QDialog* dialog) {
   if (!pressed.empty()) return "Escape in " + name + " pressed" + pressed;
   if (!rejected || (guard && guard->isVisible())) return "Escape at " + focus + " did not cancel " + name;
   return {};
-}
-
-std::string OffscreenScreen(const std::string& file, int width, int height) {
-  std::ofstream out(file, std::ios::trunc);
-  out << "{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": " << width << ", \"height\": " << height
-      << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
-  return std::string(kScreenVariable) + "=offscreen:configfile=" + file;
 }
 
 void UseTheScreenAsked() {

@@ -301,10 +301,8 @@ TEST_F(UserInputTest, ReturnAndEscapeDoWhatTheWindowPromises) {
 // The screen a sweep runs on, 640x480 as described: a control of a window
 // that reaches below it is off the screen for the user.
 TEST(UserInputScreen, AnOffscreenScreenOfTheSizeAsked) {
-  fd::test::TempDir dir("screen");
-  const std::string platform = fd::test::OffscreenScreen(dir.file("screen.json"), 640, 480);
-  const fd::test::OwnProcessRun run = fd::test::run_test_in_own_process(
-      "UserInputScreen.AnOffscreenScreenOfTheSizeAsked", std::chrono::minutes(2), {platform});
+  const fd::test::OwnProcessRun run =
+      fd::test::run_test_on_screen("UserInputScreen.AnOffscreenScreenOfTheSizeAsked", 640, 480, std::chrono::minutes(2));
   if (run.outcome != fd::test::OwnProcessRun::kInside) {
     EXPECT_EQ(run.outcome, fd::test::OwnProcessRun::kPassed) << run.message;
     return;

@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -112,17 +113,26 @@ class Fleet : public ::testing::Test {
       if (w["class"] == "QLabel") text += w["text"].toString().toStdString() + "\n";
     return text;
   }
-  // Answers the open file dialog with PATH typed into its own name field and
-  // Return, which presses its default button ("Save" or "Open") as a user's
-  // Return does; it also closes the completion list that typing a path opens
-  // over the buttons.
+  // Answers the open file dialog with PATH through its own name field and
+  // its BUTTON ("Save" or "Open").
+  // The name is typed and Return pressed, which presses BUTTON, the
+  // dialog's default: typing the name of a file that exists opens the list
+  // of completions, which takes the first Return (as it would take a click
+  // on the button), so Return again while the dialog is open.
   bool AnswerFileDialog(const std::string& path, const QString& button) {
     if (!ui().WaitWindow("QFileDialog")) return false;
+    if (!Ok(ui().Do("describe", {{"window", "QFileDialog"}, {"widget", button}}))) return false;
     if (!Ok(ui().Do("set_text", {{"window", "QFileDialog"}, {"widget", "fileNameEdit"},
                                  {"text", QString::fromStdString(path)}})))
       return false;
-    if (!Ok(ui().Do("describe", {{"window", "QFileDialog"}, {"widget", button}}))) return false;
-    return Ok(ui().Do("key", {{"window", "QFileDialog"}, {"key", "Return"}}));
+    return Client::WaitFor(
+        [&] {
+          if (ui().FindWindow("QFileDialog").isEmpty()) return true;
+          ui().Do("key", {{"window", "QFileDialog"}, {"key", "Return"}});
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          return false;
+        },
+        std::chrono::seconds(10));
   }
   // Waits for a message box holding TEXT and closes it with OK.
   bool ConfirmMessage(const std::string& text, std::chrono::milliseconds timeout = std::chrono::minutes(2)) {

@@ -51,7 +51,11 @@ TLETabControlBar::TLETabControlBar(QWidget* frame, int id, const QString& title,
   TLESetControlId(tabs_, kTabControl);
   tabs_->setShape(QTabBar::RoundedSouth);
   tabs_->setExpanding(false);
-  tabs_->setFocusPolicy(Qt::StrongFocus);
+  // Reached by the keyboard (Tab, and the focus the bar is given); a click
+  // on a tab leaves the focus where it is, so that a value being edited on
+  // the page is asked about once, by the page change, not also by its loss
+  // of the focus.
+  tabs_->setFocusPolicy(Qt::TabFocus);
   layout->addWidget(stack_, 1);
   layout->addWidget(tabs_);
   setWidget(body);

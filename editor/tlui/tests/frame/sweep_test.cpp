@@ -14,6 +14,7 @@
 #include "TLEFlowView.h"
 #include "TLEItemButton.h"
 #include "TLEItemView.h"
+#include "TLEFlowController.h"
 #include "TLESession.h"
 #include "TLESetupWizard.h"
 #include "flow_fixture.h"
@@ -50,15 +51,14 @@
 
 namespace {
 
-// A fault the sweep finds that is known and being mended elsewhere: shown,
-// and not failed, while it lasts.  Empty once every one is mended.
+// A fault the sweep finds that is known and being mended on its own:
+// shown, and not failed, while it lasts; named by a part of its text.
+// None now.
 struct KnownFault {
-  const char* starts;  // how the fault's text starts
+  const char* part;
   const char* reason;
 };
-const KnownFault kKnownFaults[] = {
-    {"", nullptr},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 std::string Screen() {
   const QScreen* screen = QApplication::primaryScreen();
@@ -71,7 +71,7 @@ void ExpectNone(const std::string& window, const char* what, const std::vector<s
     if (fault.empty()) continue;
     const KnownFault* known = nullptr;
     for (const KnownFault& k : kKnownFaults)
-      if (k.reason && fault.rfind(k.starts, 0) == 0) known = &k;
+      if (fault.find(k.part) != std::string::npos) known = &k;
     if (known)
       std::printf("known, %s: %s (%s, %s)\n", known->reason, fault.c_str(), window.c_str(), Screen().c_str());
     else
@@ -97,13 +97,6 @@ std::string LeftOutOfKeys(const QWidget* w) {
   return {};
 }
 
-// What the editor leaves out of its sweep, and why.
-std::string LeftOut(const QWidget* w) {
-  // The flow's steps take the focus from the flow's own arrow keys: Tab
-  // goes from the flow to the next part.
-  return {};
-}
-
 // Runs ACTION with the next modal window once it is up.
 void WhenModal(std::function<void(QWidget*)> action) {
   auto* timer = new QTimer;
@@ -119,22 +112,6 @@ void WhenModal(std::function<void(QWidget*)> action) {
     if (auto* dialog = qobject_cast<QDialog*>(guard.data()); dialog && dialog->isVisible()) dialog->reject();
   });
   timer->start();
-}
-
-// Runs BODY here on the default screen and again in a copy of this test
-// program on a 640x480 screen.
-void OnBothScreens(const std::function<void()>& body) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string test = std::string(info->test_suite_name()) + "." + info->name();
-  fd::test::TempDir dir("screen");
-  const fd::test::OwnProcessRun run = fd::test::run_test_in_own_process(
-      test, std::chrono::minutes(10), {fd::test::OffscreenScreen(dir.file("screen.json"), 640, 480)});
-  if (run.outcome == fd::test::OwnProcessRun::kInside) {
-    body();
-    return;
-  }
-  EXPECT_EQ(run.outcome, fd::test::OwnProcessRun::kPassed) << "on a 640x480 screen: " << run.message;
-  body();
 }
 
 class EditorSweep : public ::testing::Test {
@@ -192,7 +169,7 @@ class EditorSweep : public ::testing::Test {
   // The frame swept; its keys at every focus position.
   void SweepFrame(const std::string& name, QWidget* window) {
     SCOPED_TRACE(name);
-    const fd::test::Sweep sweep = fd::test::SweepWindow(window, LeftOut, {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab)}, LeftOutOfKeys);
+    const fd::test::Sweep sweep = fd::test::SweepWindow(window, {}, {QKeyCombination(Qt::ControlModifier, Qt::Key_Tab)}, LeftOutOfKeys);
     ExpectSwept(name, sweep);
     std::vector<std::string> opened;
     asked_ = boxes_->requests().size();
@@ -211,7 +188,7 @@ class EditorSweep : public ::testing::Test {
     bool seen = false;
     WhenModal([&](QWidget* modal) {
       seen = true;
-      ExpectSwept(name, fd::test::SweepWindow(modal, LeftOut));
+      ExpectSwept(name, fd::test::SweepWindow(modal));
       if (auto* dialog = qobject_cast<QDialog*>(modal)) ExpectNone(name, "Escape", {fd::test::EscapeCancels(dialog)});
     });
     action->trigger();
@@ -237,95 +214,102 @@ class EditorSweep : public ::testing::Test {
 // The frame with the scan selected: the pane's first page, its second page
 // (by a click on its tab), then the pane floating.
 TEST_F(EditorSweep, TheFrameWithEachPanePageDockedAndFloating) {
-  OnBothScreens([&] {
-    ASSERT_NE(Start(), nullptr);
-    TLEFlowView* flow = frame_->FlowView();
-    TLEItemButton* scan = nullptr;
-    for (TLEFlowNode* node : flow->GetController().GetTabOrder())
-      if (node->GetKind() == 1) scan = flow->GetButton(node);
-    ASSERT_NE(scan, nullptr);
-    ASSERT_EQ(fd::test::Click(scan), "");
-    SweepFrame("the frame, the pane's first page docked", frame_);
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
+  ASSERT_NE(Start(), nullptr);
+  TLEFlowView* flow = frame_->FlowView();
+  TLEItemButton* scan = nullptr;
+  for (TLEFlowNode* node : flow->GetController().GetTabOrder())
+    if (node->GetKind() == 1) scan = flow->GetButton(node);
+  ASSERT_NE(scan, nullptr);
+  ASSERT_EQ(fd::test::Click(scan), "");
+  SweepFrame("the frame, the pane's first page docked", frame_);
 
-    // The keys moved the selection: the scan again.
-    ASSERT_EQ(fd::test::Click(scan), "");
-    TLETabControlBar* pane = frame_->PaneBar();
-    const std::string tab = fd::test::ClickTab(pane->Tabs(), 1);
-    ExpectNone("the frame", "the pane's second tab", {tab});
-    if (tab.empty()) {
-      EXPECT_EQ(pane->GetActiveIndex(), 1);
-      SweepFrame("the frame, the pane's second page docked", frame_);
-    }
+  // The keys moved the selection: the scan again.
+  ASSERT_EQ(fd::test::Click(scan), "");
+  TLETabControlBar* pane = frame_->PaneBar();
+  const std::string tab = fd::test::ClickTab(pane->Tabs(), 1);
+  ExpectNone("the frame", "the pane's second tab", {tab});
+  if (tab.empty()) {
+    EXPECT_EQ(pane->GetActiveIndex(), 1);
+    SweepFrame("the frame, the pane's second page docked", frame_);
+  }
 
-    // Floating: the bar is a window of its own.
-    ASSERT_EQ(fd::test::Click(scan), "");
-    ASSERT_EQ(fd::test::ClickTab(pane->Tabs(), 0), "");
-    pane->setFloating(true);
-    QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
-    SweepFrame("the floating pane", pane);
-    SweepFrame("the frame beside the floating pane", frame_);
-    pane->setFloating(false);
-  });
+  // Floating: the bar is a window of its own.
+  ASSERT_EQ(fd::test::Click(scan), "");
+  ASSERT_EQ(fd::test::ClickTab(pane->Tabs(), 0), "");
+  pane->setFloating(true);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+  SweepFrame("the floating pane", pane);
+  SweepFrame("the frame beside the floating pane", frame_);
+  pane->setFloating(false);
 }
 
 // The dialogs of the editor's commands: File > Properties, File > Device
-// Models.  Help > Help Topics opens the help viewer, a program of its own;
-// Help > About is the common about box.
+// Models, Help > About (the common about box), and File > Information once
+// the template has a file transfer (Insert > File Transfer).  Left out:
+// Help > Help Topics, which opens the help viewer, a program of its own.
 TEST_F(EditorSweep, TheDialogsOfTheEditorsCommands) {
-  OnBothScreens([&] {
-    ASSERT_NE(Start(), nullptr);
-    SweepDialog("File > Properties", TLE_CMD_PROPERTIES);
-    SweepDialog("File > Device Models", TLE_CMD_CHOOSE_MODELS);
-    SweepDialog("Help > About", TLE_CMD_ABOUT);
-  });
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
+  ASSERT_NE(Start(), nullptr);
+  SweepDialog("File > Properties", TLE_CMD_PROPERTIES);
+  SweepDialog("File > Device Models", TLE_CMD_CHOOSE_MODELS);
+  SweepDialog("Help > About", TLE_CMD_ABOUT);
+  // File > Information is offered for a template with a file transfer.
+  TLEFlowView* flow = frame_->FlowView();
+  for (TLEFlowNode* node : flow->GetController().GetTabOrder())
+    if (node->GetKind() == 1) ASSERT_EQ(fd::test::Click(flow->GetButton(node)), "");
+  frame_->CommandAction(TLE_CMD_INSERT_FILE_TRANSFER)->setEnabled(true);
+  frame_->CommandAction(TLE_CMD_INSERT_FILE_TRANSFER)->trigger();
+  SweepDialog("File > Information", TLE_CMD_INFORMATION);
 }
 
 // The wizard of a new template, page by page (Next clicked as the user
 // does), then cancelled.
 TEST_F(EditorSweep, TheWizardsPages) {
-  OnBothScreens([&] {
-    std::filesystem::remove(job_);
-    // Yes to a new template, Yes to the wizard's question whether to cancel.
-    boxes_.reset();
-    boxes_ = std::make_unique<fd::ui::BoxAnswerer>(std::deque<int>{fd::ui::IDYES, fd::ui::IDYES}, fd::ui::IDCANCEL);
-    TLEFrame::SetWizardRunner([](TLESetupWizard& wizard) {
-      WhenModal([](QWidget* modal) {
-        auto* shown = qobject_cast<QWizard*>(modal);
-        ASSERT_NE(shown, nullptr);
-        std::set<int> pages;
-        for (int step = 0; step < 8 && pages.insert(shown->currentId()).second; ++step) {
-          const std::string name = "the wizard's page " + std::to_string(step + 1) + " \"" +
-                                   shown->currentPage()->title().toStdString() + "\"";
-          ExpectSwept(name, fd::test::SweepWindow(shown, LeftOut));
-          // What the page asks before Next: a row of its list chosen, a name typed.
-          QAbstractButton* next = shown->button(QWizard::NextButton);
-          if (!next->isVisible()) break;
-          if (!next->isEnabled())
-            if (auto* list = shown->currentPage()->findChild<QListWidget*>(); list && list->count() > 0) {
-              ASSERT_EQ(fd::test::ClickRow(list, list->model()->index(0, 0)), "") << name;
-              if (!next->isEnabled() && list->item(0)->flags() & Qt::ItemIsUserCheckable)
-                ASSERT_EQ(fd::test::ClickCheck(list, list->model()->index(0, 0)), "") << name;
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
+  std::filesystem::remove(job_);
+  // Yes to a new template, Yes to the wizard's question whether to cancel.
+  boxes_.reset();
+  boxes_ = std::make_unique<fd::ui::BoxAnswerer>(std::deque<int>{fd::ui::IDYES, fd::ui::IDYES}, fd::ui::IDCANCEL);
+  TLEFrame::SetWizardRunner([](TLESetupWizard& wizard) {
+    WhenModal([](QWidget* modal) {
+      auto* shown = qobject_cast<QWizard*>(modal);
+      ASSERT_NE(shown, nullptr);
+      std::set<int> pages;
+      for (int step = 0; step < 8 && pages.insert(shown->currentId()).second; ++step) {
+        const std::string name = "the wizard's page " + std::to_string(step + 1) + " \"" +
+                                 shown->currentPage()->title().toStdString() + "\"";
+        ExpectSwept(name, fd::test::SweepWindow(shown));
+        // What the page asks before Next: a row of its list chosen, a name typed.
+        QAbstractButton* next = shown->button(QWizard::NextButton);
+        if (!next->isVisible()) break;
+        if (!next->isEnabled())
+          if (auto* list = shown->currentPage()->findChild<QListWidget*>(); list && list->count() > 0) {
+            ASSERT_EQ(fd::test::ClickRow(list, list->model()->index(0, 0)), "") << name;
+            if (!next->isEnabled() && (list->item(0)->flags() & Qt::ItemIsUserCheckable)) {
+              ASSERT_EQ(fd::test::ClickCheck(list, list->model()->index(0, 0)), "") << name;
             }
-          if (!next->isEnabled())
-            for (QLineEdit* edit : shown->currentPage()->findChildren<QLineEdit*>())
-              if (edit->isVisible() && edit->isEnabled() && edit->text().isEmpty()) {
-                ASSERT_EQ(fd::test::Click(edit), "") << name;
-                ASSERT_EQ(fd::test::Type(shown, "Swept"), "") << name;
-                break;
-              }
-          if (!next->isEnabled()) {
-            std::printf("%s: Next stays disabled\n", name.c_str());
-            break;
           }
-          ASSERT_EQ(fd::test::Click(next), "") << name;
+        if (!next->isEnabled())
+          for (QLineEdit* edit : shown->currentPage()->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->isEnabled() && edit->text().isEmpty()) {
+              ASSERT_EQ(fd::test::Click(edit), "") << name;
+              ASSERT_EQ(fd::test::Type(shown, "Swept"), "") << name;
+              break;
+            }
+        if (!next->isEnabled()) {
+          std::printf("%s: Next stays disabled\n", name.c_str());
+          break;
         }
-        ExpectNone("the wizard", "Escape", {fd::test::EscapeCancels(shown)});
-      });
-      return wizard.exec();
+        // Return presses the default button, Next.
+        ExpectNone(name, "Return", {fd::test::ReturnPressesTheDefault(shown)});
+      }
+      ExpectNone("the wizard", "Escape", {fd::test::EscapeCancels(shown)});
     });
-    EXPECT_EQ(Start(), nullptr);  // cancelled
+    return wizard.exec();
   });
+  EXPECT_EQ(Start(), nullptr);  // cancelled
 }
 
 }  // namespace

@@ -40,6 +40,16 @@ OwnProcessRun run_test_in_own_process(const std::string& test,
                                       std::chrono::milliseconds limit = std::chrono::minutes(20),
                                       const std::vector<std::string>& environment = {});
 
+// The variable that gives a copy the offscreen platform of its screen.
+constexpr char kScreenVariable[] = "FD_TEST_QT_QPA_PLATFORM";
+
+// Runs the test of this name in a copy of this program (as above) whose
+// offscreen screen is WIDTH x HEIGHT pixels: the copy takes it when it calls
+// fd::test::UseTheScreenAsked() (fd/testsupport/user_sweep.h) before it
+// makes its QApplication, since a test program sets its platform itself.
+OwnProcessRun run_test_on_screen(const std::string& test, int width, int height,
+                                 std::chrono::milliseconds limit = std::chrono::minutes(20));
+
 // Whether OUTPUT, a test program's output, holds GoogleTest's line TAG
 // ("[       OK ]", "[  SKIPPED ]") for TEST ("Suite.Name"): what a copy of the
 // program says of the one test it ran.  Its exit status alone would also
@@ -60,4 +70,17 @@ bool output_reports(const std::string& output, const std::string& tag, const std
     if (fd_own_process_.outcome == ::fd::test::OwnProcessRun::kSkipped) GTEST_SKIP() << fd_own_process_.message;  \
     if (fd_own_process_.outcome != ::fd::test::OwnProcessRun::kPassed) ADD_FAILURE() << fd_own_process_.message;  \
     return;                                                                                                        \
+  } while (false)
+
+// A statement of a test that runs it once more, in a copy on a screen of
+// WIDTH x HEIGHT pixels (see run_test_on_screen), failing when the copy
+// fails; the test then goes on here, and in the copy.
+#define FD_TEST_ALSO_ON_SCREEN(width, height)                                                                       \
+  do {                                                                                                             \
+    const ::testing::TestInfo* const fd_screen_test_ = ::testing::UnitTest::GetInstance()->current_test_info();    \
+    const ::fd::test::OwnProcessRun fd_screen_ = ::fd::test::run_test_on_screen(                                  \
+        std::string(fd_screen_test_->test_suite_name()) + "." + fd_screen_test_->name(), (width), (height));        \
+    if (fd_screen_.outcome != ::fd::test::OwnProcessRun::kInside &&                                               \
+        fd_screen_.outcome != ::fd::test::OwnProcessRun::kPassed)                                                 \
+      ADD_FAILURE() << "on a " << (width) << "x" << (height) << " screen: " << fd_screen_.message;                 \
   } while (false)

@@ -60,13 +60,10 @@ std::string ReturnPressesTheDefault(QDialog* dialog);
 // Escape in DIALOG rejects it and presses no button: "" or why.
 std::string EscapeCancels(QDialog* dialog);
 
-// An offscreen screen of WIDTH x HEIGHT pixels for a copy of the test
-// program (fd/testsupport/own_process.h): its description is written to
-// FILE; the answer is the NAME=VALUE entry to give the copy.  A test
-// program sets its platform itself (QT_QPA_PLATFORM=offscreen), so the copy
-// takes the screen when it calls UseTheScreenAsked() before it makes its
-// QApplication.
-std::string OffscreenScreen(const std::string& file, int width, int height);
+// Takes the screen a copy of the test program was started with
+// (fd::test::run_test_on_screen, FD_TEST_ALSO_ON_SCREEN in
+// fd/testsupport/own_process.h); to be called before the QApplication is
+// made.  Nothing when none was asked.
 void UseTheScreenAsked();
 
 }  // namespace fd::test
