@@ -262,7 +262,8 @@ void CMainFrame::CreateMenus() {
   command(file, kCmdExit, "E&xit", {QKeySequence("Alt+F4")});
 
   QMenu* edit = bar->addMenu("&Edit");
-  command(edit, kCmdTargetAddAttr, "Add &Device...");
+  // Each item of the menu has a mnemonic of its own: D is Delete Device's.
+  command(edit, kCmdTargetAddAttr, "Add D&evice...");
   command(edit, kCmdTargetAddSearch, "Sea&rch and Add Device...");
   edit->addSeparator();
   command(edit, kCmdGetAttributes, "&Get Attributes from Device ", {QKeySequence("Alt+G")});
