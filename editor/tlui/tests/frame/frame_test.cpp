@@ -49,6 +49,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <sys/stat.h>
@@ -286,7 +287,7 @@ class FrameSession : public ::testing::Test {
     // A print service dragged from the palette after the mail.
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::mouseClick(ButtonOf(flow, 7), Qt::LeftButton);
+    ASSERT_EQ(fd::test::Click(ButtonOf(flow, 7)), "");
     QApplication::processEvents();
     ASSERT_TRUE(frame->ItemView()->IsEntryEnabled(8));
     EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), TLELoadString(2205));
@@ -295,20 +296,28 @@ class FrameSession : public ::testing::Test {
     int entry = 0;
     while (TLEItemView::kKinds[entry] != 8) ++entry;
     const QPoint print_entry(bar->width() / 2, entry * TLEOutlookBar::kItemHeight + 35);
-    const QPoint drop = bar->mapFromGlobal(flow->viewport()->mapToGlobal(QPoint(300, 300)));
-    QTest::mouseMove(bar, print_entry);
-    QTest::mousePress(bar, Qt::LeftButton, {}, print_entry);
-    QTest::mouseMove(bar, drop);
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, drop);
+    // Below the palette's visible part: scrolled to with the pager's button.
+    QToolButton* down = nullptr;
+    for (QToolButton* button : frame->ItemView()->GetPager()->findChildren<QToolButton*>())
+      if (button->arrowType() == Qt::DownArrow) down = button;
+    ASSERT_NE(down, nullptr);
+    for (int i = 0; i < 10 && !fd::test::Unreachable(bar, print_entry).empty(); ++i)
+      ASSERT_EQ(fd::test::Click(down), "");
+    ASSERT_EQ(Drag(bar, print_entry, flow->viewport()->mapTo(frame, flow->viewport()->rect().center())),
+              "");
     ASSERT_NE(ButtonOf(flow, 8), nullptr);
+    // The window manager gives the frame back its activation when the drag's
+    // picture (a window of its own) goes.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return QApplication::activeWindow() == frame; }));
 
     // The mail's subject changed in the settings page.
-    QTest::mouseClick(ButtonOf(flow, 7), Qt::LeftButton);
+    ASSERT_EQ(fd::test::Click(ButtonOf(flow, 7)), "");
     QApplication::processEvents();
     TLEAttributeView* settings = frame->AttributePage();
     const int subject = RowOf(settings, 70050);
     ASSERT_GE(subject, 0);
-    QTest::mouseClick(settings->List()->viewport(), Qt::LeftButton, {}, ValuePoint(settings, subject));
+    ASSERT_EQ(fd::test::Click(settings->List()->viewport(), {ValuePoint(settings, subject)}), "");
     QWidget* edit = settings->List()->EditorWindow();
     ASSERT_NE(edit, nullptr);
     edit->setFocus();
@@ -325,13 +334,12 @@ class FrameSession : public ::testing::Test {
     const int category = RowOf(detail, 70050);
     ASSERT_GE(category, 0);
     const QRect row = list->visualItemRect(list->item(category));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(8, row.center().y()));
+    ASSERT_EQ(fd::test::Click(list->viewport(), {QPoint(8, row.center().y())}), "");
     ASSERT_EQ(list->GetItem(category + 1)->Code(), TLE_ROW_EDITABLE);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ValuePoint(detail, category + 1));
+    ASSERT_EQ(fd::test::Click(list->viewport(), {ValuePoint(detail, category + 1)}), "");
     auto* combo = dynamic_cast<QComboBox*>(list->EditorWindow());
     ASSERT_NE(combo, nullptr);
-    combo->setCurrentIndex(0);
-    emit combo->activated(0);
+    ASSERT_EQ(fd::test::Choose(combo, 0), "");
     EXPECT_EQ(list->GetItem(category + 1)->Value().id, TLE_STR_YES);
     EXPECT_EQ(TLECountOperatorInputs(), 1);
     Shot(frame, "tlui_frame.png");
