@@ -1801,7 +1801,8 @@ void ExpectSwept(const std::string& window, const fd::test::Sweep& sweep) {
 
 // The menu item TITLE > TEXT's dialog swept and cancelled by Escape, then
 // opened again for Return; any further dialog a button opens is closed.
-void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& text) {
+void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& text,
+                     const std::function<std::string()>& asked_twice) {
   const std::string name = title.toStdString() + " > " + text.toStdString();
   SCOPED_TRACE(name);
   for (bool escape : {true, false}) {
@@ -1815,9 +1816,11 @@ void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& tex
       QPointer<QDialog> guard(dialog);
       if (escape) {
         ExpectSwept(name, fd::test::SweepWindow(dialog));
-        ExpectNoSweepFault(name, "Escape", {fd::test::EscapeCancels(dialog)});
+        asked_twice();
+        ExpectNoSweepFault(name, "Escape", {fd::test::EscapeCancels(dialog), asked_twice()});
       } else {
-        ExpectNoSweepFault(name, "Return", {fd::test::ReturnPressesTheDefault(dialog)});
+        asked_twice();
+        ExpectNoSweepFault(name, "Return", {fd::test::ReturnPressesTheDefault(dialog), asked_twice()});
       }
       if (guard && guard->isVisible()) guard->reject();
     });
@@ -1840,44 +1843,45 @@ TEST_F(Program, TheMainWindowAndTheDialogsOfItsEditAndViewMenusAsTheUserMeetsThe
   ASSERT_EQ(service_item->GetChildCount(), 2);
   ClickNode(frame, service_item);
 
+  // A question asked twice since the last look.
+  std::size_t asked = boxes->requests().size();
+  auto asked_twice = [&] {
+    std::set<std::string> seen;
+    std::string twice;
+    for (std::size_t i = asked; i < boxes->requests().size(); ++i)
+      if (!seen.insert(boxes->requests()[i].text).second) twice = "asked twice: \"" + boxes->requests()[i].text + "\"";
+    asked = boxes->requests().size();
+    return twice;
+  };
+
   // The main window: every control, the keys round it, Return and Escape
   // at each focus position.
   {
     const fd::test::Sweep sweep = fd::test::SweepWindow(frame);
     ExpectSwept("the main window", sweep);
-    std::size_t asked = boxes->requests().size();
+    asked_twice();
     std::vector<std::string> opened;
     ExpectNoSweepFault("the main window", "a key at a focus position",
                        fd::test::KeysKeepTheWindow(
-                           frame, sweep.focus_positions,
-                           [&](const std::string&) {
-                             std::set<std::string> seen;
-                             std::string twice;
-                             for (std::size_t i = asked; i < boxes->requests().size(); ++i)
-                               if (!seen.insert(boxes->requests()[i].text).second)
-                                 twice = "asked twice: \"" + boxes->requests()[i].text + "\"";
-                             asked = boxes->requests().size();
-                             return twice;
-                           },
-                           &opened));
+                           frame, sweep.focus_positions, [&](const std::string&) { return asked_twice(); }, &opened));
     for (const std::string& o : opened) std::printf("the main window: a key opened %s\n", o.c_str());
   }
 
   // The Edit menu's dialogs with the service selected, then with a device.
   ClickNode(frame, service_item);
-  SweepMenuDialog(frame, "Edit", "Add Device...");
+  SweepMenuDialog(frame, "Edit", "Add Device...", asked_twice);
   // Left out: Search and Add Device... opens nothing over the test service,
   // which offers no search method; the installed program's search dialogs
   // are driven in tleframe_e2e_test.
-  SweepMenuDialog(frame, "Edit", "Change Password...");
+  SweepMenuDialog(frame, "Edit", "Change Password...", asked_twice);
   ClickNode(frame, service_item->GetChild(0));
-  SweepMenuDialog(frame, "Edit", "Device Identity Info...");
-  SweepMenuDialog(frame, "Edit", "Device Communication Settings...");
+  SweepMenuDialog(frame, "Edit", "Device Identity Info...", asked_twice);
+  SweepMenuDialog(frame, "Edit", "Device Communication Settings...", asked_twice);
   // The View menu's dialogs.
   ClickNode(frame, service_item);
-  SweepMenuDialog(frame, "View", "Device Display Mode...");
-  SweepMenuDialog(frame, "View", "Mapping of Services and Devices...");
-  SweepMenuDialog(frame, "View", "Attribute Definitions...");
+  SweepMenuDialog(frame, "View", "Device Display Mode...", asked_twice);
+  SweepMenuDialog(frame, "View", "Mapping of Services and Devices...", asked_twice);
+  SweepMenuDialog(frame, "View", "Attribute Definitions...", asked_twice);
 
   boxes.reset();
   fd::ui::BoxAnswerer exit_boxes({}, fd::ui::IDYES);
