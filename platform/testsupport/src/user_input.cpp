@@ -69,7 +69,9 @@ void Activate(QWidget* window) {
   if (QApplication::activeWindow() == window || QApplication::activePopupWidget()) return;
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return;
   window->activateWindow();
-  QTest::qWaitForWindowActive(window, 1000);
+  // A window that does not become active still gets the input (offscreen
+  // activation is immediate): nothing to report.
+  (void)QTest::qWaitForWindowActive(window, 1000);
 }
 
 std::string Press(QWidget* control, const ClickAt& how, bool twice) {
