@@ -15,6 +15,7 @@
 #include <BlLogging.h>
 #include <fd/paths.h>
 #include <fd/resource.h>
+#include <fd/screen_fit.h>
 #include <fd/ui.h>
 #include <fd/work_holder.h>
 
@@ -433,7 +434,9 @@ void CMainFrame::SaveLayout() {
     WriteSettingValue("PanePos", FormatPanePos(screen_rect(m_panes->TreeWidget()), screen_rect(m_panes->ListWidget())));
   }
   WindowPlacement current;
-  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  // A window fitted to a smaller screen keeps the size it was restored at
+  // while the user does not change it.
+  const QRect normal = fd::ui::asked_geometry(this);
   current.showCmd = isMinimized() ? SW_SHOWMINIMIZED : isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   current.left = normal.left();
   current.top = normal.top();

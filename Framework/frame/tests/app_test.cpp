@@ -7,6 +7,7 @@
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
 #include <frame/SessionManagerLink.h>
+#include <frame/WindowLayout.h>
 
 #include <deviceops/CRVUntypedDevicesStatus.h>
 #include <deviceops/CRVReportResultDlg.h>
@@ -44,6 +45,8 @@
 #include <fd/sync.h>
 #include <fd/testsupport.h>
 #include <fd/testsupport/own_network.h>
+#include <fd/testsupport/own_process.h>
+#include <fd/testsupport/user_input.h>
 #include <fd/testsupport/read_only_folder.h>
 #include <fd/testsupport/own_process.h>
 #include <fd/testsupport/user_input.h>
@@ -61,6 +64,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTest>
@@ -1761,17 +1765,13 @@ TEST_F(Program, SecondStartAsksTheFirstForwardAndEnds) {
 // as the user meets them (fd/testsupport/user_sweep.h), at their default
 // size and on a 640x480 screen.
 
-// Faults the sweep finds that are known and being mended on their own
-// (dialogs that fit a small screen, default buttons): shown, not failed,
-// while they last.  Each is named by a part of its text.
+// Faults the sweep finds that are known and being mended on their own:
+// shown, not failed, while they last.  Each is named by a part of its text.
 struct KnownSweepFault {
   const char* part;
   const char* reason;
 };
 const KnownSweepFault kKnownSweepFaults[] = {
-    {"in \"Device Communication Settings\" lies off the screen",
-     "its minimum is larger than a 640x480 screen: to scroll or shrink to it"},
-    {"in \"Attribute Definitions\" lies off the screen", "wider than a 640x480 screen: to fit it"},
     {"CRVSTMappingDlg \"212\" \"Mapping of Services and Devices\" has no default button",
      "its OK is to be the default button"},
 };
@@ -1888,6 +1888,106 @@ TEST_F(Program, TheMainWindowAndTheDialogsOfItsEditAndViewMenusAsTheUserMeetsThe
   OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
   frame->close();
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The program on a screen of 640 x 480: the test runs again in a copy of
+// this program whose offscreen screen is that small.
+class SmallScreenProgram : public Program {
+ protected:
+  static constexpr char kScreen[] = "FD_TEST_SMALL_SCREEN";
+  void SetUp() override {
+    if (const char* platform = std::getenv(kScreen)) ::setenv("QT_QPA_PLATFORM", platform, 1);
+    Program::SetUp();
+  }
+  // True in the copy on the small screen; outside it runs the test there
+  // and judges it by the copy's report.
+  static bool OnSmallScreen() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fd::test::OwnProcessRun run = fd::test::run_test_in_own_process(
+        std::string(test->test_suite_name()) + "." + test->name(), std::chrono::minutes(4),
+        {std::string(kScreen) + "=offscreen:configfile=" FD_SMALL_SCREEN_CONFIG});
+    if (run.outcome == fd::test::OwnProcessRun::kInside) return true;
+    if (run.outcome != fd::test::OwnProcessRun::kPassed) ADD_FAILURE() << run.message;
+    return false;
+  }
+};
+
+// The main window stored at 1100 x 700 opens inside the screen and leaves
+// that size stored; Device Communication Settings (its minimum 551 x 595)
+// and Attribute Definitions (698 x 483) open inside it too, and the user
+// reaches their Help, Cancel and OK by Shift+Tab and clicks Cancel.
+TEST_F(SmallScreenProgram, WindowsAndDialogsLargerThanTheScreenFitIt) {
+  if (!OnSmallScreen()) return;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(screen.size(), QSize(640, 480));
+  tleframe::WindowPlacement stored;
+  stored.left = 200;
+  stored.top = 150;
+  stored.right = 1300;
+  stored.bottom = 850;
+  const std::string stored_text = tleframe::FormatWindowPos(stored);
+  tleframe::WriteSettingValue("WindowPos", stored_text);
+
+  CRavelinApp app;
+  // The refused login's box, then Yes to the exit question's "really?".
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  EXPECT_TRUE(screen.contains(frame->frameGeometry())) << frame->frameGeometry().x() << "," << frame->frameGeometry().y();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_NE(service_item, nullptr);
+  ASSERT_GT(service_item->GetChildCount(), 0);
+
+  const struct {
+    const char* menu;
+    const char* item;
+    std::function<void()> select;
+    std::vector<const char*> buttons;  // in the order Shift+Tab reaches them
+  } cases[] = {
+      {"Edit", "Device Communication Settings...", [&] { ClickNode(frame, service_item->GetChild(0)); },
+       {"1118", "2", "1"}},
+      {"View", "Attribute Definitions...", [&] { ClickNode(frame, service_item); }, {"1098", "2", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    c.select();
+    bool seen = false;
+    OnNextModal<QDialog>([&](QDialog* dialog) {
+      seen = true;
+      [&] {
+        EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+            << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+        for (const char* name : c.buttons) {
+          auto* button = dialog->findChild<QPushButton*>(name);
+          ASSERT_NE(button, nullptr) << name;
+          // Backwards from the first control, past the list that takes
+          // Tab for its rows.
+          for (int tab = 0; tab < 40 && QApplication::focusWidget() != button; ++tab)
+            ASSERT_EQ(fd::test::Key(dialog, Qt::Key_Tab, Qt::ShiftModifier), "");
+          ASSERT_EQ(QApplication::focusWidget(), button) << name;
+          EXPECT_EQ(fd::test::Unreachable(button), "") << name;
+        }
+        EXPECT_EQ(fd::test::Click(dialog->findChild<QPushButton*>("2")), "");
+        EXPECT_FALSE(dialog->isVisible());
+      }();
+      // A dialog the test could not end would hold it.
+      if (dialog->isVisible()) dialog->reject();
+    });
+    ASSERT_TRUE(ClickMenuItem(frame, c.menu, c.item));
+    EXPECT_TRUE(seen);
+  }
+
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+  std::string after;
+  ASSERT_TRUE(tleframe::ReadSettingValue("WindowPos", after));
+  const auto placement = tleframe::ParseWindowPos(after);
+  ASSERT_TRUE(placement);
+  EXPECT_EQ(placement->right - placement->left, 1100) << after;
+  EXPECT_EQ(placement->bottom - placement->top, 700) << after;
 }
 
 }  // namespace
