@@ -16,6 +16,7 @@
 #include <BlLogging.h>
 #include <fd/paths.h>
 #include <fd/resource.h>
+#include <fd/screen_fit.h>
 #include <fd/ui.h>
 #include <fd/work_holder.h>
 
@@ -232,7 +233,8 @@ void CMainFrame::CreateMenus() {
   command(file, kCmdExit, "E&xit", {QKeySequence("Alt+F4")});
 
   QMenu* edit = bar->addMenu("&Edit");
-  command(edit, kCmdTargetAddAttr, "Add &Device...");
+  // Each item of the menu has a mnemonic of its own: D is Delete Device's.
+  command(edit, kCmdTargetAddAttr, "Add D&evice...");
   command(edit, kCmdTargetAddSearch, "Sea&rch and Add Device...");
   edit->addSeparator();
   command(edit, kCmdGetAttributes, "&Get Attributes from Device ", {QKeySequence("Alt+G")});
@@ -403,7 +405,9 @@ void CMainFrame::SaveLayout() {
     WriteSettingValue("PanePos", FormatPanePos(screen_rect(m_panes->TreeWidget()), screen_rect(m_panes->ListWidget())));
   }
   WindowPlacement current;
-  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  // A window fitted to a smaller screen keeps the size it was restored at
+  // while the user does not change it.
+  const QRect normal = fd::ui::asked_geometry(this);
   current.showCmd = isMinimized() ? SW_SHOWMINIMIZED : isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
   current.left = normal.left();
   current.top = normal.top();

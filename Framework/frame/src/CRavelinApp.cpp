@@ -12,6 +12,7 @@
 #include <BlLogging.h>
 #include <OemKit.h>
 #include <fd/paths.h>
+#include <fd/screen_fit.h>
 #include <fd/ui.h>
 
 #include <QApplication>
@@ -182,6 +183,9 @@ bool CRavelinApp::CheckSingleInstance() {
 bool CRavelinApp::InitInstance() {
   BlLogging* log = GetLogSession();
   log->LogWrite(4, "InitInstance()");
+  // Every window of the program, from the login on, fits the screen it is
+  // shown on.
+  fd::ui::fit_windows_to_screen();
   CRVController* controller = CRVController::GetInstance();
   m_exitCode = kExitRefused;
 

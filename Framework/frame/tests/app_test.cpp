@@ -7,6 +7,7 @@
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
 #include <frame/SessionManagerLink.h>
+#include <frame/WindowLayout.h>
 
 #include <deviceops/CRVUntypedDevicesStatus.h>
 #include <deviceops/CRVReportResultDlg.h>
@@ -44,6 +45,8 @@
 #include <fd/sync.h>
 #include <fd/testsupport.h>
 #include <fd/testsupport/own_network.h>
+#include <fd/testsupport/own_process.h>
+#include <fd/testsupport/user_input.h>
 #include <fd/testsupport/read_only_folder.h>
 #include <fd/testsupport/own_process.h>
 #include <fd/testsupport/user_input.h>
@@ -61,6 +64,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTest>
@@ -2071,17 +2075,13 @@ TEST_F(Program, SecondStartAsksTheFirstForwardAndEnds) {
 // as the user meets them (fd/testsupport/user_sweep.h), at their default
 // size and on a 640x480 screen.
 
-// Faults the sweep finds that are known and being mended on their own
-// (dialogs that fit a small screen, default buttons): shown, not failed,
-// while they last.  Each is named by a part of its text.
+// Faults the sweep finds that are known and being mended on their own:
+// shown, not failed, while they last.  Each is named by a part of its text.
 struct KnownSweepFault {
   const char* part;
   const char* reason;
 };
 const KnownSweepFault kKnownSweepFaults[] = {
-    {"in \"Device Communication Settings\" lies off the screen",
-     "its minimum is larger than a 640x480 screen: to scroll or shrink to it"},
-    {"in \"Attribute Definitions\" lies off the screen", "wider than a 640x480 screen: to fit it"},
     {"CRVSTMappingDlg \"212\" \"Mapping of Services and Devices\" has no default button",
      "its OK is to be the default button"},
 };
@@ -2111,7 +2111,8 @@ void ExpectSwept(const std::string& window, const fd::test::Sweep& sweep) {
 
 // The menu item TITLE > TEXT's dialog swept and cancelled by Escape, then
 // opened again for Return; any further dialog a button opens is closed.
-void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& text) {
+void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& text,
+                     const std::function<std::string()>& asked_twice) {
   const std::string name = title.toStdString() + " > " + text.toStdString();
   SCOPED_TRACE(name);
   for (bool escape : {true, false}) {
@@ -2125,9 +2126,11 @@ void SweepMenuDialog(CMainFrame* frame, const QString& title, const QString& tex
       QPointer<QDialog> guard(dialog);
       if (escape) {
         ExpectSwept(name, fd::test::SweepWindow(dialog));
-        ExpectNoSweepFault(name, "Escape", {fd::test::EscapeCancels(dialog)});
+        asked_twice();
+        ExpectNoSweepFault(name, "Escape", {fd::test::EscapeCancels(dialog), asked_twice()});
       } else {
-        ExpectNoSweepFault(name, "Return", {fd::test::ReturnPressesTheDefault(dialog)});
+        asked_twice();
+        ExpectNoSweepFault(name, "Return", {fd::test::ReturnPressesTheDefault(dialog), asked_twice()});
       }
       if (guard && guard->isVisible()) guard->reject();
     });
@@ -2150,50 +2153,151 @@ TEST_F(Program, TheMainWindowAndTheDialogsOfItsEditAndViewMenusAsTheUserMeetsThe
   ASSERT_EQ(service_item->GetChildCount(), 2);
   ClickNode(frame, service_item);
 
+  // A question asked twice since the last look.
+  std::size_t asked = boxes->requests().size();
+  auto asked_twice = [&] {
+    std::set<std::string> seen;
+    std::string twice;
+    for (std::size_t i = asked; i < boxes->requests().size(); ++i)
+      if (!seen.insert(boxes->requests()[i].text).second) twice = "asked twice: \"" + boxes->requests()[i].text + "\"";
+    asked = boxes->requests().size();
+    return twice;
+  };
+
   // The main window: every control, the keys round it, Return and Escape
   // at each focus position.
   {
     const fd::test::Sweep sweep = fd::test::SweepWindow(frame);
     ExpectSwept("the main window", sweep);
-    std::size_t asked = boxes->requests().size();
+    asked_twice();
     std::vector<std::string> opened;
     ExpectNoSweepFault("the main window", "a key at a focus position",
                        fd::test::KeysKeepTheWindow(
-                           frame, sweep.focus_positions,
-                           [&](const std::string&) {
-                             std::set<std::string> seen;
-                             std::string twice;
-                             for (std::size_t i = asked; i < boxes->requests().size(); ++i)
-                               if (!seen.insert(boxes->requests()[i].text).second)
-                                 twice = "asked twice: \"" + boxes->requests()[i].text + "\"";
-                             asked = boxes->requests().size();
-                             return twice;
-                           },
-                           &opened));
+                           frame, sweep.focus_positions, [&](const std::string&) { return asked_twice(); }, &opened));
     for (const std::string& o : opened) std::printf("the main window: a key opened %s\n", o.c_str());
   }
 
   // The Edit menu's dialogs with the service selected, then with a device.
   ClickNode(frame, service_item);
-  SweepMenuDialog(frame, "Edit", "Add Device...");
+  SweepMenuDialog(frame, "Edit", "Add Device...", asked_twice);
   // Left out: Search and Add Device... opens nothing over the test service,
   // which offers no search method; the installed program's search dialogs
   // are driven in tleframe_e2e_test.
-  SweepMenuDialog(frame, "Edit", "Change Password...");
+  SweepMenuDialog(frame, "Edit", "Change Password...", asked_twice);
   ClickNode(frame, service_item->GetChild(0));
-  SweepMenuDialog(frame, "Edit", "Device Identity Info...");
-  SweepMenuDialog(frame, "Edit", "Device Communication Settings...");
+  SweepMenuDialog(frame, "Edit", "Device Identity Info...", asked_twice);
+  SweepMenuDialog(frame, "Edit", "Device Communication Settings...", asked_twice);
   // The View menu's dialogs.
   ClickNode(frame, service_item);
-  SweepMenuDialog(frame, "View", "Device Display Mode...");
-  SweepMenuDialog(frame, "View", "Mapping of Services and Devices...");
-  SweepMenuDialog(frame, "View", "Attribute Definitions...");
+  SweepMenuDialog(frame, "View", "Device Display Mode...", asked_twice);
+  SweepMenuDialog(frame, "View", "Mapping of Services and Devices...", asked_twice);
+  SweepMenuDialog(frame, "View", "Attribute Definitions...", asked_twice);
 
   boxes.reset();
   fd::ui::BoxAnswerer exit_boxes({}, fd::ui::IDYES);
   OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
   frame->close();
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The program on a screen of 640 x 480: the test runs again in a copy of
+// this program whose offscreen screen is that small.
+class SmallScreenProgram : public Program {
+ protected:
+  static constexpr char kScreen[] = "FD_TEST_SMALL_SCREEN";
+  void SetUp() override {
+    if (const char* platform = std::getenv(kScreen)) ::setenv("QT_QPA_PLATFORM", platform, 1);
+    Program::SetUp();
+  }
+  // True in the copy on the small screen; outside it runs the test there
+  // and judges it by the copy's report.
+  static bool OnSmallScreen() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fd::test::OwnProcessRun run = fd::test::run_test_in_own_process(
+        std::string(test->test_suite_name()) + "." + test->name(), std::chrono::minutes(4),
+        {std::string(kScreen) + "=offscreen:configfile=" FD_SMALL_SCREEN_CONFIG});
+    if (run.outcome == fd::test::OwnProcessRun::kInside) return true;
+    if (run.outcome != fd::test::OwnProcessRun::kPassed) ADD_FAILURE() << run.message;
+    return false;
+  }
+};
+
+// The main window stored at 1100 x 700 opens inside the screen and leaves
+// that size stored; Device Communication Settings (its minimum 551 x 595)
+// and Attribute Definitions (698 x 483) open inside it too, and the user
+// reaches their Help, Cancel and OK by Shift+Tab and clicks Cancel.
+TEST_F(SmallScreenProgram, WindowsAndDialogsLargerThanTheScreenFitIt) {
+  if (!OnSmallScreen()) return;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(screen.size(), QSize(640, 480));
+  tleframe::WindowPlacement stored;
+  stored.left = 200;
+  stored.top = 150;
+  stored.right = 1300;
+  stored.bottom = 850;
+  const std::string stored_text = tleframe::FormatWindowPos(stored);
+  tleframe::WriteSettingValue("WindowPos", stored_text);
+
+  CRavelinApp app;
+  // The refused login's box, then Yes to the exit question's "really?".
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK, fd::ui::IDYES});
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  EXPECT_TRUE(screen.contains(frame->frameGeometry())) << frame->frameGeometry().x() << "," << frame->frameGeometry().y();
+  CRVServiceMgr* services = CRVServiceMgr::GetInstance();
+  CRVServiceItem* service_item = services->GetServiceItem(services->GetService(0));
+  ASSERT_NE(service_item, nullptr);
+  ASSERT_GT(service_item->GetChildCount(), 0);
+
+  const struct {
+    const char* menu;
+    const char* item;
+    std::function<void()> select;
+    std::vector<const char*> buttons;  // in the order Shift+Tab reaches them
+  } cases[] = {
+      {"Edit", "Device Communication Settings...", [&] { ClickNode(frame, service_item->GetChild(0)); },
+       {"1118", "2", "1"}},
+      {"View", "Attribute Definitions...", [&] { ClickNode(frame, service_item); }, {"1098", "2", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    c.select();
+    bool seen = false;
+    OnNextModal<QDialog>([&](QDialog* dialog) {
+      seen = true;
+      [&] {
+        EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+            << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+        for (const char* name : c.buttons) {
+          auto* button = dialog->findChild<QPushButton*>(name);
+          ASSERT_NE(button, nullptr) << name;
+          // Backwards from the first control, past the list that takes
+          // Tab for its rows.
+          for (int tab = 0; tab < 40 && QApplication::focusWidget() != button; ++tab)
+            ASSERT_EQ(fd::test::Key(dialog, Qt::Key_Tab, Qt::ShiftModifier), "");
+          ASSERT_EQ(QApplication::focusWidget(), button) << name;
+          EXPECT_EQ(fd::test::Unreachable(button), "") << name;
+        }
+        EXPECT_EQ(fd::test::Click(dialog->findChild<QPushButton*>("2")), "");
+        EXPECT_FALSE(dialog->isVisible());
+      }();
+      // A dialog the test could not end would hold it.
+      if (dialog->isVisible()) dialog->reject();
+    });
+    ASSERT_TRUE(ClickMenuItem(frame, c.menu, c.item));
+    EXPECT_TRUE(seen);
+  }
+
+  OnNextModal<CRVExitMsgDlg>([](CRVExitMsgDlg* question) { question->OnNo(); });
+  frame->close();
+  EXPECT_EQ(app.ExitInstance(), 0);
+  std::string after;
+  ASSERT_TRUE(tleframe::ReadSettingValue("WindowPos", after));
+  const auto placement = tleframe::ParseWindowPos(after);
+  ASSERT_TRUE(placement);
+  EXPECT_EQ(placement->right - placement->left, 1100) << after;
+  EXPECT_EQ(placement->bottom - placement->top, 700) << after;
 }
 
 }  // namespace

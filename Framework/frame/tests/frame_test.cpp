@@ -3,6 +3,7 @@
 // exit question; screenshots of the window, a menu and the question.
 #include "label_check.h"
 #include <fd/testsupport/caption_check.h>
+#include <fd/testsupport/user_input.h>
 
 #include <frame/CMainFrame.h>
 #include <frame/CRavelinApp.h>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +33,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +153,37 @@ TEST_F(Frame, MenusToolbarAndAccelerators) {
   EXPECT_EQ(frame->GetAction(32775)->toolTip(), "Delete Device");
   // The toolbar's buttons carry their images.
   EXPECT_FALSE(frame->GetAction(32820)->icon().isNull());
+}
+
+// Each menu of the shown window, opened with Alt and its title's letter as
+// the user opens it: the letter of every item is its own, so that a letter
+// pressed in the open menu picks one item and does not cycle between two.
+TEST_F(Frame, EachMenuOpensByItsLetterAndItsItemsHaveLettersOfTheirOwn) {
+  auto frame = Make();
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  auto letter = [](const QString& text) {
+    const int amp = text.indexOf('&');
+    return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toLower() : QChar();
+  };
+  for (QAction* title : frame->menuBar()->actions()) {
+    SCOPED_TRACE(title->text().toStdString());
+    const QChar key = letter(title->text());
+    ASSERT_FALSE(key.isNull());
+    QMenu* menu = title->menu();
+    ASSERT_EQ(fd::test::Key(frame.get(), Qt::Key_A + (key.unicode() - 'a'), Qt::AltModifier), "");
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    std::map<QChar, std::vector<std::string>> items;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator() && action->isVisible() && !letter(action->text()).isNull())
+        items[letter(action->text())].push_back(action->text().toStdString());
+    for (const auto& [shared, texts] : items)
+      EXPECT_EQ(texts.size(), 1u) << "letter " << QString(shared).toStdString() << ": " << texts[0] << ", "
+                                  << texts.back();
+    ASSERT_EQ(fd::test::Key(menu, Qt::Key_Escape), "");
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+  }
 }
 
 TEST_F(Frame, CommandsGoToTheFrameOrTheActivePane) {

@@ -67,6 +67,19 @@ bool CRVServiceTargetItem::BuildPropertyTree() {
   return true;
 }
 
+qvstd::CQVString CRVServiceTargetItem::ItemName(CRVDisplayPropertyMap* node) {
+  if (!node) return {};
+  qvstd::CQVString name = node->getDisplayName();
+  CRVDisplayPropertyMapStruct* members = node->getDisplayPropertyMapStruct();
+  CRVDisplayPropertyMap* parent = node->getParentDisplayPropertyMap();
+  if (!name.empty() || !members || !parent || parent->getType() != CRVDisplayPropertyMap::List) return name;
+  for (unsigned i = 0; i < members->count(); ++i) {
+    CRVDisplayPropertyMapString* member = (*members)[i] ? (*members)[i]->getDisplayPropertyMapString() : nullptr;
+    if (member && !member->getValue().empty()) return member->getValue();
+  }
+  return node->CRVDisplayPropertyMap::getDisplayName();
+}
+
 CRVItem* CRVServiceTargetItem::CreatePropertyItem(CRVItem* parent, CRVDisplayPropertyMap* node) {
   if (!parent || !node) return nullptr;
   CRVPropertyItem* item = nullptr;
@@ -89,7 +102,7 @@ CRVItem* CRVServiceTargetItem::CreatePropertyItem(CRVItem* parent, CRVDisplayPro
     }
   }
   item->SetFromDisplayPropertyMap(node);
-  item->SetName(node->getDisplayName());
+  item->SetName(ItemName(node));
   item->SetState(node->getState());
   item->SetDataType(data_type);
   item->SetValueText(value);

@@ -26,7 +26,7 @@ MapPtr FreshMap(IRVServiceTarget* target) {
 
 // Name, edit state and value text of ITEM from NODE.
 void CopyNode(CRVItem* item, CRVDisplayPropertyMap* node) {
-  item->SetName(node->getDisplayName());
+  item->SetName(CRVServiceTargetItem::ItemName(node));
   item->SetState(node->getState());
   auto* property = dynamic_cast<CRVPropertyItem*>(item);
   if (!property) return;

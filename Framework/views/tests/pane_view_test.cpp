@@ -7,6 +7,10 @@
 #include <views/CRVRightView.h>
 #include <views/CRVServiceItem.h>
 #include <views/CRVServiceTargetItem.h>
+#include <views/CRVPropertyItem.h>
+#include <views/CRVTreeMgr.h>
+
+#include <fd/testsupport/user_input.h>
 
 #include <shell/CRVUIMgr.h>
 
@@ -125,6 +129,48 @@ TEST_F(PaneViews, KeysReachTheFrame) {
   right->Pane().GetList()->SetRowSelected(0, true);
   QTest::keyClick(right, Qt::Key_Delete);
   EXPECT_EQ(host.posted, (std::vector<unsigned>{32775, 32775}));
+}
+
+// A list element added by a command (as a pasted job template is, before
+// the device gives it its number) whose first member is empty: its node is
+// named by its first member that is not, never left without a label.
+TEST_F(PaneViews, ElementAddedWithAnEmptyFirstMemberIsNamedByTheNextMember) {
+  CRVServiceTargetItem* device = w.Device(w.a, 0);
+  FakeTarget* target = w.a.targets.at(0);
+  CRVItem* hosts = device->GetChild(1);
+  ASSERT_EQ(std::string(static_cast<CRVPropertyItem*>(hosts)->GetAttrName().c_str()), "Hosts");
+  Select(device);
+  ASSERT_EQ(fd::test::ClickRow(left, left->IndexOf(hosts->GetTreeItem())), "");
+  ASSERT_EQ(left->GetSelectedItem(), hosts);
+
+  // The command adds the element and reports the list changed, as the paste
+  // does; the tree applies the report after the command.
+  const struct {
+    const char* name;
+    std::vector<Node> members;
+    const char* label;
+  } cases[] = {
+      {"Host#2", {Scalar("Address", ""), Scalar("Label", "spare printer")}, "spare printer"},
+      {"Host#3", {Scalar("Address", ""), Scalar("Label", "")}, "Host"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node element = Struct(c.name, c.members);
+    element.display = "Host";
+    target->map.children[1].children.push_back(element);
+    ASSERT_EQ(CRVTreeMgr::GetInstance()->UpdateNotify(2, target, "Root/Hosts"), NRVResult::kSuccess);
+    left->dispatch(60000, 0);
+    QApplication::processEvents();
+    hosts = device->GetChild(1);
+    CRVItem* added = hosts->GetChild(static_cast<unsigned>(hosts->GetChildCount() - 1));
+    const QModelIndex node = left->IndexOf(added->GetTreeItem());
+    ASSERT_TRUE(node.isValid());
+    EXPECT_EQ(node.data().toString().toStdString(), c.label);
+    ASSERT_EQ(fd::test::ClickRow(left, node), "");
+    EXPECT_EQ(left->GetSelectedItem(), added);
+  }
+  // The elements with a first member keep being named by it.
+  EXPECT_EQ(left->IndexOf(hosts->GetChild(0)->GetTreeItem()).data().toString().toStdString(), "10.0.0.1");
 }
 
 }  // namespace

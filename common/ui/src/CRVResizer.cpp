@@ -155,7 +155,15 @@ void CRVResizer::Move() const {
     QWidget* w = control(m_dialog, e.info->id);
     visible.push_back(w && w->isVisibleTo(m_dialog) && !IsClipSiblings(w));
   }
-  for (const CMovedEntry& m : Layout(client_of(m_dialog), &visible)) {
+  // The client is the area the controls lie in: the dialog, or the pane a
+  // dialog too large for its screen scrolls them in.
+  QWidget* client = m_dialog;
+  for (const auto& e : m_initial)
+    if (QWidget* w = control(m_dialog, e.info->id)) {
+      client = w->parentWidget() ? w->parentWidget() : m_dialog;
+      break;
+    }
+  for (const CMovedEntry& m : Layout(client_of(client), &visible)) {
     if (QWidget* w = control(m_dialog, m.id))
       w->setGeometry(m.rect.left, m.rect.top, m.rect.right - m.rect.left, m.rect.bottom - m.rect.top);
   }

@@ -4,7 +4,6 @@
 #include "TLELauncher.h"
 
 #include <tlui.h>
-#include <fd/screen_fit.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -25,8 +24,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> kept(argv + 1, argv + argc);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  // The editor's windows fit the screen they are shown on.
-  fd::ui::fit_windows_to_screen();
 
   std::vector<const char*> args;
   for (const std::string& arg : kept) args.push_back(arg.c_str());

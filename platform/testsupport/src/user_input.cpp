@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
@@ -69,10 +70,13 @@ void Activate(QWidget* window) {
   if (QApplication::activeWindow() == window || QApplication::activePopupWidget()) return;
   if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return;
   window->activateWindow();
-  QTest::qWaitForWindowActive(window, 1000);
+  // A window that does not become active still gets the input (offscreen
+  // activation is immediate): nothing to report.
+  (void)QTest::qWaitForWindowActive(window, 1000);
 }
 
 std::string Press(QWidget* control, const ClickAt& how, bool twice) {
+  ScrollIntoView(control);
   if (std::string why = Unreachable(control, how.at); !why.empty()) return why;
   QWidget* window = control->window();
   const QPoint point = control->mapTo(window, Aim(control, how.at));
@@ -114,6 +118,15 @@ std::string Expand(QTreeView* tree, const QModelIndex& row) {
 }
 
 }  // namespace
+
+void ScrollIntoView(QWidget* control) {
+  if (!control) return;
+  for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+    if (up->isWindow()) break;
+    auto* area = qobject_cast<QScrollArea*>(up);
+    if (area && area->widget() && area->widget()->isAncestorOf(control)) area->ensureWidgetVisible(control);
+  }
+}
 
 std::string Name(const QWidget* control) {
   if (!control) return "(no control)";

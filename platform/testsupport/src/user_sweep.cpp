@@ -97,6 +97,7 @@ std::vector<std::string> ClickChecks(QWidget* control) {
     }
     return faults;
   }
+  ScrollIntoView(control);
   if (std::string why = Unreachable(control); !why.empty()) faults.push_back(why);
   return faults;
 }

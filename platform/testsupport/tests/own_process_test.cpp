@@ -74,19 +74,18 @@ TEST(OwnProcess, RunsAreJudgedByTheCopysReport) {
   }
 }
 
-// A test that prints GoogleTest's line of its own pass and then fails is
-// judged by the result file: failed.  (The copy fails rather than skips: the
-// copy's report reaches this test's output, and CTest takes any test whose
-// output holds GoogleTest's skip line for skipped, whatever it asserted.)
+// A test that prints GoogleTest's line of its own pass and then ends the
+// program (no result written) is judged by the result file: failed.
 TEST(OwnProcess, APassThatTheTestPrintsItselfIsNotTaken) {
   const OwnProcessRun run = fd::test::run_test_in_own_process("OwnProcess.APassThatTheTestPrintsItselfIsNotTaken");
   if (run.outcome == OwnProcessRun::kInside) {
     std::printf("[       OK ] OwnProcess.APassThatTheTestPrintsItselfIsNotTaken (0 ms)\n");
     std::fflush(stdout);
-    ADD_FAILURE() << "the copy fails after printing a pass";
-    return;
+    std::_Exit(0);
   }
   EXPECT_EQ(run.outcome, OwnProcessRun::kFailed) << run.message;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.message.find("failed in a process of its own, exit status 0"), 0u) << run.message;
 }
 
 // A test whose own output ends without a line end: GoogleTest's report of

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -139,11 +140,15 @@ class ScreenFitter : public QObject {
         if (widget && IsFitted(widget)) fit_to_screen(widget);
         break;
       }
+      case QEvent::Expose:
       case QEvent::Move:
       case QEvent::Resize: {
         // The window system told the frame of a window shown before its
-        // frame was known: fitted once more with it.
-        auto* widget = qobject_cast<QWidget*>(watched);
+        // frame was known (its window is exposed, or moved, once the frame
+        // is around it): fitted once more with it.
+        QWidget* widget = qobject_cast<QWidget*>(watched);
+        if (auto* handle = qobject_cast<QWindow*>(watched); handle && !widget)
+          widget = QWidget::find(handle->winId());
         if (widget && widget->isWindow() && widget->property(kFramePending).toBool() && widget->isVisible() &&
             !MarginsOf(widget).isNull()) {
           widget->setProperty(kFramePending, false);
@@ -185,6 +190,13 @@ bool fit_to_screen(QWidget* window) {
   const QSize needed = NeededSize(window);
   if (!screen_fit_scroll_area(window) && (needed.width() > room.width() || needed.height() > room.height())) {
     WrapInScrollArea(window, needed, room);
+    // Room for the scroll bar of the direction that scrolls, so that the
+    // other one does not scroll only for the bar's sake.
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize wanted = needed;
+    if (needed.height() > room.height()) wanted.rwidth() += bar;
+    if (needed.width() > room.width()) wanted.rheight() += bar;
+    window->resize(wanted.boundedTo(room));
     changed = true;
   }
 

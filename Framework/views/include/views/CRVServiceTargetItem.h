@@ -48,6 +48,11 @@ class CRVServiceTargetItem : public CRVPropertyItem {
   // Creates the item for NODE with its whole subtree under PARENT, in the
   // order of the node's members; null when either is null.
   CRVItem* CreatePropertyItem(CRVItem* parent, CRVDisplayPropertyMap* node);
+  // The name an item of NODE shows: NODE's display name; for an element of
+  // a list that its members name with an empty text (a job template pasted
+  // or new, whose number the device gives only when it is saved there) the
+  // first member value that is not empty, else the attribute's display name.
+  static qvstd::CQVString ItemName(CRVDisplayPropertyMap* node);
   // 0 unbound; 0x50 while the target's data is being edited; else 0x30 for
   // data from the device, 0x40 for imported data, 0 otherwise.
   std::int32_t GetTargetState();

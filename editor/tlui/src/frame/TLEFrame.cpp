@@ -17,6 +17,7 @@
 #include <TLCore/TLDirectionsDocument.h>
 #include <fd/hive.h>
 #include <fd/paths.h>
+#include <fd/screen_fit.h>
 #include <fd/ui.h>
 #include <tldevadapter.h>
 
@@ -355,8 +356,9 @@ void TLEFrame::SaveLayout() {
     return;
   }
   // The window's own size (what the next start gives resize()); the window
-  // manager's decorations are not the frame's.
-  const QSize outer = size();
+  // manager's decorations are not the frame's.  A window fitted to a smaller
+  // screen keeps the size it was given while the user leaves it.
+  const QSize outer = fd::ui::asked_geometry(this).size();
   const int pane_width = !pane_->isFloating() && dockWidgetArea(pane_) == Qt::RightDockWidgetArea
                              ? pane_->width() + kDockBarEdge
                              : 225;

@@ -14,6 +14,7 @@
 #include <tldevbase.h>
 
 #include <fd/keep_above.h>
+#include <fd/screen_fit.h>
 
 #include <QEventLoop>
 #include <QPointer>
@@ -58,6 +59,8 @@ TLEFrameIf* create_frame(const TLEInstructionInfo& info, QWidget* owner = nullpt
 }  // namespace
 
 void UIC_Init(const char* command_line) {
+  // The editor's windows fit the screen they are shown on.
+  fd::ui::fit_windows_to_screen();
   TLESetEmbedded(false);
   TLELoadResourceLibrary();
   if (!TLEParseCommandLine(command_line)) {
@@ -101,6 +104,7 @@ void UIC_Init(const char* command_line) {
 }
 
 int UIC_InitEx(QWidget* owner, const char* sysoid, const char* model_code, const char* xml) {
+  fd::ui::fit_windows_to_screen();
   TLESetModified(false);
   TLESetEmbedded(true);
   TLELoadResourceLibrary();

@@ -154,7 +154,9 @@ TEST_F(FrameControls, ToolbarButtonsPaintTheirOwnPicturesAndADisabledLook) {
       const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
       for (int j = 0; j < 8; ++j)
         EXPECT_EQ(Shows(shot, pictures[j]), !off && i == j) << "button " << commands[i] << ", picture " << j;
-      if (off) EXPECT_FALSE(HasColour(shot)) << commands[i];
+      if (off) {
+        EXPECT_FALSE(HasColour(shot)) << commands[i];
+      }
     }
   };
   ASSERT_NE(ButtonOf(0), nullptr);

@@ -572,7 +572,9 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
   key.set_string("Version", "9.1");
   fd::registry::Key sizes;
   ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, base + "\\Editor\\WindowSize"));
-  sizes.set_dword("FrameWidth", 820);
+  // Sizes the test's screen (800 x 600) holds: a larger window would be
+  // fitted to it.
+  sizes.set_dword("FrameWidth", 760);
   sizes.set_dword("FrameHeight", 520);
   sizes.set_dword("ItemPaneWidth", 120);
   sizes.set_dword("AttributePaneWidth", 300);
@@ -588,7 +590,7 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->ProductKey(), base + "\\Editor");
     EXPECT_EQ(frame->ProductVersion(), "9.1");
-    EXPECT_EQ(frame->size(), QSize(820, 520));
+    EXPECT_EQ(frame->size(), QSize(760, 520));
     EXPECT_EQ(frame->Layout().paletteWidth, 120);
     EXPECT_EQ(frame->Layout().dockSizes[3], 300);
     frame->resize(900, 560);

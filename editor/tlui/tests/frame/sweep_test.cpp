@@ -186,10 +186,12 @@ class EditorSweep : public ::testing::Test {
     ASSERT_TRUE(frame_->IsCommandEnabled(command)) << name;
     action->setEnabled(true);  // as the menu enables it when it opens
     bool seen = false;
+    asked_ = boxes_->requests().size();
     WhenModal([&](QWidget* modal) {
       seen = true;
       ExpectSwept(name, fd::test::SweepWindow(modal));
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) ExpectNone(name, "Escape", {fd::test::EscapeCancels(dialog)});
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        ExpectNone(name, "Escape", {fd::test::EscapeCancels(dialog), AskedTwice()});
     });
     action->trigger();
     ASSERT_TRUE(seen) << name << " opened no dialog";
@@ -197,7 +199,7 @@ class EditorSweep : public ::testing::Test {
     WhenModal([&](QWidget* modal) {
       seen = true;
       if (auto* dialog = qobject_cast<QDialog*>(modal))
-        ExpectNone(name, "Return", {fd::test::ReturnPressesTheDefault(dialog)});
+        ExpectNone(name, "Return", {fd::test::ReturnPressesTheDefault(dialog), AskedTwice()});
     });
     action->trigger();
     EXPECT_TRUE(seen);
@@ -258,7 +260,9 @@ TEST_F(EditorSweep, TheDialogsOfTheEditorsCommands) {
   // File > Information is offered for a template with a file transfer.
   TLEFlowView* flow = frame_->FlowView();
   for (TLEFlowNode* node : flow->GetController().GetTabOrder())
-    if (node->GetKind() == 1) ASSERT_EQ(fd::test::Click(flow->GetButton(node)), "");
+    if (node->GetKind() == 1) {
+      ASSERT_EQ(fd::test::Click(flow->GetButton(node)), "");
+    }
   frame_->CommandAction(TLE_CMD_INSERT_FILE_TRANSFER)->setEnabled(true);
   frame_->CommandAction(TLE_CMD_INSERT_FILE_TRANSFER)->trigger();
   SweepDialog("File > Information", TLE_CMD_INFORMATION);

@@ -504,28 +504,16 @@ QJsonObject UiDriverServer::Run(const QJsonObject& request) {
   }
   const QPersistentModelIndex target = targets.first();
   if (cmd == QLatin1String("open") || cmd == QLatin1String("context_menu")) {
+    // A double click on the row, or a click of the right button, where the
+    // row is shown (its tree opened on the way).
     const bool open = cmd == QLatin1String("open");
     Later(view, [view, target, open] {
       if (!target.isValid()) return;
-      Focus(view);
-      view->scrollTo(target);
-      view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      const QPoint at = view->visualRect(target).center();
-      QWidget* port = view->viewport();
-      if (open) {
-        // A double click as the mouse gives it: press, release, double
-        // click, release (the view opens only a row it saw pressed).
-        const QPoint global = port->mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-          const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-          QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-          QApplication::sendEvent(port, &event);
-        }
-      } else {
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, port->mapToGlobal(at));
-        QApplication::sendEvent(port, &menu);
-      }
+      const char* name = open ? "open" : "context_menu";
+      if (!Late(name, fd::test::ClickRow(view, target))) return;
+      const QRect row = view->visualRect(target).intersected(view->viewport()->rect());
+      const fd::test::ClickAt at{row.center(), open ? Qt::LeftButton : Qt::RightButton};
+      Late(name, open ? fd::test::DoubleClick(view->viewport(), at) : fd::test::Click(view->viewport(), at));
     });
     return Done();
   }

@@ -45,6 +45,11 @@ std::string Name(const QWidget* control);
 // covered by another, is visible and still out of reach.
 std::string Unreachable(const QWidget* control, std::optional<QPoint> at = {});
 
+// Scrolls each scroll area CONTROL lies in so that the control is shown, as
+// the user scrolls to it (a dialog's contents in a scroll area that fits
+// them to a small screen).  Click() does it first.
+void ScrollIntoView(QWidget* control);
+
 // Presses and releases the mouse on CONTROL's window at the control's point
 // (QTest::mouseClick on the QWindow, so that a modal window blocks it and an
 // open popup takes it as for the user), once Unreachable() found nothing.

@@ -20,12 +20,13 @@
 //   checked}, open {row},
 //   context_menu {row}: rows by the first column's texts from the top
 //   (path) or by one text in COLUMN of a flat view.
-// click, check, choose, select and check_rows act as the user does, through
-// fd/testsupport/user_input.h: a click at the control's (the row's, its
-// check box's, the box's list entry's) visible place, sent to its window,
-// refused naming the control when the user could not reach it there
-// (disabled, no size, outside the window or the screen, covered).  Menu
-// commands are triggered.
+// click, check, choose, select, check_rows, open and context_menu act as the
+// user does, through fd/testsupport/user_input.h: a click (a double click,
+// a right click) at the control's (the row's, its check box's, the box's
+// list entry's) visible place, sent to its window, refused naming the
+// control when the user could not reach it there (disabled, no size,
+// outside the window or the screen, covered).  Menu commands are
+// triggered.
 // Clicks, commands, typing and selections are answered when queued and
 // carried out on the program's next turn of its event loop, so that a
 // modal window they open does not hold up the answer: wait for their
