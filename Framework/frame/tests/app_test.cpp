@@ -1771,10 +1771,7 @@ struct KnownSweepFault {
   const char* part;
   const char* reason;
 };
-const KnownSweepFault kKnownSweepFaults[] = {
-    {"CRVSTMappingDlg \"212\" \"Mapping of Services and Devices\" has no default button",
-     "its OK is to be the default button"},
-};
+const std::vector<KnownSweepFault> kKnownSweepFaults = {};
 
 void ExpectNoSweepFault(const std::string& window, const char* what, const std::vector<std::string>& faults) {
   const QRect screen = QApplication::primaryScreen()->geometry();
