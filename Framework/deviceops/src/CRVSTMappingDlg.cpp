@@ -95,6 +95,9 @@ CRVSTMappingDlg::CRVSTMappingDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(frame);
   auto* buttons = new QHBoxLayout();
   m_ok = MakeButton(this, "OK", fd::ui::IDOK);
+  // Return in the dialog presses OK, as in the other dialogs of the device
+  // settings.
+  m_ok->setDefault(true);
   QPushButton* cancel = MakeButton(this, "Cancel", fd::ui::IDCANCEL);
   QPushButton* help = MakeButton(this, "&Help", 1064);
   buttons->addStretch();

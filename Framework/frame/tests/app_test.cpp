@@ -2081,10 +2081,7 @@ struct KnownSweepFault {
   const char* part;
   const char* reason;
 };
-const KnownSweepFault kKnownSweepFaults[] = {
-    {"CRVSTMappingDlg \"212\" \"Mapping of Services and Devices\" has no default button",
-     "its OK is to be the default button"},
-};
+const std::vector<KnownSweepFault> kKnownSweepFaults = {};
 
 void ExpectNoSweepFault(const std::string& window, const char* what, const std::vector<std::string>& faults) {
   const QRect screen = QApplication::primaryScreen()->geometry();
@@ -2200,36 +2197,14 @@ TEST_F(Program, TheMainWindowAndTheDialogsOfItsEditAndViewMenusAsTheUserMeetsThe
   EXPECT_EQ(app.ExitInstance(), 0);
 }
 
-// The program on a screen of 640 x 480: the test runs again in a copy of
-// this program whose offscreen screen is that small.
-class SmallScreenProgram : public Program {
- protected:
-  static constexpr char kScreen[] = "FD_TEST_SMALL_SCREEN";
-  void SetUp() override {
-    if (const char* platform = std::getenv(kScreen)) ::setenv("QT_QPA_PLATFORM", platform, 1);
-    Program::SetUp();
-  }
-  // True in the copy on the small screen; outside it runs the test there
-  // and judges it by the copy's report.
-  static bool OnSmallScreen() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fd::test::OwnProcessRun run = fd::test::run_test_in_own_process(
-        std::string(test->test_suite_name()) + "." + test->name(), std::chrono::minutes(4),
-        {std::string(kScreen) + "=offscreen:configfile=" FD_SMALL_SCREEN_CONFIG});
-    if (run.outcome == fd::test::OwnProcessRun::kInside) return true;
-    if (run.outcome != fd::test::OwnProcessRun::kPassed) ADD_FAILURE() << run.message;
-    return false;
-  }
-};
-
 // The main window stored at 1100 x 700 opens inside the screen and leaves
 // that size stored; Device Communication Settings (its minimum 551 x 595)
 // and Attribute Definitions (698 x 483) open inside it too, and the user
-// reaches their Help, Cancel and OK by Shift+Tab and clicks Cancel.
-TEST_F(SmallScreenProgram, WindowsAndDialogsLargerThanTheScreenFitIt) {
-  if (!OnSmallScreen()) return;
+// reaches their Help, Cancel and OK by Shift+Tab and clicks Cancel: on the
+// tests' screen and on one of 640 x 480.
+TEST_F(Program, WindowsAndDialogsLargerThanTheScreenFitIt) {
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_EQ(screen.size(), QSize(640, 480));
   tleframe::WindowPlacement stored;
   stored.left = 200;
   stored.top = 150;

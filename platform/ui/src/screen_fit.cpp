@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 namespace fd::ui {
 
 namespace {
@@ -19,8 +22,11 @@ constexpr char kScrollName[] = "fdScreenFitScrollArea";
 constexpr char kContentsName[] = "fdScreenFitContents";
 constexpr char kAsked[] = "fdScreenFitAsked";
 constexpr char kFitted[] = "fdScreenFitFitted";
-// Set while a shown window's frame was not known yet when it was fitted.
-constexpr char kFramePending[] = "fdScreenFitFramePending";
+// The shown windows whose frame was not known yet when they were fitted.
+std::vector<QPointer<QWidget>>& FramePending() {
+  static std::vector<QPointer<QWidget>> windows;
+  return windows;
+}
 
 bool IsFitted(const QWidget* w) {
   if (!w || !w->isWindow()) return false;
@@ -145,14 +151,21 @@ class ScreenFitter : public QObject {
       case QEvent::Resize: {
         // The window system told the frame of a window shown before its
         // frame was known (its window is exposed, or moved, once the frame
-        // is around it): fitted once more with it.
-        QWidget* widget = qobject_cast<QWidget*>(watched);
-        if (auto* handle = qobject_cast<QWindow*>(watched); handle && !widget)
-          widget = QWidget::find(handle->winId());
-        if (widget && widget->isWindow() && widget->property(kFramePending).toBool() && widget->isVisible() &&
-            !MarginsOf(widget).isNull()) {
-          widget->setProperty(kFramePending, false);
+        // is around it): fitted once more with it.  Only the windows
+        // waiting for it are looked at.
+        auto& pending = FramePending();
+        if (pending.empty()) break;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+          QPointer<QWidget> widget = pending[i];
+          if (!widget) {
+            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i--));
+            continue;
+          }
+          if (watched != widget && watched != widget->windowHandle()) continue;
+          if (!widget->isVisible() || MarginsOf(widget).isNull()) break;
+          pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
           fit_to_screen(widget);
+          break;
         }
         break;
       }
@@ -201,7 +214,10 @@ bool fit_to_screen(QWidget* window) {
   }
 
   if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return changed;
-  if (window->isVisible() && !frame_known) window->setProperty(kFramePending, true);
+  if (window->isVisible() && !frame_known) {
+    auto& pending = FramePending();
+    if (std::find(pending.begin(), pending.end(), window) == pending.end()) pending.emplace_back(window);
+  }
   const QRect actual = window->geometry();
   const QRect fitted = Fitted(actual, area, margins);
   if (fitted != actual) {

@@ -1,11 +1,14 @@
-// Windows on a screen of 640 x 480 (this program runs on such an offscreen
-// screen): dialogs whose minimum the screen does not hold and a main window
-// restored larger than the screen, reached by the user as shown.
+// Windows larger than their screen: dialogs whose minimum the screen does
+// not hold and a main window restored larger than the screen, reached by the
+// user as shown.  Each test runs on the tests' screen and again on a screen of
+// 640 x 480.
 #include "fd/screen_fit.h"
 
 #include <gtest/gtest.h>
 
+#include <fd/testsupport/own_process.h>
 #include <fd/testsupport/user_input.h>
+#include <fd/testsupport/user_sweep.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -29,12 +32,18 @@ class ScreenFit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static int argc = 1;
-    static char name[] = "fd_ui_small_screen_test";
+    static char name[] = "fd_ui_screen_fit_test";
     static char* argv[] = {name, nullptr};
+    fd::test::UseTheScreenAsked();  // a copy run on a screen of its own
     if (!QApplication::instance()) new QApplication(argc, argv);
     fd::ui::fit_windows_to_screen();
   }
   static QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  // Whether a window of SIZE (its frame of 2 pixels a side on the offscreen
+  // screen included) fits the screen.
+  static bool Fits(QSize size) {
+    return size.width() + 4 <= Screen().width() && size.height() + 4 <= Screen().height();
+  }
 };
 
 // A dialog laid out by a layout: rows of edits above OK and Cancel, with a
@@ -73,29 +82,30 @@ QDialog* PlacedDialog(QSize size) {
 // Each dialog, larger than the screen, is shown within it, and its OK is
 // clicked where the user sees it once Tab reached it.
 TEST_F(ScreenFit, DialogWhoseMinimumExceedsTheScreenScrollsItsControlsIntoReach) {
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
   const struct {
     const char* name;
     std::function<QDialog*()> make;
-    bool scrolls;
   } cases[] = {
-      {"laid out, 551 x 595", [] { return LaidOutDialog({551, 595}); }, true},
-      {"placed, 698 x 483", [] { return PlacedDialog({698, 483}); }, true},
-      {"placed, 400 x 300 (fits)", [] { return PlacedDialog({400, 300}); }, false},
+      {"laid out, 551 x 595", [] { return LaidOutDialog({551, 595}); }},
+      {"placed, 698 x 483", [] { return PlacedDialog({698, 483}); }},
+      {"placed, 400 x 300", [] { return PlacedDialog({400, 300}); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << c.name << " on " << Screen().width() << "x" << Screen().height());
     std::unique_ptr<QDialog> dialog(c.make());
     const QSize minimum = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    const bool scrolls = !Fits(minimum);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     EXPECT_TRUE(Screen().contains(dialog->frameGeometry())) << dialog->frameGeometry().width() << "x"
                                                             << dialog->frameGeometry().height();
     QScrollArea* scroll = fd::ui::screen_fit_scroll_area(dialog.get());
-    ASSERT_EQ(scroll != nullptr, c.scrolls);
+    ASSERT_EQ(scroll != nullptr, scrolls);
     auto* ok = dialog->findChild<QPushButton*>("ok");
     ASSERT_NE(ok, nullptr);
     // The contents keep their size: nothing is squeezed below its minimum.
-    if (c.scrolls) {
+    if (scrolls) {
       const QWidget* contents = scroll->widget();
       EXPECT_GE(contents->width(), minimum.width());
       EXPECT_GE(contents->height(), minimum.height());
@@ -113,6 +123,7 @@ TEST_F(ScreenFit, DialogWhoseMinimumExceedsTheScreenScrollsItsControlsIntoReach)
 // was restored at is what it tells the one who stores it, until the user
 // changes it.
 TEST_F(ScreenFit, WindowRestoredLargerIsBroughtInsideAndKeepsTheStoredSize) {
+  FD_TEST_ALSO_ON_SCREEN(640, 480);
   QMainWindow window;
   auto* button = new QPushButton("Right edge");
   window.setCentralWidget(new QWidget);
