@@ -1095,6 +1095,70 @@ TEST_F(Program, QuitThatEndsTheProgramOffersNoCancel) {
   }
 }
 
+// The save request comes while a CSV import's work waits for a question it
+// asked: the exit question follows the work's end, when the request has
+// been answered already and can no longer be cancelled.  That real question
+// offers no Cancel, Escape leaves it up, and its Yes saves once.
+TEST_F(Program, ExitQuestionAfterAWorkOffersNoCancel) {
+  fd::test::Watchdog watchdog(std::chrono::seconds(180), "Program.ExitQuestionAfterAWorkOffersNoCancel");
+  CRavelinApp app;
+  fd::ui::BoxAnswerer boxes({fd::ui::IDOK}, fd::ui::IDOK);
+  ASSERT_TRUE(Start(app, boxes));
+  CMainFrame* frame = app.GetMainFrame();
+  IRVService* service = CRVServiceMgr::GetInstance()->GetActiveService();
+  ASSERT_NE(service, nullptr);
+  TestServiceProbe& probe = static_cast<CTestService*>(service)->Probe();
+  const std::string csv = world->folder + "/devices.csv";
+  {
+    CRVImportExport exporter;
+    ASSERT_EQ(exporter.ExportServiceCSV(CRVController::GetInstance()->GetTargetMgr(),
+                                        dynamic_cast<CRVCommonService*>(service), csv.c_str()),
+              NRVResult::kSuccess);
+  }
+  bool asked = false;
+  probe.work_hook = [&](const std::string&) {
+    if (asked) return;
+    asked = true;
+    fd::ui::call_on_gui_thread([&] {
+      QDialog question;
+      QTimer::singleShot(0, &question, [&] {
+        SaveRequest(*frame);
+        question.accept();
+      });
+      question.exec();
+    });
+  };
+  const int finalized = probe.finalize_calls;
+  int questions = 0;
+  bool cancel_shown = true, still_open = false;
+  QTimer watch;
+  QPointer<CRVExitMsgDlg> seen;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* question = dynamic_cast<CRVExitMsgDlg*>(QApplication::activeModalWidget());
+    if (!question || !question->isVisible() || question == seen) return;
+    seen = question;
+    ++questions;
+    cancel_shown = ExitButton(question, fd::ui::IDCANCEL)->isVisible();
+    QTest::keyClick(question, Qt::Key_Escape);
+    QTimer::singleShot(100, [&, asked_now = QPointer<CRVExitMsgDlg>(question)] {
+      still_open = asked_now && asked_now->isVisible();
+      if (still_open) Click(ExitButton(asked_now, fd::ui::IDYES));
+    });
+  });
+  watch.start(10);
+  fd::ui::FileDialogAnswerer files({csv});
+  OnNextModal<CRVFileImportDlg>([](CRVFileImportDlg* options) { options->OnOK(); });
+  frame->OnCommand(tleframe::kCmdFileImport, 0);
+  probe.work_hook = {};
+  ASSERT_TRUE(WaitFor([&] { return questions > 0 && !QApplication::activeModalWidget(); }));
+  watch.stop();
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(cancel_shown);
+  EXPECT_TRUE(still_open);
+  EXPECT_EQ(probe.finalize_calls, finalized + 1);
+  CloseWithoutSaving(app);
+}
+
 // After a checkpoint (the save request answered Yes, the session goes on)
 // the user adds a device and works on: a frame command, or a key press the
 // window system hands the main window.  The session manager's quit that then
