@@ -155,6 +155,9 @@ TEST_F(PaneViews, ElementAddedWithAnEmptyFirstMemberIsNamedByTheNextMember) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The command is given on the list, as the paste is: its elements are
+    // made anew by the report, so none of them may stand selected.
+    ASSERT_EQ(fd::test::ClickRow(left, left->IndexOf(hosts->GetTreeItem())), "");
     Node element = Struct(c.name, c.members);
     element.display = "Host";
     target->map.children[1].children.push_back(element);

@@ -262,7 +262,9 @@ TEST_F(UserInputTest, ReturnAndEscapeDoWhatTheWindowPromises) {
             return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
           }
         };
-        dialog->findChild<QLineEdit*>()->installEventFilter(new Sticky);
+        auto* sticky = new Sticky;
+        sticky->setParent(dialog.get());  // goes with the dialog
+        dialog->findChild<QLineEdit*>()->installEventFilter(sticky);
       }
       dialog->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
