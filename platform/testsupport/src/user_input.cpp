@@ -4,8 +4,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -13,6 +15,7 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTimer>
 #include <QTest>
 #include <QTreeView>
 #include <QWindow>
@@ -247,6 +250,24 @@ std::string Choose(QComboBox* box, int index) {
   const QRect rect = Shown(list, list->visualRect(entry));
   if (rect.isEmpty()) return Name(box) + ": its entry \"" + Text(box->itemText(index)) + "\" is not shown";
   return Click(list->viewport(), {rect.center()});
+}
+
+void WhenModal(std::function<void(QWidget*)> action, std::function<void(QWidget*)> left_open) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action), left_open = std::move(left_open)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    QPointer<QWidget> guard(modal);
+    action(modal);
+    if (auto* dialog = qobject_cast<QDialog*>(guard.data()); dialog && dialog->isVisible()) {
+      if (left_open) left_open(dialog);
+      dialog->reject();
+    }
+  });
+  timer->start();
 }
 
 }  // namespace fd::test

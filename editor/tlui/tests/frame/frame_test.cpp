@@ -109,24 +109,13 @@ std::vector<std::string> BoxTexts() {
   return texts;
 }
 
-// Runs ACTION once the next modal dialog is up.
+// Runs ACTION once the next modal dialog is up; a dialog the action did not
+// end fails the test, with the boxes asked so far.
 void WhenModal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    timer->stop();
-    timer->deleteLater();
-    action(modal);
-    // A dialog the action did not end would hold the test forever.
-    if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
-      ADD_FAILURE() << "the dialog stayed open";
-      for (const auto& box : boxes().requests()) ADD_FAILURE() << box.text;
-      dialog->reject();
-    }
+  fd::test::WhenModal(std::move(action), [](QWidget*) {
+    ADD_FAILURE() << "the dialog stayed open";
+    for (const auto& box : boxes().requests()) ADD_FAILURE() << box.text;
   });
-  timer->start();
 }
 
 TLEItemButton* ButtonOf(TLEFlowView* flow, int kind) {
@@ -184,6 +173,28 @@ std::vector<TLCore::TLServiceItem*> Items(TLCore::TLDirectionsDocument* document
   }
   return out;
 }
+
+// The machine hive's record of an editor installed as this test program (its
+// name and folder) under KEY, and the window sizes stored there.
+struct InstalledEditor {
+  explicit InstalledEditor(std::string key) : editor(std::move(key)) {
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    fd::registry::Key record;
+    made = record.create(HKEY_LOCAL_MACHINE, editor) && sizes.create(HKEY_LOCAL_MACHINE, editor + "\\WindowSize");
+    record.set_string("Name", program.filename().string());
+    record.set_string("InstallDir", program.parent_path().string());
+  }
+  // The size stored as NAME now; -1 where none is.
+  int Stored(const char* name) const {
+    fd::registry::Key k;
+    std::uint32_t value = 0;
+    if (!k.open(HKEY_LOCAL_MACHINE, editor + "\\WindowSize") || !k.get_dword(name, value)) return -1;
+    return static_cast<int>(value);
+  }
+  std::string editor;
+  fd::registry::Key sizes;
+  bool made = false;
+};
 
 class FrameSession : public ::testing::Test {
  protected:
@@ -564,26 +575,19 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
     EXPECT_FALSE(key.open(HKEY_LOCAL_MACHINE, base));
     UIC_Term();
   }
-  const fs::path program = fs::read_symlink("/proc/self/exe");
+  InstalledEditor installed(base + "\\Editor");
+  ASSERT_TRUE(installed.made);
   fd::registry::Key key;
-  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, base + "\\Editor"));
-  key.set_string("Name", program.filename().string());
-  key.set_string("InstallDir", program.parent_path().string());
+  ASSERT_TRUE(key.open(HKEY_LOCAL_MACHINE, installed.editor));
   key.set_string("Version", "9.1");
-  fd::registry::Key sizes;
-  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, base + "\\Editor\\WindowSize"));
+  fd::registry::Key& sizes = installed.sizes;
   // Sizes the test's screen (800 x 600) holds: a larger window would be
   // fitted to it.
   sizes.set_dword("FrameWidth", 760);
   sizes.set_dword("FrameHeight", 520);
   sizes.set_dword("ItemPaneWidth", 120);
   sizes.set_dword("AttributePaneWidth", 300);
-  auto stored = [&](const char* name) {
-    fd::registry::Key k;
-    std::uint32_t value = 0;
-    if (!k.open(HKEY_LOCAL_MACHINE, base + "\\Editor\\WindowSize") || !k.get_dword(name, value)) return -1;
-    return static_cast<int>(value);
-  };
+  auto stored = [&](const char* name) { return installed.Stored(name); };
   {
     TLESetLastResult(0);
     TLEFrame* frame = Start();
@@ -629,23 +633,12 @@ TEST_F(FrameSession, LayoutKeptUnderTheInstalledEditorsKey) {
 TEST_F(FrameSession, AttributePaneKeepsItsWidthFromOpeningToOpening) {
   fd::test::TempDir etc("tlui_frame_pane_etc");
   const fd::test::ScopedEnv own_etc("FLEETDESK_ETC", etc.path());
-  const fs::path program = fs::read_symlink("/proc/self/exe");
-  const std::string editor = "SOFTWARE\\Welby\\PaneTest\\Editor";
-  fd::registry::Key key;
-  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, editor));
-  key.set_string("Name", program.filename().string());
-  key.set_string("InstallDir", program.parent_path().string());
-  fd::registry::Key sizes;
-  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, editor + "\\WindowSize"));
+  InstalledEditor installed("SOFTWARE\\Welby\\PaneTest\\Editor");
+  ASSERT_TRUE(installed.made);
+  fd::registry::Key& sizes = installed.sizes;
   sizes.set_dword("FrameWidth", 640);
   sizes.set_dword("FrameHeight", 400);
-  auto stored_pane = [&] {
-    fd::registry::Key k;
-    std::uint32_t value = 0;
-    if (!k.open(HKEY_LOCAL_MACHINE, editor + "\\WindowSize") || !k.get_dword("AttributePaneWidth", value))
-      return -1;
-    return static_cast<int>(value);
-  };
+  auto stored_pane = [&] { return installed.Stored("AttributePaneWidth"); };
   // Opens the editor, runs ACT on its frame, closes it again.
   auto opening = [&](const std::function<void(TLEFrame*)>& act) {
     TLESetLastResult(0);
@@ -688,24 +681,13 @@ TEST_F(FrameSession, AttributePaneKeepsItsWidthFromOpeningToOpening) {
 TEST_F(FrameSession, PaletteKeepsItsWidthWhenThePaneIsDraggedAcross) {
   fd::test::TempDir etc("tlui_frame_palette_etc");
   const fd::test::ScopedEnv own_etc("FLEETDESK_ETC", etc.path());
-  const fs::path program = fs::read_symlink("/proc/self/exe");
-  const std::string editor = "SOFTWARE\\Welby\\PaletteTest\\Editor";
-  fd::registry::Key key;
-  ASSERT_TRUE(key.create(HKEY_LOCAL_MACHINE, editor));
-  key.set_string("Name", program.filename().string());
-  key.set_string("InstallDir", program.parent_path().string());
-  fd::registry::Key sizes;
-  ASSERT_TRUE(sizes.create(HKEY_LOCAL_MACHINE, editor + "\\WindowSize"));
+  InstalledEditor installed("SOFTWARE\\Welby\\PaletteTest\\Editor");
+  ASSERT_TRUE(installed.made);
+  fd::registry::Key& sizes = installed.sizes;
   sizes.set_dword("FrameWidth", 640);
   sizes.set_dword("FrameHeight", 400);
   sizes.set_dword("AttributePaneWidth", 229);
-  auto stored_palette = [&] {
-    fd::registry::Key k;
-    std::uint32_t value = 0;
-    if (!k.open(HKEY_LOCAL_MACHINE, editor + "\\WindowSize") || !k.get_dword("ItemPaneWidth", value))
-      return -1;
-    return static_cast<int>(value);
-  };
+  auto stored_palette = [&] { return installed.Stored("ItemPaneWidth"); };
   // The pane's edge (the gap between the client and the pane) pressed and
   // dragged to X of the window.
   auto drag_edge = [](TLEFrame* frame, int x) {

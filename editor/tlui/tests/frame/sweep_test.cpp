@@ -97,22 +97,6 @@ std::string LeftOutOfKeys(const QWidget* w) {
   return {};
 }
 
-// Runs ACTION with the next modal window once it is up.
-void WhenModal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    timer->stop();
-    timer->deleteLater();
-    QPointer<QWidget> guard(modal);
-    action(modal);
-    // A dialog the action did not end would hold the test.
-    if (auto* dialog = qobject_cast<QDialog*>(guard.data()); dialog && dialog->isVisible()) dialog->reject();
-  });
-  timer->start();
-}
 
 class EditorSweep : public ::testing::Test {
  protected:
@@ -187,7 +171,7 @@ class EditorSweep : public ::testing::Test {
     action->setEnabled(true);  // as the menu enables it when it opens
     bool seen = false;
     asked_ = boxes_->requests().size();
-    WhenModal([&](QWidget* modal) {
+    fd::test::WhenModal([&](QWidget* modal) {
       seen = true;
       ExpectSwept(name, fd::test::SweepWindow(modal));
       if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -196,7 +180,7 @@ class EditorSweep : public ::testing::Test {
     action->trigger();
     ASSERT_TRUE(seen) << name << " opened no dialog";
     seen = false;
-    WhenModal([&](QWidget* modal) {
+    fd::test::WhenModal([&](QWidget* modal) {
       seen = true;
       if (auto* dialog = qobject_cast<QDialog*>(modal))
         ExpectNone(name, "Return", {fd::test::ReturnPressesTheDefault(dialog), AskedTwice()});
@@ -277,7 +261,7 @@ TEST_F(EditorSweep, TheWizardsPages) {
   boxes_.reset();
   boxes_ = std::make_unique<fd::ui::BoxAnswerer>(std::deque<int>{fd::ui::IDYES, fd::ui::IDYES}, fd::ui::IDCANCEL);
   TLEFrame::SetWizardRunner([](TLESetupWizard& wizard) {
-    WhenModal([](QWidget* modal) {
+    fd::test::WhenModal([](QWidget* modal) {
       auto* shown = qobject_cast<QWizard*>(modal);
       ASSERT_NE(shown, nullptr);
       std::set<int> pages;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -81,5 +82,10 @@ std::string ClickTab(QTabBar* bar, int index);
 // box (on its arrow when it is editable) opens its list, a click on the
 // entry takes it.
 std::string Choose(QComboBox* box, int index);
+
+// Runs ACTION once the next modal window is up (a click or key that opens a
+// dialog's exec() returns only when it closes).  A dialog ACTION leaves open
+// would hold the test: it is handed to LEFT_OPEN, when given, then rejected.
+void WhenModal(std::function<void(QWidget*)> action, std::function<void(QWidget*)> left_open = {});
 
 }  // namespace fd::test
