@@ -319,6 +319,16 @@ class Program : public ::testing::Test {
     world.reset();
   }
 
+  // Exports SERVICE's devices to NAME in the test's folder, as the CSV
+  // export does; its path, empty where the export failed.
+  std::string ExportDevices(IRVService* service, const std::string& name) {
+    const std::string csv = world->folder + "/" + name;
+    CRVImportExport exporter;
+    const NRVResult::ECode result = exporter.ExportServiceCSV(
+        CRVController::GetInstance()->GetTargetMgr(), dynamic_cast<CRVCommonService*>(service), csv.c_str());
+    return result == NRVResult::kSuccess ? csv : std::string();
+  }
+
   // Starts the program: a wrong password first (refused with 61500), then
   // the right one.
   bool Start(CRavelinApp& app, fd::ui::BoxAnswerer& boxes) {
@@ -681,13 +691,8 @@ TEST_F(Program, SessionEndDuringAWorksQuestionFollowsTheWork) {
     IRVService* service = CRVServiceMgr::GetInstance()->GetActiveService();
     ASSERT_NE(service, nullptr);
     TestServiceProbe& probe = static_cast<CTestService*>(service)->Probe();
-    const std::string csv = world->folder + "/devices.csv";
-    {
-      CRVImportExport exporter;
-      ASSERT_EQ(exporter.ExportServiceCSV(CRVController::GetInstance()->GetTargetMgr(),
-                                          dynamic_cast<CRVCommonService*>(service), csv.c_str()),
-                NRVResult::kSuccess);
-    }
+    const std::string csv = ExportDevices(service, "devices.csv");
+    ASSERT_FALSE(csv.empty());
     std::vector<std::string> order;
     frame->SetExitQuestion([&] {
       order.push_back(fd::ui::work_running() ? "exit asked during the work" : "exit asked after the work");
@@ -1108,13 +1113,8 @@ TEST_F(Program, ExitQuestionAfterAWorkOffersNoCancel) {
   IRVService* service = CRVServiceMgr::GetInstance()->GetActiveService();
   ASSERT_NE(service, nullptr);
   TestServiceProbe& probe = static_cast<CTestService*>(service)->Probe();
-  const std::string csv = world->folder + "/devices.csv";
-  {
-    CRVImportExport exporter;
-    ASSERT_EQ(exporter.ExportServiceCSV(CRVController::GetInstance()->GetTargetMgr(),
-                                        dynamic_cast<CRVCommonService*>(service), csv.c_str()),
-              NRVResult::kSuccess);
-  }
+  const std::string csv = ExportDevices(service, "devices.csv");
+  ASSERT_FALSE(csv.empty());
   bool asked = false;
   probe.work_hook = [&](const std::string&) {
     if (asked) return;
@@ -1313,13 +1313,8 @@ TEST_F(Program, StartUpAndCsvImportLeaveTheGuiThreadFree) {
   ASSERT_NE(service, nullptr);
   EXPECT_EQ(services->GetServiceItem(service)->GetChildCount(), 1000);
 
-  const std::string csv = world->folder + "/fleet.csv";
-  {
-    CRVImportExport exporter;
-    ASSERT_EQ(exporter.ExportServiceCSV(CRVController::GetInstance()->GetTargetMgr(),
-                                        dynamic_cast<CRVCommonService*>(service), csv.c_str()),
-              NRVResult::kSuccess);
-  }
+  const std::string csv = ExportDevices(service, "fleet.csv");
+  ASSERT_FALSE(csv.empty());
   seen.clear();
   static_cast<CTestService*>(service)->Probe().work_hook = hook;
   fd::ui::FileDialogAnswerer files({csv});
