@@ -92,6 +92,8 @@ void SessionEnd::Stand(int answer, int held) {
 }
 
 void SessionEnd::Forget() {
+  // Called at every press of the user's: nothing to tell where nothing stands.
+  if (!m_answered && m_held == 0 && !m_saveAtTheQuit) return;
   m_answered = false;
   m_answer = 0;
   m_held = 0;

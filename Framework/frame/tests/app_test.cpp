@@ -107,7 +107,7 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   // Never destroyed: Qt's own statics are gone by the time exit handlers
   // would run its destructor.
-  static QApplication* app = (fd::test::UseTheScreenAsked(), new QApplication(argc, argv));
+  static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
 

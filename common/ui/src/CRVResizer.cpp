@@ -1,6 +1,9 @@
 #include "rvcommonui/CRVResizer.h"
 
+#include <fd/screen_fit.h>
+
 #include <QRect>
+#include <QScrollArea>
 #include <QVariant>
 #include <QWidget>
 
@@ -158,11 +161,8 @@ void CRVResizer::Move() const {
   // The client is the area the controls lie in: the dialog, or the pane a
   // dialog too large for its screen scrolls them in.
   QWidget* client = m_dialog;
-  for (const auto& e : m_initial)
-    if (QWidget* w = control(m_dialog, e.info->id)) {
-      client = w->parentWidget() ? w->parentWidget() : m_dialog;
-      break;
-    }
+  if (QScrollArea* scrolled = fd::ui::screen_fit_scroll_area(m_dialog); scrolled && scrolled->widget())
+    client = scrolled->widget();
   for (const CMovedEntry& m : Layout(client_of(client), &visible)) {
     if (QWidget* w = control(m_dialog, m.id))
       w->setGeometry(m.rect.left, m.rect.top, m.rect.right - m.rect.left, m.rect.bottom - m.rect.top);

@@ -265,6 +265,7 @@ TEST_F(Registry, MachineHiveLockServesTheFoldersGroup) {
       {HKEY_LOCAL_MACHINE, 0755, 022, 0440, 0600},  // one this user may only read
       {HKEY_CURRENT_USER, 0700, 002, 0, 0600},
   };
+  FD_TEST_NEED_OTHER_GROUP();
   const gid_t group = fd::test::other_group();
   for (const Case& c : cases) {
     const std::string folder = fs::path(fd::registry::hive_file(c.hive)).parent_path().string();

@@ -145,6 +145,7 @@ TEST_F(Secret, KeyFilesFollowTheirFoldersGroupWhateverTheUmask) {
       {Scope::Installation, 0755, 022, kWider, 0600},      {Scope::Installation, 0755, 077, kOtherGroup, 0600},
       {Scope::Installation, 02775, 002, kNone, 0640},      {Scope::User, 0700, 002, kNone, 0600},
   };
+  FD_TEST_NEED_OTHER_GROUP();
   const gid_t group = fd::test::other_group();
   int n = 0;
   for (const auto& c : cases) {
@@ -290,6 +291,7 @@ TEST_F(Secret, KeyAndLockCarryNoAccessListOfTheirOwn) {
 // saying why and what to do; the other file keeps its mode and group.
 TEST_F(Secret, AKeyWithASecondNameIsNeverChanged) {
   using fd::secret::Scope;
+  FD_TEST_NEED_OTHER_GROUP();
   const gid_t group = fd::test::other_group();
   for (const mode_t before : {0600, 0644}) {
     SCOPED_TRACE(before);

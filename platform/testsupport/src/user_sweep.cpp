@@ -299,8 +299,4 @@ std::string EscapeCancels(QDialog* dialog) {
   return {};
 }
 
-void UseTheScreenAsked() {
-  if (const char* platform = std::getenv(kScreenVariable)) ::setenv("QT_QPA_PLATFORM", platform, 1);
-}
-
 }  // namespace fd::test

@@ -310,7 +310,6 @@ TEST(UserInputScreen, AnOffscreenScreenOfTheSizeAsked) {
     return;
   }
   ASSERT_EQ(QApplication::instance(), nullptr);
-  fd::test::UseTheScreenAsked();
   int argc = 1;
   char name[] = "fd_user_input_test";
   char* argv[] = {name, nullptr};

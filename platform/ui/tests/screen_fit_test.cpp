@@ -8,7 +8,6 @@
 
 #include <fd/testsupport/own_process.h>
 #include <fd/testsupport/user_input.h>
-#include <fd/testsupport/user_sweep.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -34,7 +33,6 @@ class ScreenFit : public ::testing::Test {
     static int argc = 1;
     static char name[] = "fd_ui_screen_fit_test";
     static char* argv[] = {name, nullptr};
-    fd::test::UseTheScreenAsked();  // a copy run on a screen of its own
     if (!QApplication::instance()) new QApplication(argc, argv);
     fd::ui::fit_windows_to_screen();
   }

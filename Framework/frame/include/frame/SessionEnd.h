@@ -69,8 +69,6 @@ class SessionEnd {
   // change is saved after Yes and dropped after No.
   static constexpr int kHeldFollowsExit = -1;
 
-  enum class Request { kNone, kWaitingForWork, kAsking };
-
   // OWNER holds the watches.  ON_QUIT is called at each application quit
   // (before the quit closes the windows; true: the quit is to wait), ON_PRESS
   // at each key or mouse press in a window of the program, ON_LOOP_WATCH
@@ -83,9 +81,6 @@ class SessionEnd {
   SessionEnd& operator=(const SessionEnd&) = delete;
 
   // ---- the save request in hand
-  Request InHand() const {
-    return m_asking ? Request::kAsking : m_waitingForWork ? Request::kWaitingForWork : Request::kNone;
-  }
   bool RequestCame();
   void WorkEnded() { m_waitingForWork = false; }
   void BeginAsking() { m_asking = true; }

@@ -1,6 +1,5 @@
 // Every test of the editor library runs with one QApplication (offscreen),
 // created before the first test and destroyed after the last.
-#include <fd/testsupport/user_sweep.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +14,6 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "tlui_test";
     static char* argv[] = {name, nullptr};
-    fd::test::UseTheScreenAsked();  // a copy run on a screen of its own
     app_ = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override { app_.reset(); }

@@ -44,9 +44,8 @@ OwnProcessRun run_test_in_own_process(const std::string& test,
 constexpr char kScreenVariable[] = "FD_TEST_QT_QPA_PLATFORM";
 
 // Runs the test of this name in a copy of this program (as above) whose
-// offscreen screen is WIDTH x HEIGHT pixels: the copy takes it when it calls
-// fd::test::UseTheScreenAsked() (fd/testsupport/user_sweep.h) before it
-// makes its QApplication, since a test program sets its platform itself.
+// offscreen screen is WIDTH x HEIGHT pixels: every test program's generated
+// environment hands the copy that platform before main().
 OwnProcessRun run_test_on_screen(const std::string& test, int width, int height,
                                  std::chrono::milliseconds limit = std::chrono::minutes(20));
 

@@ -60,10 +60,4 @@ std::string ReturnPressesTheDefault(QDialog* dialog);
 // Escape in DIALOG rejects it and presses no button: "" or why.
 std::string EscapeCancels(QDialog* dialog);
 
-// Takes the screen a copy of the test program was started with
-// (fd::test::run_test_on_screen, FD_TEST_ALSO_ON_SCREEN in
-// fd/testsupport/own_process.h); to be called before the QApplication is
-// made.  Nothing when none was asked.
-void UseTheScreenAsked();
-
 }  // namespace fd::test
